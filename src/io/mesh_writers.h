@@ -1,0 +1,30 @@
+#pragma once
+// Writers of the mesh file formats. Each writes the whole file or leaves the target as it
+// was (see OutputFile), and returns false with a reason in `error` when the file cannot be
+// created or written.
+//
+// Vertices are numbered and faces written in list order (newest first), starting each face
+// at its `halfEdge`. Text numbers use printf's %g with six significant digits (OFF, PLY) or
+// %f of the value rounded to a 32-bit float (ASCII STL), whatever the user's locale.
+
+#include <string>
+
+#include "mesh/mesh.h"
+
+namespace tessary {
+
+// OFF, or NOFF with the vertex normals after each position.
+bool writeOffMesh(const std::string& path, Mesh& mesh, bool withNormals, std::string* error = nullptr);
+
+// STL of a triangle mesh: exactly three corners per face, reached from `halfEdge` by `next`.
+bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* error = nullptr);
+bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string& solidName,
+                   std::string* error = nullptr);
+
+// ASCII PLY with positions and polygon faces of any size (no normals).
+bool writePly(const std::string& path, Mesh& mesh, std::string* error = nullptr);
+
+// Binary point/normal cloud: vertex count, bounds, then position and normal per vertex.
+bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error = nullptr);
+
+}  // namespace tessary

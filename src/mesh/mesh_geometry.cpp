@@ -1,0 +1,115 @@
+// Derived geometry: normals, bounds, position sum, counts. The summation orders are fixed
+// because they show in saved files (six significant digits, and the sign of zero).
+#include "mesh/mesh.h"
+
+namespace tessary {
+
+namespace {
+Vector3 edgeVector(const HalfEdge* h) { return h->twin->origin->position - h->origin->position; }
+}  // namespace
+
+void Face::computeNormal() {
+    // Each corner adds (outgoing edge) x (reversed incoming edge): for a planar polygon whose
+    // corners run counter-clockwise seen from outside, every term points outwards.
+    normal = Vector3();
+    HalfEdge* h0 = halfEdge;
+    Vector3 e = edgeVector(h0);
+    for (HalfEdge* h = h0->next; h != h0; h = h->next) {
+        const Vector3 p = e * -1.0;
+        e = edgeVector(h);
+        normal += e.cross(p);
+    }
+    const Vector3 p = e * -1.0;
+    e = edgeVector(h0);
+    normal += e.cross(p);
+    normal.normalize();
+}
+
+void Face::addNormalToVertices() const {
+    HalfEdge* h = halfEdge;
+    do {
+        h->origin->normal += normal;
+        h = h->next;
+    } while (h != halfEdge);
+}
+
+void Mesh::recount() {
+    numFaces = numHalfEdges = numVertices = 0;
+    for (Face* f = faces; f != nullptr; f = f->listNext) {
+        ++numFaces;
+    }
+    for (HalfEdge* h = halfEdges; h != nullptr; h = h->listNext) {
+        ++numHalfEdges;
+    }
+    for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
+        ++numVertices;
+    }
+}
+
+void Mesh::computeFaceNormals() {
+    for (Face* f = faces; f != nullptr; f = f->listNext) {
+        f->computeNormal();
+    }
+}
+
+void Mesh::computeVertexNormals() {
+    for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
+        v->normal = Vector3();
+    }
+    for (Face* f = faces; f != nullptr; f = f->listNext) {
+        f->addNormalToVertices();
+    }
+    for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
+        v->normal.normalize();
+    }
+}
+
+void Mesh::computeBounds() {
+    positionSum = Vector3();
+    if (vertices == nullptr) {
+        return;
+    }
+    boundsMin = vertices->position;
+    boundsMax = vertices->position;
+    positionSum += vertices->position;
+    for (Vertex* v = vertices->listNext; v != nullptr; v = v->listNext) {
+        const Vector3& p = v->position;
+        if (p.x < boundsMin.x) {
+            boundsMin.x = p.x;
+        } else if (p.x > boundsMax.x) {
+            boundsMax.x = p.x;
+        }
+        if (p.y < boundsMin.y) {
+            boundsMin.y = p.y;
+        } else if (p.y > boundsMax.y) {
+            boundsMax.y = p.y;
+        }
+        if (p.z < boundsMin.z) {
+            boundsMin.z = p.z;
+        } else if (p.z > boundsMax.z) {
+            boundsMax.z = p.z;
+        }
+        positionSum += p;
+    }
+}
+
+void Mesh::updateGeometry() {
+    recount();
+    computeFaceNormals();
+    computeVertexNormals();
+    computeBounds();
+}
+
+Vector3 Mesh::centroid() const { return positionSum * (1.0 / numVertices); }
+
+int Mesh::triangleCount() const {
+    int n = 0;
+    for (const Face* f = faces; f != nullptr; f = f->listNext) {
+        if (f->halfEdge->next->next->next == f->halfEdge) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace tessary
