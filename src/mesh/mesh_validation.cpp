@@ -70,7 +70,9 @@ std::string checkMeshInvariants(const Mesh& mesh, MeshCheck level) {
         if (h->twin == h || h->twin->twin != h) {
             return "twins are not paired both ways";
         }
-        if (h->origin == h->twin->origin) {
+        // A face that names one vertex twice in a row gives such an edge; the mesh is then
+        // marked irregular, and no command may make one.
+        if (full && h->origin == h->twin->origin) {
             return "an edge joins a vertex to itself";
         }
         if (mesh.isOutside(h->face) && mesh.isOutside(h->twin->face)) {

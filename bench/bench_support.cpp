@@ -1,0 +1,105 @@
+#include "bench_support.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "mesh/mesh_builder.h"
+
+namespace tessary::bench {
+
+IndexedMesh makeTorus(long long faces, bool triangles) {
+    const long long quads = triangles ? faces / 2 : faces;
+    const int v = std::max(3, static_cast<int>(std::sqrt(static_cast<double>(quads) / 3.0)));
+    const int u = std::max(3, static_cast<int>(quads / v));
+    IndexedMesh m;
+    m.coords.reserve(static_cast<std::size_t>(u) * v * 3);
+    const double R = 3.0;
+    const double r = 1.0;
+    for (int i = 0; i < u; ++i) {
+        const double a = 2.0 * M_PI * i / u;
+        for (int j = 0; j < v; ++j) {
+            const double b = 2.0 * M_PI * j / v;
+            m.coords.push_back(static_cast<float>((R + r * std::cos(b)) * std::cos(a)));
+            m.coords.push_back(static_cast<float>((R + r * std::cos(b)) * std::sin(a)));
+            m.coords.push_back(static_cast<float>(r * std::sin(b)));
+        }
+    }
+    auto at = [u, v](int i, int j) { return ((i % u) * v) + (j % v); };
+    for (int i = 0; i < u; ++i) {
+        for (int j = 0; j < v; ++j) {
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (triangles) {
+                m.counts.push_back(3);
+                m.indices.insert(m.indices.end(), {a, b, c});
+                m.counts.push_back(3);
+                m.indices.insert(m.indices.end(), {a, c, d});
+            } else {
+                m.counts.push_back(4);
+                m.indices.insert(m.indices.end(), {a, b, c, d});
+            }
+        }
+    }
+    return m;
+}
+
+void buildFrom(const IndexedMesh& m, Mesh& mesh) {
+    std::vector<const int*> faces;
+    faces.reserve(m.counts.size());
+    std::size_t at = 0;
+    for (int n : m.counts) {
+        faces.push_back(m.indices.data() + at);
+        at += static_cast<std::size_t>(n);
+    }
+    MeshFlags flags = MeshFlags::None;
+    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain,
+                          mesh, flags);
+    mesh.updateGeometry();
+}
+
+void writeOff(const IndexedMesh& m, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        return;
+    }
+    std::fprintf(f, "OFF\n%d %d 0\n", m.vertexCount(), m.faceCount());
+    for (std::size_t i = 0; i < m.coords.size(); i += 3) {
+        std::fprintf(f, "%.9g %.9g %.9g\n", m.coords[i], m.coords[i + 1], m.coords[i + 2]);
+    }
+    std::size_t at = 0;
+    for (int n : m.counts) {
+        std::fprintf(f, "%d", n);
+        for (int k = 0; k < n; ++k) {
+            std::fprintf(f, " %d", m.indices[at++]);
+        }
+        std::fputc('\n', f);
+    }
+    std::fclose(f);
+}
+
+namespace {
+double statusField(const char* name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(name, 0) == 0) {
+            std::istringstream s(line.substr(std::string(name).size()));
+            double kb = 0;
+            s >> kb;
+            return kb / 1024.0;
+        }
+    }
+    return 0.0;
+}
+}  // namespace
+
+double peakMemoryMiB() { return statusField("VmHWM:"); }
+double currentMemoryMiB() { return statusField("VmRSS:"); }
+
+void resetPeakMemory() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+}
+
+}  // namespace tessary::bench
