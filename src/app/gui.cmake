@@ -1,0 +1,1 @@
+# The Qt application targets: framework layer over Qt, CTessaryApp, CMainFrame, dialogs.

@@ -1,0 +1,1 @@
+# Tests of this area; helpers: tessary_core_test() for GoogleTest programs.
