@@ -1,0 +1,1 @@
+# Qt dialogs of the mesh, colour, light and view commands (target tessary_dialogs).
