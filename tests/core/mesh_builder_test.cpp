@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "mesh/mesh_builder.h"
@@ -142,6 +144,79 @@ TEST(MeshLists, RemoveAndClearKeepCountsRight) {
     mesh.clear();
     EXPECT_TRUE(mesh.isEmpty());
     EXPECT_EQ(mesh.halfEdgeCount(), 0);
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+// Every link of the mesh as list positions, so two builds can be compared record by record.
+std::vector<long> linkFingerprint(const Mesh& mesh) {
+    std::unordered_map<const void*, long> at;
+    long n = 0;
+    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) at[v] = n++;
+    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) at[f] = n++;
+    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) at[h] = n++;
+    at[&mesh.outside] = -2;
+    auto id = [&](const void* p) { return p == nullptr ? -1L : at.at(p); };
+    std::vector<long> out;
+    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
+        out.insert(out.end(), {id(h->twin), id(h->next), id(h->face), id(h->origin)});
+    }
+    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) out.push_back(id(v->halfEdge));
+    return out;
+}
+
+// Random polygon soups over few vertices: many repeated, reversed and shared edges.
+TEST(MeshBuilder, BothTwinSearchesBuildTheSameMesh) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const int vertices = 3 + static_cast<int>(random() % 12);
+        std::vector<Vector3> pos;
+        for (int i = 0; i < vertices; ++i) {
+            pos.emplace_back(i, i * i % 7, i % 3);
+        }
+        std::vector<std::vector<int>> faces(1 + random() % 20);
+        for (auto& f : faces) {
+            f.resize(1 + random() % 5);
+            for (int& c : f) {
+                c = static_cast<int>(random() % static_cast<unsigned>(vertices));
+            }
+        }
+        Mesh fast;
+        Mesh general;
+        setTwinSearchForTesting(TwinSearch::Automatic);
+        const MeshFlags fastFlags = buildMesh(fast, pos, faces);
+        setTwinSearchForTesting(TwinSearch::EdgeIndex);
+        const MeshFlags generalFlags = buildMesh(general, pos, faces);
+        setTwinSearchForTesting(TwinSearch::Automatic);
+        ASSERT_EQ(toBits(fastFlags), toBits(generalFlags)) << "round " << round;
+        ASSERT_EQ(linkFingerprint(fast), linkFingerprint(general)) << "round " << round;
+        EXPECT_EQ(checkMeshInvariants(fast, hasFlag(fastFlags, MeshFlags::BadBoundary) ? MeshCheck::Structural
+                                                                                       : MeshCheck::Consistent),
+                  "");
+    }
+}
+
+TEST(MeshBuilder, HighValenceVerticesTakeTheGeneralSearch) {
+    // 200 triangles around one vertex: beyond the bucket scan, the same closed result.
+    std::vector<Vector3> pos{{0, 0, 1}, {0, 0, -1}};
+    std::vector<std::vector<int>> faces;
+    const int n = 200;
+    for (int i = 0; i < n; ++i) {
+        pos.emplace_back(std::cos(6.283 * i / n), std::sin(6.283 * i / n), 0);
+    }
+    for (int i = 0; i < n; ++i) {
+        faces.push_back({0, 2 + i, 2 + (i + 1) % n});
+        faces.push_back({1, 2 + (i + 1) % n, 2 + i});
+    }
+    Mesh mesh;
+    const MeshFlags flags = buildMesh(mesh, pos, faces);
+    EXPECT_TRUE(hasFlag(flags, MeshFlags::Closed));
+    EXPECT_FALSE(hasFlag(flags, MeshFlags::BadBoundary));
+    EXPECT_MESH_VALID(mesh);
 }
 
 }  // namespace
