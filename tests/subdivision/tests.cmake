@@ -1,1 +1,6 @@
 # Tests of this area; helpers: tessary_core_test() for GoogleTest programs.
+tessary_core_test(subdivision_test
+  SOURCES
+    subdivision/subdivision_test_support.cpp
+    subdivision/subdivider_test.cpp
+  LIBS tessary_subdivision)
