@@ -3,4 +3,5 @@ tessary_core_test(subdivision_test
   SOURCES
     subdivision/subdivision_test_support.cpp
     subdivision/subdivider_test.cpp
+    subdivision/triangle_schemes_test.cpp
   LIBS tessary_subdivision)
