@@ -4,4 +4,5 @@ tessary_core_test(subdivision_test
     subdivision/subdivision_test_support.cpp
     subdivision/subdivider_test.cpp
     subdivision/triangle_schemes_test.cpp
+    subdivision/quad_schemes_test.cpp
   LIBS tessary_subdivision)
