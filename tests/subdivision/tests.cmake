@@ -6,3 +6,9 @@ tessary_core_test(subdivision_test
     subdivision/triangle_schemes_test.cpp
     subdivision/quad_schemes_test.cpp
   LIBS tessary_subdivision)
+
+tessary_core_test(subdivide_command_test
+  SOURCES
+    subdivision/subdivision_test_support.cpp
+    subdivision/subdivide_command_test.cpp
+  LIBS tessary_document)
