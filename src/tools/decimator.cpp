@@ -289,6 +289,11 @@ bool Decimator::canCollapse(const HalfEdge* h) const {
 
     collectNeighbours(u, aroundU_);
     collectNeighbours(v, aroundV_);
+    // A second edge between u and v (tessellation can make one) would become an edge from u
+    // to itself.
+    if (std::count(aroundU_.begin(), aroundU_.end(), v) > 1) {
+        return false;
+    }
     auto allowed = [&](const Vertex* a) {
         if (!f1Real) {
             return a == x;
