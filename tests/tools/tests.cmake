@@ -5,4 +5,5 @@ tessary_core_test(tessary_tools_test
     tools/quadric_test.cpp
     tools/decimator_test.cpp
     tools/decimation_equivalence_test.cpp
+    tools/tessellation_test.cpp
   LIBS tessary_tools tessary_io)
