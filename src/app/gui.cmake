@@ -1,1 +1,2 @@
 # The Qt application targets: framework layer over Qt, CTessaryApp, CMainFrame, dialogs.
+include(dialogs.cmake)
