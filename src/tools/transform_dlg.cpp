@@ -17,7 +17,7 @@ namespace {
 QLineEdit* numberEdit(QWidget* parent, const QString& name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setMinimumWidth(80);
+    edit->setFixedWidth(80);
     return edit;
 }
 
