@@ -1,1 +1,14 @@
-# Tests of this area; helpers: tessary_core_test() for GoogleTest programs.
+# Window tests: Qt Test programs on a private X server with Mesa's software OpenGL.
+
+# tessary_gui_test(NAME SOURCES... LIBS libs...): a Qt Test program run by ctest (label gui)
+# under run_under_xvfb.sh, with a configuration folder of its own.
+function(tessary_gui_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets tessary_warnings)
+  target_compile_definitions(${name} PRIVATE TESSARY_SHARED_DIR="${TESSARY_SHARED_DIR}"
+                                             TESSARY_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/window/run_under_xvfb.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120)
+endfunction()

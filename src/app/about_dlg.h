@@ -1,0 +1,13 @@
+#pragma once
+// The About box: the application icon, "Tessary Version 1.5" and an OK button.
+
+#include <QDialog>
+
+namespace tessary {
+
+class CAboutDlg : public QDialog {
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+}  // namespace tessary

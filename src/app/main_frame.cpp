@@ -1,0 +1,412 @@
+#include "app/main_frame.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QToolBar>
+
+#include "app/command_ids.h"
+#include "app/tessary_app.h"
+#include "app/tessary_doc.h"
+#include "app/toolbar_icons_qt.h"
+#include "viewer/tessary_view.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* kIdleText = "Ready";
+
+// "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
+QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
+QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
+    m_view = new CTessaryView(document, this);
+    setCentralWidget(m_view);
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    // The program starts with the toolbar hidden and the status bar shown.
+    m_toolBar->hide();
+    resize(800, 600);
+    updateTitle();
+    updateCommandStates();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
+                                UpdateHandler update) {
+    auto* action = new QAction(QString::fromUtf8(text), this);
+    action->setData(id);
+    action->setStatusTip(promptOf(prompt));
+    const QString tip = tooltipOf(prompt);
+    action->setToolTip(tip.isEmpty() ? promptOf(prompt) : tip);
+    action->setShortcutContext(Qt::WindowShortcut);
+    // The action belongs to the window too, so its accelerator works with every menu closed.
+    addAction(action);
+    if (menu != nullptr) {
+        menu->addAction(action);
+    }
+    m_commands[id] = Command{action, std::move(handler), std::move(update)};
+    connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    return action;
+}
+
+void CMainFrame::runUpdate(unsigned id, Command& command) {
+    CCmdUI ui(id, command.action);
+    if (command.update) {
+        command.update(&ui);
+    } else {
+        // A command without an update handler is enabled when it has a handler at all.
+        ui.Enable(static_cast<bool>(command.handler));
+    }
+}
+
+void CMainFrame::updateCommandStates() {
+    for (auto& [id, command] : m_commands) {
+        runUpdate(id, command);
+    }
+}
+
+bool CMainFrame::runCommand(unsigned id) {
+    auto found = m_commands.find(id);
+    if (found == m_commands.end()) {
+        return false;
+    }
+    Command& command = found->second;
+    runUpdate(id, command);
+    // The check mark of a checkable item is ours to set, not the click's.
+    const bool ran = command.action->isEnabled() && command.handler;
+    if (ran) {
+        command.handler();
+    }
+    updateCommandStates();
+    updateTitle();
+    return ran;
+}
+
+QAction* CMainFrame::action(unsigned id) const {
+    const auto found = m_commands.find(id);
+    return found == m_commands.end() ? nullptr : found->second.action;
+}
+
+void CMainFrame::setShortcuts(unsigned id, const QList<QKeySequence>& keys) {
+    if (QAction* a = action(id)) {
+        a->setShortcuts(keys);
+    }
+}
+
+void CMainFrame::buildMenus() {
+    buildFileMenu();
+    buildEditMenu();
+    buildViewMenu();
+    buildSubdivisionMenu();
+    buildExportMenu();
+    buildToolsMenu();
+    buildHelpMenu();
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
+    }
+}
+
+void CMainFrame::buildFileMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_fileMenu = file;
+    addCommand(file, ID_FILE_NEW, "&New\tCtrl+N", "Create a new document\nNew", [this] { m_app.OnFileNew(); });
+    addCommand(file, ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing document\nOpen",
+               [this] { m_app.OnFileOpen(); });
+    addCommand(file, ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document\nSave", [this] { m_app.OnFileSave(); });
+    addCommand(file, ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name\nSave As",
+               [this] { m_app.OnFileSaveAs(); });
+    addCommand(file, ID_FILE_REVERT, "Revert", "Revert to last saved version of file\nRevert",
+               [this] { m_view->OnRevert(); }, [this](CCmdUI* ui) { m_view->OnUpdateRevert(ui); });
+    file->addSeparator();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const unsigned id = ID_FILE_MRU_FIRST + static_cast<unsigned>(i);
+        QAction* a = addCommand(file, id, "Recent File", "Open this document", [this, i] { m_app.OnOpenRecentFile(i); },
+                                [this, i](CCmdUI* ui) { ui->Enable(i < m_app.recentFiles().size()); });
+        m_recentActions << a;
+    }
+    m_recentSeparator = file->addSeparator();
+    addCommand(file, ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents\nExit",
+               [this] { close(); });
+    setShortcuts(ID_FILE_NEW, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    setShortcuts(ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    setShortcuts(ID_FILE_SAVE, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    connect(file, &QMenu::aboutToShow, this, [this] { updateRecentFileMenu(); });
+    updateRecentFileMenu();
+}
+
+void CMainFrame::updateRecentFileMenu() {
+    const QStringList& files = m_app.recentFiles();
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* a = m_recentActions[i];
+        if (files.isEmpty() && i == 0) {
+            // The placeholder, greyed, while the list is empty.
+            a->setText(QStringLiteral("Recent File"));
+            a->setVisible(true);
+        } else if (i < files.size()) {
+            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QString(files[i]).replace('&', "&&")));
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+}
+
+void CMainFrame::buildEditMenu() {
+    // No handlers: the whole menu is always disabled, and so are its accelerators.
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    addCommand(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z", "Undo the last action\nUndo", {});
+    edit->addSeparator();
+    addCommand(edit, ID_EDIT_CUT, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard\nCut", {});
+    addCommand(edit, ID_EDIT_COPY, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard\nCopy", {});
+    addCommand(edit, ID_EDIT_PASTE, "&Paste\tCtrl+V", "Insert Clipboard contents\nPaste", {});
+    setShortcuts(ID_EDIT_UNDO, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    setShortcuts(ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    setShortcuts(ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    setShortcuts(ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+}
+
+void CMainFrame::buildViewMenu() {
+    CTessaryView* v = m_view;
+    auto needsMesh = [v](CCmdUI* ui) { v->OnUpdateNeedsMesh(ui); };
+    auto colors = [v](CCmdUI* ui) { v->OnUpdateColorCommand(ui); };
+    auto lighting = [v](CCmdUI* ui) { v->OnUpdateLightingCommand(ui); };
+    auto savedView = [v](CCmdUI* ui) { v->OnUpdateSavedView(ui); };
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    addCommand(view, ID_VIEW_MESH_INFO, "Mesh &Info...", "Display current mesh information\nMesh Information",
+               [v] { v->OnMeshInfo(); }, [v](CCmdUI* ui) { v->OnUpdateMeshInfo(ui); });
+    view->addSeparator();
+
+    QMenu* display = view->addMenu(QStringLiteral("&Display"));
+    addCommand(display, ID_VIEW_WIREFRAME, "&Wireframe", "Toggle wireframe display\nWireframe",
+               [v] { v->OnWireframe(); }, [v](CCmdUI* ui) { v->OnUpdateWireframe(ui); });
+    addCommand(display, ID_VIEW_SHADED, "&Shaded", "Toggle shaded display\nShaded", [v] { v->OnShaded(); },
+               [v](CCmdUI* ui) { v->OnUpdateShaded(ui); });
+    addCommand(display, ID_VIEW_SMOOTH, "S&mooth", "Toggle smooth/flat shading\nSmooth Shading",
+               [v] { v->OnSmooth(); }, [v](CCmdUI* ui) { v->OnUpdateSmooth(ui); });
+
+    QMenu* colorMenu = view->addMenu(QStringLiteral("&Colors"));
+    QMenu* mesh = colorMenu->addMenu(QStringLiteral("&Mesh"));
+    QMenu* outside = mesh->addMenu(QStringLiteral("&Outside"));
+    addCommand(outside, ID_COLOR_OUTSIDE_SET, "&Set...", "Set the outside material of the mesh\nSet Outside Material",
+               [v] { v->OnOutsideMaterialSet(); }, colors);
+    addCommand(outside, ID_COLOR_OUTSIDE_DEFAULT, "&Default", "Restore to default color\nDefault",
+               [v] { v->OnOutsideMaterialDefault(); }, colors);
+    QMenu* inside = mesh->addMenu(QStringLiteral("&Inside"));
+    addCommand(inside, ID_COLOR_INSIDE_SET, "&Set...", "Set the inside material of the mesh\nSet Inside Material",
+               [v] { v->OnInsideMaterialSet(); }, colors);
+    addCommand(inside, ID_COLOR_INSIDE_DEFAULT, "&Default", "Restore to default color\nDefault",
+               [v] { v->OnInsideMaterialDefault(); }, colors);
+    QMenu* wire = mesh->addMenu(QStringLiteral("&Wireframe"));
+    addCommand(wire, ID_COLOR_WIREFRAME_SET, "&Set...", "Set the color of the wireframe display\nWireframe Color",
+               [v] { v->OnWireColorSet(); }, colors);
+    addCommand(wire, ID_COLOR_WIREFRAME_DEFAULT, "&Default",
+               "Set the color of the wireframe display to default\nDefault Wireframe Color",
+               [v] { v->OnWireColorDefault(); }, colors);
+    QMenu* background = colorMenu->addMenu(QStringLiteral("&Background"));
+    addCommand(background, ID_COLOR_BACKGROUND_SET, "&Set...", "Set the background color\nSet Background Color",
+               [v] { v->OnBackgroundSet(); }, colors);
+    addCommand(background, ID_COLOR_BACKGROUND_DEFAULT, "&Default",
+               "Set the background color to the default\nRestore Default Background Color",
+               [v] { v->OnBackgroundDefault(); }, colors);
+
+    QMenu* lightingMenu = view->addMenu(QStringLiteral("&Lighting"));
+    addCommand(lightingMenu, ID_LIGHTING_SET, "&Set...", "Set the lighting parameters\nSet Lighting",
+               [v] { v->OnLightingSet(); }, lighting);
+    addCommand(lightingMenu, ID_LIGHTING_DEFAULT, "&Default", "Restore default lighting\nDefault Lighting",
+               [v] { v->OnLightingDefault(); }, lighting);
+
+    QMenu* viewing = view->addMenu(QStringLiteral("Vie&wing"));
+    addCommand(viewing, ID_VIEWING_SET, "&Set...", "Manually set viewing parameters\nSet Viewing Parameters",
+               [v] { v->OnViewingSet(); }, [v](CCmdUI* ui) { v->OnUpdateViewingSet(ui); });
+    QMenu* load = viewing->addMenu(QStringLiteral("&Load"));
+    addCommand(load, ID_VIEW_LOAD_DEFAULT, "&Default\tHome", "Load default view\nDefault View",
+               [v] { v->OnViewDefault(); }, savedView);
+    addCommand(load, ID_VIEW_LOAD_ONE, "View One\t&1", "Load saved view one\nView One", [v] { v->OnLoadViewOne(); },
+               savedView);
+    addCommand(load, ID_VIEW_LOAD_TWO, "View Two\t&2", "Load saved view two\nView Two", [v] { v->OnLoadViewTwo(); },
+               savedView);
+    addCommand(load, ID_VIEW_LOAD_THREE, "View Three\t&3", "Load saved view three\nView Three",
+               [v] { v->OnLoadViewThree(); }, savedView);
+    QMenu* save = viewing->addMenu(QStringLiteral("&Save"));
+    addCommand(save, ID_VIEW_SAVE_ONE, "View One\tCtrl+&1", "Save view one\nView One", [v] { v->OnSaveViewOne(); },
+               savedView);
+    addCommand(save, ID_VIEW_SAVE_TWO, "View Two\tCtrl+&2", "Save view two\nView Two", [v] { v->OnSaveViewTwo(); },
+               savedView);
+    addCommand(save, ID_VIEW_SAVE_THREE, "View Three\tCtrl+&3", "Save view three\nView Three",
+               [v] { v->OnSaveViewThree(); }, savedView);
+    QMenu* lookAt = viewing->addMenu(QStringLiteral("Look &At"));
+    addCommand(lookAt, ID_LOOKAT_CENTER, "&Center", "Look at the center of the bounding box of the mesh\nLook At Center",
+               [v] { v->OnLookAtCenter(); }, needsMesh);
+    addCommand(lookAt, ID_LOOKAT_CENTROID, "Cen&troid", "Look at the centroid of the mesh\nLook At Centroid",
+               [v] { v->OnLookAtCentroid(); }, needsMesh);
+    addCommand(lookAt, ID_LOOKAT_ZERO, "&Zero", "Look at the zero of the current space\nLook At Zero",
+               [v] { v->OnLookAtZero(); }, needsMesh);
+    viewing->addSeparator();
+    addCommand(viewing, ID_VIEW_FREE_CAMERA, "Free &camera\tC",
+               "Toggle free-ranging or orbiting camera control\nFree Camera", [v] { v->OnFreeCamera(); },
+               [v](CCmdUI* ui) { v->OnUpdateFreeCamera(ui); });
+    view->addSeparator();
+    addCommand(view, ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar",
+               [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); },
+               [this](CCmdUI* ui) {
+                   ui->Enable(true);
+                   ui->SetCheck(m_toolBar->isVisible() ? 1 : 0);
+               });
+    addCommand(view, ID_VIEW_STATUS_BAR, "&Status Bar", "Show or hide the status bar\nToggle StatusBar",
+               [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+               [this](CCmdUI* ui) {
+                   ui->Enable(true);
+                   ui->SetCheck(statusBar()->isVisible() ? 1 : 0);
+               });
+
+    setShortcuts(ID_VIEW_LOAD_DEFAULT, {QKeySequence(Qt::Key_Home)});
+    setShortcuts(ID_VIEW_LOAD_ONE, {QKeySequence(Qt::Key_1)});
+    setShortcuts(ID_VIEW_LOAD_TWO, {QKeySequence(Qt::Key_2)});
+    setShortcuts(ID_VIEW_LOAD_THREE, {QKeySequence(Qt::Key_3)});
+    setShortcuts(ID_VIEW_SAVE_ONE, {QKeySequence(Qt::CTRL | Qt::Key_1)});
+    setShortcuts(ID_VIEW_SAVE_TWO, {QKeySequence(Qt::CTRL | Qt::Key_2)});
+    setShortcuts(ID_VIEW_SAVE_THREE, {QKeySequence(Qt::CTRL | Qt::Key_3)});
+    setShortcuts(ID_VIEW_FREE_CAMERA, {QKeySequence(Qt::Key_C)});
+}
+
+void CMainFrame::buildSubdivisionMenu() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Subdivision"));
+    struct Entry {
+        unsigned id;
+        const char* text;
+        const char* prompt;
+        SubdivisionScheme scheme;
+    };
+    const Entry entries[] = {
+        {ID_SUBDIVIDE_4SPLIT, "&4-Split", "Split each triangle into four\n4-Split", SubdivisionScheme::FourSplit},
+        {ID_SUBDIVIDE_9SPLIT, "&9-Split", "Split each triangle into nine\n9-Split", SubdivisionScheme::NineSplit},
+        {ID_SUBDIVIDE_BUTTERFLY, "&Butterfly", "Do one iteration of Butterfly subdivision\nButterfly Subdivision",
+         SubdivisionScheme::Butterfly},
+        {ID_SUBDIVIDE_CATMULL_CLARK, "&Catmull-Clark",
+         "Do one iteration of Catmull-Clark subdivision\nCatmull-Clark Subdivision", SubdivisionScheme::CatmullClark},
+        {ID_SUBDIVIDE_DOO_SABIN, "&Doo-Sabin", "Do one iteration of Doo-Sabin subdivision\nDoo-Sabin Subdivision",
+         SubdivisionScheme::DooSabin},
+        {ID_SUBDIVIDE_LOOP, "&Loop", "Do one iteration of Loop subdivision\nLoop Subdivision", SubdivisionScheme::Loop},
+        {ID_SUBDIVIDE_PN_SPLIT, "&PN-Split", "Split each triangle into nine using the PN algorithm\nPN-Split",
+         SubdivisionScheme::PnSplit},
+        {ID_SUBDIVIDE_QUAD_SPLIT, "&Quad-Split", "Break each face into quads around its centroid\nQuad-Split",
+         SubdivisionScheme::QuadSplit},
+    };
+    CTessaryView* v = m_view;
+    for (const Entry& e : entries) {
+        const SubdivisionScheme scheme = e.scheme;
+        addCommand(menu, e.id, e.text, e.prompt, [v, scheme] { v->OnSubdivide(scheme); },
+                   [v, scheme](CCmdUI* ui) { v->OnUpdateSubdivide(ui, scheme); });
+    }
+}
+
+void CMainFrame::buildExportMenu() {
+    CTessaryView* v = m_view;
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("E&xport"));
+    addCommand(menu, ID_EXPORT_IMAGE, "&Image to BMP...", "Export current image to a Windows Bitmap (BMP)\nExport BMP",
+               [v] { v->OnExportImage(); }, [v](CCmdUI* ui) { v->OnUpdateExportImage(ui); });
+    menu->addSeparator();
+    auto stl = [v](CCmdUI* ui) { v->OnUpdateExportStl(ui); };
+    auto meshExport = [v](CCmdUI* ui) { v->OnUpdateExportMesh(ui); };
+    addCommand(menu, ID_EXPORT_STL_ASCII, "Mesh to &ASCII STL..", "Export current mesh to an ASCII STL\nExport ASCII STL",
+               [v] { v->OnExportStlAscii(); }, stl);
+    addCommand(menu, ID_EXPORT_STL_BINARY, "Mesh to &Binary STL..",
+               "Export current mesh to a binary STL\nExport Binary STL", [v] { v->OnExportStlBinary(); }, stl);
+    addCommand(menu, ID_EXPORT_POINTS, "Mesh to Point &Cloud...",
+               "Export current mesh to a point/normal cloud\nExport Point Cloud", [v] { v->OnExportPoints(); },
+               meshExport);
+    addCommand(menu, ID_EXPORT_PLY, "Mesh to &PLY...", "Export current mesh to a PLY\nExport PLY",
+               [v] { v->OnExportPly(); }, meshExport);
+}
+
+void CMainFrame::buildToolsMenu() {
+    CTessaryView* v = m_view;
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    addCommand(menu, ID_TOOLS_MATRIX_TRANSFORM, "&Matrix Transform...",
+               "Transform the mesh by a matrix\nMatrix Transform", [v] { v->OnMatrixTransform(); },
+               [v](CCmdUI* ui) { v->OnUpdateMatrixTransform(ui); });
+    addCommand(menu, ID_TOOLS_DECIMATE, "&Decimate...", "Decimate the mesh\nDecimate", [v] { v->OnDecimate(); },
+               [v](CCmdUI* ui) { v->OnUpdateDecimate(ui); });
+    addCommand(menu, ID_TOOLS_PERTURB, "&Perturb...",
+               "Perturb every point in the mesh by a random amount\nPerturb", [v] { v->OnPerturb(); },
+               [v](CCmdUI* ui) { v->OnUpdatePerturb(ui); });
+    addCommand(menu, ID_TOOLS_TESSELLATE, "&Tessellate", "Tessellate the mesh into triangles\nTessellate",
+               [v] { v->OnTessellate(); }, [v](CCmdUI* ui) { v->OnUpdateTessellate(ui); });
+    addCommand(menu, ID_TOOLS_NORMALIZE, "&Normalize", "Project the mesh to the unit sphere\nNormalize",
+               [v] { v->OnNormalize(); }, [v](CCmdUI* ui) { v->OnUpdateNormalize(ui); });
+}
+
+void CMainFrame::buildHelpMenu() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Help"));
+    addCommand(menu, ID_APP_ABOUT, "&About Tessary...",
+               "Display program information, version number and copyright\nAbout", [this] { m_app.OnAppAbout(); });
+}
+
+void CMainFrame::buildToolBar() {
+    m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_toolBar->setObjectName(QStringLiteral("standardToolBar"));
+    m_toolBar->setIconSize(QSize(16, 15));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    // Print has no handler anywhere, so it is shown disabled like Cut, Copy and Paste.
+    auto* print = new QAction(QStringLiteral("&Print..."), this);
+    m_commands[ID_FILE_PRINT] = Command{print, {}, {}};
+    const unsigned buttons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,           ID_EDIT_CUT, ID_EDIT_COPY,
+                                ID_EDIT_PASTE, 0,          ID_FILE_PRINT, 0,          ID_APP_ABOUT};
+    for (unsigned id : buttons) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = action(id);
+        a->setIcon(toolbarIcon(id, style()));
+        m_toolBar->addAction(a);
+    }
+}
+
+void CMainFrame::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    // The lock-key panes: Qt does not report the lock states, so they stay as labels.
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* pane = new QLabel(QString::fromLatin1(indicator), bar);
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setEnabled(false);
+        bar->addPermanentWidget(pane);
+    }
+    bar->showMessage(QString::fromLatin1(kIdleText));
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? QString::fromLatin1(kIdleText) : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_app.SaveModified()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CMainFrame::updateTitle() {
+    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - Tessary"));
+}
+
+}  // namespace tessary

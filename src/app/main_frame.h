@@ -1,0 +1,86 @@
+#pragma once
+// The main window: the menu bar with every command, the accelerators, the toolbar (hidden at
+// start), the status bar with its prompts, and the one view as the central widget.
+//
+// Commands are kept in a table: identifier, action, handler and update handler. Update
+// handlers run before any menu opens and after every command, and a command runs only when
+// its own update handler enables it, so a greyed item and a refused command always agree.
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+
+#include "app/framework/command_update_qt.h"
+
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace tessary {
+
+class CTessaryApp;
+class CTessaryDoc;
+class CTessaryView;
+
+class CMainFrame : public QMainWindow {
+public:
+    CMainFrame(CTessaryApp& app, CTessaryDoc& document);
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+    ~CMainFrame() override;
+
+    CTessaryView* view() const { return m_view; }
+    QToolBar* toolBar() const { return m_toolBar; }
+
+    // The action of a command, or null for an unknown identifier.
+    QAction* action(unsigned id) const;
+    // Runs every update handler.
+    void updateCommandStates();
+    // As a click on the item: runs the command when its update handler enables it, then
+    // updates every item. False when the command was disabled (or unknown).
+    bool runCommand(unsigned id);
+
+    // Title "<document> - Tessary".
+    void updateTitle();
+    // Rebuilds the recent-file entries of the File menu.
+    void updateRecentFileMenu();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    using Handler = std::function<void()>;
+    using UpdateHandler = std::function<void(CCmdUI*)>;
+    struct Command {
+        QAction* action = nullptr;
+        Handler handler;
+        UpdateHandler update;
+    };
+
+    QAction* addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
+                        UpdateHandler update = {});
+    void runUpdate(unsigned id, Command& command);
+    void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildViewMenu();
+    void buildSubdivisionMenu();
+    void buildExportMenu();
+    void buildToolsMenu();
+    void buildHelpMenu();
+    void buildToolBar();
+    void buildStatusBar();
+    void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
+
+    CTessaryApp& m_app;
+    CTessaryDoc& m_doc;
+    CTessaryView* m_view = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentSeparator = nullptr;
+    QList<QAction*> m_recentActions;
+    std::map<unsigned, Command> m_commands;
+};
+
+}  // namespace tessary

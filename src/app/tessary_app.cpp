@@ -1,0 +1,205 @@
+#include "app/tessary_app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+
+#include "app/about_dlg.h"
+#include "app/command_ids.h"
+#include "app/framework/file_filter_qt.h"
+#include "app/framework/profile_qt.h"
+#include "app/framework/ui_services.h"
+#include "app/framework/wait_cursor_qt.h"
+#include "app/main_frame.h"
+#include "app/tessary_doc.h"
+#include "app/toolbar_icons_qt.h"
+#include "viewer/tessary_view.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* kOffFilter = "OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||";
+constexpr const char* kRecentGroup = "Recent File List";
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+CTessaryApp::CTessaryApp() = default;
+
+CTessaryApp::~CTessaryApp() {
+    // The frame (and its view's GL context) goes before the document whose lists it holds.
+    m_frame.reset();
+    m_doc.reset();
+}
+
+CTessaryView& CTessaryApp::view() { return *m_frame->view(); }
+
+bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
+    setAppProfile(makeQtProfileStore());
+    installQtWaitCursor();
+    loadRecentFiles();
+    QApplication::setWindowIcon(applicationIcon());
+
+    m_doc = std::make_unique<CTessaryDoc>();
+    m_frame = std::make_unique<CMainFrame>(*this, *m_doc);
+
+    if (arguments.isEmpty()) {
+        m_doc->OnNewDocument();
+        documentShown();
+    } else if (!OpenDocumentFile(arguments.first())) {
+        return false;
+    }
+    if (show) {
+        m_frame->show();
+    }
+    return true;
+}
+
+void CTessaryApp::documentShown() {
+    view().OnInitialUpdate();
+    m_frame->updateTitle();
+    m_frame->updateCommandStates();
+}
+
+void CTessaryApp::OnFileNew() {
+    if (!SaveModified()) {
+        return;
+    }
+    m_doc->OnNewDocument();
+    documentShown();
+}
+
+void CTessaryApp::OnFileOpen() {
+    if (!SaveModified()) {
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("Open"), QString(),
+                                                      qtFileFilter(kOffFilter));
+    if (!path.isEmpty()) {
+        OpenDocumentFile(path);
+    }
+}
+
+void CTessaryApp::OnOpenRecentFile(int index) {
+    if (index < 0 || index >= m_recentFiles.size() || !SaveModified()) {
+        return;
+    }
+    const QString path = m_recentFiles[index];
+    if (!OpenDocumentFile(path)) {
+        // A file that is gone or no longer reads leaves the list, as it would on any desktop.
+        m_recentFiles.removeAll(path);
+        saveRecentFiles();
+        m_frame->updateRecentFileMenu();
+    }
+}
+
+bool CTessaryApp::OpenDocumentFile(const QString& path) {
+    const bool opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
+    if (opened) {
+        AddToRecentFileList(QFileInfo(path).absoluteFilePath());
+    }
+    // A failed read has emptied the document: show it as the new, empty document it is.
+    if (opened || !m_doc->m_bHasMesh) {
+        documentShown();
+    }
+    if (!opened) {
+        AfxMessageBox(m_doc->lastError());
+    }
+    return opened;
+}
+
+bool CTessaryApp::DoSave(const QString& path) {
+    if (!m_doc->DoSave(localPath(path))) {
+        AfxMessageBox(m_doc->lastError());
+        return false;
+    }
+    AddToRecentFileList(QFileInfo(path).absoluteFilePath());
+    m_frame->updateTitle();
+    m_frame->updateCommandStates();
+    return true;
+}
+
+void CTessaryApp::OnFileSave() {
+    if (m_doc->GetPathName().empty()) {
+        OnFileSaveAs();
+        return;
+    }
+    DoSave(QFile::decodeName(m_doc->GetPathName().c_str()));
+}
+
+void CTessaryApp::OnFileSaveAs() {
+    std::string initial = m_doc->GetPathName().empty() ? m_doc->GetTitle() : m_doc->GetPathName();
+    std::string path;
+    if (!chooseSaveFile("off", initial, kOffFilter, path)) {
+        return;
+    }
+    DoSave(QFile::decodeName(path.c_str()));
+}
+
+bool CTessaryApp::SaveModified() {
+    if (!m_doc->IsModified()) {
+        return true;
+    }
+    const QString text = QStringLiteral("Save changes to %1?").arg(QString::fromStdString(m_doc->GetTitle()));
+    const auto answer = QMessageBox::question(m_frame.get(), QStringLiteral("Tessary"), text,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) {
+        return false;
+    }
+    if (answer == QMessageBox::No) {
+        return true;
+    }
+    OnFileSave();
+    // Saving was cancelled or failed: the document is still modified, so stay.
+    return !m_doc->IsModified();
+}
+
+void CTessaryApp::OnAppAbout() {
+    CAboutDlg about(m_frame.get());
+    about.exec();
+}
+
+void CTessaryApp::AddToRecentFileList(const QString& path) {
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFileCount) {
+        m_recentFiles.removeLast();
+    }
+    saveRecentFiles();
+    if (m_frame) {
+        m_frame->updateRecentFileMenu();
+    }
+}
+
+void CTessaryApp::loadRecentFiles() {
+    QSettings settings(kProfileOrganization, kProfileApplication);
+    settings.beginGroup(kRecentGroup);
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString path = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!path.isEmpty()) {
+            m_recentFiles << path;
+        }
+    }
+}
+
+void CTessaryApp::saveRecentFiles() const {
+    QSettings settings(kProfileOrganization, kProfileApplication);
+    settings.beginGroup(kRecentGroup);
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        if (i <= m_recentFiles.size()) {
+            settings.setValue(key, m_recentFiles[i - 1]);
+        } else {
+            settings.remove(key);
+        }
+    }
+}
+
+}  // namespace tessary

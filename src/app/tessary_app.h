@@ -1,0 +1,65 @@
+#pragma once
+// The application: profile, recent files, the one document with its frame and view, the
+// file commands (New, Open, Save, Save As, recent files) and the prompt to save a modified
+// document before it is replaced or the program ends.
+//
+// Failures reach the user as a message box with the reason; the document never half-opens
+// (a file that does not read leaves an empty document).
+
+#include <QStringList>
+#include <memory>
+#include <string>
+
+namespace tessary {
+
+class CMainFrame;
+class CTessaryDoc;
+class CTessaryView;
+
+class CTessaryApp {
+public:
+    CTessaryApp();
+    CTessaryApp(const CTessaryApp&) = delete;
+    CTessaryApp& operator=(const CTessaryApp&) = delete;
+    virtual ~CTessaryApp();
+
+    // Start-up: profile, recent files, document, frame and view; then the command line
+    // (arguments after the program name): none gives a new document, one names a file to
+    // open. False when that file cannot be opened (after telling the user): the program ends.
+    // With show false the window stays hidden (tests show it themselves).
+    bool InitInstance(const QStringList& arguments, bool show = true);
+
+    CTessaryDoc& document() { return *m_doc; }
+    CMainFrame& frame() { return *m_frame; }
+    CTessaryView& view();
+
+    // File commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnOpenRecentFile(int index);
+    void OnAppAbout();
+
+    // Opens `path` as File > Open does after its dialog. False (the user told why) on failure.
+    bool OpenDocumentFile(const QString& path);
+    // Saves to `path`; false (the user told why) on failure, the document unchanged.
+    bool DoSave(const QString& path);
+    // Offers to save a modified document; false when the user cancelled.
+    bool SaveModified();
+
+    // Most recent first, at most 8.
+    const QStringList& recentFiles() const { return m_recentFiles; }
+    void AddToRecentFileList(const QString& path);
+
+private:
+    void loadRecentFiles();
+    void saveRecentFiles() const;
+    void documentShown();
+
+    std::unique_ptr<CTessaryDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    QStringList m_recentFiles;
+};
+
+}  // namespace tessary

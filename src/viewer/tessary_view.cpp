@@ -1,0 +1,247 @@
+#include "viewer/tessary_view.h"
+
+#include <GL/gl.h>
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include "appearance/color_settings.h"
+#include "appearance/light_gl.h"
+#include "viewer/display_list_release.h"
+#include "viewer/scene_renderer.h"
+
+namespace tessary {
+
+QSurfaceFormat CTessaryView::surfaceFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(1, 1);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(0);
+    format.setDepthBufferSize(32);
+    format.setStencilBufferSize(0);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    return format;
+}
+
+CTessaryView::CTessaryView(CTessaryDoc& document, QWidget* parent)
+    : QOpenGLWidget(parent), m_bgColor(readBackgroundColor()), m_doc(document) {
+    setFormat(surfaceFormat());
+    // The GL clear paints every pixel; nothing needs erasing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(64, 64);
+    installDisplayListReleaser();
+}
+
+CTessaryView::~CTessaryView() { releaseGL(); }
+
+// The lists live in this context: delete them while it is current, and let the model build
+// afresh should another context ever draw it.
+void CTessaryView::releaseGL() {
+    if (!makeContextCurrent()) {
+        return;
+    }
+    deleteReleasedDisplayLists();
+    Model& model = m_doc.m_model;
+    if (model.displayList != 0) {
+        glDeleteLists(model.displayList, 1);
+        model.displayList = 0;
+        model.listCurrent = model.mesh.isEmpty();
+    }
+    doneCurrent();
+}
+
+bool CTessaryView::makeContextCurrent() {
+    if (context() == nullptr || !context()->isValid()) {
+        return false;
+    }
+    makeCurrent();
+    return true;
+}
+
+void CTessaryView::initializeGL() {
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
+    // The lists of a previous context cannot be called in this one.
+    forgetReleasedDisplayLists();
+    Model& model = m_doc.m_model;
+    model.displayList = 0;
+    model.listCurrent = model.mesh.isEmpty();
+    setupStartState(m_light, m_bgColor);
+    m_bCameraPending = true;
+}
+
+void CTessaryView::resizeGL(int w, int h) {
+    const qreal ratio = devicePixelRatioF();
+    m_clientWidth = static_cast<int>(w * ratio + 0.5);
+    m_clientHeight = static_cast<int>(h * ratio + 0.5);
+    m_camera.setViewport(0, 0, m_clientWidth, m_clientHeight);
+    m_camera.apply();
+    m_bCameraPending = false;
+}
+
+void CTessaryView::paintGL() {
+    if (m_bCameraPending) {
+        m_camera.apply();
+        m_bCameraPending = false;
+    }
+    // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
+    glViewport(0, 0, m_clientWidth, m_clientHeight);
+    drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+}
+
+void CTessaryView::drawModel() {
+    if (m_doc.m_bHasMesh) {
+        glCallList(m_doc.m_model.getDisplayList());
+    }
+}
+
+void CTessaryView::applyCamera() {
+    if (makeContextCurrent()) {
+        m_camera.apply();
+    } else {
+        m_bCameraPending = true;
+    }
+}
+
+void CTessaryView::uploadLight() {
+    if (makeContextCurrent()) {
+        tessary::uploadLight(m_light, m_camera);
+    }
+    InvalidateRect();
+}
+
+void CTessaryView::applyBackgroundColor() {
+    if (makeContextCurrent()) {
+        setClearColor(m_bgColor);
+    }
+}
+
+QImage CTessaryView::lastPicture() {
+    if (!makeContextCurrent() || m_clientWidth <= 0 || m_clientHeight <= 0) {
+        return {};
+    }
+    QImage image(m_clientWidth, m_clientHeight, QImage::Format_RGB888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_clientWidth, m_clientHeight, GL_RGB, GL_UNSIGNED_BYTE, image.bits());
+    return image.mirrored();
+}
+
+// --- document notifications ---
+
+void CTessaryView::OnInitialUpdate() {
+    OnUpdate();
+    loadColorSettings();
+}
+
+void CTessaryView::OnUpdate() {
+    fitViews();
+    loadView(0);
+    m_cameraMode = CameraMode::Orbit;
+    InvalidateRect();
+}
+
+void CTessaryView::loadColorSettings() {
+    Model& model = m_doc.m_model;
+    if (model.setWireColor(readWireframeColor())) {
+        model.meshChanged();
+    }
+    model.setOutsideMaterial(readMaterial(MaterialSide::Outside));
+    model.setInsideMaterial(readMaterial(MaterialSide::Inside));
+}
+
+// --- view slots ---
+
+void CTessaryView::fitViews() {
+    const Vector3 m = m_doc.boundsCenter();
+    const double s = m_doc.largestExtent();
+    const Vector3 yUp(0.0, 1.0, 0.0);
+    m_viewSlots[0] = {m, m + Vector3(0.0, 0.0, 2.0 * s), yUp};
+    m_viewSlots[1] = {m, m + Vector3(0.0, 2.0 * s, 2.0 * s), yUp};
+    m_viewSlots[2] = {m, m + Vector3(2.0 * s, 2.0 * s, 2.0 * s), yUp};
+    m_viewSlots[3] = {m, m + Vector3(0.0, -2.0 * s, 0.0), Vector3(0.0, 0.0, 1.0)};
+    m_camera.viewAngle = 45.0;
+    m_camera.nearPlane = 0.1;
+    m_camera.farPlane = 10.0 * s;
+}
+
+void CTessaryView::loadView(int slot) {
+    if (slot < 0 || slot >= kViewSlotCount) {
+        return;
+    }
+    m_camera.at = m_viewSlots[slot].at;
+    m_camera.from = m_viewSlots[slot].from;
+    m_camera.up = m_viewSlots[slot].up;
+    applyCamera();
+}
+
+void CTessaryView::saveView(int slot) {
+    if (slot < 0 || slot >= kViewSlotCount) {
+        return;
+    }
+    m_viewSlots[slot] = {m_camera.at, m_camera.from, m_camera.up};
+}
+
+// --- mouse navigation ---
+
+QPoint CTessaryView::devicePoint(const QPointF& logical) const {
+    const qreal ratio = devicePixelRatioF();
+    return QPoint(static_cast<int>(logical.x() * ratio), static_cast<int>(logical.y() * ratio));
+}
+
+void CTessaryView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_lastMouse = devicePoint(event->position());
+        m_bLeftDown = true;
+    } else if (event->button() == Qt::RightButton) {
+        m_lastMouse = devicePoint(event->position());
+        m_bRightDown = true;
+    }
+    QOpenGLWidget::mousePressEvent(event);
+}
+
+void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_bLeftDown = false;
+    } else if (event->button() == Qt::RightButton) {
+        m_bRightDown = false;
+    }
+    QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = devicePoint(event->position());
+    const double dx = p.x() - m_lastMouse.x();
+    const double dy = p.y() - m_lastMouse.y();
+    bool moved = false;
+    if (m_bLeftDown && m_bRightDown) {
+        // both held: nothing moves, but the pointer is followed below
+    } else if (m_bLeftDown) {
+        if (m_cameraMode == CameraMode::Orbit) {
+            m_camera.orbit(-dy, -dx);
+        } else {
+            m_camera.freeLook(-dy, dx);
+        }
+        moved = true;
+    } else if (m_bRightDown) {
+        if (m_cameraMode == CameraMode::Orbit) {
+            m_camera.zoom(dy);
+        } else {
+            m_camera.freeMove(dy < 0.0);
+        }
+        moved = true;
+    }
+    if (moved) {
+        applyCamera();
+        InvalidateRect();
+    }
+    m_lastMouse = p;
+    QOpenGLWidget::mouseMoveEvent(event);
+}
+
+}  // namespace tessary

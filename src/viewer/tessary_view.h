@@ -1,0 +1,179 @@
+#pragma once
+// The program's one view: an OpenGL widget that draws the document's model through the
+// camera, turns mouse drags into camera moves, keeps the four view slots, and handles every
+// view command of the menus (the main frame routes them here, with their update handlers).
+//
+// GL work outside paintGL needs the widget's context current: call makeContextCurrent()
+// first; it is false until the widget has been shown once (its context does not exist yet),
+// and camera uploads asked for before then happen when the context is created.
+
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QPoint>
+#include <array>
+#include <string>
+
+#include "app/framework/command_update_qt.h"
+#include "app/tessary_doc.h"
+#include "appearance/light.h"
+#include "appearance/material.h"
+#include "subdivision/subdivision_scheme.h"
+#include "viewer/camera.h"
+
+namespace tessary {
+
+struct SavedView {
+    Vector3 at;
+    Vector3 from;
+    Vector3 up;
+};
+
+inline constexpr int kViewSlotCount = 4;  // 0 the default view, 1 to 3 the user's views
+
+class CTessaryView : public QOpenGLWidget {
+public:
+    explicit CTessaryView(CTessaryDoc& document, QWidget* parent = nullptr);
+    CTessaryView(const CTessaryView&) = delete;
+    CTessaryView& operator=(const CTessaryView&) = delete;
+    ~CTessaryView() override;
+
+    // The surface every view asks for: compatibility profile, RGBA 8-8-8, 32-bit depth,
+    // double buffered.
+    static QSurfaceFormat surfaceFormat();
+
+    CTessaryDoc* GetDocument() const { return &m_doc; }
+
+    // --- document notifications ---
+    // For every new, opened or reverted-by-framework document: OnUpdate, then the colour
+    // settings from the profile.
+    void OnInitialUpdate();
+    // Fit the slots, load the default view, orbit mode, redraw.
+    void OnUpdate();
+    // Wireframe colour and both materials from the profile into the model.
+    void loadColorSettings();
+
+    // --- view slots ---
+    // All four slots and the projection from the mesh bounds; loads nothing.
+    void fitViews();
+    // The slot's at, from and up into the camera, then the camera uploaded.
+    void loadView(int slot);
+    void saveView(int slot);
+
+    // --- services for the commands ---
+    // Repaint the whole view soon, without erasing.
+    void InvalidateRect() { update(); }
+    // True when the context exists and is now current.
+    bool makeContextCurrent();
+    // Camera::apply in the view's context (deferred to context creation if there is none).
+    void applyCamera();
+    // Light fields to GL (colours, position in eye coordinates), camera again, redraw.
+    void uploadLight();
+    // Clear colour from m_bgColor (needs no redraw request of its own from the caller).
+    void applyBackgroundColor();
+    // When the document has a mesh, its display list (compiled first when stale).
+    void drawModel();
+    // The picture as last drawn, read back from the view's framebuffer (device pixels).
+    QImage lastPicture();
+    // Renders a fresh frame and returns it.
+    QImage renderPicture() { return grabFramebuffer(); }
+
+    // --- fields (the commands read and write them directly) ---
+    int m_clientWidth = 0;  // device pixels, from the last resize
+    int m_clientHeight = 0;
+    bool m_bLeftDown = false;
+    bool m_bRightDown = false;
+    QPoint m_lastMouse;  // device pixels, y down
+    Camera m_camera;
+    PackedColor m_bgColor;
+    CameraMode m_cameraMode = CameraMode::Orbit;
+    Light m_light;
+    std::array<SavedView, kViewSlotCount> m_viewSlots{};
+
+    // --- commands of the view itself (tessary_view_commands.cpp) ---
+    void OnWireframe();
+    void OnUpdateWireframe(CCmdUI* pCmdUI);
+    void OnShaded();
+    void OnUpdateShaded(CCmdUI* pCmdUI);
+    void OnSmooth();
+    void OnUpdateSmooth(CCmdUI* pCmdUI);
+    void OnFreeCamera();
+    void OnUpdateFreeCamera(CCmdUI* pCmdUI);
+    void OnLookAtCenter();
+    void OnLookAtCentroid();
+    void OnLookAtZero();
+    void OnRevert();
+    void OnUpdateRevert(CCmdUI* pCmdUI);
+    // Enabled exactly when the document has a mesh.
+    void OnUpdateNeedsMesh(CCmdUI* pCmdUI);
+    // The eight subdivision commands.
+    void OnSubdivide(SubdivisionScheme scheme);
+    void OnUpdateSubdivide(CCmdUI* pCmdUI, SubdivisionScheme scheme);
+    void OnTessellate();
+    void OnUpdateTessellate(CCmdUI* pCmdUI);
+
+    // --- dialog-driven commands (tessary_view_dialog_commands.cpp) ---
+    // Tools
+    void OnDecimate();
+    void OnUpdateDecimate(CCmdUI* pCmdUI);
+    void OnPerturb();
+    void OnUpdatePerturb(CCmdUI* pCmdUI);
+    void OnNormalize();
+    void OnUpdateNormalize(CCmdUI* pCmdUI);
+    void OnMatrixTransform();
+    void OnUpdateMatrixTransform(CCmdUI* pCmdUI);
+    // View > Colors
+    void OnBackgroundSet();
+    void OnBackgroundDefault();
+    void OnWireColorSet();
+    void OnWireColorDefault();
+    void OnOutsideMaterialSet();
+    void OnOutsideMaterialDefault();
+    void OnInsideMaterialSet();
+    void OnInsideMaterialDefault();
+    void OnUpdateColorCommand(CCmdUI* pCmdUI);
+    // View > Lighting
+    void OnLightingSet();
+    void OnLightingDefault();
+    void OnUpdateLightingCommand(CCmdUI* pCmdUI);
+    // View > Viewing
+    void OnViewingSet();
+    void OnUpdateViewingSet(CCmdUI* pCmdUI);
+    void OnViewDefault();   // Home
+    void OnLoadViewOne();   // 1
+    void OnLoadViewTwo();   // 2
+    void OnLoadViewThree(); // 3
+    void OnSaveViewOne();   // Ctrl+1
+    void OnSaveViewTwo();   // Ctrl+2
+    void OnSaveViewThree(); // Ctrl+3
+    void OnUpdateSavedView(CCmdUI* pCmdUI);
+    // View > Mesh Info
+    void OnMeshInfo();
+    void OnUpdateMeshInfo(CCmdUI* pCmdUI);
+    // Export
+    void OnExportImage();
+    void OnUpdateExportImage(CCmdUI* pCmdUI);
+    bool exportImage(const std::string& path);
+    void OnExportStlAscii();
+    void OnExportStlBinary();
+    void OnUpdateExportStl(CCmdUI* pCmdUI);
+    void OnExportPoints();
+    void OnExportPly();
+    void OnUpdateExportMesh(CCmdUI* pCmdUI);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPoint devicePoint(const QPointF& logical) const;
+    void releaseGL();
+
+    CTessaryDoc& m_doc;
+    bool m_bCameraPending = false;
+};
+
+}  // namespace tessary

@@ -1,0 +1,118 @@
+// The view's own commands: display toggles, free camera, look-at, Revert, and the document
+// commands that need no dialog (subdivision, tessellation). Each update handler tests the
+// very document function that the command tests, so a disabled item and a refused command
+// always agree.
+#include "viewer/tessary_view.h"
+
+namespace tessary {
+
+namespace {
+
+void toggleFlag(Model& model, std::uint32_t flag) { model.setFlag(flag, !model.hasFlag(flag)); }
+
+}  // namespace
+
+void CTessaryView::OnWireframe() {
+    toggleFlag(m_doc.m_model, ShowWireframe);
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateWireframe(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_doc.m_model.hasFlag(ShowWireframe) ? 1 : 0);
+}
+
+void CTessaryView::OnShaded() {
+    toggleFlag(m_doc.m_model, ShowFaces);
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateShaded(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_doc.m_model.hasFlag(ShowFaces) ? 1 : 0);
+}
+
+void CTessaryView::OnSmooth() {
+    toggleFlag(m_doc.m_model, FlatShading);
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateSmooth(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_doc.m_model.hasFlag(FlatShading) ? 0 : 1);
+}
+
+void CTessaryView::OnFreeCamera() {
+    m_cameraMode = m_cameraMode == CameraMode::Orbit ? CameraMode::Free : CameraMode::Orbit;
+}
+
+void CTessaryView::OnUpdateFreeCamera(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+    pCmdUI->SetCheck(m_cameraMode == CameraMode::Free ? 1 : 0);
+}
+
+void CTessaryView::OnLookAtCenter() {
+    if (!m_doc.m_bHasMesh) {
+        return;
+    }
+    m_camera.at = m_doc.boundsCenter();
+    applyCamera();
+    InvalidateRect();
+}
+
+void CTessaryView::OnLookAtCentroid() {
+    if (!m_doc.m_bHasMesh) {
+        return;
+    }
+    m_camera.at = m_doc.meshCentroid();
+    applyCamera();
+    InvalidateRect();
+}
+
+void CTessaryView::OnLookAtZero() {
+    if (!m_doc.m_bHasMesh) {
+        return;
+    }
+    m_camera.at = Vector3(0.0, 0.0, 0.0);
+    applyCamera();
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateNeedsMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+
+void CTessaryView::OnRevert() {
+    if (!m_doc.canRevert()) {
+        return;
+    }
+    if (m_doc.revert()) {
+        fitViews();
+        loadView(0);
+        InvalidateRect();
+    }
+}
+
+void CTessaryView::OnUpdateRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.canRevert()); }
+
+void CTessaryView::OnSubdivide(SubdivisionScheme scheme) {
+    if (m_doc.subdivideRefusal(scheme) != Refusal::None) {
+        return;
+    }
+    m_doc.subdivide(scheme);
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateSubdivide(CCmdUI* pCmdUI, SubdivisionScheme scheme) {
+    pCmdUI->Enable(m_doc.subdivideRefusal(scheme) == Refusal::None);
+}
+
+void CTessaryView::OnTessellate() {
+    if (m_doc.tessellateRefusal() != Refusal::None) {
+        return;
+    }
+    m_doc.tessellate();
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateTessellate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.tessellateRefusal() == Refusal::None); }
+
+}  // namespace tessary
