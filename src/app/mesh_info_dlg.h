@@ -1,0 +1,41 @@
+#pragma once
+// "Mesh Information": the mesh's counts, bounding box corners, box centre and vertex
+// centroid, shown as the mesh stores them. Read-only; OK closes it.
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+
+namespace tessary {
+
+struct MeshInfoText;
+
+class CMeshInfoDlg : public QDialog {
+    Q_OBJECT
+public:
+    std::string m_strEdges;
+    std::string m_strFaces;
+    std::string m_strVertices;
+    std::string m_strCenter;
+    std::string m_strCentroid;
+    std::string m_strMaxCorner;
+    std::string m_strMinCorner;
+
+    explicit CMeshInfoDlg(QWidget* parent = nullptr);
+
+    // Fills the seven strings from the texts meshInfoText made.
+    void setInfo(const MeshInfoText& info);
+    int DoModal();
+
+private:
+    QLabel* m_vertices;
+    QLabel* m_faces;
+    QLabel* m_edges;
+    QLabel* m_minCorner;
+    QLabel* m_maxCorner;
+    QLabel* m_center;
+    QLabel* m_centroid;
+};
+
+}  // namespace tessary
