@@ -95,6 +95,36 @@ void closeWithBoundary(Mesh& mesh, HalfEdge* h, Vertex* b, bool& open) {
     open = true;
 }
 
+// The twin search proper, shared by both indexes: faces in input order, corners in order;
+// each half-edge still without a twin takes the reverse half-edge that `findReverse(i, a, b)`
+// names (in the first later face having it) unless that one is taken, and otherwise gets a
+// boundary half-edge.
+template <typename FindReverse>
+void pairInSearchOrder(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
+                       int faceCount, const std::vector<HalfEdge*>& corners, const std::vector<Vertex*>& verts,
+                       bool& open, FindReverse findReverse) {
+    for (int i = 0; i < faceCount; ++i) {
+        const int n = counts[i];
+        for (int k = 0; k < n; ++k) {
+            HalfEdge* h = corners[table.faceStart[i] + k];
+            if (h->twin != nullptr) {
+                continue;
+            }
+            const int a = indices[i][k];
+            const int b = indices[i][(k + 1) % n];
+            HalfEdge* match = findReverse(i, a, b);
+            if (match != nullptr && match->twin == nullptr) {
+                h->twin = match;
+                match->twin = h;
+                continue;
+            }
+            // No later face has the reverse edge, or its half-edge is already paired (an edge
+            // of more than two faces): close this side with a boundary half-edge.
+            closeWithBoundary(mesh, h, verts[b], open);
+        }
+    }
+}
+
 // The common case: corners bucketed by their origin vertex (a counting sort, so each bucket
 // keeps input order), and the reverse edge of a -> b found by scanning b's bucket. Scans cost
 // the vertex's out-degree, so this is used only while every out-degree is small; it visits
@@ -144,40 +174,26 @@ bool pairTwinsThroughBuckets(Mesh& mesh, const CornerTable& table, const int* co
         }
     }
 
-    for (int i = 0; i < faceCount; ++i) {
-        const int n = counts[i];
-        for (int k = 0; k < n; ++k) {
-            HalfEdge* h = corners[table.faceStart[i] + k];
-            if (h->twin != nullptr) {
-                continue;
-            }
-            const int a = indices[i][k];
-            const int b = indices[i][(k + 1) % n];
-            HalfEdge* match = nullptr;
-            const std::int64_t end = bucketStart[b + 1];
-            std::int64_t x = bucketStart[b];
-            while (x < end && !(entries[x].to == a && entries[x].face > i)) {
-                ++x;
-            }
-            if (x < end) {
-                // First later face with the reverse edge; the last such corner in it wins.
-                const int m = entries[x].face;
-                std::int64_t last = x;
-                for (std::int64_t y = x + 1; y < end && entries[y].face == m; ++y) {
-                    if (entries[y].to == a) {
-                        last = y;
-                    }
-                }
-                match = corners[entries[last].corner];
-            }
-            if (match != nullptr && match->twin == nullptr) {
-                h->twin = match;
-                match->twin = h;
-                continue;
-            }
-            closeWithBoundary(mesh, h, verts[b], open);
-        }
-    }
+    pairInSearchOrder(mesh, table, indices, counts, faceCount, corners, verts, open,
+                      [&](int i, int a, int b) -> HalfEdge* {
+                          const std::int64_t end = bucketStart[b + 1];
+                          std::int64_t x = bucketStart[b];
+                          while (x < end && !(entries[x].to == a && entries[x].face > i)) {
+                              ++x;
+                          }
+                          if (x == end) {
+                              return nullptr;
+                          }
+                          // First later face with the reverse edge; the last such corner in it wins.
+                          const int m = entries[x].face;
+                          std::int64_t last = x;
+                          for (std::int64_t y = x + 1; y < end && entries[y].face == m; ++y) {
+                              if (entries[y].to == a) {
+                                  last = y;
+                              }
+                          }
+                          return corners[entries[last].corner];
+                      });
     return true;
 }
 
@@ -219,43 +235,28 @@ void pairTwinsThroughEdgeIndex(Mesh& mesh, const CornerTable& table, const int* 
         cursor[g] = start[g];
     }
 
-    for (int i = 0; i < faceCount; ++i) {
-        const int n = counts[i];
-        for (int k = 0; k < n; ++k) {
-            HalfEdge* h = corners[table.faceStart[i] + k];
-            if (h->twin != nullptr) {
-                continue;
-            }
-            const int a = indices[i][k];
-            const int b = indices[i][(k + 1) % n];
-            HalfEdge* match = nullptr;
-            const int g = index.find(edgeKey(b, a));
-            if (g >= 0) {
-                std::int64_t& c = cursor[g];
-                const std::int64_t end = start[g + 1];
-                while (c < end && table.faceOf[sorted[c]] <= i) {
-                    ++c;
-                }
-                if (c < end) {
-                    // First later face with the reverse edge; the last such corner in it wins.
-                    const int m = table.faceOf[sorted[c]];
-                    std::int64_t last = c;
-                    while (last + 1 < end && table.faceOf[sorted[last + 1]] == m) {
-                        ++last;
-                    }
-                    match = corners[sorted[last]];
-                }
-            }
-            if (match != nullptr && match->twin == nullptr) {
-                h->twin = match;
-                match->twin = h;
-                continue;
-            }
-            // No later face has the reverse edge, or its half-edge is already paired (an edge
-            // of more than two faces): close this side with a boundary half-edge.
-            closeWithBoundary(mesh, h, verts[b], open);
-        }
-    }
+    pairInSearchOrder(mesh, table, indices, counts, faceCount, corners, verts, open,
+                      [&](int i, int a, int b) -> HalfEdge* {
+                          const int g = index.find(edgeKey(b, a));
+                          if (g < 0) {
+                              return nullptr;
+                          }
+                          std::int64_t& c = cursor[g];
+                          const std::int64_t end = start[g + 1];
+                          while (c < end && table.faceOf[sorted[c]] <= i) {
+                              ++c;
+                          }
+                          if (c == end) {
+                              return nullptr;
+                          }
+                          // First later face with the reverse edge; the last such corner in it wins.
+                          const int m = table.faceOf[sorted[c]];
+                          std::int64_t last = c;
+                          while (last + 1 < end && table.faceOf[sorted[last + 1]] == m) {
+                              ++last;
+                          }
+                          return corners[sorted[last]];
+                      });
 }
 
 void pairTwins(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
