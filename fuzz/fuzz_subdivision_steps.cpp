@@ -57,6 +57,12 @@ void runSubdivisionSteps(CTessaryDoc& doc, const std::uint8_t* choice, std::size
         stepChecked(fresh, scheme);
     }
 
+    // A mesh without faces has nothing to refine, and Doo-Sabin would delete every vertex:
+    // the document then saves an OFF file with no vertices, which the reader refuses by
+    // design, so the caller's save and re-open would fail for a reason that is not a fault.
+    if (doc.mesh().faceCount() == 0) {
+        return;
+    }
     for (std::size_t i = 0; i < kChainSteps; ++i) {
         const auto scheme = static_cast<SubdivisionScheme>(choiceByte(choice, size, i) % kSubdivisionSchemeCount);
         if (doc.subdivideRefusal(scheme) != Refusal::None || !smallEnough(doc, scheme)) {
