@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "support/test_support.h"
@@ -285,6 +286,40 @@ TEST(DecimatorRun, StopsAboveTheTargetWhenEveryEdgeIsRefused) {
     mesh.updateGeometry();
     EXPECT_EQ(test::savedOff(mesh), before);
     EXPECT_MESH_VALID(mesh);
+}
+
+TEST(DecimatorRun, RefusedEdgesSinkByTheirPenalty) {
+    Mesh mesh;
+    buildSevenVertexTorus(mesh);
+    std::map<const HalfEdge*, double> initial;
+    {
+        Decimator probe(mesh);
+        probe.buildQuadrics();
+        probe.buildQueue();
+        for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
+            initial.emplace(h, static_cast<const EdgeCandidate*>(h->work)->cost);
+        }
+        probe.release();
+    }
+    Decimator d(mesh);
+    d.run(10);
+    ASSERT_EQ(d.count, 21);
+    // Every refusal turned a cost c into 2 (|c| + 1); the refusals of the run account for
+    // every candidate's final cost.
+    std::int64_t penalties = 0;
+    for (int i = 0; i < d.count; ++i) {
+        const EdgeCandidate* c = d.heap[static_cast<std::size_t>(i)].candidate;
+        ASSERT_NE(c->halfEdge, nullptr);
+        double cost = initial.at(c->halfEdge);
+        int times = 0;
+        while (cost < c->cost && times < 64) {
+            cost = 2.0 * (std::fabs(cost) + 1.0);
+            ++times;
+        }
+        EXPECT_EQ(cost, c->cost);
+        penalties += times;
+    }
+    EXPECT_EQ(penalties, d.stats().refusals);
 }
 
 }  // namespace
