@@ -267,7 +267,7 @@ void Decimator::run(int target) {
         }
         EdgeCandidate* c = heap[0].candidate;
         if (c->halfEdge == nullptr) {
-            // Dead candidates have the lowest costs that occur, so they surface and go here.
+            // A dead candidate (cost 0, below nearly every live one) is dropped when it surfaces.
             takeTop();
             if (count > 0) {
                 siftDown(0);
