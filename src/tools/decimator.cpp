@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessary {
 
@@ -96,8 +97,9 @@ void Decimator::buildQueue() {
         h->work = nullptr;
     }
     capacity = halfEdges / 2;
-    heap.assign(static_cast<std::size_t>(capacity), nullptr);
+    heap.assign(static_cast<std::size_t>(capacity), HeapSlot());
     candidates_ = std::make_unique<EdgeCandidate[]>(static_cast<std::size_t>(capacity));
+    slotOf_.assign(static_cast<std::size_t>(capacity), -1);
     int filled = 0;
     for (HalfEdge* h = mesh->halfEdges; h != nullptr && filled < capacity; h = h->listNext) {
         if (h->work != nullptr) {
@@ -117,10 +119,33 @@ void Decimator::buildQueue() {
     heapify();
 }
 
+void Decimator::loadHeap(const std::vector<double>& costs) {
+    capacity = static_cast<int>(costs.size());
+    count = capacity;
+    candidates_ = std::make_unique<EdgeCandidate[]>(costs.size());
+    slotOf_.assign(costs.size(), -1);
+    heap.assign(costs.size(), HeapSlot());
+    pendingMark_.assign(costs.size(), 0);
+    pendingSlots_.clear();
+    for (int i = 0; i < count; ++i) {
+        candidate(i)->cost = costs[static_cast<std::size_t>(i)];
+        placeInSlot(i, candidate(i));
+    }
+}
+
 void Decimator::placeInSlot(int slot, EdgeCandidate* c) {
-    heap[static_cast<std::size_t>(slot)] = c;
+    HeapSlot& entry = heap[static_cast<std::size_t>(slot)];
+    entry.candidate = c;
     if (c != nullptr) {
-        c->heapSlot = slot;
+        entry.cost = c->cost;
+        slotOf(c) = slot;
+    }
+}
+
+void Decimator::refreshAllKeys() {
+    for (int i = 0; i < count; ++i) {
+        HeapSlot& entry = heap[static_cast<std::size_t>(i)];
+        entry.cost = entry.candidate->cost;
     }
 }
 
@@ -131,18 +156,21 @@ bool Decimator::siftDownMoved(int i) {
         const int left = 2 * i + 1;
         const int right = 2 * i + 2;
         // Strict comparisons: on equal cost the parent stays and the left child rises.
-        if (left < count && heap[static_cast<std::size_t>(left)]->cost < heap[static_cast<std::size_t>(s)]->cost) {
+        if (left < count && heap[static_cast<std::size_t>(left)].cost < heap[static_cast<std::size_t>(s)].cost) {
             s = left;
         }
-        if (right < count && heap[static_cast<std::size_t>(right)]->cost < heap[static_cast<std::size_t>(s)]->cost) {
+        if (right < count && heap[static_cast<std::size_t>(right)].cost < heap[static_cast<std::size_t>(s)].cost) {
             s = right;
         }
         if (s == i) {
             return moved;
         }
-        EdgeCandidate* top = heap[static_cast<std::size_t>(i)];
-        placeInSlot(i, heap[static_cast<std::size_t>(s)]);
-        placeInSlot(s, top);
+        // Keys move with their slots; the candidates themselves are not read.
+        const auto a = static_cast<std::size_t>(i);
+        const auto b = static_cast<std::size_t>(s);
+        std::swap(heap[a], heap[b]);
+        slotOf(heap[a].candidate) = i;
+        slotOf(heap[b].candidate) = s;
         moved = true;
         i = s;
     }
@@ -151,6 +179,7 @@ bool Decimator::siftDownMoved(int i) {
 void Decimator::siftDown(int i) { siftDownMoved(i); }
 
 void Decimator::heapify() {
+    refreshAllKeys();
     for (int i = count / 2; i >= 0; --i) {
         siftDown(i);
     }
@@ -158,8 +187,10 @@ void Decimator::heapify() {
 
 void Decimator::markChanged(int slot) {
     if (repair_ == HeapRepair::FullHeapify || slot < 0 || slot >= count) {
-        return;
+        return;  // the full heapify reads every key afresh
     }
+    HeapSlot& entry = heap[static_cast<std::size_t>(slot)];
+    entry.cost = entry.candidate->cost;
     auto push = [this](int s) {
         if (pendingMark_[static_cast<std::size_t>(s)] == 0) {
             pendingMark_[static_cast<std::size_t>(s)] = 1;
@@ -205,18 +236,18 @@ void Decimator::repairHeap() {
 
 // Moves the last candidate into slot 0 and shrinks the heap by one.
 void Decimator::takeTop() {
-    EdgeCandidate* top = heap[0];
+    EdgeCandidate* top = heap[0].candidate;
     const int last = count - 1;
-    placeInSlot(0, heap[static_cast<std::size_t>(last)]);
-    heap[static_cast<std::size_t>(last)] = nullptr;
+    placeInSlot(0, heap[static_cast<std::size_t>(last)].candidate);
+    heap[static_cast<std::size_t>(last)] = HeapSlot();
     --count;
-    top->heapSlot = -1;
+    slotOf(top) = -1;
 }
 
 void Decimator::kill(EdgeCandidate* c) {
     c->halfEdge = nullptr;
     c->cost = 0.0;
-    markChanged(c->heapSlot);
+    markChanged(slotOf(c));
 }
 
 void Decimator::run(int target) {
@@ -234,9 +265,9 @@ void Decimator::run(int target) {
         if (failures >= count) {
             break;  // every remaining edge was refused since the last collapse
         }
-        EdgeCandidate* c = heap[0];
+        EdgeCandidate* c = heap[0].candidate;
         if (c->halfEdge == nullptr) {
-            // Dead candidates have the lowest costs that occur, so they surface and go here.
+            // A dead candidate (cost 0, below nearly every live one) is dropped when it surfaces.
             takeTop();
             if (count > 0) {
                 siftDown(0);
@@ -431,7 +462,7 @@ void Decimator::updateAround(Vertex* u) {
     do {
         EdgeCandidate* c = candidateOf(h);
         c->update();
-        markChanged(c->heapSlot);
+        markChanged(slotOf(c));
         h = h->twin->next;
     } while (h != start);
 }

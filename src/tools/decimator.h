@@ -33,7 +33,6 @@ public:
     HalfEdge* halfEdge = nullptr;  // null once the edge is gone: the candidate is dead
     Vector3 position;              // where the merged vertex goes
     double cost = 0.0;             // the heap key
-    int heapSlot = -1;             // where it sits in the heap, -1 once out of it
 
     EdgeCandidate() = default;
     EdgeCandidate(const EdgeCandidate&) = delete;
@@ -56,10 +55,17 @@ struct DecimationStats {
     std::int64_t refusals = 0;
 };
 
+// One heap slot: the candidate and, beside it, its key, so that sifting reads and moves
+// one small array and never follows a pointer into the scattered candidates.
+struct HeapSlot {
+    double cost = 0.0;
+    EdgeCandidate* candidate = nullptr;
+};
+
 class Decimator {
 public:
     Mesh* mesh = nullptr;
-    std::vector<EdgeCandidate*> heap;
+    std::vector<HeapSlot> heap;  // slot keys equal their candidates' costs whenever a sift runs
     int capacity = 0;
     int count = 0;
     int faces = 0;
@@ -78,6 +84,10 @@ public:
     void buildQueue();
     void siftDown(int i);
     void heapify();
+    // A heap of detached candidates with these costs in slot order, not yet ordered (for
+    // tests of the heap alone); candidate(i) is the one that started in slot i.
+    void loadHeap(const std::vector<double>& costs);
+    EdgeCandidate* candidate(int i) { return &candidates_[static_cast<std::size_t>(i)]; }
 
     // True when collapsing h's edge keeps the mesh a consistent manifold.
     bool canCollapse(const HalfEdge* h) const;
@@ -98,6 +108,8 @@ private:
     void repairHeap();
     bool siftDownMoved(int i);
     void placeInSlot(int slot, EdgeCandidate* c);
+    void refreshAllKeys();
+    int& slotOf(const EdgeCandidate* c) { return slotOf_[static_cast<std::size_t>(c - candidates_.get())]; }
     void takeTop();
     void kill(EdgeCandidate* c);
 
@@ -105,6 +117,10 @@ private:
     DecimationStats stats_;
     std::vector<Quadric> quadrics_;                         // one per vertex, in list order
     std::unique_ptr<EdgeCandidate[]> candidates_;           // one per edge
+    // Where each candidate (by its index in candidates_) sits in the heap, -1 once out of
+    // it. Beside the candidates rather than in them, so that a sift writes into one small
+    // array and not into scattered candidate records.
+    std::vector<int> slotOf_;
     std::vector<int> pendingSlots_;                         // max-heap of slots to sift
     std::vector<std::uint8_t> pendingMark_;                 // slot already pending
     mutable std::vector<const Vertex*> aroundU_;            // scratch of canCollapse

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "support/test_support.h"
@@ -14,38 +15,28 @@ namespace tessary {
 namespace {
 
 TEST(DecimatorHeap, EqualCostsKeepTheParentAndRaiseTheLeftChild) {
-    EdgeCandidate c[5];
-    const double costs[5] = {3.0, 1.0, 1.0, 3.0, 3.0};
     Decimator d;
-    for (int i = 0; i < 5; ++i) {
-        c[i].cost = costs[i];
-        d.heap.push_back(&c[i]);
-    }
-    d.count = 5;
+    d.loadHeap({3.0, 1.0, 1.0, 3.0, 3.0});
     d.siftDown(0);
-    EXPECT_EQ(d.heap[0], &c[1]);  // of two equal children the left rises
-    EXPECT_EQ(d.heap[1], &c[0]);
-    EXPECT_EQ(d.heap[2], &c[2]);
+    EXPECT_EQ(d.heap[0].candidate, d.candidate(1));  // of two equal children the left rises
+    EXPECT_EQ(d.heap[1].candidate, d.candidate(0));
+    EXPECT_EQ(d.heap[2].candidate, d.candidate(2));
     // Now slot 1 (cost 3) has children of cost 3: equal, so nothing moves.
     d.siftDown(1);
-    EXPECT_EQ(d.heap[1], &c[0]);
-    EXPECT_EQ(d.heap[3], &c[3]);
+    EXPECT_EQ(d.heap[1].candidate, d.candidate(0));
+    EXPECT_EQ(d.heap[3].candidate, d.candidate(3));
 }
 
 TEST(DecimatorHeap, HeapifyOrdersEverySlot) {
-    const double costs[] = {5, 4, 9, 1, 1, 0, 7, 3, 2, 8, 6};
-    EdgeCandidate c[11];
     Decimator d;
-    for (int i = 0; i < 11; ++i) {
-        c[i].cost = costs[i];
-        d.heap.push_back(&c[i]);
-    }
-    d.count = 11;
+    d.loadHeap({5, 4, 9, 1, 1, 0, 7, 3, 2, 8, 6});
     d.heapify();
     for (int i = 1; i < d.count; ++i) {
-        EXPECT_LE(d.heap[static_cast<std::size_t>((i - 1) / 2)]->cost, d.heap[static_cast<std::size_t>(i)]->cost);
+        EXPECT_LE(d.heap[static_cast<std::size_t>((i - 1) / 2)].cost, d.heap[static_cast<std::size_t>(i)].cost);
     }
-    EXPECT_EQ(d.heap[0], &c[5]);
+    EXPECT_EQ(d.heap[0].candidate, d.candidate(5));
+    // The first of the two equal costs 1 (slot 3) ends nearer the root than the second.
+    EXPECT_EQ(d.heap[1].candidate, d.candidate(3));
 }
 
 // An open fan around the origin: rim vertices 1 .. 5 on a half circle, four faces.
@@ -295,6 +286,40 @@ TEST(DecimatorRun, StopsAboveTheTargetWhenEveryEdgeIsRefused) {
     mesh.updateGeometry();
     EXPECT_EQ(test::savedOff(mesh), before);
     EXPECT_MESH_VALID(mesh);
+}
+
+TEST(DecimatorRun, RefusedEdgesSinkByTheirPenalty) {
+    Mesh mesh;
+    buildSevenVertexTorus(mesh);
+    std::map<const HalfEdge*, double> initial;
+    {
+        Decimator probe(mesh);
+        probe.buildQuadrics();
+        probe.buildQueue();
+        for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
+            initial.emplace(h, static_cast<const EdgeCandidate*>(h->work)->cost);
+        }
+        probe.release();
+    }
+    Decimator d(mesh);
+    d.run(10);
+    ASSERT_EQ(d.count, 21);
+    // Every refusal turned a cost c into 2 (|c| + 1); the refusals of the run account for
+    // every candidate's final cost.
+    std::int64_t penalties = 0;
+    for (int i = 0; i < d.count; ++i) {
+        const EdgeCandidate* c = d.heap[static_cast<std::size_t>(i)].candidate;
+        ASSERT_NE(c->halfEdge, nullptr);
+        double cost = initial.at(c->halfEdge);
+        int times = 0;
+        while (cost < c->cost && times < 64) {
+            cost = 2.0 * (std::fabs(cost) + 1.0);
+            ++times;
+        }
+        EXPECT_EQ(cost, c->cost);
+        penalties += times;
+    }
+    EXPECT_EQ(penalties, d.stats().refusals);
 }
 
 }  // namespace
