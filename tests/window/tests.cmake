@@ -1,5 +1,5 @@
 # Window tests: Qt Test programs on a private X server with Mesa's software OpenGL.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGL OpenGLWidgets Test)
 
 # tessary_gui_test(NAME SOURCES... LIBS libs...): a Qt Test program run by ctest (label gui)
 # under run_under_xvfb.sh, with a configuration folder of its own.
@@ -20,3 +20,6 @@ tessary_core_test(color_settings_test SOURCES window/color_settings_test.cpp LIB
 
 # The real window: pixels, mouse, keys, menus, file commands.
 tessary_gui_test(window_test SOURCES window/window_test.cpp window/window_fixtures.cpp LIBS tessary_app)
+
+# The display list and the frame in a bare GL context, as an offscreen renderer uses them.
+tessary_gui_test(display_list_test SOURCES window/display_list_test.cpp LIBS tessary_gl Qt6::OpenGL Qt6::Gui)
