@@ -9,3 +9,8 @@ tessary_gui_test(dialog_classes_test
   SOURCES dialogs/dialog_classes_main.cpp dialogs/value_prompts_test.cpp dialogs/appearance_dialogs_test.cpp
           dialogs/viewing_info_dialogs_test.cpp
   LIBS tessary_dialogs tessary_framework_qt tessary_test_support)
+
+# The command-line picture, run without a display.
+tessary_core_test(snapshot_cli_test SOURCES dialogs/snapshot_cli_test.cpp LIBS tessary_image)
+target_compile_definitions(snapshot_cli_test PRIVATE TESSARY_CLI_PATH="$<TARGET_FILE:tessary-cli>")
+add_dependencies(snapshot_cli_test tessary-cli)
