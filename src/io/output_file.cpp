@@ -59,6 +59,7 @@ void OutputFile::discard() {
 bool OutputFile::open(const std::string& path) {
     discard();
     failed_ = false;
+    direct_ = false;
     error_.clear();
     pending_.clear();
     target_ = resolveLink(path);
@@ -67,6 +68,17 @@ bool OutputFile::open(const std::string& path) {
     if (stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         fail("cannot write " + path, EISDIR);
         return false;
+    }
+    if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A device or a pipe (/dev/stdout, a FIFO): written in place. Renaming a temporary
+        // file over it would replace the device node itself.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            fail("cannot write " + path, errno);
+            return false;
+        }
+        direct_ = true;
+        return true;
     }
     const mode_t mode = stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : defaultFileMode();
 
@@ -129,7 +141,7 @@ bool OutputFile::commit() {
     if (fd_ < 0 && !failed_) {
         fail("cannot write " + target_, EBADF);
     }
-    if (!failed_ && ::fsync(fd_) != 0) {
+    if (!failed_ && !direct_ && ::fsync(fd_) != 0) {
         fail("cannot flush " + target_, errno);
     }
     if (fd_ >= 0) {
@@ -138,7 +150,7 @@ bool OutputFile::commit() {
         }
         fd_ = -1;
     }
-    if (!failed_ && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!failed_ && !direct_ && ::rename(temp_.c_str(), target_.c_str()) != 0) {
         fail("cannot replace " + target_, errno);
     }
     if (failed_) {

@@ -3,6 +3,7 @@
 // commit() flushes it to disk and renames it over the target, so a failed or interrupted
 // write (full disk, killed process) never destroys the file that was there before.
 // A target that is a symbolic link is written through: the link's destination is replaced.
+// A target that is a device or a pipe is written in place.
 //
 // Every write error is remembered; commit() reports it and then leaves the target alone.
 
@@ -43,6 +44,7 @@ private:
     std::string error_;
     int fd_ = -1;
     bool failed_ = false;
+    bool direct_ = false;  // a device or pipe, written in place
 };
 
 }  // namespace tessary

@@ -82,9 +82,125 @@ private:
     int groups_ = 0;
 };
 
-void pairTwins(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
-               int faceCount, const std::vector<HalfEdge*>& corners, const std::vector<Vertex*>& verts,
-               bool& open, bool& duplicateEdge) {
+TwinSearch g_twinSearch = TwinSearch::Automatic;
+
+// Closes the far side of an unmatched half-edge h (from a to b) with a boundary half-edge.
+void closeWithBoundary(Mesh& mesh, HalfEdge* h, Vertex* b, bool& open) {
+    auto* e = new HalfEdge;
+    e->twin = h;
+    h->twin = e;
+    e->face = &mesh.outside;
+    e->origin = b;
+    mesh.addHalfEdge(e);
+    open = true;
+}
+
+// The twin search proper, shared by both indexes: faces in input order, corners in order;
+// each half-edge still without a twin takes the reverse half-edge that `findReverse(i, a, b)`
+// names (in the first later face having it) unless that one is taken, and otherwise gets a
+// boundary half-edge.
+template <typename FindReverse>
+void pairInSearchOrder(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
+                       int faceCount, const std::vector<HalfEdge*>& corners, const std::vector<Vertex*>& verts,
+                       bool& open, FindReverse findReverse) {
+    for (int i = 0; i < faceCount; ++i) {
+        const int n = counts[i];
+        for (int k = 0; k < n; ++k) {
+            HalfEdge* h = corners[table.faceStart[i] + k];
+            if (h->twin != nullptr) {
+                continue;
+            }
+            const int a = indices[i][k];
+            const int b = indices[i][(k + 1) % n];
+            HalfEdge* match = findReverse(i, a, b);
+            if (match != nullptr && match->twin == nullptr) {
+                h->twin = match;
+                match->twin = h;
+                continue;
+            }
+            // No later face has the reverse edge, or its half-edge is already paired (an edge
+            // of more than two faces): close this side with a boundary half-edge.
+            closeWithBoundary(mesh, h, verts[b], open);
+        }
+    }
+}
+
+// The common case: corners bucketed by their origin vertex (a counting sort, so each bucket
+// keeps input order), and the reverse edge of a -> b found by scanning b's bucket. Scans cost
+// the vertex's out-degree, so this is used only while every out-degree is small; it visits
+// and decides exactly as the edge index below does.
+constexpr std::int64_t kMaxBucketScan = 64;
+
+bool pairTwinsThroughBuckets(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
+                             int faceCount, const std::vector<HalfEdge*>& corners,
+                             const std::vector<Vertex*>& verts, bool& open, bool& duplicateEdge) {
+    const std::size_t vertexCount = verts.size();
+    std::vector<std::int64_t> bucketStart(vertexCount + 1, 0);
+    for (int j = 0; j < faceCount; ++j) {
+        for (int k = 0; k < counts[j]; ++k) {
+            ++bucketStart[static_cast<std::size_t>(indices[j][k]) + 1];
+        }
+    }
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        if (bucketStart[v + 1] > kMaxBucketScan) {
+            return false;
+        }
+        bucketStart[v + 1] += bucketStart[v];
+    }
+
+    struct Entry {
+        int to;
+        int face;
+        std::int64_t corner;
+    };
+    std::vector<Entry> entries(corners.size());
+    {
+        std::vector<std::int64_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (int j = 0; j < faceCount; ++j) {
+            const int n = counts[j];
+            for (int k = 0; k < n; ++k) {
+                entries[fill[indices[j][k]]++] = {indices[j][(k + 1) % n], j, table.faceStart[j] + k};
+            }
+        }
+    }
+    for (std::size_t v = 0; v < vertexCount && !duplicateEdge; ++v) {
+        for (std::int64_t x = bucketStart[v]; x < bucketStart[v + 1] && !duplicateEdge; ++x) {
+            for (std::int64_t y = x + 1; y < bucketStart[v + 1]; ++y) {
+                if (entries[x].to == entries[y].to) {
+                    duplicateEdge = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    pairInSearchOrder(mesh, table, indices, counts, faceCount, corners, verts, open,
+                      [&](int i, int a, int b) -> HalfEdge* {
+                          const std::int64_t end = bucketStart[b + 1];
+                          std::int64_t x = bucketStart[b];
+                          while (x < end && !(entries[x].to == a && entries[x].face > i)) {
+                              ++x;
+                          }
+                          if (x == end) {
+                              return nullptr;
+                          }
+                          // First later face with the reverse edge; the last such corner in it wins.
+                          const int m = entries[x].face;
+                          std::int64_t last = x;
+                          for (std::int64_t y = x + 1; y < end && entries[y].face == m; ++y) {
+                              if (entries[y].to == a) {
+                                  last = y;
+                              }
+                          }
+                          return corners[entries[last].corner];
+                      });
+    return true;
+}
+
+// The general case: an index of oriented edges, linear whatever the valences.
+void pairTwinsThroughEdgeIndex(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
+                               int faceCount, const std::vector<HalfEdge*>& corners,
+                               const std::vector<Vertex*>& verts, bool& open, bool& duplicateEdge) {
     const std::size_t total = corners.size();
     OrientedEdgeIndex index(total);
     std::vector<int> groupOf(total);
@@ -119,49 +235,38 @@ void pairTwins(Mesh& mesh, const CornerTable& table, const int* const* indices, 
         cursor[g] = start[g];
     }
 
-    for (int i = 0; i < faceCount; ++i) {
-        const int n = counts[i];
-        for (int k = 0; k < n; ++k) {
-            HalfEdge* h = corners[table.faceStart[i] + k];
-            if (h->twin != nullptr) {
-                continue;
-            }
-            const int a = indices[i][k];
-            const int b = indices[i][(k + 1) % n];
-            HalfEdge* match = nullptr;
-            const int g = index.find(edgeKey(b, a));
-            if (g >= 0) {
-                std::int64_t& c = cursor[g];
-                const std::int64_t end = start[g + 1];
-                while (c < end && table.faceOf[sorted[c]] <= i) {
-                    ++c;
-                }
-                if (c < end) {
-                    // First later face with the reverse edge; the last such corner in it wins.
-                    const int m = table.faceOf[sorted[c]];
-                    std::int64_t last = c;
-                    while (last + 1 < end && table.faceOf[sorted[last + 1]] == m) {
-                        ++last;
-                    }
-                    match = corners[sorted[last]];
-                }
-            }
-            if (match != nullptr && match->twin == nullptr) {
-                h->twin = match;
-                match->twin = h;
-                continue;
-            }
-            // No later face has the reverse edge, or its half-edge is already paired (an edge
-            // of more than two faces): close this side with a boundary half-edge.
-            auto* e = new HalfEdge;
-            e->twin = h;
-            h->twin = e;
-            e->face = &mesh.outside;
-            e->origin = verts[b];
-            mesh.addHalfEdge(e);
-            open = true;
-        }
+    pairInSearchOrder(mesh, table, indices, counts, faceCount, corners, verts, open,
+                      [&](int i, int a, int b) -> HalfEdge* {
+                          const int g = index.find(edgeKey(b, a));
+                          if (g < 0) {
+                              return nullptr;
+                          }
+                          std::int64_t& c = cursor[g];
+                          const std::int64_t end = start[g + 1];
+                          while (c < end && table.faceOf[sorted[c]] <= i) {
+                              ++c;
+                          }
+                          if (c == end) {
+                              return nullptr;
+                          }
+                          // First later face with the reverse edge; the last such corner in it wins.
+                          const int m = table.faceOf[sorted[c]];
+                          std::int64_t last = c;
+                          while (last + 1 < end && table.faceOf[sorted[last + 1]] == m) {
+                              ++last;
+                          }
+                          return corners[sorted[last]];
+                      });
+}
+
+void pairTwins(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
+               int faceCount, const std::vector<HalfEdge*>& corners, const std::vector<Vertex*>& verts,
+               bool& open, bool& duplicateEdge) {
+    if (g_twinSearch != TwinSearch::EdgeIndex &&
+        pairTwinsThroughBuckets(mesh, table, indices, counts, faceCount, corners, verts, open, duplicateEdge)) {
+        return;
     }
+    pairTwinsThroughEdgeIndex(mesh, table, indices, counts, faceCount, corners, verts, open, duplicateEdge);
 }
 
 // Links every boundary half-edge to the boundary half-edge that starts where it ends, by
@@ -222,6 +327,8 @@ bool verticesAreManifold(const Mesh& mesh) {
 }
 
 }  // namespace
+
+void setTwinSearchForTesting(TwinSearch search) { g_twinSearch = search; }
 
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
                            const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags) {

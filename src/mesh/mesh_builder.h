@@ -25,4 +25,9 @@ namespace tessary {
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
                            const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags);
 
+// Twins are found through per-vertex buckets while every vertex has few half-edges, and
+// through an index of oriented edges otherwise; both give the same mesh. Tests force one.
+enum class TwinSearch { Automatic, EdgeIndex };
+void setTwinSearchForTesting(TwinSearch search);
+
 }  // namespace tessary

@@ -1,7 +1,10 @@
 #include "mesh/record_pool.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+
 #include <cstdlib>
+#include <new>
 
 namespace tessary {
 
@@ -38,8 +41,10 @@ void RecordPool::release(void* block) {
 }
 
 void RecordPool::grow() {
-    void* raw = std::malloc(kChunkBytes);
-    if (raw == nullptr) {
+    // Mapped with its pages populated in one call: a large mesh takes thousands of chunks,
+    // and faulting their pages in one by one costs more than filling them.
+    void* raw = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (raw == MAP_FAILED) {
         throw std::bad_alloc();
     }
     auto* chunk = static_cast<Chunk*>(raw);
@@ -57,7 +62,7 @@ void RecordPool::grow() {
 void RecordPool::releaseAllChunks() {
     while (chunks_ != nullptr) {
         Chunk* next = chunks_->next;
-        std::free(chunks_);
+        munmap(chunks_, kChunkBytes);
         chunks_ = next;
     }
     free_ = nullptr;

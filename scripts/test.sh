@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds Tessary and runs every test, as CI does:
+#   1. a Release build of everything (core, window, command line, benchmarks, fuzz replays)
+#      and all its tests, the window's under a private X server;
+#   2. the core again with AddressSanitizer and UndefinedBehaviorSanitizer, and its tests.
+# Installs missing Debian packages first. Build folders: build/release and build/sanitize.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== Release build and tests"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release -j "$jobs" --timeout 600
+
+echo "== Core with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_SANITIZE=ON \
+      -DTESSARY_BUILD_GUI=OFF -DTESSARY_BUILD_BENCH=OFF
+cmake --build build/sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitize -j "$jobs" --timeout 900
+
+echo "== All tests passed"

@@ -1,0 +1,123 @@
+// Doo-Sabin: every face shrinks towards its corners (one new vertex per face corner), every
+// old edge becomes a quad between the two shrunk faces beside it, and every old vertex
+// becomes a face closing the hole it leaves. All old vertices are deleted.
+//
+// The old half-edges stay with their face: with their `next` links unchanged they form the
+// shrunk face over the new vertices. Edge faces are paired through the old twin links, and
+// the vertex faces are found afterwards as the loops of half-edges left without a twin.
+#include <cmath>
+
+#include "subdivision/subdivider.h"
+
+namespace tessary {
+
+namespace {
+
+// Old vertices carry this marker through the rebuild; vertices made by the step do not.
+const WorkSlot kOldVertex = workFromInt(1);
+
+}  // namespace
+
+// 6.283 rather than 2 pi: a corner's weights sum to slightly less than one, and the stored
+// results depend on it.
+double Subdivider::dooSabinWeight(int j, int k, int n) {
+    if (j == k) {
+        return static_cast<double>(n + 5) / static_cast<double>(4 * n);
+    }
+    const double angle = static_cast<double>(j - k) * 6.283 / static_cast<double>(n);
+    return (std::cos(angle) * 2.0 + 3.0) / static_cast<double>(4 * n);
+}
+
+// Costs n * n per face: each new corner is a weighted sum of all the face's corners.
+void Subdivider::dooSabinCornerPoints(Face* f) {
+    corners_.clear();
+    HalfEdge* h = f->halfEdge;
+    do {
+        corners_.push_back(h);
+        h = h->next;
+    } while (h != f->halfEdge);
+    const int n = static_cast<int>(corners_.size());
+    f->work = workFromInt(n);
+    for (HalfEdge* corner : corners_) {
+        corner->work = new SubdivisionPoint;
+    }
+    for (int j = 0; j < n; ++j) {
+        SubdivisionPoint* p = pointIn(corners_[j]->work);
+        for (int k = 0; k < n; ++k) {
+            p->position = p->position + corners_[k]->origin->position * dooSabinWeight(j, k, n);
+        }
+    }
+}
+
+void Subdivider::shrinkFace(Face* oldFace) {
+    const auto n = workToInt(oldFace->work);
+    auto* shrunk = new Face;
+    shrunk->halfEdge = oldFace->halfEdge;
+    mesh->addFace(shrunk);
+    HalfEdge* p = oldFace->halfEdge;
+    for (std::intptr_t i = 0; i < n; ++i, p = p->next) {
+        SubdivisionPoint* corner = pointIn(p->work);
+        p->work = nullptr;
+        p->face = shrunk;
+        auto* v = new Vertex;
+        v->position = corner->position;
+        v->halfEdge = p;
+        p->origin = v;
+        delete corner;
+        mesh->addVertex(v);
+    }
+    // A neighbour whose face slot reads zero was rebuilt already (faces made in this step
+    // keep zero there), so the edge face between the two is built now:
+    //
+    //        q (this face)              N1 = new twin of q
+    //   Y' <------------- X'        Y' -----------> X'
+    //                                 ^             |
+    //                              s2 |             | s1
+    //                                 |             v
+    //   Y  -------------> X         Y  <----------- X
+    //        s (neighbour)              N2 = new twin of s
+    HalfEdge* q = shrunk->halfEdge;
+    for (std::intptr_t i = 0; i < n; ++i, q = q->next) {
+        HalfEdge* s = q->twin;
+        if (workToInt(s->face->work) != 0) {
+            continue;  // left for the neighbour's rebuild
+        }
+        HalfEdge* n1 = new HalfEdge;
+        n1->twin = q;
+        q->twin = n1;
+        HalfEdge* n2 = new HalfEdge;
+        n2->twin = s;
+        s->twin = n2;
+        mesh->addHalfEdge(n1);
+        mesh->addHalfEdge(n2);
+        makeQuadFromPair(n1, n2, q->next->origin, q->origin, s->next->origin, s->origin);
+    }
+}
+
+void Subdivider::markOldVertex(Vertex* v) { v->work = kOldVertex; }
+
+// Every old vertex goes, those that no face used included.
+void Subdivider::deleteOldVertices() {
+    for (Vertex* v = mesh->vertices; v != nullptr;) {
+        Vertex* following = v->listNext;
+        if (v->work != nullptr) {
+            mesh->removeVertex(v);
+            delete v;
+        }
+        v = following;
+    }
+}
+
+// New half-edges go to the head of the list, behind the walk, and those that the filler
+// gives a twin are passed over when the walk reaches them.
+void Subdivider::fillVertexHoles() {
+    for (HalfEdge* h = mesh->halfEdges; h != nullptr;) {
+        HalfEdge* following = h->listNext;
+        if (h->twin == nullptr) {
+            fillHole(h);
+        }
+        h = following;
+    }
+}
+
+}  // namespace tessary

@@ -1,0 +1,80 @@
+#include "tools/tessellation.h"
+
+namespace tessary {
+
+namespace {
+
+bool isTriangle(const Face& f) { return f.halfEdge->next->next->next == f.halfEdge; }
+
+bool hasFewerThanThreeSides(const Face& f) {
+    const HalfEdge* h = f.halfEdge;
+    return h->next == h || h->next->next == h;
+}
+
+}  // namespace
+
+bool cutTriangle(Mesh& mesh, Face& face) {
+    //        c <----- q ----- b            c <- q -- b
+    //        .                ^            | ^       ^
+    //        .       face     p      =>    t  s  N   p
+    //        .                |            v  |      |
+    //   ... -> r -----------> a            ... r --> a
+    HalfEdge* p = face.halfEdge;
+    HalfEdge* q = p->next;
+    // The longest honest turn around a corner passes every half-edge once.
+    HalfEdge* r = p->prev(mesh.halfEdgeCount());
+    if (r == nullptr) {
+        return false;
+    }
+    HalfEdge* rest = q->next;
+    auto* s = new HalfEdge;
+    auto* t = new HalfEdge;
+    s->twin = t;
+    t->twin = s;
+    s->origin = rest->origin;
+    t->origin = p->origin;
+    s->next = p;
+    t->next = rest;
+    q->next = s;
+    r->next = t;
+
+    auto* n = new Face;
+    n->halfEdge = p;
+    p->face = n;
+    q->face = n;
+    s->face = n;
+    t->face = &face;
+    face.halfEdge = t->next;
+
+    mesh.addFace(n);
+    mesh.addHalfEdge(s);
+    mesh.addHalfEdge(t);
+    return true;
+}
+
+int tessellateFace(Mesh& mesh, Face& face) {
+    int cuts = 0;
+    while (!hasFewerThanThreeSides(face) && !isTriangle(face)) {
+        if (!cutTriangle(mesh, face)) {
+            break;
+        }
+        ++cuts;
+    }
+    return cuts;
+}
+
+int tessellateMesh(Mesh& mesh) {
+    int total = 0;
+    for (;;) {
+        int cuts = 0;
+        for (Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+            cuts += tessellateFace(mesh, *f);
+        }
+        total += cuts;
+        if (cuts == 0) {
+            return total;
+        }
+    }
+}
+
+}  // namespace tessary

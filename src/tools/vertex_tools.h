@@ -1,0 +1,35 @@
+#pragma once
+// The vertex tools: they move vertices and leave the connectivity alone. The caller
+// recomputes the derived geometry afterwards (normals are never transformed, they follow
+// from the new positions).
+
+#include "mesh/mesh.h"
+
+namespace tessary {
+
+// Random integers 0 .. 32767, drawn one at a time.
+class RandomSource {
+public:
+    RandomSource() = default;
+    RandomSource(const RandomSource&) = delete;
+    RandomSource& operator=(const RandomSource&) = delete;
+    virtual ~RandomSource() = default;
+    virtual int next() = 0;
+};
+
+inline constexpr int kRandomMax = 32767;
+
+// Adds (r / 32767) · 2p − p to every coordinate, with r drawn per coordinate in the order
+// x, y, z, vertex by vertex in list order. Each offset lies in [−|p|, +|p|].
+void perturbVertices(Mesh& mesh, double limit, RandomSource& random);
+
+// Projects every vertex onto the unit sphere about the origin; a vertex within 0.0001 of
+// the origin stays where it is.
+void normalizeVertices(Mesh& mesh);
+
+// p -> (row0·p + t.x, row1·p + t.y, row2·p + t.z), all from the old position. Any matrix is
+// applied as given (singular and mirroring ones too).
+void transformVertices(Mesh& mesh, const Vector3& row0, const Vector3& row1, const Vector3& row2,
+                       const Vector3& translation);
+
+}  // namespace tessary
