@@ -14,3 +14,8 @@ tessary_gui_test(dialog_classes_test
 tessary_core_test(snapshot_cli_test SOURCES dialogs/snapshot_cli_test.cpp LIBS tessary_image)
 target_compile_definitions(snapshot_cli_test PRIVATE TESSARY_CLI_PATH="$<TARGET_FILE:tessary-cli>")
 add_dependencies(snapshot_cli_test tessary-cli)
+
+# The dialog commands from the real main window.
+tessary_gui_test(view_dialog_commands_test
+  SOURCES dialogs/view_dialog_commands_test.cpp
+  LIBS tessary_app tessary_test_support)
