@@ -22,7 +22,9 @@
 #include "app/mesh_info_dlg.h"
 #include "dialog_driver.h"
 #include "support/test_support.h"
+#include "app/framework/dialog_exchange.h"
 #include "tools/integer_value_dlg.h"
+#include "tools/real_value_dlg.h"
 #include "tools/transform_dlg.h"
 #include "viewer/bitmap_writer.h"
 #include "viewer/tessary_view.h"
@@ -356,6 +358,36 @@ private slots:
         app->frame().runCommand(ID_TOOLS_MATRIX_TRANSFORM);
         QCOMPARE(shown, QStringList({"1", "0", "0", "0", "1", "0", "0", "0", "1", "0", "0", "0"}));
         // Even an identity marks the document modified and returns to the default view.
+        QVERIFY(app->document().IsModified());
+        QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
+    }
+
+    void perturbPromptsForOnePercentAndRefits() {
+        auto app = startProgram({sharedMesh("gv-icosa.off")});
+        QVERIFY(app);
+        CTessaryView& view = app->view();
+        const double extent = app->document().largestExtent();
+        QString caption, prompt, value;
+        whenModal<CRealValueDlg>([&](CRealValueDlg* d) {
+            caption = d->windowTitle();
+            prompt = d->findChild<QLabel*>("prompt")->text();
+            value = editText(d, "value");
+            pressCancel(d);
+        });
+        app->frame().runCommand(ID_TOOLS_PERTURB);
+        QCOMPARE(caption, QStringLiteral("Enter Perturbation"));
+        QCOMPARE(prompt, QStringLiteral("Enter perturbation limit p. Each point of the mesh will be perturbed in each "
+                                        "coordinate by an amount between -p and +p."));
+        QCOMPARE(value, QString::fromStdString(formatDialogDouble(0.01 * extent)));
+        QVERIFY(!app->document().IsModified());
+
+        // A limit of 0 moves nothing, yet the document is modified and the view refitted.
+        view.m_camera.orbit(20.0, 20.0);
+        whenModal<CRealValueDlg>([&](CRealValueDlg* d) {
+            typeInto(d, "value", "0");
+            pressOk(d);
+        });
+        app->frame().runCommand(ID_TOOLS_PERTURB);
         QVERIFY(app->document().IsModified());
         QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
     }
