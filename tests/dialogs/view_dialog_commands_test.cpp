@@ -56,9 +56,13 @@ int profileInt(const char* key, int fallback = -1) {
     return settings.value(QStringLiteral("Colors/") + key, fallback).toInt();
 }
 
-// Answers the save dialog with `path`, reporting the name it offered first and its suffix.
-void answerSaveDialog(const QString& path, QString* offeredName, QString* suffix) {
+// Answers the save dialog with `path`, reporting the name it offered first, its suffix and
+// (when asked) its first filter.
+void answerSaveDialog(const QString& path, QString* offeredName, QString* suffix, QString* filter = nullptr) {
     whenModal<QFileDialog>([=](QFileDialog* dialog) {
+        if (filter != nullptr) {
+            *filter = dialog->nameFilters().value(0);
+        }
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         *offeredName = name != nullptr ? name->text() : QStringLiteral("<no name edit>");
         *suffix = dialog->defaultSuffix();
@@ -419,11 +423,12 @@ private slots:
         auto app = startProgram({});
         QVERIFY(app);
         ScratchDir dir;
-        QString offered, suffix;
-        answerSaveDialog(QString::fromStdString(dir.file("empty")), &offered, &suffix);
+        QString offered, suffix, filter;
+        answerSaveDialog(QString::fromStdString(dir.file("empty")), &offered, &suffix, &filter);
         app->frame().runCommand(ID_EXPORT_IMAGE);
         QCOMPARE(offered, QStringLiteral("None"));
         QCOMPARE(suffix, QStringLiteral("bmp"));
+        QCOMPARE(filter, QStringLiteral("Windows Bitmaps (*.bmp *.BMP)"));
         CTessaryView& view = app->view();
         const std::string f = readFile(dir.file("empty.bmp"));
         const int w = view.m_clientWidth;
@@ -487,25 +492,28 @@ private slots:
     void meshExportsOfferTheMeshNameAndReportFailures_data() {
         QTest::addColumn<unsigned>("command");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("binary STL") << unsigned(ID_EXPORT_STL_BINARY) << "stl";
-        QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl";
-        QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts";
-        QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply";
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("binary STL") << unsigned(ID_EXPORT_STL_BINARY) << "stl" << "STL File (*.stl *.STL)";
+        QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl" << "STL File (*.stl *.STL)";
+        QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts" << "Point Cloud File (*.pts *.PTS)";
+        QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply" << "PLY File (*.ply *.PLY)";
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures() {
         QFETCH(unsigned, command);
         QFETCH(QString, extension);
+        QFETCH(QString, filter);
         auto app = startProgram({sharedMesh("gv-tetra.off")});
         QVERIFY(app);
         ScratchDir dir;
 
         // A name typed without extension gets the command's; the file is written.
-        QString offered, suffix;
-        answerSaveDialog(QString::fromStdString(dir.file("out")), &offered, &suffix);
+        QString offered, suffix, shownFilter;
+        answerSaveDialog(QString::fromStdString(dir.file("out")), &offered, &suffix, &shownFilter);
         app->frame().runCommand(command);
         QCOMPARE(offered, QStringLiteral("gv-tetra"));
         QCOMPARE(suffix, extension);
+        QCOMPARE(shownFilter, filter);
         QVERIFY(std::filesystem::file_size(dir.file("out." + extension.toStdString())) > 0);
         QVERIFY(!app->document().IsModified());
 
