@@ -260,16 +260,16 @@ void CMainFrame::buildViewMenu() {
                [v](CCmdUI* ui) { v->OnUpdateFreeCamera(ui); });
     view->addSeparator();
     addCommand(view, ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar",
-               [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); },
+               [this] { m_toolBar->setVisible(m_toolBar->isHidden()); },
                [this](CCmdUI* ui) {
                    ui->Enable(true);
-                   ui->SetCheck(m_toolBar->isVisible() ? 1 : 0);
+                   ui->SetCheck(m_toolBar->isHidden() ? 0 : 1);
                });
     addCommand(view, ID_VIEW_STATUS_BAR, "&Status Bar", "Show or hide the status bar\nToggle StatusBar",
-               [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+               [this] { statusBar()->setVisible(statusBar()->isHidden()); },
                [this](CCmdUI* ui) {
                    ui->Enable(true);
-                   ui->SetCheck(statusBar()->isVisible() ? 1 : 0);
+                   ui->SetCheck(statusBar()->isHidden() ? 0 : 1);
                });
 
     setShortcuts(ID_VIEW_LOAD_DEFAULT, {QKeySequence(Qt::Key_Home)});

@@ -1,4 +1,5 @@
 # Window tests: Qt Test programs on a private X server with Mesa's software OpenGL.
+find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGL OpenGLWidgets Test)
 
 # tessary_gui_test(NAME SOURCES... LIBS libs...): a Qt Test program run by ctest (label gui)
 # under run_under_xvfb.sh, with a configuration folder of its own.
@@ -12,3 +13,13 @@ function(tessary_gui_test name)
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/window/run_under_xvfb.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120)
 endfunction()
+
+# The view's state that needs no window: camera navigation and the colour settings.
+tessary_core_test(camera_test SOURCES window/camera_test.cpp LIBS tessary_view_state)
+tessary_core_test(color_settings_test SOURCES window/color_settings_test.cpp LIBS tessary_view_state)
+
+# The real window: pixels, mouse, keys, menus, file commands.
+tessary_gui_test(window_test SOURCES window/window_test.cpp window/window_fixtures.cpp LIBS tessary_app)
+
+# The display list and the frame in a bare GL context, as an offscreen renderer uses them.
+tessary_gui_test(display_list_test SOURCES window/display_list_test.cpp LIBS tessary_gl Qt6::OpenGL Qt6::Gui)
