@@ -191,7 +191,13 @@ TEST(RepeatedUse, OpeningFileAfterFileDoesNotGrowMemory) {
             afterWarmUp = residentKiB();
         }
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer holds freed memory in quarantine, so resident size says nothing here;
+    // its leak check at exit does the job instead.
+    (void)afterWarmUp;
+#else
     EXPECT_LT(residentKiB() - afterWarmUp, 8 * 1024) << "memory grew by more than 8 MiB over 180 opens";
+#endif
 }
 
 }  // namespace
