@@ -5,6 +5,9 @@
 
 #include "cli/command_line.h"
 #include "cli/step_runner.h"
+#ifdef TESSARY_HAS_SNAPSHOT
+#include "cli/snapshot_renderer.h"
+#endif
 
 #ifndef TESSARY_VERSION
 #define TESSARY_VERSION "1.5"
@@ -28,5 +31,8 @@ int main(int argc, char** argv) {
         std::cout << "tessary-cli " TESSARY_VERSION "\n";
         return ExitOk;
     }
+#ifdef TESSARY_HAS_SNAPSHOT
+    installSnapshotRenderer();
+#endif
     return runCommandLine(*cl, std::cout, std::cerr);
 }

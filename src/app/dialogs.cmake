@@ -19,3 +19,7 @@ add_library(tessary_dialogs STATIC
 set_target_properties(tessary_dialogs PROPERTIES AUTOMOC ON)
 target_include_directories(tessary_dialogs PUBLIC ${TESSARY_SRC})
 target_link_libraries(tessary_dialogs PUBLIC tessary_document Qt6::Widgets PRIVATE tessary_warnings)
+# The view's dialog commands (compiled with the view) also read pictures back from GL.
+if(TARGET tessary_gl)
+  target_link_libraries(tessary_dialogs PUBLIC tessary_gl tessary_gl_picture)
+endif()

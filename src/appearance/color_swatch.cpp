@@ -1,5 +1,6 @@
 #include "appearance/color_swatch.h"
 
+#include <QFormLayout>
 #include <QPainter>
 #include <QPixmap>
 
@@ -35,6 +36,13 @@ void ColorSwatch::refreshIcon() {
     painter.end();
     setIcon(QIcon(pixmap));
     setIconSize(face);
+}
+
+ColorSwatch* addSwatchRow(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
+    auto* swatch = new ColorSwatch(parent);
+    swatch->setObjectName(QString::fromLatin1(name));
+    form->addRow(QString::fromLatin1(label), swatch);
+    return swatch;
 }
 
 bool editSwatchColor(ColorSwatch& swatch, PackedColor& color) {

@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+class QFormLayout;
+
 #include "appearance/material.h"
 
 namespace tessary {
@@ -23,6 +25,9 @@ private:
 
     PackedColor color_ = 0;
 };
+
+// A labelled swatch row of a form ("Ambient:" and its swatch), found by `name` in tests.
+ColorSwatch* addSwatchRow(QFormLayout* form, QWidget* parent, const char* label, const char* name);
 
 // The chooser opened on `color`; true and the new word on OK, false and `color` unchanged on
 // Cancel. Shared by the swatch handlers of both dialogs.

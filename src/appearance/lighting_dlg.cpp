@@ -16,13 +16,6 @@ namespace tessary {
 
 namespace {
 
-ColorSwatch* addSwatch(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
-    auto* swatch = new ColorSwatch(parent);
-    swatch->setObjectName(QString::fromLatin1(name));
-    form->addRow(QString::fromLatin1(label), swatch);
-    return swatch;
-}
-
 QLineEdit* addEdit(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -38,9 +31,9 @@ CLightingDlg::CLightingDlg(QWidget* parent) : QDialog(parent) {
 
     auto* color = new QGroupBox(QStringLiteral("Color"), this);
     auto* colorForm = new QFormLayout(color);
-    m_ambientSwatch = addSwatch(colorForm, color, "Ambient:", "ambient");
-    m_diffuseSwatch = addSwatch(colorForm, color, "Diffuse:", "diffuse");
-    m_specularSwatch = addSwatch(colorForm, color, "Specular:", "specular");
+    m_ambientSwatch = addSwatchRow(colorForm, color, "Ambient:", "ambient");
+    m_diffuseSwatch = addSwatchRow(colorForm, color, "Diffuse:", "diffuse");
+    m_specularSwatch = addSwatchRow(colorForm, color, "Specular:", "specular");
 
     auto* type = new QGroupBox(QStringLiteral("Type"), this);
     auto* typeBox = new QVBoxLayout(type);

@@ -20,13 +20,6 @@ namespace tessary {
 
 namespace {
 
-ColorSwatch* addSwatch(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
-    auto* swatch = new ColorSwatch(parent);
-    swatch->setObjectName(QString::fromLatin1(name));
-    form->addRow(QString::fromLatin1(label), swatch);
-    return swatch;
-}
-
 // The preset names in alphabetical order, ignoring case, each with its index.
 std::vector<std::pair<QString, int>> sortedPresets() {
     std::vector<std::pair<QString, int>> presets;
@@ -47,9 +40,9 @@ CMaterialDlg::CMaterialDlg(QWidget* parent) : QDialog(parent) {
 
     auto* properties = new QGroupBox(QStringLiteral("Properties"), this);
     auto* form = new QFormLayout(properties);
-    m_ambientSwatch = addSwatch(form, properties, "Ambient:", "ambient");
-    m_diffuseSwatch = addSwatch(form, properties, "Diffuse:", "diffuse");
-    m_specularSwatch = addSwatch(form, properties, "Specular:", "specular");
+    m_ambientSwatch = addSwatchRow(form, properties, "Ambient:", "ambient");
+    m_diffuseSwatch = addSwatchRow(form, properties, "Diffuse:", "diffuse");
+    m_specularSwatch = addSwatchRow(form, properties, "Specular:", "specular");
     m_shininessEdit = new QLineEdit(properties);
     m_shininessEdit->setObjectName("shininess");
     m_shininessEdit->setMaximumWidth(90);

@@ -8,19 +8,22 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tessary::test {
 
 // Runs `action` on the first active modal widget of type T. Gives up (and records it in
 // `*timedOut`) after a few seconds, so a dialog that never opens fails instead of hanging.
+// The watch can be stopped early by deleting the timer returned (it is gone once it fired).
 template <typename T>
-void whenModal(std::function<void(T*)> action, bool* timedOut = nullptr) {
+QPointer<QTimer> whenModal(std::function<void(T*)> action, bool* timedOut = nullptr) {
     auto* timer = new QTimer;
     auto waited = std::make_shared<int>(0);
     timer->setInterval(10);
@@ -43,6 +46,7 @@ void whenModal(std::function<void(T*)> action, bool* timedOut = nullptr) {
         }
     });
     timer->start();
+    return timer;
 }
 
 // Replaces the text of the named edit as typing would.

@@ -2,19 +2,20 @@
 
 tessary_core_test(bitmap_writer_test SOURCES dialogs/bitmap_writer_test.cpp LIBS tessary_image)
 
-# Qt Test programs under a private X server. (Stand-in until the window's helper is merged.)
-find_program(TESSARY_XVFB_RUN xvfb-run REQUIRED)
-function(tessary_dialogs_local_gui_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets tessary_warnings)
-  add_test(NAME ${name} COMMAND ${TESSARY_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120)
-endfunction()
+find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 
-tessary_dialogs_local_gui_test(dialog_classes_test
+# Qt Test programs (tessary_gui_test of the window tests: a private X server each).
+tessary_gui_test(dialog_classes_test
   SOURCES dialogs/dialog_classes_main.cpp dialogs/value_prompts_test.cpp dialogs/appearance_dialogs_test.cpp
-          dialogs/viewing_info_dialogs_test.cpp dialogs/color_chooser_stand_in.cpp
-  LIBS tessary_dialogs tessary_test_support)
+          dialogs/viewing_info_dialogs_test.cpp
+  LIBS tessary_dialogs tessary_framework_qt tessary_test_support)
+
+# The command-line picture, run without a display.
+tessary_core_test(snapshot_cli_test SOURCES dialogs/snapshot_cli_test.cpp LIBS tessary_image)
+target_compile_definitions(snapshot_cli_test PRIVATE TESSARY_CLI_PATH="$<TARGET_FILE:tessary-cli>")
+add_dependencies(snapshot_cli_test tessary-cli)
+
+# The dialog commands from the real main window.
+tessary_gui_test(view_dialog_commands_test
+  SOURCES dialogs/view_dialog_commands_test.cpp
+  LIBS tessary_app tessary_test_support)
