@@ -38,7 +38,7 @@ TEST(BitmapRowBytes, PadsThreeBytesPerPixelToFour) {
     EXPECT_EQ(bitmapRowBytes(100'000'000), 300'000'000);
 }
 
-// One case per width the design names: the file size, every header field, and the pixel
+// Widths 1, 4 and 5 (padding of 1, 0 and 1 bytes): the file size, every header field, and the pixel
 // block placed at byte 54 unchanged (padding bytes included).
 TEST(WriteBitmap, LaysOutHeadersAndRows) {
     test::ScratchDir dir;

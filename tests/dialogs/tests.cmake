@@ -19,3 +19,5 @@ add_dependencies(snapshot_cli_test tessary-cli)
 tessary_gui_test(view_dialog_commands_test
   SOURCES dialogs/view_dialog_commands_test.cpp
   LIBS tessary_app tessary_test_support)
+target_compile_definitions(view_dialog_commands_test PRIVATE TESSARY_CLI_PATH="$<TARGET_FILE:tessary-cli>")
+add_dependencies(view_dialog_commands_test tessary-cli)

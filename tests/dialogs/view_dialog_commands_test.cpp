@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -472,6 +473,33 @@ private slots:
             QCOMPARE(int(static_cast<unsigned char>(f[at])), c.blue());
         }
         QVERIFY(f.compare(54 + row * std::size_t(h / 2) + 3 * std::size_t(w / 2), 3, "\xC0\xC0\xC0") != 0);
+    }
+
+    // The command-line picture is the window's picture: same start state, default view and
+    // colours, byte for byte at the same size.
+    void commandLineSnapshotEqualsTheWindowsPicture() {
+        auto app = startProgram({sharedMesh("gv-icosa.off")});
+        QVERIFY(app);
+        CTessaryView& view = app->view();
+        QTest::qWait(50);
+        ScratchDir dir;
+        QVERIFY(view.exportImage(dir.file("window.bmp")));
+        const QString size = QStringLiteral("%1x%2").arg(view.m_clientWidth).arg(view.m_clientHeight);
+        const std::string command = "env -u DISPLAY '" TESSARY_CLI_PATH "' '" + sharedMeshPath("gv-icosa.off") +
+                                    "' --snapshot '" + dir.file("cli.bmp") + "' --size " + size.toStdString();
+        QCOMPARE(std::system(command.c_str()), 0);
+        const std::string window = readFile(dir.file("window.bmp"));
+        const std::string cli = readFile(dir.file("cli.bmp"));
+        QCOMPARE(cli.size(), window.size());
+        // Row padding is left unset by the read-back; compare the pixels only.
+        const auto row = std::size_t(bitmapRowBytes(view.m_clientWidth));
+        int differing = 0;
+        for (int y = 0; y < view.m_clientHeight; ++y) {
+            const std::size_t at = 54 + row * std::size_t(y);
+            differing += window.compare(at, 3 * std::size_t(view.m_clientWidth), cli, at,
+                                        3 * std::size_t(view.m_clientWidth)) != 0;
+        }
+        QCOMPARE(differing, 0);
     }
 
     void imageExportToAnUnwritableFolderSaysSo() {
