@@ -149,11 +149,11 @@ bool CTessaryApp::SaveModified() {
     const auto answer = QMessageBox::question(m_frame.get(), QStringLiteral("Tessary"), text,
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                               QMessageBox::Yes);
-    if (answer == QMessageBox::Cancel) {
-        return false;
-    }
     if (answer == QMessageBox::No) {
         return true;
+    }
+    if (answer != QMessageBox::Yes) {
+        return false;  // Cancel, or the box closed some other way: keep the document
     }
     OnFileSave();
     // Saving was cancelled or failed: the document is still modified, so stay.

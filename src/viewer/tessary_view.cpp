@@ -39,7 +39,12 @@ CTessaryView::CTessaryView(CTessaryDoc& document, QWidget* parent)
     installDisplayListReleaser();
 }
 
-CTessaryView::~CTessaryView() { releaseGL(); }
+CTessaryView::~CTessaryView() {
+    releaseGL();
+    // The base class destroys the context after this destructor has run; nothing of ours
+    // may be called back then.
+    disconnect(m_contextConnection);
+}
 
 // The lists live in this context: delete them while it is current, and let the model build
 // afresh should another context ever draw it.
@@ -66,7 +71,8 @@ bool CTessaryView::makeContextCurrent() {
 }
 
 void CTessaryView::initializeGL() {
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
+    disconnect(m_contextConnection);
+    m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
     // The lists of a previous context cannot be called in this one.
     forgetReleasedDisplayLists();
     Model& model = m_doc.m_model;

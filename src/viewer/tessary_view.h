@@ -174,6 +174,7 @@ private:
 
     CTessaryDoc& m_doc;
     bool m_bCameraPending = false;
+    QMetaObject::Connection m_contextConnection;
 };
 
 }  // namespace tessary

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
@@ -16,6 +17,7 @@
 #include <functional>
 
 #include "app/command_ids.h"
+#include "app/framework/file_filter_qt.h"
 #include "app/main_frame.h"
 #include "app/tessary_doc.h"
 #include "viewer/tessary_view.h"
@@ -102,6 +104,10 @@ private slots:
     void badFileShowsErrorAndLeavesEmptyDocument();
     void saveWritesOffWhenFlatAndNoffWhenSmooth();
     void secondFileResetsCameraAndMode();
+    void failedSaveReportsAndKeepsTheDocument();
+    void closingAModifiedDocumentAsksFirst();
+    void badFileOnTheCommandLineEndsStartUp();
+    void fileFiltersListBothLetterCases();
 
 private:
     std::unique_ptr<Fixtures> fixtures;
@@ -609,6 +615,52 @@ void WindowTest::secondFileResetsCameraAndMode() {
     QCOMPARE(view.m_camera.farPlane, 10.0);
     QCOMPARE(view.m_viewSlots[2].from, Vector3(2.5, 2.5, 2.0));
     QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
+}
+
+void WindowTest::failedSaveReportsAndKeepsTheDocument() {
+    const QString path = fixtures->write("cube.off", kCubeOff);
+    auto app = startApp(path);
+    QVERIFY(app);
+    CTessaryDoc& doc = app->document();
+    mirrorInX(doc);
+    answerNextMessageBox();
+    QVERIFY(!app->DoSave(fixtures->path("no-such-folder/copy.off")));
+    QVERIFY(!takeAnsweredText().isEmpty());
+    QVERIFY(doc.IsModified());
+    QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
+    QCOMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
+    QVERIFY(doc.canRevert());
+}
+
+void WindowTest::closingAModifiedDocumentAsksFirst() {
+    auto app = startApp(fixtures->write("cube.off", kCubeOff));
+    QVERIFY(app);
+    CMainFrame& frame = app->frame();
+    mirrorInX(app->document());
+    answerNextMessageBox(QMessageBox::Cancel);
+    QVERIFY(!frame.close());
+    QCOMPARE(takeAnsweredText(), QString("Save changes to cube.off?"));
+    QVERIFY(frame.isVisible());
+
+    answerNextMessageBox(QMessageBox::No);
+    QVERIFY(frame.close());
+    QVERIFY(!takeAnsweredText().isEmpty());
+}
+
+void WindowTest::badFileOnTheCommandLineEndsStartUp() {
+    const QString bad = fixtures->write("notoff.off", "PLY\n");
+    CTessaryApp app;
+    answerNextMessageBox();
+    QVERIFY(!app.InitInstance({bad}, false));
+    QVERIFY2(takeAnsweredText().contains("notoff.off"), "the box names the file");
+}
+
+void WindowTest::fileFiltersListBothLetterCases() {
+    QCOMPARE(qtFileFilter("Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||"),
+             QString("Windows Bitmaps (*.bmp *.BMP);;All Files (*)"));
+    QCOMPARE(qtFileFilter("OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||"),
+             QString("OFF Meshes (*.off *.OFF);;All Files (*)"));
+    QCOMPARE(qtFileFilter("STL Files (*.stl)|*.stl;*.Stl||"), QString("STL Files (*.stl *.STL *.Stl)"));
 }
 
 int main(int argc, char** argv) {
