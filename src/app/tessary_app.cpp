@@ -12,6 +12,7 @@
 #include "app/framework/file_filter_qt.h"
 #include "app/framework/profile_qt.h"
 #include "app/framework/ui_services.h"
+#include "app/framework/wait_cursor.h"
 #include "app/framework/wait_cursor_qt.h"
 #include "app/main_frame.h"
 #include "app/tessary_doc.h"
@@ -99,7 +100,11 @@ void CTessaryApp::OnOpenRecentFile(int index) {
 }
 
 bool CTessaryApp::OpenDocumentFile(const QString& path) {
-    const bool opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
+    bool opened = false;
+    {
+        CWaitCursor wait;
+        opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
+    }
     if (opened) {
         AddToRecentFileList(QFileInfo(path).absoluteFilePath());
     }

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -108,6 +109,7 @@ private slots:
     void closingAModifiedDocumentAsksFirst();
     void badFileOnTheCommandLineEndsStartUp();
     void fileFiltersListBothLetterCases();
+    void recentFileOpensLikeFileOpen();
 
 private:
     std::unique_ptr<Fixtures> fixtures;
@@ -661,6 +663,25 @@ void WindowTest::fileFiltersListBothLetterCases() {
     QCOMPARE(qtFileFilter("OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||"),
              QString("OFF Meshes (*.off *.OFF);;All Files (*)"));
     QCOMPARE(qtFileFilter("STL Files (*.stl)|*.stl;*.Stl||"), QString("STL Files (*.stl *.STL *.Stl)"));
+}
+
+void WindowTest::recentFileOpensLikeFileOpen() {
+    const QString cube = fixtures->write("cube.off", kCubeOff);
+    const QString tri = fixtures->write("tri.off", kTriangleOff);
+    auto app = startApp(cube);
+    QVERIFY(app);
+    QVERIFY(app->OpenDocumentFile(tri));
+    QCOMPARE(app->recentFiles(), QStringList({QFileInfo(tri).absoluteFilePath(), QFileInfo(cube).absoluteFilePath()}));
+    CMainFrame& frame = app->frame();
+    frame.updateRecentFileMenu();
+    QVERIFY(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"));
+    QVERIFY(frame.runCommand(ID_FILE_MRU_FIRST + 1));
+    QCOMPARE(int(app->document().m_model.meshKind), int(MeshKind::Quads));
+    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+    QVERIFY(app->recentFiles().first().endsWith("cube.off"));
+    // Unused entries are hidden and disabled.
+    QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
+    QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
 }
 
 int main(int argc, char** argv) {
