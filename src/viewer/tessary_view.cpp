@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QTimer>
 
+#include "app/framework/ui_services.h"
 #include "appearance/color_settings.h"
 #include "appearance/light_gl.h"
 #include "viewer/display_list_release.h"
@@ -60,6 +62,18 @@ void CTessaryView::releaseGL() {
         model.listCurrent = model.mesh.isEmpty();
     }
     doneCurrent();
+}
+
+void CTessaryView::showEvent(QShowEvent* event) {
+    QOpenGLWidget::showEvent(event);
+    // The context is made while the widget is first shown; without one the window stays up
+    // but cannot draw, and the user should know why.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_bReportedNoContext && isVisible() && (context() == nullptr || !context()->isValid())) {
+            m_bReportedNoContext = true;
+            AfxMessageBox("Bad Pixel Format");
+        }
+    });
 }
 
 bool CTessaryView::makeContextCurrent() {

@@ -132,7 +132,12 @@ void WindowTest::cubeShowsOutsideMaterialAndMirroredCubeTheInside() {
     auto app = startApp(fixtures->write("cube.off", kCubeOff));
     QVERIFY(app);
     QVERIFY(app->document().m_bHasMesh);
-    verifyHeadOnColour(centrePixel(picture(*app)), 2);  // blue outside
+    const QImage drawn = picture(*app);
+    verifyHeadOnColour(centrePixel(drawn), 2);  // blue outside
+    // The read-back of the last frame is that frame, in device pixels.
+    const QImage last = app->view().lastPicture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(last.size(), QSize(app->view().m_clientWidth, app->view().m_clientHeight));
+    QCOMPARE(last, drawn);
     mirrorInX(app->document());
     app->view().InvalidateRect();
     verifyHeadOnColour(centrePixel(picture(*app)), 0);  // red inside
