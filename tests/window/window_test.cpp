@@ -110,6 +110,7 @@ private slots:
     void badFileOnTheCommandLineEndsStartUp();
     void fileFiltersListBothLetterCases();
     void recentFileOpensLikeFileOpen();
+    void profileColoursShowAtStartUp();
 
 private:
     std::unique_ptr<Fixtures> fixtures;
@@ -687,6 +688,25 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
     QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
+}
+
+void WindowTest::profileColoursShowAtStartUp() {
+    {
+        QSettings settings("Quillworks", "Tessary");
+        settings.setValue("Colors/BgColor", 0x0000FF);     // red
+        settings.setValue("Colors/Wireframe", 0x7F00FF00);  // green; the top byte is ignored
+        settings.setValue("Colors/OutsideDiffuse", 0x00FF00);
+    }
+    auto app = startApp(fixtures->write("cube.off", kCubeOff));
+    QVERIFY(app);
+    const QImage image = picture(*app);
+    QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+    const int green = image.width() * image.height() - pixelsUnlike(image, qRgb(0, 255, 0), 0);
+    QVERIFY(green > 0);
+    const Material outside = app->document().m_model.getOutsideMaterial();
+    QCOMPARE(outside.getDiffuse(), 0x00FF00u);
+    QCOMPARE(outside.getAmbient(), Material(kPresetDefaultOutside).getAmbient());
+    QCOMPARE(outside.diffuse[3], 1.0f);
 }
 
 int main(int argc, char** argv) {
