@@ -244,8 +244,13 @@ void WindowTest::keysLoadAndSaveViewsAndToggleFreeCamera() {
     QCOMPARE(view.m_camera.up, turned.up);
 
     QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
-    QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier);  // Copy (disabled), not the toggle
-    QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
+    // Ctrl+C is Copy (disabled), not the toggle; the plain keys want no modifier at all.
+    for (Qt::KeyboardModifier held : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+        QTest::keyClick(&frame, Qt::Key_C, held);
+        QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
+    }
+    QTest::keyClick(&frame, Qt::Key_2, Qt::AltModifier);
+    QCOMPARE(view.m_camera.from, turned.from);
     QTest::keyClick(&frame, Qt::Key_C);
     QCOMPARE(view.m_cameraMode, CameraMode::Free);
     QVERIFY(frame.action(ID_VIEW_FREE_CAMERA)->isChecked());
