@@ -120,6 +120,13 @@ void realWindow(CTessaryApp& app) {
     while (!(frame.windowHandle() != nullptr && frame.windowHandle()->isExposed()) && wait.seconds() < 10.0) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    if (view.makeContextCurrent()) {
+        GLint depth = 0;
+        GLint red = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetIntegerv(GL_RED_BITS, &red);
+        std::printf("window surface: %d bits per colour, %d depth bits\n", red, depth);
+    }
     // A frame counts once the toolkit has put it on the screen.
     int swapped = 0;
     QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });

@@ -12,6 +12,7 @@
 #include "app/framework/file_filter_qt.h"
 #include "app/framework/profile_qt.h"
 #include "app/framework/ui_services.h"
+#include "app/framework/wait_cursor.h"
 #include "app/framework/wait_cursor_qt.h"
 #include "app/main_frame.h"
 #include "app/tessary_doc.h"
@@ -99,7 +100,11 @@ void CTessaryApp::OnOpenRecentFile(int index) {
 }
 
 bool CTessaryApp::OpenDocumentFile(const QString& path) {
-    const bool opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
+    bool opened = false;
+    {
+        CWaitCursor wait;
+        opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
+    }
     if (opened) {
         AddToRecentFileList(QFileInfo(path).absoluteFilePath());
     }
@@ -149,11 +154,11 @@ bool CTessaryApp::SaveModified() {
     const auto answer = QMessageBox::question(m_frame.get(), QStringLiteral("Tessary"), text,
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                               QMessageBox::Yes);
-    if (answer == QMessageBox::Cancel) {
-        return false;
-    }
     if (answer == QMessageBox::No) {
         return true;
+    }
+    if (answer != QMessageBox::Yes) {
+        return false;  // Cancel, or the box closed some other way: keep the document
     }
     OnFileSave();
     // Saving was cancelled or failed: the document is still modified, so stay.

@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QTimer>
 
+#include "app/framework/ui_services.h"
 #include "appearance/color_settings.h"
 #include "appearance/light_gl.h"
 #include "viewer/display_list_release.h"
@@ -39,7 +41,12 @@ CTessaryView::CTessaryView(CTessaryDoc& document, QWidget* parent)
     installDisplayListReleaser();
 }
 
-CTessaryView::~CTessaryView() { releaseGL(); }
+CTessaryView::~CTessaryView() {
+    releaseGL();
+    // The base class destroys the context after this destructor has run; nothing of ours
+    // may be called back then.
+    disconnect(m_contextConnection);
+}
 
 // The lists live in this context: delete them while it is current, and let the model build
 // afresh should another context ever draw it.
@@ -57,6 +64,18 @@ void CTessaryView::releaseGL() {
     doneCurrent();
 }
 
+void CTessaryView::showEvent(QShowEvent* event) {
+    QOpenGLWidget::showEvent(event);
+    // The context is made while the widget is first shown; without one the window stays up
+    // but cannot draw, and the user should know why.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_bReportedNoContext && isVisible() && (context() == nullptr || !context()->isValid())) {
+            m_bReportedNoContext = true;
+            AfxMessageBox("Bad Pixel Format");
+        }
+    });
+}
+
 bool CTessaryView::makeContextCurrent() {
     if (context() == nullptr || !context()->isValid()) {
         return false;
@@ -66,7 +85,8 @@ bool CTessaryView::makeContextCurrent() {
 }
 
 void CTessaryView::initializeGL() {
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
+    disconnect(m_contextConnection);
+    m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
     // The lists of a previous context cannot be called in this one.
     forgetReleasedDisplayLists();
     Model& model = m_doc.m_model;

@@ -167,6 +167,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPoint devicePoint(const QPointF& logical) const;
@@ -174,6 +175,8 @@ private:
 
     CTessaryDoc& m_doc;
     bool m_bCameraPending = false;
+    QMetaObject::Connection m_contextConnection;
+    bool m_bReportedNoContext = false;
 };
 
 }  // namespace tessary

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <cstdlib>
 
 #include "app/main_frame.h"
@@ -74,23 +76,30 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file) {
 
 namespace {
 QString g_answered;
+// One answerer at a time: a new one replaces one still waiting.
+QPointer<QTimer> g_answerer;
 }
 
-void answerNextMessageBox() {
+void answerNextMessageBox(int standardButton) {
     g_answered.clear();
+    if (g_answerer) {
+        g_answerer->stop();
+        g_answerer->deleteLater();
+    }
     auto* timer = new QTimer(qApp);
+    g_answerer = timer;
     timer->setInterval(20);
-    int* tries = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries] {
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, standardButton] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box != nullptr) {
             g_answered = box->text();
-            box->button(QMessageBox::Ok) != nullptr ? box->button(QMessageBox::Ok)->click() : box->accept();
+            QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton));
+            button != nullptr ? button->click() : box->reject();
         }
         if (box != nullptr || ++*tries > 250) {
             timer->stop();
             timer->deleteLater();
-            delete tries;
         }
     });
     timer->start();

@@ -39,7 +39,7 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file = QString());
 
 // Answers the next modal message box with OK and returns its text (empty when none came).
 // Call before the code that shows the box; collect the text with takeAnsweredText().
-void answerNextMessageBox();
+void answerNextMessageBox(int standardButton = 0x00000400 /* QMessageBox::Ok */);
 QString takeAnsweredText();
 
 // A fresh frame of the view, and the colour at its centre.

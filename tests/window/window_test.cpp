@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
@@ -16,6 +18,7 @@
 #include <functional>
 
 #include "app/command_ids.h"
+#include "app/framework/file_filter_qt.h"
 #include "app/main_frame.h"
 #include "app/tessary_doc.h"
 #include "viewer/tessary_view.h"
@@ -102,6 +105,12 @@ private slots:
     void badFileShowsErrorAndLeavesEmptyDocument();
     void saveWritesOffWhenFlatAndNoffWhenSmooth();
     void secondFileResetsCameraAndMode();
+    void failedSaveReportsAndKeepsTheDocument();
+    void closingAModifiedDocumentAsksFirst();
+    void badFileOnTheCommandLineEndsStartUp();
+    void fileFiltersListBothLetterCases();
+    void recentFileOpensLikeFileOpen();
+    void profileColoursShowAtStartUp();
 
 private:
     std::unique_ptr<Fixtures> fixtures;
@@ -124,7 +133,12 @@ void WindowTest::cubeShowsOutsideMaterialAndMirroredCubeTheInside() {
     auto app = startApp(fixtures->write("cube.off", kCubeOff));
     QVERIFY(app);
     QVERIFY(app->document().m_bHasMesh);
-    verifyHeadOnColour(centrePixel(picture(*app)), 2);  // blue outside
+    const QImage drawn = picture(*app);
+    verifyHeadOnColour(centrePixel(drawn), 2);  // blue outside
+    // The read-back of the last frame is that frame, in device pixels.
+    const QImage last = app->view().lastPicture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(last.size(), QSize(app->view().m_clientWidth, app->view().m_clientHeight));
+    QCOMPARE(last, drawn);
     mirrorInX(app->document());
     app->view().InvalidateRect();
     verifyHeadOnColour(centrePixel(picture(*app)), 0);  // red inside
@@ -230,8 +244,13 @@ void WindowTest::keysLoadAndSaveViewsAndToggleFreeCamera() {
     QCOMPARE(view.m_camera.up, turned.up);
 
     QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
-    QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier);  // Copy (disabled), not the toggle
-    QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
+    // Ctrl+C is Copy (disabled), not the toggle; the plain keys want no modifier at all.
+    for (Qt::KeyboardModifier held : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+        QTest::keyClick(&frame, Qt::Key_C, held);
+        QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
+    }
+    QTest::keyClick(&frame, Qt::Key_2, Qt::AltModifier);
+    QCOMPARE(view.m_camera.from, turned.from);
     QTest::keyClick(&frame, Qt::Key_C);
     QCOMPARE(view.m_cameraMode, CameraMode::Free);
     QVERIFY(frame.action(ID_VIEW_FREE_CAMERA)->isChecked());
@@ -609,6 +628,90 @@ void WindowTest::secondFileResetsCameraAndMode() {
     QCOMPARE(view.m_camera.farPlane, 10.0);
     QCOMPARE(view.m_viewSlots[2].from, Vector3(2.5, 2.5, 2.0));
     QCOMPARE(view.m_cameraMode, CameraMode::Orbit);
+}
+
+void WindowTest::failedSaveReportsAndKeepsTheDocument() {
+    const QString path = fixtures->write("cube.off", kCubeOff);
+    auto app = startApp(path);
+    QVERIFY(app);
+    CTessaryDoc& doc = app->document();
+    mirrorInX(doc);
+    answerNextMessageBox();
+    QVERIFY(!app->DoSave(fixtures->path("no-such-folder/copy.off")));
+    QVERIFY(!takeAnsweredText().isEmpty());
+    QVERIFY(doc.IsModified());
+    QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
+    QCOMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
+    QVERIFY(doc.canRevert());
+}
+
+void WindowTest::closingAModifiedDocumentAsksFirst() {
+    auto app = startApp(fixtures->write("cube.off", kCubeOff));
+    QVERIFY(app);
+    CMainFrame& frame = app->frame();
+    mirrorInX(app->document());
+    answerNextMessageBox(QMessageBox::Cancel);
+    QVERIFY(!frame.close());
+    QCOMPARE(takeAnsweredText(), QString("Save changes to cube.off?"));
+    QVERIFY(frame.isVisible());
+
+    answerNextMessageBox(QMessageBox::No);
+    QVERIFY(frame.close());
+    QVERIFY(!takeAnsweredText().isEmpty());
+}
+
+void WindowTest::badFileOnTheCommandLineEndsStartUp() {
+    const QString bad = fixtures->write("notoff.off", "PLY\n");
+    CTessaryApp app;
+    answerNextMessageBox();
+    QVERIFY(!app.InitInstance({bad}, false));
+    QVERIFY2(takeAnsweredText().contains("notoff.off"), "the box names the file");
+}
+
+void WindowTest::fileFiltersListBothLetterCases() {
+    QCOMPARE(qtFileFilter("Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||"),
+             QString("Windows Bitmaps (*.bmp *.BMP);;All Files (*)"));
+    QCOMPARE(qtFileFilter("OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||"),
+             QString("OFF Meshes (*.off *.OFF);;All Files (*)"));
+    QCOMPARE(qtFileFilter("STL Files (*.stl)|*.stl;*.Stl||"), QString("STL Files (*.stl *.STL *.Stl)"));
+}
+
+void WindowTest::recentFileOpensLikeFileOpen() {
+    const QString cube = fixtures->write("cube.off", kCubeOff);
+    const QString tri = fixtures->write("tri.off", kTriangleOff);
+    auto app = startApp(cube);
+    QVERIFY(app);
+    QVERIFY(app->OpenDocumentFile(tri));
+    QCOMPARE(app->recentFiles(), QStringList({QFileInfo(tri).absoluteFilePath(), QFileInfo(cube).absoluteFilePath()}));
+    CMainFrame& frame = app->frame();
+    frame.updateRecentFileMenu();
+    QVERIFY(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"));
+    QVERIFY(frame.runCommand(ID_FILE_MRU_FIRST + 1));
+    QCOMPARE(int(app->document().m_model.meshKind), int(MeshKind::Quads));
+    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+    QVERIFY(app->recentFiles().first().endsWith("cube.off"));
+    // Unused entries are hidden and disabled.
+    QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
+    QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
+}
+
+void WindowTest::profileColoursShowAtStartUp() {
+    {
+        QSettings settings("Quillworks", "Tessary");
+        settings.setValue("Colors/BgColor", 0x0000FF);     // red
+        settings.setValue("Colors/Wireframe", 0x7F00FF00);  // green; the top byte is ignored
+        settings.setValue("Colors/OutsideDiffuse", 0x00FF00);
+    }
+    auto app = startApp(fixtures->write("cube.off", kCubeOff));
+    QVERIFY(app);
+    const QImage image = picture(*app);
+    QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+    const int green = image.width() * image.height() - pixelsUnlike(image, qRgb(0, 255, 0), 0);
+    QVERIFY(green > 0);
+    const Material outside = app->document().m_model.getOutsideMaterial();
+    QCOMPARE(outside.getDiffuse(), 0x00FF00u);
+    QCOMPARE(outside.getAmbient(), Material(kPresetDefaultOutside).getAmbient());
+    QCOMPARE(outside.diffuse[3], 1.0f);
 }
 
 int main(int argc, char** argv) {
