@@ -23,3 +23,7 @@ tessary_gui_test(window_test SOURCES window/window_test.cpp window/window_fixtur
 
 # The display list and the frame in a bare GL context, as an offscreen renderer uses them.
 tessary_gui_test(display_list_test SOURCES window/display_list_test.cpp LIBS tessary_gl Qt6::OpenGL Qt6::Gui)
+
+# Long use of one window: many files, each followed by the commands the menus enable.
+tessary_gui_test(repeated_use_test SOURCES window/repeated_use_test.cpp window/window_fixtures.cpp LIBS tessary_app)
+target_compile_definitions(repeated_use_test PRIVATE TESSARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
