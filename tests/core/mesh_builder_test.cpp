@@ -41,7 +41,7 @@ TEST(MeshBuilder, ClosedTetrahedronHasPairedTwinsAndNewestFirstLists) {
     }
 }
 
-TEST(MeshBuilder, OpenMeshGetsOneBoundaryLoopOnTheOutsideFace) {
+TEST(MeshBuilder, MeshWithAHoleGetsOneBoundaryLoopOnTheOutsideFace) {
     Mesh mesh;
     const MeshFlags flags = buildFlatGrid(mesh, 3);
     EXPECT_FALSE(hasFlag(flags, MeshFlags::Closed));

@@ -57,11 +57,11 @@ TEST(SubdivideCommand, EnableRules) {
     }
 }
 
-bool openMesh(CTessaryDoc& doc, const std::string& path) { return doc.OnOpenDocument(path); }
+bool openFile(CTessaryDoc& doc, const std::string& path) { return doc.OnOpenDocument(path); }
 
 TEST(SubdivideCommand, RefusedCommandChangesNothing) {
     CTessaryDoc doc;
-    ASSERT_TRUE(openMesh(doc, sharedMeshPath("holes.off"))) << doc.lastError();
+    ASSERT_TRUE(openFile(doc, sharedMeshPath("holes.off"))) << doc.lastError();
     const int faces = doc.mesh().faceCount();
     ASSERT_EQ(doc.subdivideRefusal(S::Butterfly), Refusal::NotClosed);
     EXPECT_FALSE(doc.subdivide(S::Butterfly));
@@ -82,7 +82,7 @@ TEST(SubdivideCommand, MeshKindAfterEachScheme) {
                          Case{S::Butterfly, MeshKind::Triangles}, Case{S::CatmullClark, MeshKind::Quads},
                          Case{S::DooSabin, MeshKind::Polygons}, Case{S::QuadSplit, MeshKind::Quads}}) {
         CTessaryDoc doc;
-        ASSERT_TRUE(openMesh(doc, sharedMeshPath("gv-icosa.off"))) << doc.lastError();
+        ASSERT_TRUE(openFile(doc, sharedMeshPath("gv-icosa.off"))) << doc.lastError();
         ASSERT_FALSE(doc.IsModified());
         doc.m_model.listCurrent = true;
         ASSERT_TRUE(doc.subdivide(c.scheme)) << schemeName(c.scheme);
@@ -101,7 +101,7 @@ TEST(SubdivideCommand, MeshKindAfterEachScheme) {
 // The derived geometry is up to date after a step: counts, bounds, normals.
 TEST(SubdivideCommand, RefreshesDerivedGeometry) {
     CTessaryDoc doc;
-    ASSERT_TRUE(openMesh(doc, sharedMeshPath("gv-cube.off"))) << doc.lastError();
+    ASSERT_TRUE(openFile(doc, sharedMeshPath("gv-cube.off"))) << doc.lastError();
     ASSERT_TRUE(doc.subdivide(S::CatmullClark));
     const Mesh& mesh = doc.mesh();
     EXPECT_EQ(mesh.faceCount(), 24);
@@ -124,7 +124,7 @@ TEST(SubdivideCommand, EmptyStepMarksTheDocumentModified) {
     ScratchDir dir;
     writeFile(dir.file("points.off"), "OFF\n2 0 0\n0 0 0\n1 1 1\n");
     CTessaryDoc doc;
-    ASSERT_TRUE(openMesh(doc, dir.file("points.off"))) << doc.lastError();
+    ASSERT_TRUE(openFile(doc, dir.file("points.off"))) << doc.lastError();
     ASSERT_EQ(doc.subdivideRefusal(S::Loop), Refusal::None);
     EXPECT_TRUE(doc.subdivide(S::Loop));
     EXPECT_TRUE(doc.IsModified());
@@ -138,7 +138,7 @@ TEST(SubdivideCommand, IrregularMeshIsRefused) {
     // Three triangles on one edge.
     writeFile(dir.file("fin.off"), "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n0 -1 0\n0 0 1\n3 0 1 2\n3 1 0 3\n3 0 1 4\n");
     CTessaryDoc doc;
-    ASSERT_TRUE(openMesh(doc, dir.file("fin.off"))) << doc.lastError();
+    ASSERT_TRUE(openFile(doc, dir.file("fin.off"))) << doc.lastError();
     ASSERT_FALSE(doc.m_bRegular);
     for (S scheme : kAllSchemes) {
         EXPECT_EQ(doc.subdivideRefusal(scheme), Refusal::NotRegular) << schemeName(scheme);
@@ -161,7 +161,7 @@ TEST(SubdivideCommand, EveryAcceptedSchemeOnTheRealMeshes) {
     int runs = 0;
     for (const std::string& file : files) {
         CTessaryDoc probe;
-        if (!openMesh(probe, file)) {
+        if (!openFile(probe, file)) {
             continue;  // files the reader refuses are its own tests' business
         }
         for (S scheme : kAllSchemes) {
@@ -170,7 +170,7 @@ TEST(SubdivideCommand, EveryAcceptedSchemeOnTheRealMeshes) {
             }
             SCOPED_TRACE(file + ", " + std::string(schemeName(scheme)));
             CTessaryDoc doc;
-            ASSERT_TRUE(openMesh(doc, file));
+            ASSERT_TRUE(openFile(doc, file));
             const MeshCounts before = countMesh(doc.mesh());
             ASSERT_TRUE(doc.subdivide(scheme));
             ASSERT_MESH_VALID(doc.mesh());
