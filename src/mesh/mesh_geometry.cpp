@@ -64,40 +64,70 @@ void Mesh::computeVertexNormals() {
     }
 }
 
-void Mesh::computeBounds() {
-    positionSum = Vector3();
-    if (vertices == nullptr) {
-        return;
+namespace {
+
+// Bounds grow from the newest vertex (the caller seeds them with it); the sum starts at zero.
+void extendBounds(Mesh& mesh, const Vector3& p) {
+    if (p.x < mesh.boundsMin.x) {
+        mesh.boundsMin.x = p.x;
+    } else if (p.x > mesh.boundsMax.x) {
+        mesh.boundsMax.x = p.x;
     }
-    boundsMin = vertices->position;
-    boundsMax = vertices->position;
-    positionSum += vertices->position;
-    for (Vertex* v = vertices->listNext; v != nullptr; v = v->listNext) {
-        const Vector3& p = v->position;
-        if (p.x < boundsMin.x) {
-            boundsMin.x = p.x;
-        } else if (p.x > boundsMax.x) {
-            boundsMax.x = p.x;
-        }
-        if (p.y < boundsMin.y) {
-            boundsMin.y = p.y;
-        } else if (p.y > boundsMax.y) {
-            boundsMax.y = p.y;
-        }
-        if (p.z < boundsMin.z) {
-            boundsMin.z = p.z;
-        } else if (p.z > boundsMax.z) {
-            boundsMax.z = p.z;
-        }
-        positionSum += p;
+    if (p.y < mesh.boundsMin.y) {
+        mesh.boundsMin.y = p.y;
+    } else if (p.y > mesh.boundsMax.y) {
+        mesh.boundsMax.y = p.y;
+    }
+    if (p.z < mesh.boundsMin.z) {
+        mesh.boundsMin.z = p.z;
+    } else if (p.z > mesh.boundsMax.z) {
+        mesh.boundsMax.z = p.z;
     }
 }
 
+void seedBounds(Mesh& mesh) {
+    mesh.positionSum = Vector3();
+    if (mesh.vertices != nullptr) {
+        mesh.boundsMin = mesh.vertices->position;
+        mesh.boundsMax = mesh.vertices->position;
+    }
+}
+
+}  // namespace
+
+void Mesh::computeBounds() {
+    seedBounds(*this);
+    for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
+        extendBounds(*this, v->position);
+        positionSum += v->position;
+    }
+}
+
+// The same results as recount, computeFaceNormals, computeVertexNormals and computeBounds
+// run in turn, in fewer walks over the lists: each value is still computed in list order,
+// and no value feeds another that the fusion reorders.
 void Mesh::updateGeometry() {
-    recount();
-    computeFaceNormals();
-    computeVertexNormals();
-    computeBounds();
+    numFaces = numHalfEdges = numVertices = 0;
+    for (Face* f = faces; f != nullptr; f = f->listNext) {
+        ++numFaces;
+        f->computeNormal();
+    }
+    for (HalfEdge* h = halfEdges; h != nullptr; h = h->listNext) {
+        ++numHalfEdges;
+    }
+    for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
+        ++numVertices;
+        v->normal = Vector3();
+    }
+    for (Face* f = faces; f != nullptr; f = f->listNext) {
+        f->addNormalToVertices();
+    }
+    seedBounds(*this);
+    for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
+        v->normal.normalize();
+        extendBounds(*this, v->position);
+        positionSum += v->position;
+    }
 }
 
 Vector3 Mesh::centroid() const { return positionSum * (1.0 / numVertices); }

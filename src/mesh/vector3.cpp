@@ -4,36 +4,6 @@
 
 namespace tessary {
 
-double Vector3::length() const { return std::sqrt(x * x + y * y + z * z); }
-
-Vector3 Vector3::cross(const Vector3& o) const {
-    return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
-}
-
-void Vector3::normalize() { normalizeAndLength(); }
-
-double Vector3::normalizeAndLength() {
-    const double len = length();
-    if (len > kNormalizeGuard) {
-        x /= len;
-        y /= len;
-        z /= len;
-    }
-    return len;
-}
-
-void Vector3::toFloats(float out[3]) const {
-    out[0] = static_cast<float>(x);
-    out[1] = static_cast<float>(y);
-    out[2] = static_cast<float>(z);
-}
-
-void Vector3::fromFloats(const float in[3]) {
-    x = in[0];
-    y = in[1];
-    z = in[2];
-}
-
 void Vector3::rotateZ(double degrees) {
     const double a = degrees * kDegreesToRadians;
     const double c = std::cos(a);
