@@ -5,7 +5,9 @@
 namespace tessary {
 
 namespace {
-Vector3 edgeVector(const HalfEdge* h) { return h->twin->origin->position - h->origin->position; }
+// The edge's end is where the next half-edge of the face starts (the twin's origin on every
+// consistent mesh); reading it from the face's own loop keeps the walk in nearby memory.
+Vector3 edgeVector(const HalfEdge* h) { return h->next->origin->position - h->origin->position; }
 }  // namespace
 
 void Face::computeNormal() {
