@@ -107,15 +107,14 @@ void Mesh::computeBounds() {
 
 // The same results as recount, computeFaceNormals, computeVertexNormals and computeBounds
 // run in turn, in fewer walks over the lists: each value is still computed in list order,
-// and no value feeds another that the fusion reorders.
+// and no value feeds another that the fusion reorders. The half-edge list is not walked:
+// only addHalfEdge and removeHalfEdge change it, and they keep its count (the invariant
+// checker compares every count with its list).
 void Mesh::updateGeometry() {
-    numFaces = numHalfEdges = numVertices = 0;
+    numFaces = numVertices = 0;
     for (Face* f = faces; f != nullptr; f = f->listNext) {
         ++numFaces;
         f->computeNormal();
-    }
-    for (HalfEdge* h = halfEdges; h != nullptr; h = h->listNext) {
-        ++numHalfEdges;
     }
     for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
         ++numVertices;
