@@ -1,6 +1,5 @@
 // Replays every recorded tessary-cli case: same exit status, same standard output, and the
-// same bytes in every file the steps write. A case whose step is not built yet reports
-// "not available" and is skipped, so the suite tightens by itself as commands land.
+// same bytes in every file the steps write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,9 +65,6 @@ TEST_P(GoldenReplay, MatchesByteForByte) {
 
     const ProcessResult run = runProgram(TESSARY_CLI_PATH, args);
     const int expectedExit = std::stoi(trimmed(readFile((dir / "exit").string())));
-    if (run.exitCode != expectedExit && run.err.find("not available") != std::string::npos) {
-        GTEST_SKIP() << "a step of this case is not built yet: " << run.err;
-    }
     ASSERT_EQ(run.exitCode, expectedExit) << "stderr: " << run.err;
     EXPECT_EQ(run.out, readFile((dir / "stdout").string()));
 

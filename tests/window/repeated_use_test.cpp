@@ -19,6 +19,7 @@
 #include "app/main_frame.h"
 #include "app/tessary_doc.h"
 #include "mesh/mesh_validation.h"
+#include "subdivision/subdivision_records.h"
 #include "tools/integer_value_dlg.h"
 #include "tools/real_value_dlg.h"
 #include "viewer/tessary_view.h"
@@ -143,6 +144,16 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
                                                      .arg(file)
                                                      .arg(id)
                                                      .arg(QString::fromStdString(problem))));
+#if !defined(TESSARY_POOL_DISABLED)
+            // Exactly the records of the one open mesh are alive: nothing a command made or
+            // replaced is left behind.
+            const Mesh& mesh = doc->mesh();
+            QCOMPARE(Vertex::liveRecords(), std::size_t(mesh.vertexCount()));
+            QCOMPARE(HalfEdge::liveRecords(), std::size_t(mesh.halfEdgeCount()));
+            QCOMPARE(Face::liveRecords(), std::size_t(mesh.faceCount()));
+            QCOMPARE(SubdivisionPoint::liveRecords() + EdgeSplit::liveRecords() + EdgeThirds::liveRecords(),
+                     std::size_t(0));
+#endif
         }
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         frame.view()->repaint();
@@ -161,7 +172,9 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
     qInfo("answered %d modal windows; %ld KiB more resident after the last full pass than after the second",
           answered, grown);
 #if !defined(__SANITIZE_ADDRESS__)
-    QVERIFY2(grown < 16 * 1024, qPrintable(QString("memory grew by %1 KiB from pass to pass").arg(grown)));
+    // The records are counted exactly above; what is left is the toolkit's and the GL
+    // driver's memory, whose allocators keep freed pages in steps of some megabytes.
+    QVERIFY2(grown < 48 * 1024, qPrintable(QString("memory grew by %1 KiB from pass to pass").arg(grown)));
 #endif
 }
 

@@ -407,9 +407,6 @@ void WindowTest::menuStatesFollowTheDocument() {
 
     bool modified = false;
     if (catmullClarkFirst) {
-        if (doc.subdivideRefusal(SubdivisionScheme::CatmullClark) == Refusal::NotAvailable) {
-            QSKIP("Catmull-Clark has not landed in this tree");
-        }
         QVERIFY(frame.runCommand(ID_SUBDIVIDE_CATMULL_CLARK));
         QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
         modified = true;
