@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 
 #include "app/about_dlg.h"
 #include "app/command_ids.h"
-#include "app/framework/file_filter_qt.h"
 #include "app/framework/profile_qt.h"
 #include "app/framework/ui_services.h"
 #include "app/framework/wait_cursor.h"
@@ -79,10 +77,9 @@ void CTessaryApp::OnFileOpen() {
     if (!SaveModified()) {
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("Open"), QString(),
-                                                      qtFileFilter(kOffFilter));
-    if (!path.isEmpty()) {
-        OpenDocumentFile(path);
+    std::string path;
+    if (chooseOpenFile(kOffFilter, path)) {
+        OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
 
