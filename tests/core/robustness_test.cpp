@@ -200,9 +200,11 @@ TEST(RepeatedUse, OpeningFileAfterFileDoesNotGrowMemory) {
                             {dir.file("bad.off"), false},
                             {sharedMeshPath("gv-dodec.off"), true},
                             {sharedMeshPath("polygon_mesh.off"), true}};
+    std::string missing;
     for (const Input& input : inputs) {
-        ASSERT_TRUE(fs::is_regular_file(input.path)) << "missing test input " << input.path;
+        missing += fs::is_regular_file(input.path) ? "" : " " + input.path;
     }
+    ASSERT_EQ(missing, "") << "missing test inputs";
     CTessaryDoc doc;
     long afterWarmUp = 0;
     for (int round = 0; round < 200; ++round) {

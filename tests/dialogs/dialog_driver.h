@@ -148,6 +148,10 @@ private:
 
 }  // namespace detail
 
+// From here on a modal window that no whenModal() arranged for fails the running test and is
+// closed. whenModal() arranges this too; call it first where a program may show a box.
+inline void failOnUnexpectedModalWindows() { detail::ModalDispatcher::instance(); }
+
 // Runs `action` on the next modal window of type T (on every one, with EveryTime), from the
 // window's own event loop. Delete the returned token to withdraw the watch.
 template <typename T>

@@ -51,6 +51,7 @@ std::unique_ptr<CTessaryApp> startProgram(const QStringList& arguments) {
             return nullptr;
         }
     }
+    failOnUnexpectedModalWindows();
     auto app = std::make_unique<CTessaryApp>();
     if (!app->InitInstance(arguments, false)) {
         return nullptr;

@@ -57,6 +57,7 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file) {
         }
         arguments << file;
     }
+    failOnUnexpectedModalWindows();
     auto app = std::make_unique<CTessaryApp>();
     // A file that does not open shows a box; answer it so the test fails instead of waiting.
     answerNextMessageBox();
