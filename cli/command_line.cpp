@@ -8,8 +8,10 @@
 namespace tessary::cli {
 
 const char* usageText() {
-    return "Usage: tessary-cli INPUT.off [STEP ...]\n"
-           "Opens INPUT, then runs the steps from left to right.\n"
+    return "Usage: tessary-cli INPUT [STEP ...]\n"
+           "Opens INPUT, then runs the steps from left to right. INPUT may be OFF (.off, also\n"
+           "COFF/NOFF, with comments or without a keyword), STL (.stl, binary or ASCII),\n"
+           "PLY (.ply, ASCII or binary) or OBJ (.obj); the format is read from the file.\n"
            "\n"
            "Steps:\n"
            "  --info                     print counts, bounds, kind, closed and regular\n"
@@ -18,6 +20,7 @@ const char* usageText() {
            "  --export-stl PATH          binary STL (triangle meshes)\n"
            "  --export-stl-ascii PATH    ASCII STL (triangle meshes)\n"
            "  --export-ply PATH          ASCII PLY\n"
+           "  --export-obj PATH          OBJ (polygons as they are)\n"
            "  --export-points PATH       binary point/normal cloud\n"
            "  --subdivide SCHEME         one step of 4-split, 9-split, pn-split, loop, butterfly,\n"
            "                             catmull-clark, doo-sabin or quad-split\n"
@@ -69,6 +72,7 @@ const std::map<std::string, OptionSpec>& options() {
         {"--export-stl", {StepKind::ExportStl, true}},
         {"--export-stl-ascii", {StepKind::ExportStlAscii, true}},
         {"--export-ply", {StepKind::ExportPly, true}},
+        {"--export-obj", {StepKind::ExportObj, true}},
         {"--export-points", {StepKind::ExportPoints, true}},
         {"--info", {StepKind::Info, false}},
         {"--subdivide", {StepKind::Subdivide, true}},
@@ -108,6 +112,7 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
         case StepKind::ExportStl:
         case StepKind::ExportStlAscii:
         case StepKind::ExportPly:
+        case StepKind::ExportObj:
         case StepKind::ExportPoints:
         case StepKind::Snapshot:
             if (arg.empty()) {
