@@ -318,13 +318,17 @@ private:
         return encoding_ == Encoding::Ascii ? std::string() : "byte " + std::to_string(pos_) + ": ";
     }
 
-    std::string_view asciiToken() {
+    void skipAsciiSpace() {
         while (pos_ < size_ && (data_[pos_] == ' ' || data_[pos_] == '\t' || data_[pos_] == '\r' || data_[pos_] == '\n')) {
             if (data_[pos_] == '\n') {
                 ++line_;
             }
             ++pos_;
         }
+    }
+
+    std::string_view asciiToken() {
+        skipAsciiSpace();
         const std::size_t start = pos_;
         while (pos_ < size_ && data_[pos_] != ' ' && data_[pos_] != '\t' && data_[pos_] != '\r' && data_[pos_] != '\n') {
             ++pos_;
@@ -433,6 +437,9 @@ private:
     }
 
     bool readList(const Property& prop, bool corners, const Element& el, std::uint64_t entry) {
+        if (encoding_ == Encoding::Ascii) {
+            skipAsciiSpace();
+        }
         const std::size_t at = pos_;
         const int atLine = line_;
         long long n = 0;
