@@ -4,6 +4,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <locale.h>
 
@@ -80,7 +81,54 @@ bool isDecimalToken(std::string_view t) {
     return i == n;
 }
 
+namespace {
+
+// Most coordinates have few digits: m x 10^e with m < 2^24 and |e| <= 10 are two floats held
+// exactly, and one IEEE multiplication or division then rounds the exact value correctly, as
+// strtof does. Returns false (out untouched) when the token is not of that simple form.
+bool parseShortDecimal(std::string_view t, float& out) {
+    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    const bool negative = n > 0 && t[0] == '-';
+    if (n > 0 && (t[0] == '+' || t[0] == '-')) {
+        ++i;
+    }
+    std::uint32_t m = 0;
+    int digits = 0;
+    int scale = 0;
+    while (i < n && isDigit(t[i])) {
+        m = m * 10 + static_cast<std::uint32_t>(t[i] - '0');
+        ++i;
+        if (++digits > 8) {
+            return false;
+        }
+    }
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (i < n && isDigit(t[i])) {
+            m = m * 10 + static_cast<std::uint32_t>(t[i] - '0');
+            ++i;
+            ++scale;
+            if (++digits > 8) {
+                return false;
+            }
+        }
+    }
+    if (i != n || digits == 0 || m > (1u << 24) || scale > 10) {
+        return false;
+    }
+    float v = static_cast<float>(m) / kPow10[scale];
+    out = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool parseCoordinate(std::string_view t, float& out) {
+    if (parseShortDecimal(t, out)) {
+        return true;
+    }
     if (!isDecimalToken(t)) {
         return false;
     }

@@ -79,11 +79,15 @@ bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshRe
     return true;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r')); }
 
+// `b` in lower case; most files write their keywords so, which the first test catches.
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
+    }
+    if (a == b) {
+        return true;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i];
@@ -104,8 +108,10 @@ public:
 
     std::string_view next() {
         while (p_ < end_ && isSpace(*p_)) {
-            if (*p_ == '\n' || (*p_ == '\r' && (p_ + 1 == end_ || p_[1] != '\n'))) {
+            if (*p_ == '\n') {
                 ++line_;
+            } else if (*p_ == '\r' && (p_ + 1 == end_ || p_[1] != '\n')) {
+                ++line_;  // a CR-only line end
             }
             ++p_;
         }
@@ -145,7 +151,13 @@ bool isNumberWord(std::string_view t) {
 class AsciiStl {
 public:
     AsciiStl(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error)
-        : words_(data, size), out_(out), welder_(out, size / 200), error_(error) {}
+        : words_(data, size), out_(out), welder_(out, size / 400), error_(error) {
+        // About 200 bytes a facet, each vertex in about six facets.
+        out.coords.reserve(size / 400 * 3);
+        out.indices.reserve(size / 200 * 3);
+        out.counts.reserve(size / 200);
+        out.starts.reserve(size / 200 + 1);
+    }
 
     bool read() {
         std::string_view w = words_.next();
