@@ -1,12 +1,15 @@
 #include "io/mesh_reader.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "io/indexed_polygons.h"
 #include "io/obj_reader.h"
 #include "io/ply_reader.h"
 #include "io/stl_reader.h"
+#include "mesh/memory_budget.h"
 
 namespace tessary {
 
@@ -84,12 +87,27 @@ std::optional<MeshFileFormat> formatFromText(const char* data, std::size_t size)
 
 bool readPolygons(bool (*reader)(const char*, std::size_t, IndexedPolygons&, MeshReadError*), const char* data,
                   std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError* error) {
-    IndexedPolygons polygons;
-    if (!reader(data, size, polygons, error)) {
-        return false;
-    }
-    if (!polygons.build(mesh, flags)) {
-        return fail(error, "the faces do not form a mesh");
+    try {
+        IndexedPolygons polygons;
+        if (!reader(data, size, polygons, error)) {
+            return false;
+        }
+        const std::uint64_t need = meshRecordBytes(polygons.vertexCount(), polygons.indices.size(),
+                                                   polygons.faceCount());
+        if (need > memoryHeadroomBytes()) {
+            return fail(error, "not enough memory for a mesh of " + formatCount(polygons.faceCount()) +
+                                   " faces (about " + formatBytes(need) + ")");
+        }
+        try {
+            if (!polygons.build(mesh, flags)) {
+                return fail(error, "the faces do not form a mesh");
+            }
+        } catch (const std::bad_alloc&) {
+            mesh.clear();  // half built: better empty than inconsistent
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(error, "not enough memory to read the mesh");
     }
     return true;
 }

@@ -288,7 +288,7 @@ TEST(OffInTheWild, VariantsGiveTheMeshOfThePlainFile) {
 // Whatever the strict grammar reads keeps its result, even where the relaxed one would read
 // the lines differently (a NOFF file with its records spread over lines).
 TEST(OffInTheWild, FilesTheStrictGrammarReadsKeepTheirResult) {
-    for (const std::string text : {
+    for (const std::string& text : {
              std::string("NOFF\n3 1 0\n0 0 0 0 0 1 1 0 0\n0 0 1 0 1 0\n0 0 1\n3 0 1 2\n"),
              std::string("OFFX\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 3 0 1 2\n"),
              std::string("STCNOFF\n3 1 0\n" + std::string("0 0 0 1 1 1 1 1 1 1 1\n1 0 0 1 1 1 1 1 1 1 1\n") +
