@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Checks the layering of the source tree (ARCHITECTURE.md draws it):
+#   - every folder of src/ includes only its own headers and those of the layers it may use,
+#     and the tests of tests/<layer> keep to the same table (plus tests/support);
+#   - that table has no cycle, so neither has the folder include graph;
+#   - Qt headers only in the Qt layers, OpenGL and EGL headers only in the GL layers;
+#   - every CMakeLists.txt under src/ builds only files of its own folder, and no CMake
+#     fragment is included anywhere.
+# Usage: scripts/check-layers.sh [SOURCE_ROOT]. Prints each breach; exits 1 if there is any.
+set -uo pipefail
+root=${1:-$(dirname "$0")/..}
+cd "$root" || exit 2
+
+# Which layers each folder of src/ may include, besides itself.
+declare -A may_use=(
+  [mesh]=""
+  [io]="mesh"
+  [subdivision]="mesh"
+  [tools]="mesh"
+  [framework]=""
+  [scene]="mesh framework"
+  [document]="mesh io subdivision tools framework scene"
+  [render]="mesh io framework scene"
+  [ui]="mesh io subdivision tools framework scene document"
+  [viewer]="mesh io subdivision tools framework scene document render ui"
+  [app]="mesh io subdivision tools framework scene document render ui viewer"
+  [cli]="mesh io subdivision tools framework scene document render ui"
+)
+# What tests may use beyond their layer's own table: the tools tests read sample meshes.
+declare -A tests_may_also_use=(
+  [tools]="io"
+)
+qt_layers=" ui viewer app "
+gl_layers=" render viewer app cli "
+
+breaches=0
+breach() {
+  echo "$1"
+  breaches=$((breaches + 1))
+}
+
+allowed() {  # allowed FOLDER TARGET
+  [ "$1" = "$2" ] && return 0
+  case " ${may_use[$1]} " in *" $2 "*) return 0 ;; esac
+  return 1
+}
+
+# --- the table has no cycle (depth-first search, colours 0 new, 1 on the path, 2 done) ---
+declare -A colour=()
+visit() {
+  local layer=$1 next
+  colour[$layer]=1
+  for next in ${may_use[$layer]}; do
+    if [ -z "${may_use[$next]+set}" ]; then
+      breach "layer table: $layer uses $next, which is no layer"
+    elif [ "${colour[$next]:-0}" = 1 ]; then
+      breach "layer table: cycle through $layer -> $next"
+    elif [ "${colour[$next]:-0}" = 0 ]; then
+      visit "$next"
+    fi
+  done
+  colour[$layer]=2
+}
+for layer in "${!may_use[@]}"; do
+  [ "${colour[$layer]:-0}" = 0 ] && visit "$layer"
+done
+
+# --- every folder of src/ is a layer with its own CMakeLists.txt ---
+for dir in src/*/; do
+  layer=$(basename "$dir")
+  [ -n "${may_use[$layer]+set}" ] || breach "src/$layer: a folder that is no layer (add it to scripts/check-layers.sh)"
+  [ -f "$dir/CMakeLists.txt" ] || breach "src/$layer: no CMakeLists.txt"
+done
+
+# --- includes ---
+check_includes() {  # check_includes FILE LAYER KIND(src|tests)
+  local file=$1 layer=$2 kind=$3 line target
+  while IFS= read -r line; do
+    if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+      target=${BASH_REMATCH[1]}
+      [[ $target == */* ]] || continue  # beside the file
+      target=${target%%/*}
+      if [ "$kind" = tests ]; then
+        [ "$target" = support ] && continue
+        case " ${tests_may_also_use[$layer]:-} " in *" $target "*) continue ;; esac
+      fi
+      allowed "$layer" "$target" || breach "$file: $layer may not include \"${BASH_REMATCH[1]}\""
+    elif [ "$kind" = src ] && [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+      target=${BASH_REMATCH[1]}
+      if [[ $target =~ ^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|q[a-z_]+\.h)$ ]] && [[ $qt_layers != *" $layer "* ]]; then
+        breach "$file: a Qt header <$target> outside the Qt layers"
+      fi
+      if [[ $target =~ ^(GL|EGL|GLES[0-9]*|KHR)/ ]] && [[ $gl_layers != *" $layer "* ]]; then
+        breach "$file: an OpenGL header <$target> outside the GL layers"
+      fi
+    fi
+  done < "$file"
+}
+while IFS= read -r file; do
+  layer=${file#src/}
+  layer=${layer%%/*}
+  [ -n "${may_use[$layer]+set}" ] && check_includes "$file" "$layer" src
+done < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+while IFS= read -r file; do
+  layer=${file#tests/}
+  layer=${layer%%/*}
+  [ "$layer" = support ] && continue
+  if [ -z "${may_use[$layer]+set}" ]; then
+    breach "$file: tests/$layer matches no layer of src/"
+    continue
+  fi
+  check_includes "$file" "$layer" tests
+done < <(find tests -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+
+# --- build files ---
+while IFS= read -r fragment; do
+  breach "$fragment: a CMake fragment; give the folder a CMakeLists.txt instead"
+done < <(find . -path ./build -prune -o -path ./.git -prune -o -name '*.cmake' -print)
+while IFS= read -r lists; do
+  if grep -nE '^[[:space:]]*include[[:space:]]*\([^)]*(\.cmake|/)' "$lists" >/dev/null; then
+    breach "$lists: includes a CMake file"
+  fi
+done < <(find . -path ./build -prune -o -path ./.git -prune -o -name CMakeLists.txt -print)
+while IFS= read -r lists; do
+  dir=$(dirname "$lists")
+  for source in $(grep -v '^[[:space:]]*#' "$lists" | grep -oE '[^[:space:]()"]+\.(cpp|h)\b' | sort -u); do
+    if [[ $source == */* ]] || [[ $source == *'$'* ]]; then
+      breach "$lists: builds $source, which is not a file of its own folder"
+    elif [ ! -f "$dir/$source" ]; then
+      breach "$lists: builds $source, which is not in $dir"
+    fi
+  done
+done < <(find src -name CMakeLists.txt | sort)
+
+if [ "$breaches" -gt 0 ]; then
+  echo "$breaches breach(es) of the layering"
+  exit 1
+fi
+echo "layers: ${#may_use[@]} folders of src/, includes one way, no cycle, each folder builds its own files"
