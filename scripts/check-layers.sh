@@ -2,7 +2,7 @@
 # Checks the layering of the source tree (ARCHITECTURE.md draws it):
 #   - every folder of src/ includes only its own headers and those of the layers it may use,
 #     and the tests of tests/<layer> keep to the same table (plus tests/support);
-#   - that table has no cycle, so neither has the folder include graph;
+#   - the folder include graph, as found in the files, has no cycle;
 #   - Qt headers only in the Qt layers, OpenGL and EGL headers only in the GL layers;
 #   - every CMakeLists.txt under src/ builds only files of its own folder, and no CMake
 #     fragment is included anywhere.
@@ -11,21 +11,36 @@ set -uo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
 
-# Which layers each folder of src/ may include, besides itself.
-declare -A may_use=(
-  [mesh]=""
-  [io]="mesh"
-  [subdivision]="mesh"
-  [tools]="mesh"
-  [framework]=""
-  [scene]="mesh framework"
-  [document]="mesh io subdivision tools framework scene"
-  [render]="mesh io framework scene"
-  [ui]="mesh io subdivision tools framework scene document"
-  [viewer]="mesh io subdivision tools framework scene document render ui"
-  [app]="mesh io subdivision tools framework scene document render ui viewer"
-  [cli]="mesh io subdivision tools framework scene document render ui"
+# The layers by row, bottom first (ARCHITECTURE.md draws them). A folder may include the
+# folders of any lower row, never one of its own row or above: so the folders of a row know
+# nothing of each other.
+rows=(
+  "mesh"
+  "io subdivision tools"
+  "framework"
+  "scene"
+  "document"
+  "render ui"
+  "viewer"
+  "app cli"
 )
+# Pairs the rows would allow but the design does not: the command line has no window.
+declare -A never_uses=(
+  [cli]="viewer"
+)
+declare -A may_use=()
+below=""
+for row in "${rows[@]}"; do
+  for layer in $row; do
+    uses=""
+    for lower in $below; do
+      case " ${never_uses[$layer]:-} " in *" $lower "*) ;; *) uses="$uses $lower" ;; esac
+    done
+    may_use[$layer]=${uses# }
+  done
+  below="$below $row"
+done
+
 # What tests may use beyond their layer's own table: the tools tests read sample meshes.
 declare -A tests_may_also_use=(
   [tools]="io"
@@ -33,6 +48,7 @@ declare -A tests_may_also_use=(
 qt_layers=" ui viewer app "
 gl_layers=" render viewer app cli "
 
+declare -A includes_of=()  # folder -> the folders its files include
 breaches=0
 breach() {
   echo "$1"
@@ -44,26 +60,6 @@ allowed() {  # allowed FOLDER TARGET
   case " ${may_use[$1]} " in *" $2 "*) return 0 ;; esac
   return 1
 }
-
-# --- the table has no cycle (depth-first search, colours 0 new, 1 on the path, 2 done) ---
-declare -A colour=()
-visit() {
-  local layer=$1 next
-  colour[$layer]=1
-  for next in ${may_use[$layer]}; do
-    if [ -z "${may_use[$next]+set}" ]; then
-      breach "layer table: $layer uses $next, which is no layer"
-    elif [ "${colour[$next]:-0}" = 1 ]; then
-      breach "layer table: cycle through $layer -> $next"
-    elif [ "${colour[$next]:-0}" = 0 ]; then
-      visit "$next"
-    fi
-  done
-  colour[$layer]=2
-}
-for layer in "${!may_use[@]}"; do
-  [ "${colour[$layer]:-0}" = 0 ] && visit "$layer"
-done
 
 # --- every folder of src/ is a layer with its own CMakeLists.txt ---
 for dir in src/*/; do
@@ -80,6 +76,9 @@ check_includes() {  # check_includes FILE LAYER KIND(src|tests)
       target=${BASH_REMATCH[1]}
       [[ $target == */* ]] || continue  # beside the file
       target=${target%%/*}
+      if [ "$kind" = src ] && [ "$target" != "$layer" ]; then
+        case " ${includes_of[$layer]:-} " in *" $target "*) ;; *) includes_of[$layer]="${includes_of[$layer]:-} $target" ;; esac
+      fi
       if [ "$kind" = tests ]; then
         [ "$target" = support ] && continue
         case " ${tests_may_also_use[$layer]:-} " in *" $target "*) continue ;; esac
@@ -111,6 +110,25 @@ while IFS= read -r file; do
   fi
   check_includes "$file" "$layer" tests
 done < <(find tests -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+
+# --- the folder include graph of src/, as found, has no cycle (depth-first search;
+# colours: 0 not seen, 1 on the current path, 2 done) ---
+declare -A colour=()
+visit() {
+  local layer=$1 next
+  colour[$layer]=1
+  for next in ${includes_of[$layer]:-}; do
+    if [ "${colour[$next]:-0}" = 1 ]; then
+      breach "include graph: a cycle through $layer -> $next"
+    elif [ "${colour[$next]:-0}" = 0 ]; then
+      visit "$next"
+    fi
+  done
+  colour[$layer]=2
+}
+for layer in "${!includes_of[@]}"; do
+  [ "${colour[$layer]:-0}" = 0 ] && visit "$layer"
+done
 
 # --- build files ---
 while IFS= read -r fragment; do

@@ -1,6 +1,6 @@
 #pragma once
 // The modal services the commands use from the window system: a message box, the colour
-// chooser and the save-file chooser. They are implemented over Qt in the application layer
+// chooser and the save-file chooser. They are implemented over Qt beside this header
 // (ui_services_qt.cpp); the document and the core never call them.
 
 #include <cstdint>
