@@ -17,7 +17,7 @@ cd "$root" || exit 2
 rows=(
   "mesh"
   "io subdivision tools"
-  "framework"
+  "framework help"
   "scene"
   "document"
   "render ui"
@@ -103,7 +103,8 @@ done < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 while IFS= read -r file; do
   layer=${file#tests/}
   layer=${layer%%/*}
-  [ "$layer" = support ] && continue
+  # Helpers, data, and the tests of the installed tree (packaging/ is no layer of src/).
+  case $layer in support | data | packaging) continue ;; esac
   if [ -z "${may_use[$layer]+set}" ]; then
     breach "$file: tests/$layer matches no layer of src/"
     continue
