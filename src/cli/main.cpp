@@ -1,0 +1,35 @@
+// tessary-cli: the document commands of Tessary, run on files without a window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/step_runner.h"
+#include "help/program_version.h"
+#ifdef TESSARY_HAS_SNAPSHOT
+#include "cli/snapshot_renderer.h"
+#endif
+
+int main(int argc, char** argv) {
+    using namespace tessary::cli;
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto cl = parseCommandLine(args, error);
+    if (!cl) {
+        std::cerr << "tessary-cli: " << error << "\n\n" << usageText();
+        return ExitUsage;
+    }
+    if (cl->help) {
+        std::cout << usageText();
+        return ExitOk;
+    }
+    if (cl->version) {
+        std::cout << "tessary-cli " << tessary::programVersion() << '\n';
+        return ExitOk;
+    }
+#ifdef TESSARY_HAS_SNAPSHOT
+    installSnapshotRenderer();
+#endif
+    return runCommandLine(*cl, std::cout, std::cerr);
+}
