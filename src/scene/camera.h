@@ -2,7 +2,7 @@
 // The viewing parameters of the one view: eye (`from`), target (`at`), `up`, a perspective
 // projection and the viewport size, with the four navigation operations that mouse drags
 // drive. The navigation is plain vector arithmetic on the fields and loads no matrix; the
-// caller uploads with Camera::apply afterwards (camera_gl.cpp, the only part that needs GL).
+// caller uploads with applyCamera afterwards (render/camera_gl.h, the only part that needs GL).
 
 #include "mesh/vector3.h"
 
@@ -43,12 +43,6 @@ public:
     void zoom(double dy);
     // Eye and target move together by moveStep of their distance, forward or back.
     void freeMove(bool forward);
-
-    // GL upload (camera_gl.cpp). apply: projection from the viewport, then the look-at;
-    // leaves GL_MODELVIEW current.
-    void apply();
-    void applyLookAt() const;
-    void setViewport(int x, int y, int width, int height);
 };
 
 }  // namespace tessary

@@ -10,7 +10,9 @@
 #include "ui/ui_services.h"
 #include "scene/color_settings.h"
 #include "render/light_gl.h"
+#include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/model_display_list.h"
 #include "render/scene_renderer.h"
 
 namespace tessary {
@@ -100,14 +102,14 @@ void CTessaryView::resizeGL(int w, int h) {
     const qreal ratio = devicePixelRatioF();
     m_clientWidth = static_cast<int>(w * ratio + 0.5);
     m_clientHeight = static_cast<int>(h * ratio + 0.5);
-    m_camera.setViewport(0, 0, m_clientWidth, m_clientHeight);
-    m_camera.apply();
+    setViewport(m_camera, 0, 0, m_clientWidth, m_clientHeight);
+    tessary::applyCamera(m_camera);
     m_bCameraPending = false;
 }
 
 void CTessaryView::paintGL() {
     if (m_bCameraPending) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
         m_bCameraPending = false;
     }
     // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
@@ -117,13 +119,13 @@ void CTessaryView::paintGL() {
 
 void CTessaryView::drawModel() {
     if (m_doc.m_bHasMesh) {
-        glCallList(m_doc.m_model.getDisplayList());
+        glCallList(displayListOf(m_doc.m_model));
     }
 }
 
 void CTessaryView::applyCamera() {
     if (makeContextCurrent()) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
     } else {
         m_bCameraPending = true;
     }

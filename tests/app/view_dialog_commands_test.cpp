@@ -28,6 +28,7 @@
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
 #include "io/bitmap_writer.h"
+#include "render/model_display_list.h"
 #include "viewer/tessary_view.h"
 #include "ui/viewing_dlg.h"
 
@@ -164,7 +165,7 @@ private slots:
         // With the wireframe hidden the colour is kept and written, the list stays current.
         Model& model = app->document().m_model;
         model.setFlag(ShowWireframe, false);
-        model.getDisplayList();
+        displayListOf(model);
         app->view().update();
         QTest::qWait(50);
         QVERIFY(model.listCurrent);

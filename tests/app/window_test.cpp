@@ -339,39 +339,6 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
     return rules;
 }
 
-// Commands whose document operation has not landed yet refuse everything; their items must
-// then be disabled, whatever the rule will say once it lands.
-bool operationMissing(CTessaryDoc& doc, unsigned id) {
-    switch (id) {
-        case ID_TOOLS_DECIMATE:
-            return doc.decimateRefusal() == Refusal::NotAvailable;
-        case ID_TOOLS_TESSELLATE:
-            return doc.tessellateRefusal() == Refusal::NotAvailable;
-        case ID_TOOLS_MATRIX_TRANSFORM:
-        case ID_TOOLS_PERTURB:
-        case ID_TOOLS_NORMALIZE:
-            return doc.vertexToolRefusal() == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_4SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::FourSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_9SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::NineSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_LOOP:
-            return doc.subdivideRefusal(SubdivisionScheme::Loop) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_PN_SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::PnSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_BUTTERFLY:
-            return doc.subdivideRefusal(SubdivisionScheme::Butterfly) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_CATMULL_CLARK:
-            return doc.subdivideRefusal(SubdivisionScheme::CatmullClark) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_QUAD_SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::QuadSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_DOO_SABIN:
-            return doc.subdivideRefusal(SubdivisionScheme::DooSabin) == Refusal::NotAvailable;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 void WindowTest::menuStatesFollowTheDocument_data() {
@@ -429,9 +396,6 @@ void WindowTest::menuStatesFollowTheDocument() {
         bool expected = rule(f);
         if (id == ID_FILE_REVERT) {
             expected = modified;
-        }
-        if (expected && operationMissing(doc, id)) {
-            expected = false;
         }
         QVERIFY2(a->isEnabled() == expected,
                  qPrintable(QString("%1 (%2) enabled %3").arg(a->text()).arg(id).arg(a->isEnabled())));
