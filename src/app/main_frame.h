@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "ui/command_update_qt.h"
 
@@ -21,6 +22,7 @@ namespace tessary {
 class CTessaryApp;
 class CTessaryDoc;
 class CTessaryView;
+class CViewDialogCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -76,6 +78,7 @@ private:
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
     CTessaryView* m_view = nullptr;
+    std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
