@@ -4,7 +4,8 @@ tessary_core_test(tessary_tools_test
     tools/tools_test_support.cpp
     tools/quadric_test.cpp
     tools/decimator_test.cpp
-    tools/decimation_equivalence_test.cpp
+    tools/decimation_depth_test.cpp
+    tools/indexed_heap_test.cpp
     tools/tessellation_test.cpp
     tools/vertex_tools_test.cpp
   LIBS tessary_tools tessary_io)
