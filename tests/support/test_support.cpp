@@ -7,14 +7,14 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef TESSARY_SHARED_DIR
-#error "TESSARY_SHARED_DIR must name the folder of sample meshes and expected results"
+#ifndef TESSARY_TEST_DATA_DIR
+#error "TESSARY_TEST_DATA_DIR must name the folder of sample meshes and expected results"
 #endif
 
 namespace tessary::test {
 
-std::string sharedMeshPath(const std::string& name) { return std::string(TESSARY_SHARED_DIR) + "/meshes/" + name; }
-std::string goldenDir() { return std::string(TESSARY_SHARED_DIR) + "/golden"; }
+std::string sharedMeshPath(const std::string& name) { return std::string(TESSARY_TEST_DATA_DIR) + "/meshes/" + name; }
+std::string goldenDir() { return std::string(TESSARY_TEST_DATA_DIR) + "/golden"; }
 
 MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
                     TwinSearch search) {

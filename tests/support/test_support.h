@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the tests: small meshes built from arrays, the sample meshes and expected
-// results kept beside the project, scratch folders, and the invariant assertion that every
+// results in tests/data, scratch folders, and the invariant assertion that every
 // test runs after every operation.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace tessary::test {
 
-// <shared>/meshes/NAME and <shared>/golden (the folder is set at configure time).
+// tests/data/meshes/NAME and tests/data/golden, in the source tree.
 std::string sharedMeshPath(const std::string& name);
 std::string goldenDir();
 

@@ -86,7 +86,7 @@ private:
 
 void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
     QStringList files;
-    for (const QString& dir : {QStringLiteral(TESSARY_SHARED_DIR "/meshes"),
+    for (const QString& dir : {QStringLiteral(TESSARY_TEST_DATA_DIR "/meshes"),
                                QStringLiteral(TESSARY_SOURCE_DIR "/fuzz/corpus/open")}) {
         for (const QString& name : QDir(dir).entryList({"*.off"}, QDir::Files, QDir::Name)) {
             files << QDir(dir).filePath(name);

@@ -169,7 +169,7 @@ void WindowTest::displayTogglesChangeWhatIsDrawn() {
 }
 
 void WindowTest::smoothShadingChangesTheShading() {
-    auto app = startApp(QString::fromUtf8(TESSARY_SHARED_DIR) + "/meshes/blobby.off");
+    auto app = startApp(QString::fromUtf8(TESSARY_TEST_DATA_DIR) + "/meshes/blobby.off");
     QVERIFY(app);
     CMainFrame& frame = app->frame();
     QVERIFY(frame.runCommand(ID_VIEW_WIREFRAME));
