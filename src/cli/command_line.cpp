@@ -47,6 +47,7 @@ const std::map<std::string, OptionSpec>& options() {
         {"--export-stl", {StepKind::ExportStl, true}},
         {"--export-stl-ascii", {StepKind::ExportStlAscii, true}},
         {"--export-ply", {StepKind::ExportPly, true}},
+        {"--export-obj", {StepKind::ExportObj, true}},
         {"--export-points", {StepKind::ExportPoints, true}},
         {"--info", {StepKind::Info, false}},
         {"--subdivide", {StepKind::Subdivide, true}},
@@ -86,6 +87,7 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
         case StepKind::ExportStl:
         case StepKind::ExportStlAscii:
         case StepKind::ExportPly:
+        case StepKind::ExportObj:
         case StepKind::ExportPoints:
         case StepKind::Snapshot:
             if (arg.empty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// tessary-cli's command line: INPUT.off followed by steps, all checked before INPUT is
+// tessary-cli's command line: INPUT (OFF, STL, PLY or OBJ) followed by steps, all checked before INPUT is
 // opened so that a usage error never depends on the file.
 
 #include <array>
@@ -19,6 +19,7 @@ enum class StepKind {
     ExportStl,
     ExportStlAscii,
     ExportPly,
+    ExportObj,
     ExportPoints,
     Info,
     Subdivide,

@@ -59,6 +59,8 @@ public:
                 return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlAscii(s.path); });
             case StepKind::ExportPly:
                 return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPly(s.path); });
+            case StepKind::ExportObj:
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportObj(s.path); });
             case StepKind::ExportPoints:
                 return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPoints(s.path); });
             case StepKind::Subdivide:

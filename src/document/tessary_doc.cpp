@@ -4,7 +4,7 @@
 
 #include "framework/wait_cursor.h"
 #include "io/mesh_writers.h"
-#include "io/off_reader.h"
+#include "io/mesh_reader.h"
 
 namespace tessary {
 
@@ -58,20 +58,10 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) {
         return;  // saving goes through OnSaveDocument
     }
-    char keyword[kOffKeywordBytes];
-    const std::size_t got = ar.Read(keyword, sizeof keyword);
     m_offFormat = OffPlain;
     const std::string path = ar.GetFile()->GetFilePath();
-    const auto format = decodeOffKeyword(keyword, got);
-    if (!format) {
-        AfxThrowArchiveException(CArchiveException::badSchema,
-                                 "Cannot open " + path +
-                                     ": it is not an OFF file (it must begin with OFF, COFF, NOFF, CNOFF, STOFF, "
-                                     "STCOFF, STNOFF or STCNOFF, at the very first byte)");
-    }
-    m_offFormat = *format;
     ar.Flush();
-    if (!readOffFile(path, m_offFormat)) {
+    if (!readMeshFile(path)) {
         AfxThrowArchiveException(CArchiveException::badSchema, "Cannot open " + path + ": " + m_strReadError);
     }
     m_bHasMesh = true;
@@ -81,13 +71,16 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     m_revertFormat = m_offFormat;
 }
 
-bool CTessaryDoc::readOffFile(const std::string& path, OffFormat format) {
-    OffReadError error;
-    if (!readOffMesh(path, format, m_model.mesh, m_meshFlags, &error)) {
+bool CTessaryDoc::readMeshFile(const std::string& path) {
+    MeshReadError error;
+    MeshFileKind kind;
+    if (!tessary::readMeshFile(path, m_model.mesh, m_meshFlags, kind, &error)) {
         m_strReadError = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message : error.message;
         return false;
     }
     m_strReadError.clear();
+    m_fileFormat = kind.format;
+    m_offFormat = kind.offFormat;
     if (hasFlag(m_meshFlags, MeshFlags::HasQuads)) {
         m_model.meshKind = MeshKind::Quads;
     } else if (hasFlag(m_meshFlags, MeshFlags::HasPolygons)) {
@@ -124,6 +117,7 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
     m_bCanRevert = true;
     m_offFormat = m_model.hasFlag(FlatShading) ? OffPlain : OffHasNormals;
     m_revertFormat = m_offFormat;
+    m_fileFormat = MeshFileFormat::Off;
     SetModifiedFlag(false);
     return true;
 }
@@ -133,7 +127,7 @@ bool CTessaryDoc::revert() {
         return false;
     }
     // The file is parsed before the mesh is touched, so a failed read keeps what is shown.
-    if (!readOffFile(m_strFilePath, m_revertFormat)) {
+    if (!readMeshFile(m_strFilePath)) {
         setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         return false;
     }
@@ -204,6 +198,15 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
     if (!writePly(path, m_model.mesh, &error)) {
+        setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportObj(const std::string& path) {
+    std::string error;
+    if (!writeObj(path, m_model.mesh, &error)) {
         setLastError(error);
         return false;
     }

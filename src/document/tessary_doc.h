@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework/cdocument.h"
+#include "io/mesh_reader.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
 #include "subdivision/subdivision_scheme.h"
@@ -49,6 +50,8 @@ public:
     MeshFlags m_meshFlags = MeshFlags::None;
     bool m_bRegular = false;
     bool m_bClosed = false;
+    // The format of the file the mesh came from; Save writes OFF whatever it is.
+    MeshFileFormat m_fileFormat = MeshFileFormat::Off;
 
     CTessaryDoc();
     ~CTessaryDoc() override = default;
@@ -59,9 +62,9 @@ public:
     void Serialize(CArchive& ar) override;
     bool OnSaveDocument(const std::string& path) override;
 
-    // Reads the file into the model's mesh and brings the document up to date. On failure
-    // the current mesh is kept and lastReadError() says why.
-    bool readOffFile(const std::string& path, OffFormat format);
+    // Reads the file (OFF, STL, PLY or OBJ) into the model's mesh and brings the document up
+    // to date. On failure the current mesh is kept and lastReadError() says why.
+    bool readMeshFile(const std::string& path);
     const std::string& lastReadError() const { return m_strReadError; }
     // OFF when flat shading is on, NOFF (with vertex normals) when smooth.
     bool writeOffFile(const std::string& path);
@@ -81,6 +84,7 @@ public:
     bool exportStlAscii(const std::string& path);
     bool exportPoints(const std::string& path);
     bool exportPly(const std::string& path);
+    bool exportObj(const std::string& path);
     Refusal stlExportRefusal() const;
     Refusal meshExportRefusal() const;
 

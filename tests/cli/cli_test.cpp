@@ -35,7 +35,7 @@ TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
 
 TEST(Cli, HelpAndVersionExitZero) {
     EXPECT_EQ(cli({"--help"}).exitCode, 0);
-    EXPECT_NE(cli({"--help"}).out.find("Usage: tessary-cli INPUT.off"), std::string::npos);
+    EXPECT_NE(cli({"--help"}).out.find("Usage: tessary-cli INPUT [STEP ...]"), std::string::npos);
     const ProcessResult v = cli({"x.off", "--version"});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.out.rfind("tessary-cli ", 0), 0u);
@@ -99,6 +99,40 @@ TEST(Cli, OutputDoesNotFollowTheLocale) {
     EXPECT_EQ(plain.out, comma.out);
     EXPECT_EQ(readFile(dir.file("a.off")), saved);
     EXPECT_EQ(plain.out.find(','), plain.out.find(", "));  // commas only as separators
+}
+
+// Every export opens again as INPUT and describes the same mesh: same counts, bounds, kind,
+// and a closed mesh stays closed (STL by welding its corners).
+TEST(Cli, ExportsOpenAgainAsInput) {
+    ScratchDir dir;
+    struct Case {
+        const char* mesh;
+        const char* option;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"gv-icosa.off", "--export-stl", "i.stl"},     {"gv-icosa.off", "--export-stl-ascii", "ia.stl"},
+        {"gv-icosa.off", "--export-ply", "i.ply"},     {"gv-icosa.off", "--export-obj", "i.obj"},
+        {"gv-cube.off", "--export-ply", "c.ply"},      {"gv-cube.off", "--export-obj", "c.obj"},
+        {"holes.off", "--export-stl", "h.stl"},        {"polygon_mesh.off", "--export-obj", "p.obj"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult original = cli({sharedMeshPath(c.mesh), "--info", c.option, dir.file(c.file)});
+        ASSERT_EQ(original.exitCode, 0) << c.file << ": " << original.err;
+        const ProcessResult again = cli({dir.file(c.file), "--info"});
+        ASSERT_EQ(again.exitCode, 0) << c.file << ": " << again.err;
+        EXPECT_EQ(again.out, original.out) << c.file;
+    }
+    EXPECT_NE(cli({dir.file("i.stl"), "--info"}).out.find("Closed: yes"), std::string::npos);
+    EXPECT_NE(cli({dir.file("c.obj"), "--info"}).out.find("Kind: Quads"), std::string::npos);
+}
+
+TEST(Cli, ExportObjRefusesWithoutAFolderAndNeedsAPath) {
+    ScratchDir dir;
+    const ProcessResult r = cli({sharedMeshPath("gv-cube.off"), "--export-obj", dir.file("missing/c.obj")});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(cli({sharedMeshPath("gv-cube.off"), "--export-obj"}).exitCode, 1);
 }
 
 }  // namespace

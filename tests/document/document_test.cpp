@@ -118,5 +118,25 @@ TEST(Document, RefusesExportsItCannotMake) {
     EXPECT_EQ(quad.meshExportRefusal(), Refusal::None);
 }
 
+TEST(Document, OpensOtherFormatsAndRevertsFromThem) {
+    ScratchDir dir;
+    writeFile(dir.file("square.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("square.obj"))) << doc.lastError();
+    EXPECT_EQ(doc.m_fileFormat, MeshFileFormat::Obj);
+    EXPECT_EQ(doc.m_strMeshName, "square");
+    EXPECT_EQ(doc.m_model.meshKind, MeshKind::Quads);
+    EXPECT_FALSE(doc.m_bClosed);
+    ASSERT_TRUE(doc.perturb(0.5));
+    ASSERT_TRUE(doc.revert()) << doc.lastError();
+    EXPECT_EQ(vertexList(doc.mesh()).back()->position.x, 0.0);
+    EXPECT_MESH_VALID(doc.mesh());
+
+    // Saving makes the document an OFF document of the new file.
+    ASSERT_TRUE(doc.DoSave(dir.file("square.off")));
+    EXPECT_EQ(doc.m_fileFormat, MeshFileFormat::Off);
+    EXPECT_EQ(readFile(dir.file("square.obj")).substr(0, 2), "v ");
+}
+
 }  // namespace
 }  // namespace tessary::test

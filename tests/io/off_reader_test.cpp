@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/off_reader.h"
+#include "support/mesh_signature.h"
 #include "support/test_support.h"
 
 namespace tessary::test {
@@ -212,6 +213,165 @@ TEST(OffReader, OpensEverySharedMeshOrRefusesIt) {
                                                                                    : MeshCheck::Consistent),
                   "")
             << c.file;
+    }
+}
+
+
+// --- OFF as other tools write it ---
+
+struct WildRead {
+    bool ok = false;
+    std::string signature;
+    MeshFlags flags{};
+    OffFormat format = OffPlain;
+    OffReadError error;
+};
+
+WildRead readWild(const std::string& text) {
+    WildRead r;
+    Mesh mesh;
+    r.ok = readOffData(text.data(), text.size(), mesh, r.flags, r.format, &r.error);
+    if (r.ok) {
+        EXPECT_EQ(checkMeshInvariants(mesh, hasFlag(r.flags, MeshFlags::BadBoundary) ? MeshCheck::Structural
+                                                                                      : MeshCheck::Consistent),
+                  "");
+        r.signature = meshSignature(mesh);
+    }
+    return r;
+}
+
+// Each variant gives exactly the mesh of the plain file it is written from.
+TEST(OffInTheWild, VariantsGiveTheMeshOfThePlainFile) {
+    const std::string plain = "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n";
+    const WildRead expected = readWild(plain);
+    ASSERT_TRUE(expected.ok);
+    struct Case {
+        const char* name;
+        std::string text;
+        OffFormat format;
+    };
+    const Case cases[] = {
+        {"comment before the keyword", "# made by hand\n" + plain, OffPlain},
+        {"blank lines before the keyword", "\n\n  \n" + plain, OffPlain},
+        {"comments everywhere",
+         "OFF # keyword\n# counts next\n4 2 0\n0 0 0 # first\n#\n1 0 0\n\n1 1 0\n0 1.5 0\n3 0 1 2 # face\n"
+         "# between faces\n3 0 2 3\n",
+         OffPlain},
+        {"comment glued to a number", "OFF\n4 2 0\n0 0 0#x\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2#c\n3 0 2 3\n", OffPlain},
+        {"CR-only line ends", "OFF\r4 2 0\r0 0 0\r1 0 0\r1 1 0\r0 1.5 0\r3 0 1 2\r3 0 2 3\r", OffPlain},
+        {"counts on the keyword line", "OFF 4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
+        {"count glued to the keyword", "OFF4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
+        {"no keyword", "4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + plain, OffPlain},
+        {"RGBA integer colours",
+         "COFF\n4 2 0\n0 0 0 255 0 0 255\n1 0 0 0 255 0 255\n1 1 0 0 0 255 255\n0 1.5 0 9 9 9 128\n3 0 1 2\n3 0 2 3\n",
+         OffHasColors},
+        {"RGBA float colours after a comment",
+         "# per vertex colours\nCOFF\n4 2 0\n0 0 0 .1 .2 .3 .75\n1 0 0 1 0 0 1\n1 1 0 0 1. 0 1\n0 1.5 0 0 0 1 1\n"
+         "3 0 1 2\n3 0 2 3\n",
+         OffHasColors},
+        {"nOFF of dimension 3", "nOFF\n3\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
+        {"face colour after the corners, CR-only",
+         "OFF\r4 2 0\r0 0 0\r1 0 0\r1 1 0\r0 1.5 0\r3 0 1 2 1 0 0\r3 0 2 3 0 1 0\r", OffPlain},
+        {"vertices across lines after a comment",
+         "# two per line\nOFF\n4 2 0\n0 0 0 1 0 0\n1 1 0 0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
+    };
+    for (const Case& c : cases) {
+        const WildRead r = readWild(c.text);
+        ASSERT_TRUE(r.ok) << c.name << ": line " << r.error.line << ": " << r.error.message;
+        EXPECT_EQ(r.signature, expected.signature) << c.name;
+        EXPECT_EQ(r.flags, expected.flags) << c.name;
+        EXPECT_EQ(r.format, c.format) << c.name;
+    }
+}
+
+// Whatever the strict grammar reads keeps its result, even where the relaxed one would read
+// the lines differently (a NOFF file with its records spread over lines).
+TEST(OffInTheWild, FilesTheStrictGrammarReadsKeepTheirResult) {
+    for (const std::string& text : {
+             std::string("NOFF\n3 1 0\n0 0 0 0 0 1 1 0 0\n0 0 1 0 1 0\n0 0 1\n3 0 1 2\n"),
+             std::string("OFFX\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 3 0 1 2\n"),
+             std::string("STCNOFF\n3 1 0\n" + std::string("0 0 0 1 1 1 1 1 1 1 1\n1 0 0 1 1 1 1 1 1 1 1\n") +
+                         "0 1 0 1 1 1 1 1 1 1 1\n3 0 1 2\n"),
+         }) {
+        const auto format = decodeOffKeyword(text.data(), text.size());
+        ASSERT_TRUE(format);
+        Mesh strict;
+        MeshFlags strictFlags{};
+        ASSERT_TRUE(readOffText(text.data(), text.size(), *format, strict, strictFlags));
+        const WildRead r = readWild(text);
+        ASSERT_TRUE(r.ok) << r.error.message;
+        EXPECT_EQ(r.signature, meshSignature(strict)) << text;
+        EXPECT_EQ(r.format, *format);
+    }
+}
+
+TEST(OffInTheWild, RefusesWhatIsNotAThreeDimensionalOffMesh) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"4OFF", "4OFF\n16 12 32\n-1 -1 -1 -1\n", 1, "a 4-dimensional mesh (4OFF): Tessary opens 3-dimensional meshes"},
+        {"nOFF of dimension 4", "nOFF\n4\n1 0 0\n0 0 0 0\n", 2, "a 4-dimensional mesh (nOFF)"},
+        {"appearance wrapper", "appearance { +edge }\n{ OFF 3 1 0 }", 1, "appearance"},
+        {"binary OFF", "OFF BINARY\n\x00\x00", 1, "binary OFF"},
+        {"comment only", "# nothing here\n", 2, "empty"},
+        {"a word first", "hello 3 1 0\n", 1, "not an OFF file"},
+        {"count too large", "OFF\n353535235358 1 0\n0 0 0\n", 2, "the vertex count 353535235358 is too large"},
+        {"glued count too large", "OFF353535235358 1 0\n", 1, "the vertex count 353535235358 is too large"},
+        {"face count too large", "# c\nOFF\n3 99999999999 0\n", 3, "the face count 99999999999 is too large"},
+        {"RGBA line short of a position", "COFF\n2 1 0\n0 0 0 1 1 1 1\n0 0\n2 0 1\n", 0, ""},
+        {"relaxed counts cannot fit", "# c\nOFF\n1000 1000 0\n0 0 0\n", 3, "cannot fit"},
+        {"comment hides an index", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 # 2\n", 0, "corners of face 0"},
+    };
+    for (const Case& c : cases) {
+        const WildRead r = readWild(c.text);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_FALSE(r.error.message.empty()) << c.name;
+        if (c.line != 0) {
+            EXPECT_EQ(r.error.line, c.line) << c.name << ": " << r.error.message;
+        }
+        EXPECT_NE(r.error.message.find(c.says), std::string::npos) << c.name << ": " << r.error.message;
+    }
+}
+
+// The strict grammar says "too large" as well, rather than "expected a whole number".
+TEST(OffReader, SaysWhenACountIsTooLarge) {
+    Mesh mesh;
+    MeshFlags flags{};
+    OffReadError error;
+    EXPECT_FALSE(readText("OFF\n353535235358 1 0\n", mesh, flags, &error));
+    EXPECT_EQ(error.message, "the vertex count 353535235358 is too large (Tessary reads at most 2147483647)");
+    EXPECT_EQ(error.line, 2);
+}
+
+// The sample files that only the relaxed grammar reads give the mesh of their cleaned text.
+TEST(OffInTheWild, SampleFilesOpenAsTheirCleanedText) {
+    const std::string unitCube = readFile(sharedMeshPath("gv-unitcube.off"));
+    std::string cleaned;
+    for (std::size_t i = 0; i < unitCube.size(); ++i) {
+        if (unitCube[i] == '#') {
+            while (i < unitCube.size() && unitCube[i] != '\n') {
+                ++i;
+            }
+        }
+        if (i < unitCube.size()) {
+            cleaned += unitCube[i];
+        }
+    }
+    const WildRead wild = readWild(unitCube);
+    const WildRead clean = readWild(cleaned);
+    ASSERT_TRUE(wild.ok) << wild.error.message;
+    ASSERT_TRUE(clean.ok) << clean.error.message;
+    EXPECT_EQ(wild.signature, clean.signature);
+
+    for (const char* name : {"gv-abstr.off", "gv-facecube.off", "gv-tref.off", "gv-vertcube.off", "plane.off",
+                             "sphere966.off"}) {
+        const WildRead r = readWild(readFile(sharedMeshPath(name)));
+        EXPECT_TRUE(r.ok) << name << ": line " << r.error.line << ": " << r.error.message;
     }
 }
 
