@@ -10,7 +10,16 @@ void Camera::apply() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     aspect = aspectOf(viewportWidth, viewportHeight);
-    gluPerspective(viewAngle, aspect, nearPlane, farPlane);
+    if (orthographic) {
+        double zNear = 0.0;
+        double zFar = 0.0;
+        clipRange(zNear, zFar);
+        const double halfHeight = halfHeightAtTarget();
+        const double halfWidth = halfHeight * aspect;
+        glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, zNear, zFar);
+    } else {
+        gluPerspective(viewAngle, aspect, nearPlane, farPlane);
+    }
     glMatrixMode(GL_MODELVIEW);
     applyLookAt();
 }

@@ -9,6 +9,7 @@ endif()
 
 add_library(tessary_view_state STATIC
   camera.cpp
+  camera_screen.cpp
   ${PROJECT_SOURCE_DIR}/src/appearance/light.cpp
   ${PROJECT_SOURCE_DIR}/src/appearance/color_settings.cpp
 )
