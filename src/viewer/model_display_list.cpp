@@ -81,6 +81,21 @@ void emitFaces(const Model& model, Normals normals) {
     }
 }
 
+// The vertices as unlit points of 2 device pixels in the wireframe colour.
+void emitPoints(const Model& model) {
+    glPushAttrib(GL_POINT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor3ubv(model.wireColor.data());
+    glPointSize(2.0f);
+    glBegin(GL_POINTS);
+    for (const Vertex* v = model.mesh.vertices; v != nullptr; v = v->listNext) {
+        glVertex3d(v->position.x, v->position.y, v->position.z);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glPopAttrib();
+}
+
 }  // namespace
 
 void installDisplayListReleaser() { Model::setListReleaser(&queueRelease); }
@@ -113,6 +128,11 @@ void Model::buildList() {
     glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
 
     const bool wireframe = hasFlag(ShowWireframe);
+    // A mesh of vertices alone would show nothing at all without its points.
+    const bool points = mesh.vertices != nullptr && (hasFlag(ShowPoints) || mesh.faces == nullptr);
+    if (points) {
+        emitPoints(*this);
+    }
     if (wireframe) {
         glDisable(GL_LIGHTING);
         glColor3ubv(wireColor.data());
@@ -126,7 +146,9 @@ void Model::buildList() {
     insideMaterial.apply(GL_BACK);
 
     if (hasFlag(ShowFaces)) {
-        if (wireframe) {
+        // Faces lie slightly behind the lines and points drawn over them.
+        const bool offset = wireframe || points;
+        if (offset) {
             glEnable(GL_POLYGON_OFFSET_FILL);
         }
         if (hasFlag(FlatShading)) {
@@ -136,7 +158,7 @@ void Model::buildList() {
             glShadeModel(GL_SMOOTH);
             emitFaces(*this, Normals::PerVertex);
         }
-        if (wireframe) {
+        if (offset) {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
     }
