@@ -10,6 +10,7 @@ endif()
 add_library(tessary_view_state STATIC
   camera.cpp
   camera_screen.cpp
+  standard_views.cpp
   ${PROJECT_SOURCE_DIR}/src/appearance/light.cpp
   ${PROJECT_SOURCE_DIR}/src/appearance/color_settings.cpp
 )

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "viewer/camera.h"
+#include "viewer/standard_views.h"
 
 namespace tessary {
 namespace {
@@ -306,6 +307,40 @@ TEST(CameraFrame, ViewBoxLooksFromTheGivenSide) {
     EXPECT_NEAR(right.z, 0.0, 1e-12);
     EXPECT_LT(top.z, 0.0);
     EXPECT_NEAR(top.x, 0.0, 1e-12);
+}
+
+TEST(CameraFrame, StandardViewsPutTheExpectedAxesRightAndUp) {
+    const double s = 1.0 / std::sqrt(2.0);
+    struct Case {
+        StandardView view;
+        const char* name;
+        Vector3 right;  // world direction that runs to the right on screen
+        Vector3 up;     // and upward
+    };
+    const Case cases[] = {
+        {StandardView::Front, "front", Vector3(1, 0, 0), Vector3(0, 1, 0)},
+        {StandardView::Back, "back", Vector3(-1, 0, 0), Vector3(0, 1, 0)},
+        {StandardView::Left, "left", Vector3(0, 0, 1), Vector3(0, 1, 0)},
+        {StandardView::Right, "right", Vector3(0, 0, -1), Vector3(0, 1, 0)},
+        {StandardView::Top, "top", Vector3(1, 0, 0), Vector3(0, 0, -1)},
+        {StandardView::Bottom, "bottom", Vector3(1, 0, 0), Vector3(0, 0, 1)},
+        // Along the main diagonal with +y up: x toward the right, z toward the left.
+        {StandardView::Isometric, "isometric", Vector3(s, 0, -s),
+         Vector3(-1, 2, -1) * (1.0 / std::sqrt(6.0))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Camera c = unitCubeView();
+        const StandardViewAxes axes = standardViewAxes(k.view);
+        c.viewBox(Vector3(0, 0, 0), Vector3(1, 1, 1), axes.eyeDirection, axes.up);
+        expectNear(c.at, Vector3(0.5, 0.5, 0.5));
+        Vector3 right = c.pointAtTargetDepth(400.0, 100.0) - c.at;
+        Vector3 up = c.pointAtTargetDepth(200.0, 0.0) - c.at;
+        right.normalize();
+        up.normalize();
+        expectNear(right, k.right, 1e-12);
+        expectNear(up, k.up, 1e-12);
+    }
 }
 
 TEST(CameraAspect, ZeroHeightGivesOne) {
