@@ -18,6 +18,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/dialogs.cmake)
 add_library(tessary_view STATIC
   ${PROJECT_SOURCE_DIR}/src/viewer/tessary_view.cpp
   ${PROJECT_SOURCE_DIR}/src/viewer/tessary_view_commands.cpp
+  ${PROJECT_SOURCE_DIR}/src/viewer/tessary_view_navigation.cpp
   ${PROJECT_SOURCE_DIR}/src/viewer/tessary_view_dialog_commands.cpp
 )
 target_link_libraries(tessary_view PUBLIC tessary_gl tessary_framework_qt Qt6::OpenGLWidgets Qt6::OpenGL

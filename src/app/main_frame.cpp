@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "app/command_ids.h"
+#include "app/mesh_status_text.h"
 #include "app/tessary_app.h"
 #include "app/tessary_doc.h"
 #include "app/toolbar_icons_qt.h"
@@ -25,6 +26,12 @@ constexpr const char* kIdleText = "Ready";
 // "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
 QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
+
+// A keypad key, with Num Lock on (the digit) and off (the key printed beside it).
+QList<QKeySequence> keypad(Qt::Key digit, Qt::Key numLockOff, Qt::KeyboardModifiers held = Qt::NoModifier) {
+    const Qt::KeyboardModifiers mods = held | Qt::KeypadModifier;
+    return {QKeySequence(QKeyCombination(mods, digit)), QKeySequence(QKeyCombination(mods, numLockOff))};
+}
 
 }  // namespace
 
@@ -74,6 +81,13 @@ void CMainFrame::runUpdate(unsigned id, Command& command) {
 void CMainFrame::updateCommandStates() {
     for (auto& [id, command] : m_commands) {
         runUpdate(id, command);
+    }
+    updateMeshStatus();
+}
+
+void CMainFrame::updateMeshStatus() {
+    if (m_meshStatus != nullptr) {
+        m_meshStatus->setText(QString::fromStdString(meshStatusText(m_doc)));
     }
 }
 
@@ -196,6 +210,11 @@ void CMainFrame::buildViewMenu() {
                [v](CCmdUI* ui) { v->OnUpdateShaded(ui); });
     addCommand(display, ID_VIEW_SMOOTH, "S&mooth", "Toggle smooth/flat shading\nSmooth Shading",
                [v] { v->OnSmooth(); }, [v](CCmdUI* ui) { v->OnUpdateSmooth(ui); });
+    addCommand(display, ID_VIEW_POINTS, "&Points", "Toggle display of the vertices as points\nPoints",
+               [v] { v->OnPoints(); }, [v](CCmdUI* ui) { v->OnUpdatePoints(ui); });
+    addCommand(display, ID_VIEW_ORTHOGRAPHIC, "&Orthographic\tNum+5",
+               "Toggle orthographic/perspective projection\nOrthographic", [v] { v->OnOrthographic(); },
+               [v](CCmdUI* ui) { v->OnUpdateOrthographic(ui); });
 
     QMenu* colorMenu = view->addMenu(QStringLiteral("&Colors"));
     QMenu* mesh = colorMenu->addMenu(QStringLiteral("&Mesh"));
@@ -258,6 +277,29 @@ void CMainFrame::buildViewMenu() {
     addCommand(viewing, ID_VIEW_FREE_CAMERA, "Free &camera\tC",
                "Toggle free-ranging or orbiting camera control\nFree Camera", [v] { v->OnFreeCamera(); },
                [v](CCmdUI* ui) { v->OnUpdateFreeCamera(ui); });
+    addCommand(view, ID_VIEW_FIT_MESH, "&Fit Mesh\tF", "Frame the whole mesh in the view\nFit Mesh",
+               [v] { v->OnFitMesh(); }, needsMesh);
+    QMenu* standard = view->addMenu(QStringLiteral("Standard &Views"));
+    struct StandardEntry {
+        unsigned id;
+        const char* text;
+        const char* prompt;
+        StandardView side;
+    };
+    const StandardEntry standardViews[] = {
+        {ID_VIEW_FRONT, "&Front\tNum+1", "Look at the mesh from the front\nFront View", StandardView::Front},
+        {ID_VIEW_BACK, "&Back\tCtrl+Num+1", "Look at the mesh from the back\nBack View", StandardView::Back},
+        {ID_VIEW_LEFT, "&Left\tCtrl+Num+3", "Look at the mesh from the left\nLeft View", StandardView::Left},
+        {ID_VIEW_RIGHT, "&Right\tNum+3", "Look at the mesh from the right\nRight View", StandardView::Right},
+        {ID_VIEW_TOP, "&Top\tNum+7", "Look down at the mesh from above\nTop View", StandardView::Top},
+        {ID_VIEW_BOTTOM, "B&ottom\tCtrl+Num+7", "Look up at the mesh from below\nBottom View", StandardView::Bottom},
+        {ID_VIEW_ISOMETRIC, "&Isometric", "Look at the mesh along the diagonal of its box\nIsometric View",
+         StandardView::Isometric},
+    };
+    for (const StandardEntry& e : standardViews) {
+        const StandardView side = e.side;
+        addCommand(standard, e.id, e.text, e.prompt, [v, side] { v->OnStandardView(side); }, needsMesh);
+    }
     view->addSeparator();
     addCommand(view, ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar",
                [this] { m_toolBar->setVisible(m_toolBar->isHidden()); },
@@ -280,6 +322,16 @@ void CMainFrame::buildViewMenu() {
     setShortcuts(ID_VIEW_SAVE_TWO, {QKeySequence(Qt::CTRL | Qt::Key_2)});
     setShortcuts(ID_VIEW_SAVE_THREE, {QKeySequence(Qt::CTRL | Qt::Key_3)});
     setShortcuts(ID_VIEW_FREE_CAMERA, {QKeySequence(Qt::Key_C)});
+    setShortcuts(ID_VIEW_FIT_MESH, {QKeySequence(Qt::Key_F)});
+    // The keypad as CAD users know it: 1 front, 3 right, 7 top, Ctrl for the opposite side,
+    // 5 toggles the projection. The digits above the letters keep the saved views.
+    setShortcuts(ID_VIEW_FRONT, keypad(Qt::Key_1, Qt::Key_End));
+    setShortcuts(ID_VIEW_BACK, keypad(Qt::Key_1, Qt::Key_End, Qt::ControlModifier));
+    setShortcuts(ID_VIEW_RIGHT, keypad(Qt::Key_3, Qt::Key_PageDown));
+    setShortcuts(ID_VIEW_LEFT, keypad(Qt::Key_3, Qt::Key_PageDown, Qt::ControlModifier));
+    setShortcuts(ID_VIEW_TOP, keypad(Qt::Key_7, Qt::Key_Home));
+    setShortcuts(ID_VIEW_BOTTOM, keypad(Qt::Key_7, Qt::Key_Home, Qt::ControlModifier));
+    setShortcuts(ID_VIEW_ORTHOGRAPHIC, keypad(Qt::Key_5, Qt::Key_Clear));
 }
 
 void CMainFrame::buildSubdivisionMenu() {
@@ -378,6 +430,10 @@ void CMainFrame::buildToolBar() {
 
 void CMainFrame::buildStatusBar() {
     QStatusBar* bar = statusBar();
+    // The mesh's counts and kind, in a pane of their own beside the lock keys.
+    m_meshStatus = new QLabel(bar);
+    m_meshStatus->setObjectName(QStringLiteral("meshStatus"));
+    bar->addPermanentWidget(m_meshStatus);
     // The lock-key panes: Qt does not report the lock states, so they stay as labels.
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* pane = new QLabel(QString::fromLatin1(indicator), bar);

@@ -34,8 +34,9 @@ public:
 
     // The action of a command, or null for an unknown identifier.
     QAction* action(unsigned id) const;
-    // Runs every update handler.
+    // Runs every update handler, and refreshes the mesh pane of the status bar.
     void updateCommandStates();
+    QLabel* meshStatusPane() const { return m_meshStatus; }
     // As a click on the item: runs the command when its update handler enables it, then
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
@@ -72,11 +73,13 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
+    void updateMeshStatus();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
     CTessaryView* m_view = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QLabel* m_meshStatus = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

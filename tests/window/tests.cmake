@@ -20,6 +20,9 @@ tessary_core_test(color_settings_test SOURCES window/color_settings_test.cpp LIB
 # The real window: pixels, mouse, keys, menus, file commands.
 tessary_gui_test(window_test SOURCES window/window_test.cpp window/window_fixtures.cpp LIBS tessary_app)
 
+# Wheel, pan, fit, standard views, projection, points and the mesh pane, in the real window.
+tessary_gui_test(navigation_test SOURCES window/navigation_test.cpp window/window_fixtures.cpp LIBS tessary_app)
+
 # The display list and the frame in a bare GL context, as an offscreen renderer uses them.
 tessary_gui_test(display_list_test SOURCES window/display_list_test.cpp LIBS tessary_gl Qt6::OpenGL Qt6::Gui)
 
