@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -27,10 +28,41 @@ constexpr const char* kIdleText = "Ready";
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
 QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
 
-// A keypad key, with Num Lock on (the digit) and off (the key printed beside it).
-QList<QKeySequence> keypad(Qt::Key digit, Qt::Key numLockOff, Qt::KeyboardModifiers held = Qt::NoModifier) {
-    const Qt::KeyboardModifiers mods = held | Qt::KeypadModifier;
-    return {QKeySequence(QKeyCombination(mods, digit)), QKeySequence(QKeyCombination(mods, numLockOff))};
+// The keypad as CAD users know it: 1 front, 3 right, 7 top, Ctrl for the opposite side, 5
+// toggles the projection; with Num Lock off the keys printed beside the digits do the same.
+// These are not menu shortcuts: Qt 6 did not match keypad shortcuts against the key events
+// of a real X keyboard, and it tries a keypad key as the plain key when nothing matches, so
+// keypad 1 loaded view one and keypad 7 with Num Lock off (Home) the default view. The
+// frame claims these keys itself (event, keyPressEvent); the other keypad digits still
+// reach the saved views as the plain digits do.
+struct KeypadBinding {
+    Qt::Key key;
+    Qt::KeyboardModifiers held;
+    unsigned command;
+};
+
+constexpr KeypadBinding kKeypadBindings[] = {
+    {Qt::Key_1, Qt::NoModifier, ID_VIEW_FRONT},          {Qt::Key_End, Qt::NoModifier, ID_VIEW_FRONT},
+    {Qt::Key_1, Qt::ControlModifier, ID_VIEW_BACK},      {Qt::Key_End, Qt::ControlModifier, ID_VIEW_BACK},
+    {Qt::Key_3, Qt::NoModifier, ID_VIEW_RIGHT},          {Qt::Key_PageDown, Qt::NoModifier, ID_VIEW_RIGHT},
+    {Qt::Key_3, Qt::ControlModifier, ID_VIEW_LEFT},      {Qt::Key_PageDown, Qt::ControlModifier, ID_VIEW_LEFT},
+    {Qt::Key_7, Qt::NoModifier, ID_VIEW_TOP},            {Qt::Key_Home, Qt::NoModifier, ID_VIEW_TOP},
+    {Qt::Key_7, Qt::ControlModifier, ID_VIEW_BOTTOM},    {Qt::Key_Home, Qt::ControlModifier, ID_VIEW_BOTTOM},
+    {Qt::Key_5, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},   {Qt::Key_Clear, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},
+};
+
+// The command of a keypad key, or 0.
+unsigned keypadCommand(const QKeyEvent* key) {
+    if (!(key->modifiers() & Qt::KeypadModifier)) {
+        return 0;
+    }
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    for (const KeypadBinding& b : kKeypadBindings) {
+        if (b.key == key->key() && b.held == held) {
+            return b.command;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -323,15 +355,6 @@ void CMainFrame::buildViewMenu() {
     setShortcuts(ID_VIEW_SAVE_THREE, {QKeySequence(Qt::CTRL | Qt::Key_3)});
     setShortcuts(ID_VIEW_FREE_CAMERA, {QKeySequence(Qt::Key_C)});
     setShortcuts(ID_VIEW_FIT_MESH, {QKeySequence(Qt::Key_F)});
-    // The keypad as CAD users know it: 1 front, 3 right, 7 top, Ctrl for the opposite side,
-    // 5 toggles the projection. The digits above the letters keep the saved views.
-    setShortcuts(ID_VIEW_FRONT, keypad(Qt::Key_1, Qt::Key_End));
-    setShortcuts(ID_VIEW_BACK, keypad(Qt::Key_1, Qt::Key_End, Qt::ControlModifier));
-    setShortcuts(ID_VIEW_RIGHT, keypad(Qt::Key_3, Qt::Key_PageDown));
-    setShortcuts(ID_VIEW_LEFT, keypad(Qt::Key_3, Qt::Key_PageDown, Qt::ControlModifier));
-    setShortcuts(ID_VIEW_TOP, keypad(Qt::Key_7, Qt::Key_Home));
-    setShortcuts(ID_VIEW_BOTTOM, keypad(Qt::Key_7, Qt::Key_Home, Qt::ControlModifier));
-    setShortcuts(ID_VIEW_ORTHOGRAPHIC, keypad(Qt::Key_5, Qt::Key_Clear));
 }
 
 void CMainFrame::buildSubdivisionMenu() {
@@ -445,12 +468,26 @@ void CMainFrame::buildStatusBar() {
 }
 
 bool CMainFrame::event(QEvent* event) {
+    // A keypad key of ours is not a shortcut: claim it, so that it comes as a key press.
+    if (event->type() == QEvent::ShortcutOverride && keypadCommand(static_cast<QKeyEvent*>(event)) != 0) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusBar()->showMessage(tip.isEmpty() ? QString::fromLatin1(kIdleText) : tip);
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (const unsigned command = keypadCommand(event)) {
+        runCommand(command);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

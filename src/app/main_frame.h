@@ -49,6 +49,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The keypad's standard views and projection toggle.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     using Handler = std::function<void()>;
