@@ -111,6 +111,7 @@ public:
     void OnLookAtCentroid();
     void OnLookAtZero();
     void OnRevert();
+    void OnUpdateRevert(CCmdUI* pCmdUI);
     // Navigation beside the saved views (tessary_view_navigation.cpp): frame the mesh,
     // standard views, projection and points toggles.
     void OnFitMesh();
@@ -122,7 +123,6 @@ public:
     // The world point under a device pixel: on the surface drawn there in the last frame,
     // else at the target's depth.
     Vector3 pointUnder(const QPoint& device);
-    void OnUpdateRevert(CCmdUI* pCmdUI);
     // Enabled exactly when the document has a mesh.
     void OnUpdateNeedsMesh(CCmdUI* pCmdUI);
     // The eight subdivision commands.
