@@ -13,13 +13,13 @@
 #include <array>
 #include <string>
 
-#include "app/framework/command_update_qt.h"
-#include "app/tessary_doc.h"
-#include "appearance/light.h"
-#include "appearance/material.h"
+#include "ui/command_update_qt.h"
+#include "document/tessary_doc.h"
+#include "scene/light.h"
+#include "scene/material.h"
 #include "subdivision/subdivision_scheme.h"
-#include "viewer/camera.h"
-#include "viewer/standard_views.h"
+#include "scene/camera.h"
+#include "scene/standard_views.h"
 
 namespace tessary {
 
