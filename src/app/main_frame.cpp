@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "document/mesh_status_text.h"
 #include "ui/command_ids.h"
 #include "app/tessary_app.h"
 #include "document/tessary_doc.h"
@@ -26,6 +28,43 @@ constexpr const char* kIdleText = "Ready";
 // "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
 QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
+
+// The keypad as CAD users know it: 1 front, 3 right, 7 top, Ctrl for the opposite side, 5
+// toggles the projection; with Num Lock off the keys printed beside the digits do the same.
+// These are not menu shortcuts: Qt 6 did not match keypad shortcuts against the key events
+// of a real X keyboard, and it tries a keypad key as the plain key when nothing matches, so
+// keypad 1 loaded view one and keypad 7 with Num Lock off (Home) the default view. The
+// frame claims these keys itself (event, keyPressEvent); the other keypad digits still
+// reach the saved views as the plain digits do.
+struct KeypadBinding {
+    Qt::Key key;
+    Qt::KeyboardModifiers held;
+    unsigned command;
+};
+
+constexpr KeypadBinding kKeypadBindings[] = {
+    {Qt::Key_1, Qt::NoModifier, ID_VIEW_FRONT},          {Qt::Key_End, Qt::NoModifier, ID_VIEW_FRONT},
+    {Qt::Key_1, Qt::ControlModifier, ID_VIEW_BACK},      {Qt::Key_End, Qt::ControlModifier, ID_VIEW_BACK},
+    {Qt::Key_3, Qt::NoModifier, ID_VIEW_RIGHT},          {Qt::Key_PageDown, Qt::NoModifier, ID_VIEW_RIGHT},
+    {Qt::Key_3, Qt::ControlModifier, ID_VIEW_LEFT},      {Qt::Key_PageDown, Qt::ControlModifier, ID_VIEW_LEFT},
+    {Qt::Key_7, Qt::NoModifier, ID_VIEW_TOP},            {Qt::Key_Home, Qt::NoModifier, ID_VIEW_TOP},
+    {Qt::Key_7, Qt::ControlModifier, ID_VIEW_BOTTOM},    {Qt::Key_Home, Qt::ControlModifier, ID_VIEW_BOTTOM},
+    {Qt::Key_5, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},   {Qt::Key_Clear, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},
+};
+
+// The command of a keypad key, or 0.
+unsigned keypadCommand(const QKeyEvent* key) {
+    if (!(key->modifiers() & Qt::KeypadModifier)) {
+        return 0;
+    }
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    for (const KeypadBinding& b : kKeypadBindings) {
+        if (b.key == key->key() && b.held == held) {
+            return b.command;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -76,6 +115,13 @@ void CMainFrame::runUpdate(unsigned id, Command& command) {
 void CMainFrame::updateCommandStates() {
     for (auto& [id, command] : m_commands) {
         runUpdate(id, command);
+    }
+    updateMeshStatus();
+}
+
+void CMainFrame::updateMeshStatus() {
+    if (m_meshStatus != nullptr) {
+        m_meshStatus->setText(QString::fromStdString(meshStatusText(m_doc)));
     }
 }
 
@@ -199,6 +245,11 @@ void CMainFrame::buildViewMenu() {
                [v](CCmdUI* ui) { v->OnUpdateShaded(ui); });
     addCommand(display, ID_VIEW_SMOOTH, "S&mooth", "Toggle smooth/flat shading\nSmooth Shading",
                [v] { v->OnSmooth(); }, [v](CCmdUI* ui) { v->OnUpdateSmooth(ui); });
+    addCommand(display, ID_VIEW_POINTS, "&Points", "Toggle display of the vertices as points\nPoints",
+               [v] { v->OnPoints(); }, [v](CCmdUI* ui) { v->OnUpdatePoints(ui); });
+    addCommand(display, ID_VIEW_ORTHOGRAPHIC, "&Orthographic\tNum+5",
+               "Toggle orthographic/perspective projection\nOrthographic", [v] { v->OnOrthographic(); },
+               [v](CCmdUI* ui) { v->OnUpdateOrthographic(ui); });
 
     QMenu* colorMenu = view->addMenu(QStringLiteral("&Colors"));
     QMenu* mesh = colorMenu->addMenu(QStringLiteral("&Mesh"));
@@ -261,6 +312,29 @@ void CMainFrame::buildViewMenu() {
     addCommand(viewing, ID_VIEW_FREE_CAMERA, "Free &camera\tC",
                "Toggle free-ranging or orbiting camera control\nFree Camera", [v] { v->OnFreeCamera(); },
                [v](CCmdUI* ui) { v->OnUpdateFreeCamera(ui); });
+    addCommand(view, ID_VIEW_FIT_MESH, "&Fit Mesh\tF", "Frame the whole mesh in the view\nFit Mesh",
+               [v] { v->OnFitMesh(); }, needsMesh);
+    QMenu* standard = view->addMenu(QStringLiteral("Standard &Views"));
+    struct StandardEntry {
+        unsigned id;
+        const char* text;
+        const char* prompt;
+        StandardView side;
+    };
+    const StandardEntry standardViews[] = {
+        {ID_VIEW_FRONT, "&Front\tNum+1", "Look at the mesh from the front\nFront View", StandardView::Front},
+        {ID_VIEW_BACK, "&Back\tCtrl+Num+1", "Look at the mesh from the back\nBack View", StandardView::Back},
+        {ID_VIEW_LEFT, "&Left\tCtrl+Num+3", "Look at the mesh from the left\nLeft View", StandardView::Left},
+        {ID_VIEW_RIGHT, "&Right\tNum+3", "Look at the mesh from the right\nRight View", StandardView::Right},
+        {ID_VIEW_TOP, "&Top\tNum+7", "Look down at the mesh from above\nTop View", StandardView::Top},
+        {ID_VIEW_BOTTOM, "B&ottom\tCtrl+Num+7", "Look up at the mesh from below\nBottom View", StandardView::Bottom},
+        {ID_VIEW_ISOMETRIC, "&Isometric", "Look at the mesh along the diagonal of its box\nIsometric View",
+         StandardView::Isometric},
+    };
+    for (const StandardEntry& e : standardViews) {
+        const StandardView side = e.side;
+        addCommand(standard, e.id, e.text, e.prompt, [v, side] { v->OnStandardView(side); }, needsMesh);
+    }
     view->addSeparator();
     addCommand(view, ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar",
                [this] { m_toolBar->setVisible(m_toolBar->isHidden()); },
@@ -283,6 +357,7 @@ void CMainFrame::buildViewMenu() {
     setShortcuts(ID_VIEW_SAVE_TWO, {QKeySequence(Qt::CTRL | Qt::Key_2)});
     setShortcuts(ID_VIEW_SAVE_THREE, {QKeySequence(Qt::CTRL | Qt::Key_3)});
     setShortcuts(ID_VIEW_FREE_CAMERA, {QKeySequence(Qt::Key_C)});
+    setShortcuts(ID_VIEW_FIT_MESH, {QKeySequence(Qt::Key_F)});
 }
 
 void CMainFrame::buildSubdivisionMenu() {
@@ -382,6 +457,10 @@ void CMainFrame::buildToolBar() {
 
 void CMainFrame::buildStatusBar() {
     QStatusBar* bar = statusBar();
+    // The mesh's counts and kind, in a pane of their own beside the lock keys.
+    m_meshStatus = new QLabel(bar);
+    m_meshStatus->setObjectName(QStringLiteral("meshStatus"));
+    bar->addPermanentWidget(m_meshStatus);
     // The lock-key panes: Qt does not report the lock states, so they stay as labels.
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* pane = new QLabel(QString::fromLatin1(indicator), bar);
@@ -393,12 +472,26 @@ void CMainFrame::buildStatusBar() {
 }
 
 bool CMainFrame::event(QEvent* event) {
+    // A keypad key of ours is not a shortcut: claim it, so that it comes as a key press.
+    if (event->type() == QEvent::ShortcutOverride && keypadCommand(static_cast<QKeyEvent*>(event)) != 0) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusBar()->showMessage(tip.isEmpty() ? QString::fromLatin1(kIdleText) : tip);
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (const unsigned command = keypadCommand(event)) {
+        runCommand(command);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -9,7 +9,16 @@ void applyCamera(Camera& camera) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     camera.aspect = Camera::aspectOf(camera.viewportWidth, camera.viewportHeight);
-    gluPerspective(camera.viewAngle, camera.aspect, camera.nearPlane, camera.farPlane);
+    if (camera.orthographic) {
+        double zNear = 0.0;
+        double zFar = 0.0;
+        camera.clipRange(zNear, zFar);
+        const double halfHeight = camera.halfHeightAtTarget();
+        const double halfWidth = halfHeight * camera.aspect;
+        glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, zNear, zFar);
+    } else {
+        gluPerspective(camera.viewAngle, camera.aspect, camera.nearPlane, camera.farPlane);
+    }
     glMatrixMode(GL_MODELVIEW);
     applyLookAt(camera);
 }

@@ -83,6 +83,21 @@ void emitFaces(const Model& model, Normals normals) {
     }
 }
 
+// The vertices as unlit points of 2 device pixels in the wireframe colour.
+void emitPoints(const Model& model) {
+    glPushAttrib(GL_POINT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor3ubv(model.wireColor.data());
+    glPointSize(2.0f);
+    glBegin(GL_POINTS);
+    for (const Vertex* v = model.mesh.vertices; v != nullptr; v = v->listNext) {
+        glVertex3d(v->position.x, v->position.y, v->position.z);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glPopAttrib();
+}
+
 }  // namespace
 
 void installDisplayListReleaser() { Model::setListReleaser(&queueRelease); }
@@ -116,6 +131,11 @@ unsigned compileDisplayList(const Model& model) {
     glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
 
     const bool wireframe = model.hasFlag(ShowWireframe);
+    // A mesh of vertices alone would show nothing at all without its points.
+    const bool points = model.mesh.vertices != nullptr && (model.hasFlag(ShowPoints) || model.mesh.faces == nullptr);
+    if (points) {
+        emitPoints(model);
+    }
     if (wireframe) {
         glDisable(GL_LIGHTING);
         glColor3ubv(model.wireColor.data());
@@ -129,7 +149,9 @@ unsigned compileDisplayList(const Model& model) {
     applyMaterial(model.insideMaterial, GL_BACK);
 
     if (model.hasFlag(ShowFaces)) {
-        if (wireframe) {
+        // Faces lie slightly behind the lines and points drawn over them.
+        const bool offset = wireframe || points;
+        if (offset) {
             glEnable(GL_POLYGON_OFFSET_FILL);
         }
         if (model.hasFlag(FlatShading)) {
@@ -139,7 +161,7 @@ unsigned compileDisplayList(const Model& model) {
             glShadeModel(GL_SMOOTH);
             emitFaces(model, Normals::PerVertex);
         }
-        if (wireframe) {
+        if (offset) {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
     }

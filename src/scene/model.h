@@ -27,6 +27,7 @@ enum DisplayFlag : std::uint32_t {
     ShowFaces = 1,
     ShowWireframe = 2,
     FlatShading = 4,
+    ShowPoints = 8,  // every vertex as a point in the wireframe colour; a mesh without faces shows them anyway
 };
 
 class Model {
