@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "support/process_memory.h"
 #include "ui/command_ids.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
@@ -42,17 +43,6 @@ const unsigned kCommands[] = {
     ID_VIEW_LOAD_ONE,     ID_VIEW_SAVE_TWO,         ID_VIEW_FREE_CAMERA,    ID_COLOR_OUTSIDE_DEFAULT,
     ID_LIGHTING_DEFAULT,  ID_VIEW_LOAD_DEFAULT,
 };
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
 
 void clickOk(QWidget* dialog) {
     if (auto* box = dialog->findChild<QDialogButtonBox*>()) {

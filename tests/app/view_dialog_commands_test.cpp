@@ -32,6 +32,7 @@
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
 #include "io/bitmap_writer.h"
+#include "render/model_display_list.h"
 #include "viewer/tessary_view.h"
 #include "ui/viewing_dlg.h"
 

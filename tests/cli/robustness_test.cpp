@@ -18,6 +18,7 @@
 
 #include "document/tessary_doc.h"
 #include "process_runner.h"
+#include "support/process_memory.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -174,17 +175,6 @@ TEST(HostileFiles, HugeCountsInATinyFileAllocateNothing) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
 }
 
 TEST(RepeatedUse, OpeningFileAfterFileDoesNotGrowMemory) {
