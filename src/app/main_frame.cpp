@@ -330,6 +330,8 @@ void CMainFrame::buildExportMenu() {
                meshExport);
     addCommand(menu, ID_EXPORT_PLY, "Mesh to &PLY...", "Export current mesh to a PLY\nExport PLY",
                [v] { v->OnExportPly(); }, meshExport);
+    addCommand(menu, ID_EXPORT_OBJ, "&OBJ...", "Export current mesh to an OBJ, polygons as they are\nExport OBJ",
+               [v] { v->OnExportObj(); }, meshExport);
 }
 
 void CMainFrame::buildToolsMenu() {

@@ -158,6 +158,7 @@ public:
     void OnUpdateExportStl(CCmdUI* pCmdUI);
     void OnExportPoints();
     void OnExportPly();
+    void OnExportObj();
     void OnUpdateExportMesh(CCmdUI* pCmdUI);
 
 protected:

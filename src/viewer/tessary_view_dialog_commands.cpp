@@ -376,6 +376,11 @@ void CTessaryView::OnExportPly() {
         exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||");
     }
 }
+void CTessaryView::OnExportObj() {
+    if (m_doc.meshExportRefusal() == Refusal::None) {
+        exportMesh(m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||");
+    }
+}
 void CTessaryView::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }
 
 }  // namespace tessary

@@ -525,6 +525,7 @@ private slots:
         QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl" << "STL File (*.stl *.STL)";
         QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts" << "Point Cloud File (*.pts *.PTS)";
         QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply" << "PLY File (*.ply *.PLY)";
+        QTest::newRow("OBJ") << unsigned(ID_EXPORT_OBJ) << "obj" << "OBJ File (*.obj *.OBJ)";
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures() {
@@ -555,6 +556,58 @@ private slots:
         });
         app->frame().runCommand(command);
         QTRY_COMPARE(message, QStringLiteral("Error exporting mesh to file."));
+    }
+
+    // --- other formats ---
+
+    void openOffersEveryFormatFirstAndOpensAnStl() {
+        ScratchDir dir;
+        const std::string stl = dir.file("scan.stl");
+        {
+            auto source = startProgram({sharedMesh("gv-icosa.off")});
+            QVERIFY(source);
+            QVERIFY(source->document().exportStlBinary(stl));
+        }
+        auto app = startProgram({});
+        QVERIFY(app);
+        QStringList filters;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            dialog->selectFile(QString::fromStdString(stl));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        app->frame().runCommand(ID_FILE_OPEN);
+        QTRY_VERIFY(app->document().m_bHasMesh);
+        QCOMPARE(filters.value(0), QStringLiteral("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ)"));
+        for (const char* f : {"OFF Meshes (*.off *.OFF)", "STL Files (*.stl *.STL)", "PLY Files (*.ply *.PLY)",
+                              "OBJ Files (*.obj *.OBJ)"}) {
+            QVERIFY2(filters.contains(QString::fromLatin1(f)), f);
+        }
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
+        QVERIFY(app->document().m_bClosed);  // the welded icosahedron
+        QVERIFY(app->frame().windowTitle().contains(QStringLiteral("scan.stl")));
+    }
+
+    // The original is never overwritten in another format: Save asks for NAME.off beside it.
+    void savingAMeshFromAnotherFormatAsksForAnOffName() {
+        ScratchDir dir;
+        const std::string obj = dir.file("part.obj");
+        writeFile(obj, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+        auto app = startProgram({QString::fromStdString(obj)});
+        QVERIFY(app);
+        QString offered, suffix;
+        answerSaveDialog(QString::fromStdString(dir.file("part.off")), &offered, &suffix);
+        app->frame().runCommand(ID_FILE_SAVE);
+        QTRY_VERIFY(std::filesystem::exists(dir.file("part.off")));
+        QCOMPARE(offered, QStringLiteral("part.off"));
+        QCOMPARE(suffix, QStringLiteral("off"));
+        QCOMPARE(readFile(obj), std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n"));
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Off);
+        QCOMPARE(QString::fromStdString(app->document().GetPathName()), QString::fromStdString(dir.file("part.off")));
+        // Now an OFF document: Save writes in place, without a dialog.
+        std::filesystem::remove(dir.file("part.off"));
+        app->frame().runCommand(ID_FILE_SAVE);
+        QVERIFY(std::filesystem::exists(dir.file("part.off")));
     }
 };
 
