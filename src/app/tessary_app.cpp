@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
-#include "ui/file_filter_qt.h"
 #include "ui/profile_qt.h"
 #include "ui/ui_services.h"
 #include "framework/wait_cursor.h"
@@ -91,10 +89,9 @@ void CTessaryApp::OnFileOpen() {
     if (!SaveModified()) {
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("Open"), QString(),
-                                                      qtFileFilter(kOpenFilter));
-    if (!path.isEmpty()) {
-        OpenDocumentFile(path);
+    std::string path;
+    if (chooseOpenFile(kOpenFilter, path)) {
+        OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
 
