@@ -408,6 +408,8 @@ void CMainFrame::buildExportMenu() {
                meshExport);
     addCommand(menu, ID_EXPORT_PLY, "Mesh to &PLY...", "Export current mesh to a PLY\nExport PLY",
                [d] { d->OnExportPly(); }, meshExport);
+    addCommand(menu, ID_EXPORT_OBJ, "&OBJ...", "Export current mesh to an OBJ, polygons as they are\nExport OBJ",
+               [d] { d->OnExportObj(); }, meshExport);
 }
 
 void CMainFrame::buildToolsMenu() {
