@@ -45,7 +45,7 @@ bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, Mes
             // The first byte picks the importer, so one corpus reaches all of them.
             static const char* const names[] = {"in.gltf", "in.glb", "in.3mf", "in.dae", "in.fbx", "in.3ds"};
             const char* name = names[size > 0 ? static_cast<unsigned char>(data[0]) % 6 : 0];
-            ok = readSceneData(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0, name, polygons, &error);
+            ok = importSceneInThisProcess(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0, name, polygons, &error);
 #else
             return false;
 #endif

@@ -22,7 +22,16 @@ bool isSceneExtension(const std::string& lowerCaseExtension);
 
 // `name` gives the extension that tells the importer the format. A glTF whose buffers are files
 // of their own is read again from `name` as a path, so that the importer can find them.
+//
+// The importer runs in a child process under a memory limit (a few hundred bytes of Collada
+// can claim gigabytes, and a damaged file can crash it); its arrays come back through a pipe
+// and are checked like any input. A crash or an exhausted limit is a refusal with a reason.
 bool readSceneData(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,
                    MeshReadError* error = nullptr);
+
+// The same import in the calling process, without the limit (the fuzz target, which must see
+// the importer's coverage).
+bool importSceneInThisProcess(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,
+                              MeshReadError* error = nullptr);
 
 }  // namespace tessary

@@ -540,6 +540,16 @@ TEST(SceneReader, RefusesWhatTheImporterCannotRead) {
         {"empty", "", "a.3mf", "empty"},
         {"a scene without meshes", R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[]}],"scene":0})", "a.gltf",
          "no surface"},
+#if !defined(__SANITIZE_ADDRESS__)
+        // A count of 1.2 billion floats in a file of a few hundred bytes: refused by the
+        // importer's memory limit at once, not after gigabytes.
+        {"a count that cannot fit", [] {
+             std::string lie = kQuadCollada;
+             lie.replace(lie.find("count=\"12\""), 10, "count=\"1200000000\"");
+             return lie;
+         }(),
+         "a.dae", "more memory than Tessary allows"},
+#endif
     };
     for (const Case& c : cases) {
         const Read r = readBytes(c.bytes, c.file);
