@@ -32,6 +32,7 @@ add_library(tessary_app STATIC
   main_frame.cpp
   about_dlg.cpp
   toolbar_icons_qt.cpp
+  window_placement.cpp
 )
 target_link_libraries(tessary_app PUBLIC tessary_view tessary_help PRIVATE tessary_warnings)
 if(TARGET tessary_dialogs)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 
 #include "app/about_dlg.h"
 #include "app/command_ids.h"
@@ -83,6 +84,24 @@ void CTessaryApp::OnFileOpen() {
                                                       qtFileFilter(kOffFilter));
     if (!path.isEmpty()) {
         OpenDocumentFile(path);
+    }
+}
+
+bool CTessaryApp::OpenChosenFile(const QString& path) {
+    if (!SaveModified()) {
+        return false;
+    }
+    return OpenDocumentFile(path);
+}
+
+void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
+    if (paths.isEmpty() || !OpenChosenFile(paths.first())) {
+        return;
+    }
+    if (paths.size() > 1) {
+        m_frame->statusBar()->showMessage(QStringLiteral("Opened %1, the first of the %2 files dropped")
+                                              .arg(QFileInfo(paths.first()).fileName())
+                                              .arg(paths.size()));
     }
 }
 

@@ -26,3 +26,8 @@ tessary_gui_test(display_list_test SOURCES window/display_list_test.cpp LIBS tes
 # Long use of one window: many files, each followed by the commands the menus enable.
 tessary_gui_test(repeated_use_test SOURCES window/repeated_use_test.cpp window/window_fixtures.cpp LIBS tessary_app)
 target_compile_definitions(repeated_use_test PRIVATE TESSARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The window on the desktop: drops, remembered placement, icon, version.
+tessary_gui_test(desktop_test SOURCES window/desktop_test.cpp window/window_fixtures.cpp LIBS tessary_app)
+target_compile_definitions(desktop_test PRIVATE TESSARY_EXPECTED_VERSION="${PROJECT_VERSION}"
+                           TESSARY_ICON_48_PNG="${PROJECT_BINARY_DIR}/packaging/icons/tessary-48.png")
