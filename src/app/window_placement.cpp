@@ -89,9 +89,6 @@ WindowPlacement placementOf(const QWidget& window) {
 
 void restoreWindowPlacement(QWidget& window) {
     const auto placement = readWindowPlacement();
-    if (!placement) {
-        return;
-    }
     // The primary screen first: a window that is on no screen any more goes there.
     QList<QRect> areas;
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -102,6 +99,13 @@ void restoreWindowPlacement(QWidget& window) {
         if (screen != primary) {
             areas << screen->availableGeometry();
         }
+    }
+    if (!placement) {
+        // The start-up size, no larger than the screen; the desktop chooses the place.
+        if (!areas.isEmpty()) {
+            window.resize(window.size().boundedTo(areas.first().size()));
+        }
+        return;
     }
     window.setGeometry(fitToScreens(placement->normalGeometry, areas));
     if (placement->maximized) {

@@ -26,8 +26,8 @@ std::optional<WindowPlacement> readWindowPlacement();
 void writeWindowPlacement(const WindowPlacement& placement);
 
 WindowPlacement placementOf(const QWidget& window);
-// Gives a window that is not shown yet the remembered placement, fitted to today's screens.
-// Does nothing when none is remembered.
+// Gives a window that is not shown yet the remembered placement, fitted to today's screens;
+// when none is remembered, only shrinks it to the primary screen.
 void restoreWindowPlacement(QWidget& window);
 
 }  // namespace tessary

@@ -31,3 +31,7 @@ target_compile_definitions(repeated_use_test PRIVATE TESSARY_SOURCE_DIR="${PROJE
 tessary_gui_test(desktop_test SOURCES window/desktop_test.cpp window/window_fixtures.cpp LIBS tessary_app)
 target_compile_definitions(desktop_test PRIVATE TESSARY_EXPECTED_VERSION="${PROJECT_VERSION}"
                            TESSARY_ICON_48_PNG="${PROJECT_BINARY_DIR}/packaging/icons/tessary-48.png")
+
+# The window on a screen of scale 2.
+tessary_gui_test(hidpi_test SOURCES window/hidpi_test.cpp window/window_fixtures.cpp LIBS tessary_app)
+set_tests_properties(hidpi_test PROPERTIES ENVIRONMENT QT_SCALE_FACTOR=2)
