@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "app/framework/command_update_qt.h"
+#include "ui/command_update_qt.h"
 
 class QLabel;
 class QMenu;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/framework/profile_qt.h"
+#include "ui/profile_qt.h"
 
 namespace tessary {
 
