@@ -187,11 +187,8 @@ TEST(MeshBuilder, BothTwinSearchesBuildTheSameMesh) {
         }
         Mesh fast;
         Mesh general;
-        setTwinSearchForTesting(TwinSearch::Automatic);
-        const MeshFlags fastFlags = buildMesh(fast, pos, faces);
-        setTwinSearchForTesting(TwinSearch::EdgeIndex);
-        const MeshFlags generalFlags = buildMesh(general, pos, faces);
-        setTwinSearchForTesting(TwinSearch::Automatic);
+        const MeshFlags fastFlags = buildMesh(fast, pos, faces, TwinSearch::Automatic);
+        const MeshFlags generalFlags = buildMesh(general, pos, faces, TwinSearch::EdgeIndex);
         ASSERT_EQ(toBits(fastFlags), toBits(generalFlags)) << "round " << round;
         ASSERT_EQ(linkFingerprint(fast), linkFingerprint(general)) << "round " << round;
         EXPECT_EQ(checkMeshInvariants(fast, hasFlag(fastFlags, MeshFlags::BadBoundary) ? MeshCheck::Structural

@@ -1,6 +1,5 @@
-// The heap repaired at changed slots must give exactly what re-heapifying every slot gives:
-// the saved files of both runs are compared byte for byte, on meshes full of equal costs
-// (where the tie-breaks of the heap decide everything) and on the sample meshes.
+// Decimation at depth: meshes where ties decide, and every regular triangle sample mesh.
+// (That repairing the queue equals re-heapifying it is shown on the queue alone.)
 #include <gtest/gtest.h>
 
 #include <array>
@@ -60,68 +59,31 @@ void buildTessellatedQuadCube(Mesh& mesh, int n) {
     ASSERT_MESH_VALID(mesh);
 }
 
-struct RunResult {
-    std::string off;
-    DecimationStats stats;
-};
-
-template <typename Build>
-RunResult decimateWith(Build build, int target, HeapRepair repair) {
-    Mesh mesh;
-    build(mesh);
-    Decimator d(mesh, repair);
-    d.run(target);
-    mesh.updateGeometry();
-    EXPECT_MESH_VALID(mesh);
-    return {test::savedOff(mesh), d.stats()};
-}
-
-template <typename Build>
-void expectSameRuns(Build build, int target) {
-    SCOPED_TRACE(target);
-    const RunResult fast = decimateWith(build, target, HeapRepair::ChangedSlots);
-    const RunResult full = decimateWith(build, target, HeapRepair::FullHeapify);
-    EXPECT_EQ(fast.stats.collapses, full.stats.collapses);
-    EXPECT_EQ(fast.stats.refusals, full.stats.refusals);
-    EXPECT_TRUE(fast.off == full.off) << "the saved files differ";
-    EXPECT_GT(fast.stats.collapses, 0);
-}
-
-TEST(DecimationHeapRepair, FlatGridsGiveTheFullHeapifyResult) {
+// Meshes full of equal costs, where the tie-breaks of the queue decide every collapse, keep
+// the invariants at every depth.
+TEST(DecimationTies, FlatGridsAndTessellatedCubesStaySound) {
     for (int n : {3, 8, 17}) {
-        SCOPED_TRACE(n);
-        const int faces = 2 * n * n;
-        for (int target : {faces - 1, faces / 2, faces / 10, 4}) {
-            if (target > 3) {
-                expectSameRuns([n](Mesh& m) { test::buildFlatGrid(m, n); }, target);
+        for (bool cube : {false, true}) {
+            const int faces = cube ? 12 * n * n : 2 * n * n;
+            for (int target : {faces - 1, faces / 2, faces / 10, 4}) {
+                if (target <= 3) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(cube ? "cube " : "grid ") + std::to_string(n) + " to " +
+                             std::to_string(target));
+                Mesh mesh;
+                if (cube) {
+                    buildTessellatedQuadCube(mesh, n);
+                } else {
+                    test::buildFlatGrid(mesh, n);
+                }
+                Decimator d(mesh);
+                d.run(target);
+                mesh.updateGeometry();
+                EXPECT_MESH_VALID(mesh);
+                EXPECT_GT(d.stats().collapses, 0);
             }
         }
-    }
-}
-
-TEST(DecimationHeapRepair, TessellatedQuadCubeGivesTheFullHeapifyResult) {
-    for (int n : {1, 4, 9}) {
-        SCOPED_TRACE(n);
-        const int faces = 12 * n * n;
-        for (int target : {faces - 2, faces / 3, 5}) {
-            expectSameRuns([n](Mesh& m) { buildTessellatedQuadCube(m, n); }, target);
-        }
-    }
-}
-
-TEST(DecimationHeapRepair, SampleMeshesGiveTheFullHeapifyResult) {
-    const std::pair<const char*, int> cases[] = {
-        {"cow.off", 500}, {"mesh_with_border.off", 200}, {"holes.off", 800}, {"cylinder.off", 100},
-        {"eight.off", 60}, {"handle.off", 300}, {"pinion.off", 150},
-    };
-    for (const auto& [name, target] : cases) {
-        SCOPED_TRACE(name);
-        expectSameRuns(
-            [name = name](Mesh& m) {
-                MeshFlags flags;
-                ASSERT_TRUE(test::readSharedMesh(name, m, flags));
-            },
-            target);
     }
 }
 
