@@ -11,11 +11,11 @@
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <clocale>
 
 #include "ui/command_ids.h"
+#include "ui/dialog_driver.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "app/window_placement.h"
@@ -126,10 +126,14 @@ void DesktopTest::dropOnAModifiedDocumentAsksFirst() {
     app->document().SetModifiedFlag(true);
     const QString cube = fixtures->write("cube.off", kCubeOff);
 
-    answerNextMessageBox(answer);
-    QVERIFY(dropFiles(*app, {cube}));
+    // The drop returns before the file opens, so the prompt comes later, from the event loop.
     QString said;
-    QTRY_VERIFY(!(said += takeAnsweredText()).isEmpty());
+    whenModal<QMessageBox>([&said, answer](QMessageBox* box) {
+        said = box->text();
+        box->button(static_cast<QMessageBox::StandardButton>(answer))->click();
+    });
+    QVERIFY(dropFiles(*app, {cube}));
+    QTRY_VERIFY(!said.isEmpty());
     QCOMPARE(said, QString("Save changes to tri.off?"));
     if (opens) {
         QTRY_COMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
@@ -159,10 +163,13 @@ void DesktopTest::droppedFileThatDoesNotReadIsReported() {
     auto app = startApp();
     QVERIFY(app);
     const QString bad = fixtures->write("notoff.off", "PLY\n");
-    answerNextMessageBox();
-    QVERIFY(dropFiles(*app, {bad}));
     QString said;
-    QTRY_VERIFY((said += takeAnsweredText()).contains("notoff.off"));
+    whenModal<QMessageBox>([&said](QMessageBox* box) {
+        said = box->text();
+        box->accept();
+    });
+    QVERIFY(dropFiles(*app, {bad}));
+    QTRY_VERIFY(said.contains("notoff.off"));
     QVERIFY(!app->document().m_bHasMesh);
 }
 
@@ -302,22 +309,13 @@ void DesktopTest::windowShowsTheProgramIcon() {
 void DesktopTest::aboutBoxShowsTheVersion() {
     auto app = startApp();
     QVERIFY(app);
-    // The box is modal: a timer reads its labels and closes it.
     QStringList labels;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&labels, &closer] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr) {
-            return;
-        }
+    whenModal<QDialog>([&labels](QDialog* dialog) {
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
             labels << label->text();
         }
-        closer.stop();
-        static_cast<QDialog*>(dialog)->accept();
+        dialog->accept();
     });
-    closer.start();
     QVERIFY(app->frame().runCommand(ID_APP_ABOUT));
     QVERIFY(labels.contains(QString("Tessary Version " TESSARY_EXPECTED_VERSION)));
 }
