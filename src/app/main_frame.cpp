@@ -1,6 +1,10 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,8 +18,10 @@
 #include "document/mesh_status_text.h"
 #include "ui/command_ids.h"
 #include "app/tessary_app.h"
+#include "app/window_placement.h"
 #include "document/tessary_doc.h"
 #include "ui/toolbar_icons_qt.h"
+#include "app/view_dialog_commands.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -70,12 +76,15 @@ unsigned keypadCommand(const QKeyEvent* key) {
 CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
     m_view = new CTessaryView(document, this);
     setCentralWidget(m_view);
+    m_dialogCommands = std::make_unique<CViewDialogCommands>(*m_view, document);
     buildMenus();
     buildToolBar();
     buildStatusBar();
     // The program starts with the toolbar hidden and the status bar shown.
     m_toolBar->hide();
     resize(800, 600);
+    restoreWindowPlacement(*this);
+    setAcceptDrops(true);
     updateTitle();
     updateCommandStates();
 }
@@ -224,15 +233,16 @@ void CMainFrame::buildEditMenu() {
 }
 
 void CMainFrame::buildViewMenu() {
+    CViewDialogCommands* d = m_dialogCommands.get();
     CTessaryView* v = m_view;
     auto needsMesh = [v](CCmdUI* ui) { v->OnUpdateNeedsMesh(ui); };
-    auto colors = [v](CCmdUI* ui) { v->OnUpdateColorCommand(ui); };
-    auto lighting = [v](CCmdUI* ui) { v->OnUpdateLightingCommand(ui); };
+    auto colors = [d](CCmdUI* ui) { d->OnUpdateColorCommand(ui); };
+    auto lighting = [d](CCmdUI* ui) { d->OnUpdateLightingCommand(ui); };
     auto savedView = [v](CCmdUI* ui) { v->OnUpdateSavedView(ui); };
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     addCommand(view, ID_VIEW_MESH_INFO, "Mesh &Info...", "Display current mesh information\nMesh Information",
-               [v] { v->OnMeshInfo(); }, [v](CCmdUI* ui) { v->OnUpdateMeshInfo(ui); });
+               [d] { d->OnMeshInfo(); }, [d](CCmdUI* ui) { d->OnUpdateMeshInfo(ui); });
     view->addSeparator();
 
     QMenu* display = view->addMenu(QStringLiteral("&Display"));
@@ -252,36 +262,36 @@ void CMainFrame::buildViewMenu() {
     QMenu* mesh = colorMenu->addMenu(QStringLiteral("&Mesh"));
     QMenu* outside = mesh->addMenu(QStringLiteral("&Outside"));
     addCommand(outside, ID_COLOR_OUTSIDE_SET, "&Set...", "Set the outside material of the mesh\nSet Outside Material",
-               [v] { v->OnOutsideMaterialSet(); }, colors);
+               [d] { d->OnOutsideMaterialSet(); }, colors);
     addCommand(outside, ID_COLOR_OUTSIDE_DEFAULT, "&Default", "Restore to default color\nDefault",
-               [v] { v->OnOutsideMaterialDefault(); }, colors);
+               [d] { d->OnOutsideMaterialDefault(); }, colors);
     QMenu* inside = mesh->addMenu(QStringLiteral("&Inside"));
     addCommand(inside, ID_COLOR_INSIDE_SET, "&Set...", "Set the inside material of the mesh\nSet Inside Material",
-               [v] { v->OnInsideMaterialSet(); }, colors);
+               [d] { d->OnInsideMaterialSet(); }, colors);
     addCommand(inside, ID_COLOR_INSIDE_DEFAULT, "&Default", "Restore to default color\nDefault",
-               [v] { v->OnInsideMaterialDefault(); }, colors);
+               [d] { d->OnInsideMaterialDefault(); }, colors);
     QMenu* wire = mesh->addMenu(QStringLiteral("&Wireframe"));
     addCommand(wire, ID_COLOR_WIREFRAME_SET, "&Set...", "Set the color of the wireframe display\nWireframe Color",
-               [v] { v->OnWireColorSet(); }, colors);
+               [d] { d->OnWireColorSet(); }, colors);
     addCommand(wire, ID_COLOR_WIREFRAME_DEFAULT, "&Default",
                "Set the color of the wireframe display to default\nDefault Wireframe Color",
-               [v] { v->OnWireColorDefault(); }, colors);
+               [d] { d->OnWireColorDefault(); }, colors);
     QMenu* background = colorMenu->addMenu(QStringLiteral("&Background"));
     addCommand(background, ID_COLOR_BACKGROUND_SET, "&Set...", "Set the background color\nSet Background Color",
-               [v] { v->OnBackgroundSet(); }, colors);
+               [d] { d->OnBackgroundSet(); }, colors);
     addCommand(background, ID_COLOR_BACKGROUND_DEFAULT, "&Default",
                "Set the background color to the default\nRestore Default Background Color",
-               [v] { v->OnBackgroundDefault(); }, colors);
+               [d] { d->OnBackgroundDefault(); }, colors);
 
     QMenu* lightingMenu = view->addMenu(QStringLiteral("&Lighting"));
     addCommand(lightingMenu, ID_LIGHTING_SET, "&Set...", "Set the lighting parameters\nSet Lighting",
-               [v] { v->OnLightingSet(); }, lighting);
+               [d] { d->OnLightingSet(); }, lighting);
     addCommand(lightingMenu, ID_LIGHTING_DEFAULT, "&Default", "Restore default lighting\nDefault Lighting",
-               [v] { v->OnLightingDefault(); }, lighting);
+               [d] { d->OnLightingDefault(); }, lighting);
 
     QMenu* viewing = view->addMenu(QStringLiteral("Vie&wing"));
     addCommand(viewing, ID_VIEWING_SET, "&Set...", "Manually set viewing parameters\nSet Viewing Parameters",
-               [v] { v->OnViewingSet(); }, [v](CCmdUI* ui) { v->OnUpdateViewingSet(ui); });
+               [d] { d->OnViewingSet(); }, [d](CCmdUI* ui) { d->OnUpdateViewingSet(ui); });
     QMenu* load = viewing->addMenu(QStringLiteral("&Load"));
     addCommand(load, ID_VIEW_LOAD_DEFAULT, "&Default\tHome", "Load default view\nDefault View",
                [v] { v->OnViewDefault(); }, savedView);
@@ -389,39 +399,42 @@ void CMainFrame::buildSubdivisionMenu() {
 }
 
 void CMainFrame::buildExportMenu() {
-    CTessaryView* v = m_view;
+    CViewDialogCommands* d = m_dialogCommands.get();
     QMenu* menu = menuBar()->addMenu(QStringLiteral("E&xport"));
     addCommand(menu, ID_EXPORT_IMAGE, "&Image to BMP...", "Export current image to a Windows Bitmap (BMP)\nExport BMP",
-               [v] { v->OnExportImage(); }, [v](CCmdUI* ui) { v->OnUpdateExportImage(ui); });
+               [d] { d->OnExportImage(); }, [d](CCmdUI* ui) { d->OnUpdateExportImage(ui); });
     menu->addSeparator();
-    auto stl = [v](CCmdUI* ui) { v->OnUpdateExportStl(ui); };
-    auto meshExport = [v](CCmdUI* ui) { v->OnUpdateExportMesh(ui); };
+    auto stl = [d](CCmdUI* ui) { d->OnUpdateExportStl(ui); };
+    auto meshExport = [d](CCmdUI* ui) { d->OnUpdateExportMesh(ui); };
     addCommand(menu, ID_EXPORT_STL_ASCII, "Mesh to &ASCII STL..", "Export current mesh to an ASCII STL\nExport ASCII STL",
-               [v] { v->OnExportStlAscii(); }, stl);
+               [d] { d->OnExportStlAscii(); }, stl);
     addCommand(menu, ID_EXPORT_STL_BINARY, "Mesh to &Binary STL..",
-               "Export current mesh to a binary STL\nExport Binary STL", [v] { v->OnExportStlBinary(); }, stl);
+               "Export current mesh to a binary STL\nExport Binary STL", [d] { d->OnExportStlBinary(); }, stl);
     addCommand(menu, ID_EXPORT_POINTS, "Mesh to Point &Cloud...",
-               "Export current mesh to a point/normal cloud\nExport Point Cloud", [v] { v->OnExportPoints(); },
+               "Export current mesh to a point/normal cloud\nExport Point Cloud", [d] { d->OnExportPoints(); },
                meshExport);
     addCommand(menu, ID_EXPORT_PLY, "Mesh to &PLY...", "Export current mesh to a PLY\nExport PLY",
-               [v] { v->OnExportPly(); }, meshExport);
+               [d] { d->OnExportPly(); }, meshExport);
+    addCommand(menu, ID_EXPORT_OBJ, "&OBJ...", "Export current mesh to an OBJ, polygons as they are\nExport OBJ",
+               [d] { d->OnExportObj(); }, meshExport);
 }
 
 void CMainFrame::buildToolsMenu() {
+    CViewDialogCommands* d = m_dialogCommands.get();
     CTessaryView* v = m_view;
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Tools"));
     addCommand(menu, ID_TOOLS_MATRIX_TRANSFORM, "&Matrix Transform...",
-               "Transform the mesh by a matrix\nMatrix Transform", [v] { v->OnMatrixTransform(); },
-               [v](CCmdUI* ui) { v->OnUpdateMatrixTransform(ui); });
-    addCommand(menu, ID_TOOLS_DECIMATE, "&Decimate...", "Decimate the mesh\nDecimate", [v] { v->OnDecimate(); },
-               [v](CCmdUI* ui) { v->OnUpdateDecimate(ui); });
+               "Transform the mesh by a matrix\nMatrix Transform", [d] { d->OnMatrixTransform(); },
+               [d](CCmdUI* ui) { d->OnUpdateMatrixTransform(ui); });
+    addCommand(menu, ID_TOOLS_DECIMATE, "&Decimate...", "Decimate the mesh\nDecimate", [d] { d->OnDecimate(); },
+               [d](CCmdUI* ui) { d->OnUpdateDecimate(ui); });
     addCommand(menu, ID_TOOLS_PERTURB, "&Perturb...",
-               "Perturb every point in the mesh by a random amount\nPerturb", [v] { v->OnPerturb(); },
-               [v](CCmdUI* ui) { v->OnUpdatePerturb(ui); });
+               "Perturb every point in the mesh by a random amount\nPerturb", [d] { d->OnPerturb(); },
+               [d](CCmdUI* ui) { d->OnUpdatePerturb(ui); });
     addCommand(menu, ID_TOOLS_TESSELLATE, "&Tessellate", "Tessellate the mesh into triangles\nTessellate",
                [v] { v->OnTessellate(); }, [v](CCmdUI* ui) { v->OnUpdateTessellate(ui); });
     addCommand(menu, ID_TOOLS_NORMALIZE, "&Normalize", "Project the mesh to the unit sphere\nNormalize",
-               [v] { v->OnNormalize(); }, [v](CCmdUI* ui) { v->OnUpdateNormalize(ui); });
+               [d] { d->OnNormalize(); }, [d](CCmdUI* ui) { d->OnUpdateNormalize(ui); });
 }
 
 void CMainFrame::buildHelpMenu() {
@@ -492,10 +505,51 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (m_app.SaveModified()) {
+        writeWindowPlacement(placementOf(*this));
         event->accept();
     } else {
         event->ignore();
     }
+}
+
+namespace {
+
+QStringList droppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            files << url.toLocalFile();
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The drop ends first, so that the program the files came from is not held while the
+    // save prompt or an error waits for the user.
+    QTimer::singleShot(0, this, [this, files] { m_app.OpenDroppedFiles(files); });
 }
 
 void CMainFrame::updateTitle() {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "ui/command_update_qt.h"
 
@@ -21,6 +22,7 @@ namespace tessary {
 class CTessaryApp;
 class CTessaryDoc;
 class CTessaryView;
+class CViewDialogCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -49,6 +51,10 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Files dragged from the desktop: local files are taken, and open as File > Open opens them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The keypad's standard views and projection toggle.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -80,6 +86,7 @@ private:
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
     CTessaryView* m_view = nullptr;
+    std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
     QMenu* m_fileMenu = nullptr;

@@ -24,8 +24,6 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
-        case Refusal::NotAvailable:
-            return "not available";
     }
     return "";
 }
@@ -103,7 +101,7 @@ bool CTessaryDoc::readMeshFile(const std::string& path) {
 bool CTessaryDoc::writeOffFile(const std::string& path) {
     std::string error;
     if (!writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error)) {
-        ReportSaveLoadException("Failed to save document: " + error);
+        setLastError("Failed to save document: " + error);
         return false;
     }
     return true;
@@ -130,7 +128,7 @@ bool CTessaryDoc::revert() {
     }
     // The file is parsed before the mesh is touched, so a failed read keeps what is shown.
     if (!readMeshFile(m_strFilePath)) {
-        ReportSaveLoadException("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
+        setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         return false;
     }
     SetModifiedFlag(false);
@@ -164,12 +162,12 @@ Refusal CTessaryDoc::meshExportRefusal() const { return m_bHasMesh ? Refusal::No
 
 bool CTessaryDoc::exportStlBinary(const std::string& path) {
     if (m_model.meshKind != MeshKind::Triangles) {
-        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
     if (!writeStlBinary(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -177,12 +175,12 @@ bool CTessaryDoc::exportStlBinary(const std::string& path) {
 
 bool CTessaryDoc::exportStlAscii(const std::string& path) {
     if (m_model.meshKind != MeshKind::Triangles) {
-        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
     if (!writeStlAscii(path, m_model.mesh, m_strMeshName, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -191,7 +189,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
 bool CTessaryDoc::exportPoints(const std::string& path) {
     std::string error;
     if (!writePointCloud(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -200,7 +198,7 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
     if (!writePly(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -209,7 +207,7 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
     if (!writeObj(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;

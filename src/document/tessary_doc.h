@@ -15,6 +15,7 @@
 #include "framework/cdocument.h"
 #include "io/mesh_reader.h"
 #include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
 #include "subdivision/subdivision_scheme.h"
 #include "scene/model.h"
 
@@ -29,7 +30,6 @@ enum class Refusal {
     NotTriangles,
     AlreadyTriangles,
     TargetOutOfRange,
-    NotAvailable,
 };
 
 // In words, for messages ("the mesh is not closed").

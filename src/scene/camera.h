@@ -3,8 +3,8 @@
 // or parallel projection and the viewport size, with the four navigation operations that
 // mouse drags drive, and the screen-tied operations (pan, zoom toward a point, framing a
 // box, pixels to world points; camera_screen.cpp). All of it is plain vector arithmetic on
-// the fields and loads no matrix; the caller uploads with Camera::apply afterwards
-// (camera_gl.cpp, the only part that needs GL).
+// the fields and loads no matrix; the caller uploads with applyCamera afterwards
+// (render/camera_gl.h, the only part that needs GL).
 //
 // Pixels are device pixels of the viewport, x to the right and y growing downward from the
 // top-left corner, as mouse positions arrive.
@@ -84,12 +84,6 @@ public:
 
     static constexpr double kWheelStep = 0.9;  // distance factor of one notch nearer
     static constexpr double kFitMargin = 1.05;
-
-    // GL upload (camera_gl.cpp). apply: projection from the viewport (gluPerspective, or
-    // glOrtho when orthographic), then the look-at; leaves GL_MODELVIEW current.
-    void apply();
-    void applyLookAt() const;
-    void setViewport(int x, int y, int width, int height);
 };
 
 }  // namespace tessary

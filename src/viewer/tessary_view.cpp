@@ -10,7 +10,9 @@
 #include "ui/ui_services.h"
 #include "scene/color_settings.h"
 #include "render/light_gl.h"
+#include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/model_display_list.h"
 #include "render/scene_renderer.h"
 
 namespace tessary {
@@ -100,14 +102,21 @@ void CTessaryView::resizeGL(int w, int h) {
     const qreal ratio = devicePixelRatioF();
     m_clientWidth = static_cast<int>(w * ratio + 0.5);
     m_clientHeight = static_cast<int>(h * ratio + 0.5);
-    m_camera.setViewport(0, 0, m_clientWidth, m_clientHeight);
-    m_camera.apply();
+    setViewport(m_camera, 0, 0, m_clientWidth, m_clientHeight);
+    tessary::applyCamera(m_camera);
     m_bCameraPending = false;
 }
 
 void CTessaryView::paintGL() {
+    // Moved to a screen of another scale, the window keeps its size but not its number of
+    // device pixels, and no resize says so: the viewport follows the framebuffer here.
+    const qreal ratio = devicePixelRatioF();
+    if (static_cast<int>(width() * ratio + 0.5) != m_clientWidth ||
+        static_cast<int>(height() * ratio + 0.5) != m_clientHeight) {
+        resizeGL(width(), height());
+    }
     if (m_bCameraPending) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
         m_bCameraPending = false;
     }
     // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
@@ -118,13 +127,13 @@ void CTessaryView::paintGL() {
 
 void CTessaryView::drawModel() {
     if (m_doc.m_bHasMesh) {
-        glCallList(m_doc.m_model.getDisplayList());
+        glCallList(displayListOf(m_doc.m_model));
     }
 }
 
 void CTessaryView::applyCamera() {
     if (makeContextCurrent()) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
     } else {
         m_bCameraPending = true;
     }
@@ -249,8 +258,11 @@ void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = devicePoint(event->position());
-    const double dx = p.x() - m_lastMouse.x();
-    const double dy = p.y() - m_lastMouse.y();
+    // The camera turns and moves by logical pixels, so a gesture does the same on a screen
+    // of any scale.
+    const qreal ratio = devicePixelRatioF();
+    const double dx = (p.x() - m_lastMouse.x()) / ratio;
+    const double dy = (p.y() - m_lastMouse.y()) / ratio;
     bool moved = false;
     if (m_bLeftDown && m_bRightDown) {
         // both held: nothing moves, but the pointer is followed below

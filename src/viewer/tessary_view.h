@@ -1,7 +1,8 @@
 #pragma once
 // The program's one view: an OpenGL widget that draws the document's model through the
-// camera, turns mouse drags into camera moves, keeps the four view slots, and handles every
-// view command of the menus (the main frame routes them here, with their update handlers).
+// camera, turns mouse drags into camera moves, keeps the four view slots, and handles the
+// view commands that need no dialog (the main frame routes them here, with their update
+// handlers; the commands that open dialogs are CViewDialogCommands in the shell).
 //
 // GL work outside paintGL needs the widget's context current: call makeContextCurrent()
 // first; it is false until the widget has been shown once (its context does not exist yet),
@@ -131,33 +132,7 @@ public:
     void OnTessellate();
     void OnUpdateTessellate(CCmdUI* pCmdUI);
 
-    // --- dialog-driven commands (tessary_view_dialog_commands.cpp) ---
-    // Tools
-    void OnDecimate();
-    void OnUpdateDecimate(CCmdUI* pCmdUI);
-    void OnPerturb();
-    void OnUpdatePerturb(CCmdUI* pCmdUI);
-    void OnNormalize();
-    void OnUpdateNormalize(CCmdUI* pCmdUI);
-    void OnMatrixTransform();
-    void OnUpdateMatrixTransform(CCmdUI* pCmdUI);
-    // View > Colors
-    void OnBackgroundSet();
-    void OnBackgroundDefault();
-    void OnWireColorSet();
-    void OnWireColorDefault();
-    void OnOutsideMaterialSet();
-    void OnOutsideMaterialDefault();
-    void OnInsideMaterialSet();
-    void OnInsideMaterialDefault();
-    void OnUpdateColorCommand(CCmdUI* pCmdUI);
-    // View > Lighting
-    void OnLightingSet();
-    void OnLightingDefault();
-    void OnUpdateLightingCommand(CCmdUI* pCmdUI);
-    // View > Viewing
-    void OnViewingSet();
-    void OnUpdateViewingSet(CCmdUI* pCmdUI);
+    // --- View > Viewing: the saved views (tessary_view_commands.cpp) ---
     void OnViewDefault();   // Home
     void OnLoadViewOne();   // 1
     void OnLoadViewTwo();   // 2
@@ -166,19 +141,9 @@ public:
     void OnSaveViewTwo();   // Ctrl+2
     void OnSaveViewThree(); // Ctrl+3
     void OnUpdateSavedView(CCmdUI* pCmdUI);
-    // View > Mesh Info
-    void OnMeshInfo();
-    void OnUpdateMeshInfo(CCmdUI* pCmdUI);
-    // Export
-    void OnExportImage();
-    void OnUpdateExportImage(CCmdUI* pCmdUI);
+
+    // The picture as last drawn into a bitmap file (drawn first if the view never painted).
     bool exportImage(const std::string& path);
-    void OnExportStlAscii();
-    void OnExportStlBinary();
-    void OnUpdateExportStl(CCmdUI* pCmdUI);
-    void OnExportPoints();
-    void OnExportPly();
-    void OnUpdateExportMesh(CCmdUI* pCmdUI);
 
 protected:
     void initializeGL() override;

@@ -16,6 +16,8 @@
 #include "mesh/mesh_builder.h"
 #include "scene/camera.h"
 #include "scene/model.h"
+#include "render/camera_gl.h"
+#include "render/model_display_list.h"
 #include "render/scene_renderer.h"
 
 using namespace tessary;
@@ -128,15 +130,15 @@ void DisplayListTest::unchangedFlagKeepsTheCompiledList() {
     Model model;
     buildTriangle(model, MeshKind::Triangles);
     QVERIFY(!model.listCurrent);
-    const unsigned list = model.getDisplayList();
+    const unsigned list = displayListOf(model);
     QVERIFY(list != 0);
     QVERIFY(glIsList(list));
     model.setFlag(ShowFaces, true);  // already set
     QVERIFY(model.listCurrent);
-    QCOMPARE(model.getDisplayList(), list);
+    QCOMPARE(displayListOf(model), list);
     model.setFlag(ShowFaces, false);
     QVERIFY(!model.listCurrent);
-    QVERIFY(model.getDisplayList() != 0);
+    QVERIFY(displayListOf(model) != 0);
     QVERIFY(model.listCurrent);
 }
 
@@ -158,9 +160,9 @@ void DisplayListTest::emptyMeshNeedsNoList() {
     Model model;
     model.meshChanged();
     QVERIFY(model.listCurrent);
-    QCOMPARE(model.getDisplayList(), 0u);
+    QCOMPARE(displayListOf(model), 0u);
     buildTriangle(model, MeshKind::Triangles);
-    QVERIFY(model.getDisplayList() != 0);
+    QVERIFY(displayListOf(model) != 0);
     model.clear();
     QVERIFY(model.listCurrent);
     QCOMPARE(model.displayList, 0u);
