@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
@@ -102,6 +103,24 @@ void CTessaryApp::OnFileOpen() {
     std::string path;
     if (chooseOpenFile(kOpenFilter, path)) {
         OpenDocumentFile(QFile::decodeName(path.c_str()));
+    }
+}
+
+bool CTessaryApp::OpenChosenFile(const QString& path) {
+    if (!SaveModified()) {
+        return false;
+    }
+    return OpenDocumentFile(path);
+}
+
+void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
+    if (paths.isEmpty() || !OpenChosenFile(paths.first())) {
+        return;
+    }
+    if (paths.size() > 1) {
+        m_frame->statusBar()->showMessage(QStringLiteral("Opened %1, the first of the %2 files dropped")
+                                              .arg(QFileInfo(paths.first()).fileName())
+                                              .arg(paths.size()));
     }
 }
 
