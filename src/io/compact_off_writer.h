@@ -1,7 +1,7 @@
 #pragma once
 // OFF and NOFF files of the compact mesh, byte for byte what writeOffMesh (mesh_writers.h)
 // writes for the same records: vertices numbered and written newest first, then the faces
-// newest first, each from its first half-edge. The lines are formatted on all cores in
+// newest first, each from its first half-edge. The mesh must be compacted. The lines are formatted on all cores in
 // blocks, and the blocks written in order.
 
 #include <string>

@@ -13,6 +13,10 @@ void CompactMesh::clear() {
     halfEdges_.clear();
     faceHalfEdge_.clear();
     faceNormals_.clear();
+    vertexRemoved_.clear();
+    halfEdgeRemoved_.clear();
+    faceRemoved_.clear();
+    removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
     boundsMin = Vector3(-1.0, -1.0, -1.0);
     boundsMax = Vector3(1.0, 1.0, 1.0);
     positionSum = Vector3();
@@ -139,6 +143,7 @@ void CompactMesh::computeBounds() {
 }
 
 void CompactMesh::updateGeometry(bool manifold) {
+    compact();
     computeFaceNormals();
     computeVertexNormals(manifold);
     computeBounds();
@@ -153,6 +158,73 @@ int CompactMesh::triangleCount() const {
         }
     }
     return n;
+}
+
+namespace {
+
+// New numbers for the records that stay (none for the removed), in their old order.
+std::vector<std::uint32_t> renumbering(std::size_t count, const std::vector<std::uint8_t>& removed) {
+    std::vector<std::uint32_t> to(count, RecordId<void>::kNone);
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= removed.size() || removed[i] == 0) {
+            to[i] = next++;
+        }
+    }
+    return to;
+}
+
+template <typename Id>
+Id renumbered(Id id, const std::vector<std::uint32_t>& to) {
+    return id.valid() && id.index() < to.size() ? Id(to[id.index()]) : id;
+}
+
+// Moves the kept elements down over the removed ones.
+template <typename T>
+void keep(std::vector<T>& values, const std::vector<std::uint32_t>& to) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (to[i] != RecordId<void>::kNone) {
+            values[to[i]] = values[i];
+        }
+    }
+    std::size_t kept = 0;
+    for (std::uint32_t t : to) {
+        kept += t != RecordId<void>::kNone ? 1 : 0;
+    }
+    values.resize(kept);
+}
+
+}  // namespace
+
+void CompactMesh::compact() {
+    if (removedVertices_ + removedHalfEdges_ + removedFaces_ == 0) {
+        return;
+    }
+    const auto vertexTo = renumbering(positions_.size(), vertexRemoved_);
+    const auto halfEdgeTo = renumbering(halfEdges_.size(), halfEdgeRemoved_);
+    const auto faceTo = renumbering(faceHalfEdge_.size(), faceRemoved_);
+    for (HalfEdgeRecord& r : halfEdges_) {
+        r.twin = renumbered(r.twin, halfEdgeTo);
+        r.next = renumbered(r.next, halfEdgeTo);
+        r.origin = renumbered(r.origin, vertexTo);
+        r.face = isOutside(r.face) ? r.face : renumbered(r.face, faceTo);
+    }
+    for (HalfEdgeId& h : vertexHalfEdge_) {
+        h = renumbered(h, halfEdgeTo);
+    }
+    for (HalfEdgeId& h : faceHalfEdge_) {
+        h = renumbered(h, halfEdgeTo);
+    }
+    keep(positions_, vertexTo);
+    keep(vertexNormals_, vertexTo);
+    keep(vertexHalfEdge_, vertexTo);
+    keep(halfEdges_, halfEdgeTo);
+    keep(faceHalfEdge_, faceTo);
+    keep(faceNormals_, faceTo);
+    vertexRemoved_.clear();
+    halfEdgeRemoved_.clear();
+    faceRemoved_.clear();
+    removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
 }
 
 std::size_t CompactMesh::memoryBytes() const {

@@ -6,7 +6,9 @@
 // Records are kept in creation order. The record lists of the pointer mesh run newest first,
 // and that order shows in saved files, so every walk over all records here (faces(),
 // vertices(), halfEdges()) runs from the highest index down: creating records in the same
-// order as the pointer mesh gives the same files.
+// order as the pointer mesh gives the same files. A removed record is only marked (walks
+// and counts pass over it) until compact() closes the gaps, keeping the order and renumbering
+// every handle; an operation compacts once, when it is done.
 //
 // Boundary half-edges name the one `kOutside` face, which is no record. A half-edge's `next`
 // is none only on a mesh built from broken input (MeshFlags::BadBoundary).
@@ -43,9 +45,20 @@ public:
     void setNext(HalfEdgeId h, HalfEdgeId next) { he(h).next = next; }
     void setHalfEdge(VertexId v, HalfEdgeId h) { vertexHalfEdge_[v.index()] = h; }
 
-    int vertexCount() const { return static_cast<int>(positions_.size()); }
-    int faceCount() const { return static_cast<int>(faceHalfEdge_.size()); }
-    int halfEdgeCount() const { return static_cast<int>(halfEdges_.size()); }
+    // Marks a record removed; links to it must be gone before compact().
+    void removeVertex(VertexId v) { mark(vertexRemoved_, v.index(), removedVertices_); }
+    void removeHalfEdge(HalfEdgeId h) { mark(halfEdgeRemoved_, h.index(), removedHalfEdges_); }
+    void removeFace(FaceId f) { mark(faceRemoved_, f.index(), removedFaces_); }
+    bool isRemoved(VertexId v) const { return isMarked(vertexRemoved_, v.index()); }
+    bool isRemoved(HalfEdgeId h) const { return isMarked(halfEdgeRemoved_, h.index()); }
+    bool isRemoved(FaceId f) const { return isMarked(faceRemoved_, f.index()); }
+    // Drops the removed records, the others keeping their order, and renumbers every handle.
+    void compact();
+
+    // Live records.
+    int vertexCount() const { return static_cast<int>(positions_.size() - removedVertices_); }
+    int faceCount() const { return static_cast<int>(faceHalfEdge_.size() - removedFaces_); }
+    int halfEdgeCount() const { return static_cast<int>(halfEdges_.size() - removedHalfEdges_); }
     int edgeCount() const { return halfEdgeCount() / 2; }
 
     HalfEdgeId twin(HalfEdgeId h) const { return he(h).twin; }
@@ -60,33 +73,44 @@ public:
     const Vector3& normal(VertexId v) const { return vertexNormals_[v.index()]; }
     const Vector3& normal(FaceId f) const { return faceNormals_[f.index()]; }
 
-    // Walks over every record, newest first.
+    // Walks over every live record, newest first.
     template <typename Id>
     class NewestFirst {
     public:
         class Iterator {
         public:
-            explicit Iterator(std::uint32_t i) : i_(i) {}
+            Iterator(std::uint32_t i, const std::vector<std::uint8_t>* removed) : i_(i), removed_(removed) {
+                skipRemoved();
+            }
             Id operator*() const { return Id(i_ - 1); }
             Iterator& operator++() {
                 --i_;
+                skipRemoved();
                 return *this;
             }
             bool operator!=(const Iterator& o) const { return i_ != o.i_; }
 
         private:
+            void skipRemoved() {
+                while (i_ > 0 && isMarked(*removed_, i_ - 1)) {
+                    --i_;
+                }
+            }
             std::uint32_t i_;
+            const std::vector<std::uint8_t>* removed_;
         };
-        explicit NewestFirst(std::size_t count) : count_(static_cast<std::uint32_t>(count)) {}
-        Iterator begin() const { return Iterator(count_); }
-        Iterator end() const { return Iterator(0); }
+        NewestFirst(std::size_t count, const std::vector<std::uint8_t>& removed)
+            : count_(static_cast<std::uint32_t>(count)), removed_(&removed) {}
+        Iterator begin() const { return Iterator(count_, removed_); }
+        Iterator end() const { return Iterator(0, removed_); }
 
     private:
         std::uint32_t count_;
+        const std::vector<std::uint8_t>* removed_;
     };
-    NewestFirst<FaceId> faces() const { return NewestFirst<FaceId>(faceHalfEdge_.size()); }
-    NewestFirst<VertexId> vertices() const { return NewestFirst<VertexId>(positions_.size()); }
-    NewestFirst<HalfEdgeId> halfEdges() const { return NewestFirst<HalfEdgeId>(halfEdges_.size()); }
+    NewestFirst<FaceId> faces() const { return {faceHalfEdge_.size(), faceRemoved_}; }
+    NewestFirst<VertexId> vertices() const { return {positions_.size(), vertexRemoved_}; }
+    NewestFirst<HalfEdgeId> halfEdges() const { return {halfEdges_.size(), halfEdgeRemoved_}; }
 
     // The half-edges met by stepping from `start` with `step` until `start` comes back.
     template <typename Step>
@@ -128,7 +152,8 @@ public:
     // consistent mesh; empty for a vertex no face uses).
     Orbit<AroundOrigin> halfEdgesAround(VertexId v) const { return {*this, halfEdge(v)}; }
 
-    // Derived geometry, with the results of the pointer mesh's operations of the same names.
+    // Derived geometry, with the results of the pointer mesh's operations of the same names,
+    // on a compacted mesh (updateGeometry compacts first).
     // Face and vertex normals are computed on all cores: each value is computed by one
     // thread, and each vertex sums its faces newest first, as the sequential pass does.
     void computeFaceNormals();
@@ -150,6 +175,18 @@ private:
         FaceId face;
     };
 
+    // Removal marks stay empty until something is removed.
+    static bool isMarked(const std::vector<std::uint8_t>& marks, std::uint32_t i) {
+        return i < marks.size() && marks[i] != 0;
+    }
+    static void mark(std::vector<std::uint8_t>& marks, std::uint32_t i, std::size_t& removed) {
+        if (i >= marks.size()) {
+            marks.resize(i + 1, 0);
+        }
+        removed += marks[i] == 0 ? 1 : 0;
+        marks[i] = 1;
+    }
+
     HalfEdgeRecord& he(HalfEdgeId h) { return halfEdges_[h.index()]; }
     const HalfEdgeRecord& he(HalfEdgeId h) const { return halfEdges_[h.index()]; }
     Vector3 computeFaceNormal(FaceId f) const;
@@ -160,6 +197,12 @@ private:
     std::vector<HalfEdgeRecord> halfEdges_;
     std::vector<HalfEdgeId> faceHalfEdge_;
     std::vector<Vector3> faceNormals_;
+    std::vector<std::uint8_t> vertexRemoved_;
+    std::vector<std::uint8_t> halfEdgeRemoved_;
+    std::vector<std::uint8_t> faceRemoved_;
+    std::size_t removedVertices_ = 0;
+    std::size_t removedHalfEdges_ = 0;
+    std::size_t removedFaces_ = 0;
 };
 
 }  // namespace tessary

@@ -1,6 +1,7 @@
 // The compact mesh: its records and walks, and its builder against the pointer mesh's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "mesh/compact_mesh.h"
@@ -50,6 +51,63 @@ TEST(CompactMesh, UnusedVertexHasNoHalfEdgesAround) {
     EXPECT_TRUE(indices(mesh.halfEdgesAround(v)).empty());
     mesh.computeBounds();
     EXPECT_EQ(mesh.boundsMin, Vector3(1, 2, 3));
+}
+
+// Two tetrahedra and two vertices no face uses; the first tetrahedron, one unused vertex and
+// nothing else removed from both kernels. Compacting keeps the order of what is left and
+// renumbers every link: the same records and links as the pointer mesh after the removal.
+TEST(CompactMesh, CompactingKeepsTheOrderAndRenumbersTheLinks) {
+    const std::vector<Vector3> pos{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5},
+                                   {3, 0, 0}, {4, 0, 0}, {3, 1, 0}, {3, 0, 1}, {6, 6, 6}};
+    const std::vector<std::vector<int>> faces{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2},
+                                              {5, 7, 6}, {5, 6, 8}, {6, 7, 8}, {5, 8, 7}};
+    Mesh reference;
+    test::buildMesh(reference, pos, faces);
+    CompactMesh mesh;
+    buildCompact(builderInputOf(reference), mesh);
+
+    // In the pointer mesh: the records of input vertices 0..4 and of faces 0..3.
+    std::vector<Vertex*> oldVertices;
+    for (Vertex* v = reference.vertices; v != nullptr; v = v->listNext) {
+        oldVertices.push_back(v);
+    }
+    std::reverse(oldVertices.begin(), oldVertices.end());  // input order
+    std::vector<Face*> oldFaces;
+    for (Face* f = reference.faces; f != nullptr; f = f->listNext) {
+        oldFaces.push_back(f);
+    }
+    std::reverse(oldFaces.begin(), oldFaces.end());
+    for (int j = 0; j < 4; ++j) {
+        HalfEdge* h = oldFaces[static_cast<std::size_t>(j)]->halfEdge;
+        for (int k = 0; k < 3; ++k) {
+            HalfEdge* following = h->next;
+            reference.removeHalfEdge(h);
+            delete h;
+            h = following;
+        }
+        reference.removeFace(oldFaces[static_cast<std::size_t>(j)]);
+        delete oldFaces[static_cast<std::size_t>(j)];
+        mesh.removeFace(FaceId(static_cast<std::uint32_t>(j)));
+        for (std::uint32_t e = 0; e < 3; ++e) {
+            mesh.removeHalfEdge(HalfEdgeId(static_cast<std::uint32_t>(3 * j) + e));
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        reference.removeVertex(oldVertices[static_cast<std::size_t>(i)]);
+        delete oldVertices[static_cast<std::size_t>(i)];
+        mesh.removeVertex(VertexId(static_cast<std::uint32_t>(i)));
+    }
+    EXPECT_EQ(mesh.faceCount(), 4);
+    EXPECT_EQ(indices(mesh.faces()), (std::vector<std::uint32_t>{7, 6, 5, 4}));
+    mesh.compact();
+    EXPECT_EQ(mesh.vertexCount(), 5);
+    EXPECT_EQ(mesh.halfEdgeCount(), 12);
+    EXPECT_EQ(linkSignature(mesh), linkSignature(reference));
+    EXPECT_EQ(mesh.position(VertexId(4)), Vector3(6, 6, 6));
+    mesh.updateGeometry(true);
+    reference.updateGeometry();
+    EXPECT_EQ(mesh.normal(FaceId(3)), reference.faces->normal);
+    EXPECT_EQ(mesh.positionSum, reference.positionSum);
 }
 
 // Random polygon soups over few vertices (repeated, reversed and shared edges, faces of one
