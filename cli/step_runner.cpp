@@ -52,7 +52,7 @@ public:
                 printInfo(doc_, out_);
                 return ExitOk;
             case StepKind::Save:
-                return written(s, doc_.DoSave(s.path));
+                return exportWith(s, doc_.saveRefusal(), [&] { return doc_.DoSave(s.path); });
             case StepKind::ExportStl:
                 return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlBinary(s.path); });
             case StepKind::ExportStlAscii:
@@ -108,7 +108,9 @@ private:
             return refused(s, r);
         }
         if (!f()) {
-            return refused(s, Refusal::NotAvailable);
+            // Some refusals are known only once the result is: a coordinate out of range.
+            const Refusal late = doc_.lastCommandRefusal();
+            return refused(s, late == Refusal::None ? Refusal::NotAvailable : late);
         }
         return ExitOk;
     }

@@ -14,6 +14,8 @@ const char* refusalText(Refusal r) {
             return "";
         case Refusal::NoMesh:
             return "no mesh is loaded";
+        case Refusal::NoFaces:
+            return "The mesh has no faces.";
         case Refusal::NotRegular:
             return "the mesh is not regular (it is not a consistently oriented manifold)";
         case Refusal::NotClosed:
@@ -24,6 +26,9 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
+        case Refusal::CoordinateOutOfRange:
+            return "a coordinate of the result would not be finite or would not fit a 32-bit float; "
+                   "the mesh is unchanged";
         case Refusal::NotAvailable:
             return "not available";
     }
@@ -53,6 +58,9 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    // The exports propose the mesh name: an emptied document has none of the old file's.
+    m_strFilePath.clear();
+    m_strMeshName = "None";
     CDocument::DeleteContents();
 }
 
@@ -116,7 +124,15 @@ bool CTessaryDoc::writeOffFile(const std::string& path) {
     return true;
 }
 
+Refusal CTessaryDoc::saveRefusal() const {
+    return m_bHasMesh && mesh().vertexCount() > 0 ? Refusal::None : Refusal::NoMesh;
+}
+
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
+    if (saveRefusal() != Refusal::None) {
+        ReportSaveLoadException("Cannot save " + path + ": there is no mesh to save");
+        return false;
+    }
     CWaitCursor wait;
     if (!writeOffFile(path)) {
         return false;
@@ -213,8 +229,23 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 }
 
 void CTessaryDoc::finishMeshCommand() {
+    m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     SetModifiedFlag(true);
+}
+
+Refusal CTessaryDoc::meshCommandRefusal() const {
+    if (!m_bHasMesh) {
+        return Refusal::NoMesh;
+    }
+    // A point cloud: the schemes and tools have no faces to work from, and would leave a
+    // mesh the reader refuses (Doo-Sabin keeps no vertex at all).
+    return mesh().faceCount() == 0 ? Refusal::NoFaces : Refusal::None;
+}
+
+bool CTessaryDoc::refuse(Refusal r) {
+    m_lastCommandRefusal = r;
+    return false;
 }
 
 }  // namespace tessary

@@ -23,11 +23,15 @@ namespace tessary {
 enum class Refusal {
     None,
     NoMesh,
+    NoFaces,
     NotRegular,
     NotClosed,
     NotTriangles,
     AlreadyTriangles,
     TargetOutOfRange,
+    // The result would hold a coordinate that is not finite or that no saved file could
+    // carry; the mesh is left as it was.
+    CoordinateOutOfRange,
     NotAvailable,
 };
 
@@ -69,6 +73,8 @@ public:
     // current mesh in place and returns false (lastError() says why).
     bool revert();
     bool canRevert() const { return m_bHasMesh && IsModified() && m_bCanRevert; }
+    // Save and Save As need a mesh: an empty one would be written as a file no reader takes.
+    Refusal saveRefusal() const;
 
     Mesh& mesh() { return m_model.mesh; }
     const Mesh& mesh() const { return m_model.mesh; }
@@ -94,7 +100,9 @@ public:
     bool decimateTargetInRange(int target) const;
     bool decimate(int target);
 
-    // Vertex tools: any loaded mesh.
+    // Vertex tools: any loaded mesh with faces. Perturb and Matrix Transform are refused,
+    // the mesh untouched, when a coordinate of the result would not fit a saved file
+    // (lastCommandRefusal() then says CoordinateOutOfRange).
     Refusal vertexToolRefusal() const;
     bool perturb(double limit);
     bool normalize();
@@ -104,12 +112,21 @@ public:
     Refusal tessellateRefusal() const;
     bool tessellate();
 
+    // Why the last mesh command returned false; None after one that ran.
+    Refusal lastCommandRefusal() const { return m_lastCommandRefusal; }
+
     // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
     int nextRandom();
 
 private:
     void finishMeshCommand();
+    // What every mesh command needs first: a mesh, and faces in it.
+    Refusal meshCommandRefusal() const;
+    // Records `r` as the reason of a command that does not run; returns false.
+    bool refuse(Refusal r);
+
+    Refusal m_lastCommandRefusal = Refusal::None;
 
     std::string m_strReadError;
     std::mt19937 m_random;

@@ -33,8 +33,8 @@ bool needsClosed(SubdivisionScheme scheme) {
 }  // namespace
 
 Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
-    if (!m_bHasMesh) {
-        return Refusal::NoMesh;
+    if (const Refusal r = meshCommandRefusal(); r != Refusal::None) {
+        return r;
     }
     if (!m_bRegular) {
         return Refusal::NotRegular;
@@ -51,8 +51,8 @@ Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
 // No scheme changes whether the mesh is closed or regular, so those stay as the reader left
 // them; the derived geometry is refreshed by the step itself.
 bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
-    if (subdivideRefusal(scheme) != Refusal::None) {
-        return false;
+    if (const Refusal r = subdivideRefusal(scheme); r != Refusal::None) {
+        return refuse(r);
     }
     CWaitCursor wait;
     Subdivider subdivider;
