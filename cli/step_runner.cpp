@@ -23,7 +23,7 @@ std::string describe(const Step& s) {
 }
 
 void printInfo(const CTessaryDoc& doc, std::ostream& out) {
-    const MeshInfoText t = meshInfoText(doc.mesh());
+    const MeshInfoText t = meshInfoText(doc);
     out << "Vertices: " << t.vertices << '\n'
         << "Faces: " << t.faces << '\n'
         << "Edges: " << t.edges << '\n'
@@ -31,9 +31,9 @@ void printInfo(const CTessaryDoc& doc, std::ostream& out) {
         << "Max Corner: " << t.maxCorner << '\n'
         << "Center: " << t.center << '\n'
         << "Centroid: " << t.centroid << '\n'
-        << "Kind: " << meshKindName(doc.m_model.meshKind) << '\n'
-        << "Closed: " << (doc.m_bClosed ? "yes" : "no") << '\n'
-        << "Regular: " << (doc.m_bRegular ? "yes" : "no") << '\n';
+        << "Kind: " << t.kind << '\n'
+        << "Closed: " << t.closed << '\n'
+        << "Regular: " << t.regular << '\n';
 }
 
 class Runner {
@@ -158,6 +158,7 @@ int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         err << "tessary-cli: " << doc.lastError() << '\n';
         return ExitUnreadableInput;
     }
+    doc.hideWireframeForLargeMesh();
     Runner runner(doc, out, err);
     for (const Step& s : cl.steps) {
         const int status = runner.run(s);

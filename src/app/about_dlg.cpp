@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/framework/dialog_units_qt.h"
 #include "app/toolbar_icons_qt.h"
 
 namespace tessary {
@@ -26,7 +27,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The box is 235 by 55 dialog units: wide enough for its caption in any font. Should the
+    // contents need more (a large font), they win.
+    setFixedSize(dialogUnitsToPixels(fontMetrics(), 235, 55).expandedTo(layout->sizeHint()));
 }
 
 }  // namespace tessary

@@ -7,6 +7,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGLWidgets OpenGL Test)
 add_library(tessary_framework_qt STATIC
   framework/profile_qt.cpp
   framework/ui_services_qt.cpp
+  framework/dialog_units_qt.cpp
   framework/wait_cursor_qt.cpp
   framework/file_filter_qt.cpp
 )

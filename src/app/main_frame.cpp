@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "app/command_ids.h"
+#include "app/disabled_reason.h"
 #include "app/tessary_app.h"
 #include "app/tessary_doc.h"
 #include "app/toolbar_icons_qt.h"
@@ -39,9 +40,11 @@ CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_
     resize(800, 600);
     updateTitle();
     updateCommandStates();
+    // Every change of the flag shows at once, whichever command or gesture made it.
+    m_doc.setModifiedListener([this](bool modified) { setWindowModified(modified); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { m_doc.setModifiedListener({}); }
 
 QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
                                 UpdateHandler update) {
@@ -56,7 +59,7 @@ QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, cons
     if (menu != nullptr) {
         menu->addAction(action);
     }
-    m_commands[id] = Command{action, std::move(handler), std::move(update)};
+    m_commands[id] = Command{action, std::move(handler), std::move(update), promptOf(prompt), {}};
     connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
     return action;
 }
@@ -68,6 +71,42 @@ void CMainFrame::runUpdate(unsigned id, Command& command) {
     } else {
         // A command without an update handler is enabled when it has a handler at all.
         ui.Enable(static_cast<bool>(command.handler));
+    }
+    if (command.reason) {
+        const QString tip = ui.enabled() ? command.prompt : QString::fromStdString(command.reason());
+        if (command.action->statusTip() != tip) {
+            command.action->setStatusTip(tip);
+        }
+    }
+}
+
+void CMainFrame::setDisabledReason(unsigned id, Reason reason) {
+    const auto found = m_commands.find(id);
+    if (found != m_commands.end()) {
+        found->second.reason = std::move(reason);
+    }
+}
+
+void CMainFrame::setMeshCommandReasons() {
+    CTessaryDoc& doc = m_doc;
+    const std::pair<unsigned, SubdivisionScheme> schemes[] = {
+        {ID_SUBDIVIDE_4SPLIT, SubdivisionScheme::FourSplit},
+        {ID_SUBDIVIDE_9SPLIT, SubdivisionScheme::NineSplit},
+        {ID_SUBDIVIDE_BUTTERFLY, SubdivisionScheme::Butterfly},
+        {ID_SUBDIVIDE_CATMULL_CLARK, SubdivisionScheme::CatmullClark},
+        {ID_SUBDIVIDE_DOO_SABIN, SubdivisionScheme::DooSabin},
+        {ID_SUBDIVIDE_LOOP, SubdivisionScheme::Loop},
+        {ID_SUBDIVIDE_PN_SPLIT, SubdivisionScheme::PnSplit},
+        {ID_SUBDIVIDE_QUAD_SPLIT, SubdivisionScheme::QuadSplit},
+    };
+    for (const auto& [id, scheme] : schemes) {
+        const SubdivisionScheme s = scheme;
+        setDisabledReason(id, [&doc, s] { return disabledReason(doc.subdivideRefusal(s), subdivisionNeeds(s)); });
+    }
+    setDisabledReason(ID_TOOLS_DECIMATE, [&doc] { return disabledReason(doc.decimateRefusal(), {false, true}); });
+    setDisabledReason(ID_TOOLS_TESSELLATE, [&doc] { return disabledReason(doc.tessellateRefusal(), {}); });
+    for (const unsigned id : {ID_TOOLS_MATRIX_TRANSFORM, ID_TOOLS_PERTURB, ID_TOOLS_NORMALIZE}) {
+        setDisabledReason(id, [&doc] { return disabledReason(doc.vertexToolRefusal(), {}); });
     }
 }
 
@@ -113,6 +152,7 @@ void CMainFrame::buildMenus() {
     buildExportMenu();
     buildToolsMenu();
     buildHelpMenu();
+    setMeshCommandReasons();
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
         connect(menu, &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
     }
@@ -124,9 +164,12 @@ void CMainFrame::buildFileMenu() {
     addCommand(file, ID_FILE_NEW, "&New\tCtrl+N", "Create a new document\nNew", [this] { m_app.OnFileNew(); });
     addCommand(file, ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing document\nOpen",
                [this] { m_app.OnFileOpen(); });
-    addCommand(file, ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document\nSave", [this] { m_app.OnFileSave(); });
+    // Nothing to save without a mesh: an empty file would not open again.
+    auto needsMeshToSave = [this](CCmdUI* ui) { ui->Enable(m_doc.saveRefusal() == Refusal::None); };
+    addCommand(file, ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document\nSave", [this] { m_app.OnFileSave(); },
+               needsMeshToSave);
     addCommand(file, ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name\nSave As",
-               [this] { m_app.OnFileSaveAs(); });
+               [this] { m_app.OnFileSaveAs(); }, needsMeshToSave);
     addCommand(file, ID_FILE_REVERT, "Revert", "Revert to last saved version of file\nRevert",
                [this] { m_view->OnRevert(); }, [this](CCmdUI* ui) { m_view->OnUpdateRevert(ui); });
     file->addSeparator();
@@ -362,7 +405,7 @@ void CMainFrame::buildToolBar() {
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     // Print has no handler anywhere, so it is shown disabled like Cut, Copy and Paste.
     auto* print = new QAction(QStringLiteral("&Print..."), this);
-    m_commands[ID_FILE_PRINT] = Command{print, {}, {}};
+    m_commands[ID_FILE_PRINT] = Command{print, {}, {}, {}, {}};
     const unsigned buttons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,           ID_EDIT_CUT, ID_EDIT_COPY,
                                 ID_EDIT_PASTE, 0,          ID_FILE_PRINT, 0,          ID_APP_ABOUT};
     for (unsigned id : buttons) {
@@ -406,7 +449,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::updateTitle() {
-    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - Tessary"));
+    // [*] is where the window shows an asterisk while the document has unsaved changes.
+    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - Tessary"));
+    setWindowModified(m_doc.IsModified());
 }
 
 }  // namespace tessary

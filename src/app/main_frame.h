@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "app/framework/command_update_qt.h"
 
@@ -40,7 +41,7 @@ public:
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
 
-    // Title "<document> - Tessary".
+    // Title "<document> - Tessary", with an asterisk after the document while it is modified.
     void updateTitle();
     // Rebuilds the recent-file entries of the File menu.
     void updateRecentFileMenu();
@@ -52,10 +53,13 @@ protected:
 private:
     using Handler = std::function<void()>;
     using UpdateHandler = std::function<void(CCmdUI*)>;
+    using Reason = std::function<std::string()>;
     struct Command {
         QAction* action = nullptr;
         Handler handler;
         UpdateHandler update;
+        QString prompt;  // the status-bar prompt while enabled
+        Reason reason;   // while disabled, the prompt says why (mesh commands)
     };
 
     QAction* addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
@@ -72,6 +76,9 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
+    // A disabled mesh command's prompt tells why it cannot run.
+    void setDisabledReason(unsigned id, Reason reason);
+    void setMeshCommandReasons();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;

@@ -5,6 +5,7 @@
 #include "app/framework/wait_cursor.h"
 #include "io/mesh_writers.h"
 #include "io/off_reader.h"
+#include "mesh/mesh_transfer.h"
 
 namespace tessary {
 
@@ -89,6 +90,33 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     m_strMeshName = meshNameFromPath(path);
     m_bCanRevert = true;
     m_revertFormat = m_offFormat;
+}
+
+void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
+    DeleteContents();
+    moveMeshInto(opened.m_model.mesh, m_model.mesh);
+    m_model.meshKind = opened.m_model.meshKind;
+    m_bHasMesh = opened.m_bHasMesh;
+    m_offFormat = opened.m_offFormat;
+    m_bCanRevert = opened.m_bCanRevert;
+    m_revertFormat = opened.m_revertFormat;
+    m_strFilePath = opened.m_strFilePath;
+    m_strMeshName = opened.m_strMeshName;
+    m_meshFlags = opened.m_meshFlags;
+    m_bRegular = opened.m_bRegular;
+    m_bClosed = opened.m_bClosed;
+    m_model.meshChanged();
+    SetPathName(opened.GetPathName());
+    SetModifiedFlag(false);
+    opened.DeleteContents();
+}
+
+bool CTessaryDoc::hideWireframeForLargeMesh() {
+    if (mesh().faceCount() <= kLargeMeshFaces || !m_model.hasFlag(ShowWireframe)) {
+        return false;
+    }
+    m_model.setFlag(ShowWireframe, false);
+    return true;
 }
 
 bool CTessaryDoc::readOffFile(const std::string& path, OffFormat format) {

@@ -41,6 +41,10 @@ const char* refusalText(Refusal r);
 // The file name without folder and extension; both '/' and '\' separate folders.
 std::string meshNameFromPath(const std::string& path);
 
+// Above this many faces the wireframe covers the whole picture (a black blob at a million),
+// so a mesh that large opens with it hidden.
+inline constexpr int kLargeMeshFaces = 250000;
+
 class CTessaryDoc : public CDocument {
 public:
     bool m_bHasMesh = false;
@@ -62,6 +66,14 @@ public:
     void DeleteContents() override;
     void Serialize(CArchive& ar) override;
     bool OnSaveDocument(const std::string& path) override;
+
+    // The second half of File > Open: `opened` has read its file completely (OnOpenDocument
+    // returned true); its mesh and everything known about the file become this document's,
+    // unmodified, and `opened` is left empty. The display settings stay this document's.
+    void takeOpenedFile(CTessaryDoc& opened);
+    // Turns the wireframe off when the mesh has more than kLargeMeshFaces faces; true when
+    // it was on and is now off. Called once a file has opened.
+    bool hideWireframeForLargeMesh();
 
     // Reads the file into the model's mesh and brings the document up to date. On failure
     // the current mesh is kept and lastReadError() says why.

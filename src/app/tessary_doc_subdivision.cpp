@@ -1,36 +1,11 @@
 // The Subdivision commands and their enable rule. The menus enable an item exactly when
 // subdivideRefusal() says None, so a disabled item and a refused command always agree.
 #include "app/framework/wait_cursor.h"
+#include "app/disabled_reason.h"
 #include "app/tessary_doc.h"
 #include "subdivision/subdivider.h"
 
 namespace tessary {
-
-namespace {
-
-bool needsTriangles(SubdivisionScheme scheme) {
-    switch (scheme) {
-        case SubdivisionScheme::FourSplit:
-        case SubdivisionScheme::NineSplit:
-        case SubdivisionScheme::PnSplit:
-        case SubdivisionScheme::Loop:
-        case SubdivisionScheme::Butterfly:
-            return true;
-        case SubdivisionScheme::CatmullClark:
-        case SubdivisionScheme::DooSabin:
-        case SubdivisionScheme::QuadSplit:
-            return false;
-    }
-    return false;
-}
-
-// Butterfly's stencil reads the faces beyond every edge; Doo-Sabin takes the outside face
-// for an already rebuilt neighbour. Neither can meet a boundary.
-bool needsClosed(SubdivisionScheme scheme) {
-    return scheme == SubdivisionScheme::Butterfly || scheme == SubdivisionScheme::DooSabin;
-}
-
-}  // namespace
 
 Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
     if (const Refusal r = meshCommandRefusal(); r != Refusal::None) {
@@ -39,10 +14,11 @@ Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
     if (!m_bRegular) {
         return Refusal::NotRegular;
     }
-    if (needsClosed(scheme) && !m_bClosed) {
+    const MeshNeeds needs = subdivisionNeeds(scheme);
+    if (needs.closed && !m_bClosed) {
         return Refusal::NotClosed;
     }
-    if (needsTriangles(scheme) && m_model.meshKind != MeshKind::Triangles) {
+    if (needs.triangles && m_model.meshKind != MeshKind::Triangles) {
         return Refusal::NotTriangles;
     }
     return Refusal::None;

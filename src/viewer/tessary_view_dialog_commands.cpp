@@ -127,7 +127,7 @@ void CTessaryView::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enable(m_do
 
 void CTessaryView::OnBackgroundSet() {
     PackedColor color = m_bgColor;
-    if (!chooseColor(color)) {
+    if (!chooseColor(color, "Background Color")) {
         return;
     }
     m_bgColor = color;
@@ -147,7 +147,7 @@ void CTessaryView::OnBackgroundDefault() {
 void CTessaryView::OnWireColorSet() {
     Model& model = m_doc.m_model;
     PackedColor color = model.getWireColor();
-    if (!chooseColor(color)) {
+    if (!chooseColor(color, "Wireframe Color")) {
         return;
     }
     if (model.setWireColor(color)) {
@@ -301,7 +301,7 @@ void CTessaryView::OnMeshInfo() {
         return;
     }
     CMeshInfoDlg dlg(this);
-    dlg.setInfo(meshInfoText(m_doc.mesh()));
+    dlg.setInfo(meshInfoText(m_doc));
     dlg.DoModal();
 }
 void CTessaryView::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
@@ -310,7 +310,8 @@ void CTessaryView::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHa
 
 void CTessaryView::OnExportImage() {
     std::string path;
-    if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path)) {
+    if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path,
+                        "Export BMP")) {
         return;
     }
     if (!exportImage(path)) {
@@ -335,9 +336,9 @@ namespace {
 
 using MeshExport = bool (CTessaryDoc::*)(const std::string&);
 
-void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter) {
+void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter, const char* caption) {
     std::string path;
-    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path)) {
+    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption)) {
         return;
     }
     bool written = false;
@@ -356,24 +357,25 @@ constexpr const char* kStlFilter = "STL File (*.stl)|*.stl|All Files (*.*)|*.*||
 
 void CTessaryView::OnExportStlAscii() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter);
+        exportMesh(m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter, "Export ASCII STL");
     }
 }
 void CTessaryView::OnExportStlBinary() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter);
+        exportMesh(m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter, "Export Binary STL");
     }
 }
 void CTessaryView::OnUpdateExportStl(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None); }
 
 void CTessaryView::OnExportPoints() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||");
+        exportMesh(m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||",
+                   "Export Point Cloud");
     }
 }
 void CTessaryView::OnExportPly() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||");
+        exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||", "Export PLY");
     }
 }
 void CTessaryView::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }

@@ -245,19 +245,29 @@ private slots:
         CTessaryView& view = app->view();
         const Camera before = view.m_camera;
         QString shown;
+        bool stayedOpen = false;
+        QString kept;
         whenModal<CViewingDlg>([&](CViewingDlg* d) {
             typeInto(d, field.toLatin1().constData(), value);
             if (field == "upZ") {
                 typeInto(d, "upY", "0");
             }
-            whenModal<QMessageBox>([&shown](QMessageBox* box) {
+            whenModal<QMessageBox>([&, d](QMessageBox* box) {
                 shown = box->text();
                 box->accept();
+                // The refusal comes before the dialog closes: it is still up with what was typed.
+                QTimer::singleShot(0, d, [&, d] {
+                    stayedOpen = d->isVisible();
+                    kept = editText(d, field.toLatin1().constData());
+                    pressCancel(d);
+                });
             });
             pressOk(d);
         });
         app->frame().runCommand(ID_VIEWING_SET);
-        QTRY_COMPARE(shown, message);
+        QCOMPARE(shown, message);
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, value);
         QVERIFY(sameVectors(view.m_camera.from, before.from));
         QVERIFY(sameVectors(view.m_camera.up, before.up));
         QCOMPARE(view.m_camera.viewAngle, before.viewAngle);

@@ -26,3 +26,10 @@ tessary_gui_test(display_list_test SOURCES window/display_list_test.cpp LIBS tes
 # Long use of one window: many files, each followed by the commands the menus enable.
 tessary_gui_test(repeated_use_test SOURCES window/repeated_use_test.cpp window/window_fixtures.cpp LIBS tessary_app)
 target_compile_definitions(repeated_use_test PRIVATE TESSARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# A dense mesh of tiny faces in the window and the command-line picture: lit, graded, and not
+# hidden under its wireframe.
+tessary_gui_test(dense_mesh_picture_test SOURCES window/dense_mesh_picture_test.cpp window/window_fixtures.cpp
+                 LIBS tessary_app tessary_test_support)
+target_compile_definitions(dense_mesh_picture_test PRIVATE TESSARY_CLI_PATH="$<TARGET_FILE:tessary-cli>")
+add_dependencies(dense_mesh_picture_test tessary-cli)
