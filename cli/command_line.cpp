@@ -5,35 +5,13 @@
 #include <map>
 #include <sstream>
 
+#include "help/program_help.h"
+
 namespace tessary::cli {
 
-const char* usageText() {
-    return "Usage: tessary-cli INPUT.off [STEP ...]\n"
-           "Opens INPUT, then runs the steps from left to right.\n"
-           "\n"
-           "Steps:\n"
-           "  --info                     print counts, bounds, kind, closed and regular\n"
-           "  --smooth | --flat          smooth (saves NOFF) or flat (saves OFF) shading\n"
-           "  --save PATH                save as OFF/NOFF; PATH becomes the document's file\n"
-           "  --export-stl PATH          binary STL (triangle meshes)\n"
-           "  --export-stl-ascii PATH    ASCII STL (triangle meshes)\n"
-           "  --export-ply PATH          ASCII PLY\n"
-           "  --export-points PATH       binary point/normal cloud\n"
-           "  --subdivide SCHEME         one step of 4-split, 9-split, pn-split, loop, butterfly,\n"
-           "                             catmull-clark, doo-sabin or quad-split\n"
-           "  --decimate N               reduce a triangle mesh to N faces (3 < N < faces)\n"
-           "  --perturb P                move every coordinate by a random amount in [-P, +P]\n"
-           "  --seed S                   reseed the random numbers of --perturb\n"
-           "  --normalize                project every vertex onto the unit sphere\n"
-           "  --transform \"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"\n"
-           "                             replace every position p by M p + T\n"
-           "  --tessellate               split polygons into triangles\n"
-           "  --snapshot PATH.bmp [--size WxH]\n"
-           "                             render the default view to a BMP picture\n"
-           "  --help, --version\n"
-           "\n"
-           "Exit status: 0 every step ran; 1 usage error; 2 INPUT cannot be read;\n"
-           "3 a step was refused; 4 a file could not be written.\n";
+const std::string& usageText() {
+    static const std::string text = help::helpText(help::cliHelp());
+    return text;
 }
 
 bool parseLongArg(const std::string& s, long long& out) {

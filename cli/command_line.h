@@ -53,7 +53,8 @@ struct CommandLine {
 // Parses argv[1..]; on a usage error returns nullopt and sets `error`.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
 
-const char* usageText();
+// The --help text, also printed after a usage error.
+const std::string& usageText();
 
 // Locale-independent number parsing of whole arguments.
 bool parseLongArg(const std::string& s, long long& out);

@@ -5,12 +5,9 @@
 
 #include "cli/command_line.h"
 #include "cli/step_runner.h"
+#include "help/program_version.h"
 #ifdef TESSARY_HAS_SNAPSHOT
 #include "cli/snapshot_renderer.h"
-#endif
-
-#ifndef TESSARY_VERSION
-#define TESSARY_VERSION "1.5"
 #endif
 
 int main(int argc, char** argv) {
@@ -28,7 +25,7 @@ int main(int argc, char** argv) {
         return ExitOk;
     }
     if (cl->version) {
-        std::cout << "tessary-cli " TESSARY_VERSION "\n";
+        std::cout << "tessary-cli " << tessary::programVersion() << '\n';
         return ExitOk;
     }
 #ifdef TESSARY_HAS_SNAPSHOT

@@ -8,6 +8,7 @@
 
 #include "app/framework/dialog_units_qt.h"
 #include "app/toolbar_icons_qt.h"
+#include "help/program_version.h"
 
 namespace tessary {
 
@@ -15,7 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Tessary"));
     auto* icon = new QLabel(this);
     icon->setPixmap(applicationIcon().pixmap(32, 32));
-    auto* text = new QLabel(QStringLiteral("Tessary Version 1.5"), this);
+    auto* text = new QLabel(QStringLiteral("Tessary Version %1").arg(QString::fromLatin1(programVersion())), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,5 +1,6 @@
 #pragma once
-// The About box: the application icon, "Tessary Version 1.5" and an OK button.
+// The About box: the application icon, "Tessary Version" with the version the build declares,
+// and an OK button.
 
 #include <QDialog>
 

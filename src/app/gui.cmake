@@ -34,7 +34,7 @@ add_library(tessary_app STATIC
   about_dlg.cpp
   toolbar_icons_qt.cpp
 )
-target_link_libraries(tessary_app PUBLIC tessary_view PRIVATE tessary_warnings)
+target_link_libraries(tessary_app PUBLIC tessary_view tessary_help PRIVATE tessary_warnings)
 if(TARGET tessary_dialogs)
   target_link_libraries(tessary_app PUBLIC tessary_dialogs)
 endif()

@@ -1,19 +1,36 @@
-// tessary [FILE]: without an argument a new document, with one that file opened.
+// tessary [FILE]: without an argument a new document, with one that file opened;
+// tessary --help | --version.
 #include <QApplication>
 #include <QSurfaceFormat>
 #include <clocale>
+#include <cstdio>
+#include <string_view>
 
 #include "app/tessary_app.h"
+#include "help/program_help.h"
+#include "help/program_version.h"
 #include "viewer/tessary_view.h"
 
 int main(int argc, char* argv[]) {
+    // Answered before Qt starts, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(tessary::help::helpText(tessary::help::windowHelp()).c_str(), stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("tessary %s\n", tessary::programVersion());
+            return 0;
+        }
+    }
     QSurfaceFormat::setDefaultFormat(tessary::CTessaryView::surfaceFormat());
     QApplication application(argc, argv);
     // Qt adopts the user's locale; numbers in files and on the command line never do.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("Quillworks"));
     QApplication::setApplicationName(QStringLiteral("Tessary"));
-    QApplication::setApplicationVersion(QStringLiteral("1.5"));
+    QApplication::setApplicationVersion(QString::fromLatin1(tessary::programVersion()));
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

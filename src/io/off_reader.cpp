@@ -1,10 +1,5 @@
 #include "io/off_reader.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -14,8 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <new>
 #include <vector>
 
+#include "io/input_file.h"
+#include "mesh/memory_budget.h"
 #include "mesh/mesh_builder.h"
 
 namespace tessary {
@@ -212,6 +210,17 @@ public:
                                         std::to_string(faceCount_) + " faces) cannot fit in a file of " +
                                         std::to_string(in_.fileSize()) + " bytes");
         }
+        // The least this mesh can take (one corner a face) must fit in what memory is left,
+        // or the reader refuses before allocating instead of failing half-way.
+        const std::uint64_t least =
+            numbers * sizeof(float) + 4 * sizeof(int) * static_cast<std::uint64_t>(faceCount_) +
+            meshRecordBytes(static_cast<std::uint64_t>(vertexCount_), static_cast<std::uint64_t>(faceCount_),
+                            static_cast<std::uint64_t>(faceCount_));
+        if (least > memoryHeadroomBytes()) {
+            return fail(countLine_, "not enough memory for " + formatCount(static_cast<std::uint64_t>(vertexCount_)) +
+                                        " vertices and " + formatCount(static_cast<std::uint64_t>(faceCount_)) +
+                                        " faces (at least " + formatBytes(least) + ")");
+        }
         coords_.resize(static_cast<std::size_t>(vertexCount_) * stride_);
         for (std::size_t i = 0; i < coords_.size(); ++i) {
             const std::string_view t = in_.token();
@@ -232,6 +241,15 @@ public:
         }
         return true;
     }
+
+    // The records the builder is about to make, with every corner known now.
+    std::uint64_t meshBytes() const {
+        const auto corners = static_cast<std::uint64_t>(indices_.size());
+        return meshRecordBytes(static_cast<std::uint64_t>(vertexCount_), corners,
+                               static_cast<std::uint64_t>(faceCount_));
+    }
+    int vertexCount() const { return vertexCount_; }
+    int faceCount() const { return faceCount_; }
 
     bool build(Mesh& mesh, MeshFlags& flags, OffFormat format) {
         std::vector<const int*> faces(static_cast<std::size_t>(faceCount_));
@@ -320,96 +338,46 @@ private:
     std::vector<int> indices_;
 };
 
-// The file's bytes, mapped read-only where possible.
-class MappedFile {
-public:
-    bool open(const std::string& path, OffReadError* error) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            return fail(error, "cannot open the file: " + std::string(std::strerror(errno)));
-        }
-        struct stat st {};
-        if (fstat(fd_, &st) != 0) {
-            return fail(error, "cannot read the file: " + std::string(std::strerror(errno)));
-        }
-        if (!S_ISREG(st.st_mode)) {
-            return fail(error, S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
-        }
-        size_ = static_cast<std::size_t>(st.st_size);
-        if (size_ == 0) {
-            return true;
-        }
-        void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-        if (p != MAP_FAILED) {
-            mapped_ = p;
-            data_ = static_cast<const char*>(p);
-            return true;
-        }
-        // Some file systems cannot map; read the bytes instead.
-        copy_.resize(size_);
-        std::size_t done = 0;
-        while (done < size_) {
-            const ssize_t n = ::read(fd_, copy_.data() + done, size_ - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return fail(error, "cannot read the file: " + std::string(n < 0 ? std::strerror(errno) : "it shrank"));
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        data_ = copy_.data();
-        return true;
-    }
-
-    ~MappedFile() {
-        if (mapped_ != nullptr) {
-            munmap(mapped_, size_);
-        }
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    const char* data() const { return data_; }
-    std::size_t size() const { return size_; }
-
-private:
-    static bool fail(OffReadError* error, const std::string& message) {
-        if (error != nullptr) {
-            error->line = 0;
-            error->message = message;
-        }
-        return false;
-    }
-
-    int fd_ = -1;
-    void* mapped_ = nullptr;
-    const char* data_ = "";
-    std::size_t size_ = 0;
-    std::vector<char> copy_;
-};
-
 }  // namespace
 
 bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
                  OffReadError* error) {
-    BodyParser parser(data, size, format, error);
-    if (!parser.parse()) {
-        return false;
-    }
-    if (!parser.build(mesh, flags, format)) {
+    auto fail = [error](std::string message) {
         if (error != nullptr) {
-            *error = {0, "the faces do not form a mesh"};
+            *error = {0, std::move(message)};
         }
         return false;
+    };
+    try {
+        BodyParser parser(data, size, format, error);
+        if (!parser.parse()) {
+            return false;
+        }
+        const std::uint64_t need = parser.meshBytes();
+        if (need > memoryHeadroomBytes()) {
+            return fail("not enough memory for a mesh of " + formatCount(static_cast<std::uint64_t>(parser.faceCount())) +
+                        " faces (about " + formatBytes(need) + ")");
+        }
+        try {
+            if (!parser.build(mesh, flags, format)) {
+                return fail("the faces do not form a mesh");
+            }
+        } catch (const std::bad_alloc&) {
+            mesh.clear();  // half built: better empty than inconsistent
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory to read the mesh");
     }
     return true;
 }
 
 bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags, OffReadError* error) {
-    MappedFile file;
-    if (!file.open(path, error)) {
+    InputFile file;
+    if (!file.read(path)) {
+        if (error != nullptr) {
+            *error = {0, file.error()};
+        }
         return false;
     }
     return readOffText(file.data(), file.size(), format, mesh, flags, error);

@@ -1,11 +1,11 @@
 #include "app/framework/archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "io/input_file.h"
 
 namespace tessary {
 
@@ -14,18 +14,8 @@ CFile::~CFile() { close(); }
 bool CFile::openForReading(const std::string& path) {
     close();
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error_ = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
-        close();
-        return false;
-    }
-    return true;
+    fd_ = openRegularFileForReading(path, error_);
+    return fd_ >= 0;
 }
 
 std::size_t CFile::read(void* buffer, std::size_t count) {

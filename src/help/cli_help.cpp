@@ -1,0 +1,72 @@
+#include "help/program_help.h"
+
+namespace tessary::help {
+
+const ProgramHelp& cliHelp() {
+    static const ProgramHelp help{
+        "tessary-cli",
+        "run Tessary's mesh commands on OFF files, without a window",
+        {"tessary-cli INPUT.off [STEP ...]", "tessary-cli --help | --version"},
+        {
+            "Opens INPUT, then runs the steps from left to right.",
+            "INPUT is an OFF mesh (keyword OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF or STCNOFF at the "
+            "very first byte). Each step is the command of the same name in the Tessary window, run on the "
+            "same document, so a file written here holds the very bytes the window would write.",
+            "Every argument is checked before INPUT is opened: a usage error never depends on the file. "
+            "The first step that is refused, or whose file cannot be written, stops the run, and no later "
+            "step runs. Messages go to standard error; only --info prints to standard output.",
+            "Numbers are read and written in the C locale (a point before the decimals), whatever the "
+            "language settings say.",
+        },
+        "Steps",
+        {
+            {"--info", "", "print the counts, bounds, centre, centroid, kind, and whether the mesh is "
+                           "closed and regular"},
+            {"--smooth", "", "smooth shading: --save then writes NOFF, with vertex normals"},
+            {"--flat", "", "flat shading: --save then writes plain OFF (the default)"},
+            {"--save", "PATH", "save as OFF or NOFF; PATH becomes the document's file, so the mesh name "
+                               "of a later ASCII STL follows it"},
+            {"--export-stl", "PATH", "binary STL (triangle meshes only)"},
+            {"--export-stl-ascii", "PATH", "ASCII STL (triangle meshes only)"},
+            {"--export-ply", "PATH", "ASCII PLY"},
+            {"--export-points", "PATH", "binary point/normal cloud"},
+            {"--subdivide", "SCHEME", "one step of 4-split, 9-split, pn-split or loop (regular triangle "
+                                      "meshes), butterfly (closed regular triangle meshes), catmull-clark or "
+                                      "quad-split (regular meshes), doo-sabin (closed regular meshes)"},
+            {"--decimate", "N", "reduce a regular triangle mesh to N faces by edge collapse (3 < N < "
+                                "faces)"},
+            {"--perturb", "P", "move every coordinate by a random amount in [-P, +P]"},
+            {"--seed", "S", "reseed the random numbers of --perturb (0 to 4294967295), where it stands"},
+            {"--normalize", "", "project every vertex onto the unit sphere"},
+            {"--transform", "\"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"",
+             "replace every position p by M p + T (one argument of 12 numbers)"},
+            {"--tessellate", "", "split polygons into triangles (refused for a triangle mesh)"},
+            {"--snapshot", "PATH.bmp [--size WxH]", "render the default view to a BMP picture, 640x480 "
+                                                    "unless --size gives each side from 1 to 16384"},
+            {"--help, -h", "", "print this help and exit"},
+            {"--version", "", "print the version and exit"},
+        },
+        {
+            {0, "every step ran"},
+            {1, "usage error (nothing was opened), or a step this build cannot run"},
+            {2, "INPUT cannot be read as an OFF mesh; the message says why and on which line"},
+            {3, "a step was refused, as the window disables its menu item (no mesh, not regular, not "
+                "closed, not a triangle mesh, an impossible decimation target)"},
+            {4, "a file could not be written; an existing file of that name is left as it was"},
+        },
+        {
+            {"tessary-cli cow.off --info", "Print what the mesh holds"},
+            {"tessary-cli cow.off --subdivide loop --decimate 5000 --save cow-5000.off",
+             "One Loop step, then decimation to 5000 triangles, saved as OFF"},
+            {"tessary-cli part.off --tessellate --smooth --save t.off --export-stl t.stl",
+             "Triangles with vertex normals, saved as NOFF and exported as binary STL"},
+            {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.bmp --size 800x600",
+             "A repeatable random perturbation, pictured"},
+        },
+        {},
+        {"tessary(1)"},
+    };
+    return help;
+}
+
+}  // namespace tessary::help

@@ -1,0 +1,7 @@
+#include "help/program_version.h"
+
+namespace tessary {
+
+const char* programVersion() { return TESSARY_VERSION; }
+
+}  // namespace tessary

@@ -1,0 +1,46 @@
+#include "help/program_help.h"
+
+namespace tessary::help {
+
+const ProgramHelp& windowHelp() {
+    static const ProgramHelp help{
+        "tessary",
+        "view and edit polygon meshes",
+        {"tessary [FILE]", "tessary --help | --version"},
+        {
+            "Opens FILE, an OFF mesh, in a window, or starts with an empty document when no FILE is "
+            "given. The mesh is drawn with OpenGL, flat or smooth shaded, with a wireframe over it if "
+            "wished, one material outside and another inside, one light, and a camera that orbits the "
+            "model or moves freely, with three saved views besides the default one.",
+            "The menus refine the mesh by one step of eight subdivision schemes, decimate it, perturb, "
+            "normalize, transform or tessellate it, save it as OFF or NOFF, export it as STL, PLY or a "
+            "point cloud, and save the picture as a BMP file. A mesh file dropped on the window opens as "
+            "File > Open opens it; of several files dropped, the first.",
+            "Mouse: the left button turns the camera around the model (or turns the view of the free "
+            "camera), the right button moves it nearer or farther. Keys: 1, 2 and 3 load the saved views, "
+            "Ctrl+1 to Ctrl+3 save them, Home loads the default view, C toggles the free camera.",
+            "tessary-cli(1) runs the same commands on files without a window.",
+        },
+        "Options",
+        {
+            {"--help, -h", "", "print this help and exit"},
+            {"--version", "", "print the version and exit"},
+        },
+        {
+            {0, "the window was closed"},
+            {1, "FILE could not be opened (the window said why)"},
+        },
+        {
+            {"tessary mesh.off", "Open mesh.off"},
+        },
+        {
+            "~/.config/Quillworks/Tessary.conf keeps the colours, the recent files and the window's size, "
+            "position and maximised state between runs (the folder follows XDG_CONFIG_HOME when it is "
+            "set).",
+        },
+        {"tessary-cli(1)"},
+    };
+    return help;
+}
+
+}  // namespace tessary::help
