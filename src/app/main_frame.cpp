@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -26,6 +27,20 @@ constexpr const char* kIdleText = "Ready";
 // "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
 QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
+
+// Menus whose disabled items can still be highlighted, as on the platform the program was
+// designed for: the status bar then shows the item's prompt, which for a greyed mesh command
+// says why it is greyed.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 }  // namespace
 
@@ -153,7 +168,10 @@ void CMainFrame::buildMenus() {
     buildToolsMenu();
     buildHelpMenu();
     setMeshCommandReasons();
+    auto* menuStyle = new MenuStyle;
+    menuStyle->setParent(this);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setStyle(menuStyle);
         connect(menu, &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
     }
 }

@@ -28,8 +28,7 @@ const char* refusalText(Refusal r) {
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
         case Refusal::CoordinateOutOfRange:
-            return "a coordinate of the result would not be finite or would not fit a 32-bit float; "
-                   "the mesh is unchanged";
+            return "a coordinate of the result would not be finite or would not fit a 32-bit float";
         case Refusal::NotAvailable:
             return "not available";
     }

@@ -32,6 +32,14 @@ std::string decimatePrompt(int faces) {
     return text;
 }
 
+// A vertex tool that ran but whose result was refused: say why, since nothing shows it.
+void reportRefusedResult(const CTessaryDoc& doc, const char* command) {
+    if (doc.lastCommandRefusal() == Refusal::CoordinateOutOfRange) {
+        AfxMessageBox(std::string(command) + " was not applied: " + refusalText(Refusal::CoordinateOutOfRange) +
+                      ". The mesh is unchanged.");
+    }
+}
+
 // Red, green and blue of a light colour into a dialog colour and back, as floats: a round
 // trip through packed words would lose precision on an unchanged OK.
 void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
@@ -78,11 +86,13 @@ void CTessaryView::OnPerturb() {
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
     }
-    if (m_doc.perturb(dlg.m_value)) {
-        fitViews();
-        loadView(0);
-        InvalidateRect();
+    if (!m_doc.perturb(dlg.m_value)) {
+        reportRefusedResult(m_doc, "Perturb");
+        return;
     }
+    fitViews();
+    loadView(0);
+    InvalidateRect();
 }
 void CTessaryView::OnUpdatePerturb(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
 
@@ -115,11 +125,13 @@ void CTessaryView::OnMatrixTransform() {
     const Vector3 r1(m[3], m[4], m[5]);
     const Vector3 r2(m[6], m[7], m[8]);
     const Vector3 t(dlg.m_translation[0], dlg.m_translation[1], dlg.m_translation[2]);
-    if (m_doc.transform(r0, r1, r2, t)) {
-        fitViews();
-        loadView(0);
-        InvalidateRect();
+    if (!m_doc.transform(r0, r1, r2, t)) {
+        reportRefusedResult(m_doc, "Matrix Transform");
+        return;
     }
+    fitViews();
+    loadView(0);
+    InvalidateRect();
 }
 void CTessaryView::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
 

@@ -33,3 +33,8 @@ tessary_gui_test(dense_mesh_picture_test SOURCES window/dense_mesh_picture_test.
                  LIBS tessary_app tessary_test_support)
 target_compile_definitions(dense_mesh_picture_test PRIVATE TESSARY_CLI_PATH="$<TARGET_FILE:tessary-cli>")
 add_dependencies(dense_mesh_picture_test tessary-cli)
+
+# What the window tells the user and keeps for them: open and revert prompts, the title's
+# modified marker, why a command is greyed out, captions and dialog sizes.
+tessary_gui_test(window_feedback_test SOURCES window/window_feedback_test.cpp window/window_fixtures.cpp
+                 LIBS tessary_app tessary_test_support)

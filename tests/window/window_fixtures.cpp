@@ -56,6 +56,7 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file) {
     // A file that does not open shows a box; answer it so the test fails instead of waiting.
     answerNextMessageBox();
     const bool started = app->InitInstance(arguments, false);
+    stopAnsweringMessageBoxes();
     const QString message = takeAnsweredText();
     if (!started || !message.isEmpty()) {
         qWarning("start-up failed: %s", qPrintable(message));
@@ -103,6 +104,13 @@ void answerNextMessageBox(int standardButton) {
         }
     });
     timer->start();
+}
+
+void stopAnsweringMessageBoxes() {
+    if (g_answerer) {
+        g_answerer->stop();
+        g_answerer->deleteLater();
+    }
 }
 
 QString takeAnsweredText() {

@@ -41,6 +41,8 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file = QString());
 // Call before the code that shows the box; collect the text with takeAnsweredText().
 void answerNextMessageBox(int standardButton = 0x00000400 /* QMessageBox::Ok */);
 QString takeAnsweredText();
+// Stops an answerer that is still waiting, so that it cannot take a box meant for another.
+void stopAnsweringMessageBoxes();
 
 // A fresh frame of the view, and the colour at its centre.
 QImage picture(CTessaryApp& app);
