@@ -1,7 +1,7 @@
 // Window figures on a mesh of about a million faces: how long compiling the display list
 // takes, and how many frames per second an orbit gets, once in a bare GL context (the cost
 // of the frame itself) and once through the real window (with the toolkit's composition).
-// Run it on an X server, e.g. tests/window/run_under_xvfb.sh build/bench/window_bench [FACES].
+// Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench [FACES].
 #include <GL/gl.h>
 
 #include <QApplication>
@@ -16,11 +16,11 @@
 
 #include "app/main_frame.h"
 #include "app/tessary_app.h"
-#include "app/tessary_doc.h"
+#include "document/tessary_doc.h"
 #include "bench_support.h"
-#include "viewer/camera.h"
-#include "viewer/model.h"
-#include "viewer/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/model.h"
+#include "render/scene_renderer.h"
 #include "viewer/tessary_view.h"
 
 using namespace tessary;

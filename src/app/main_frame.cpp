@@ -11,11 +11,11 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "app/command_ids.h"
-#include "app/disabled_reason.h"
+#include "ui/command_ids.h"
+#include "document/disabled_reason.h"
 #include "app/tessary_app.h"
-#include "app/tessary_doc.h"
-#include "app/toolbar_icons_qt.h"
+#include "document/tessary_doc.h"
+#include "ui/toolbar_icons_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {

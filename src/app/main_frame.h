@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "app/framework/command_update_qt.h"
+#include "ui/command_update_qt.h"
 
 class QLabel;
 class QMenu;

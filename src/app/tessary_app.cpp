@@ -8,16 +8,16 @@
 #include <QSettings>
 #include <QStatusBar>
 
-#include "app/about_dlg.h"
-#include "app/command_ids.h"
-#include "app/framework/file_filter_qt.h"
-#include "app/framework/profile_qt.h"
-#include "app/framework/ui_services.h"
-#include "app/framework/wait_cursor.h"
-#include "app/framework/wait_cursor_qt.h"
+#include "ui/about_dlg.h"
+#include "ui/command_ids.h"
+#include "ui/file_filter_qt.h"
+#include "ui/profile_qt.h"
+#include "ui/ui_services.h"
+#include "framework/wait_cursor.h"
+#include "ui/wait_cursor_qt.h"
 #include "app/main_frame.h"
-#include "app/tessary_doc.h"
-#include "app/toolbar_icons_qt.h"
+#include "document/tessary_doc.h"
+#include "ui/toolbar_icons_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {

@@ -7,11 +7,11 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
-#include "app/framework/ui_services.h"
-#include "appearance/color_settings.h"
-#include "appearance/light_gl.h"
-#include "viewer/display_list_release.h"
-#include "viewer/scene_renderer.h"
+#include "ui/ui_services.h"
+#include "scene/color_settings.h"
+#include "render/light_gl.h"
+#include "render/display_list_release.h"
+#include "render/scene_renderer.h"
 
 namespace tessary {
 

@@ -13,12 +13,12 @@
 #include <array>
 #include <string>
 
-#include "app/framework/command_update_qt.h"
-#include "app/tessary_doc.h"
-#include "appearance/light.h"
-#include "appearance/material.h"
+#include "ui/command_update_qt.h"
+#include "document/tessary_doc.h"
+#include "scene/light.h"
+#include "scene/material.h"
 #include "subdivision/subdivision_scheme.h"
-#include "viewer/camera.h"
+#include "scene/camera.h"
 
 namespace tessary {
 

@@ -4,7 +4,7 @@
 // always agree.
 #include "viewer/tessary_view.h"
 
-#include "app/framework/ui_services.h"
+#include "ui/ui_services.h"
 
 namespace tessary {
 

@@ -3,19 +3,19 @@
 // nothing chosen is lost should the program end abnormally.
 #include <cstdio>
 
-#include "app/framework/ui_services.h"
-#include "app/framework/wait_cursor.h"
-#include "app/mesh_info.h"
-#include "app/mesh_info_dlg.h"
-#include "appearance/color_settings.h"
-#include "appearance/lighting_dlg.h"
-#include "appearance/material_dlg.h"
-#include "tools/integer_value_dlg.h"
-#include "tools/real_value_dlg.h"
-#include "tools/transform_dlg.h"
-#include "viewer/pixel_readback.h"
+#include "ui/ui_services.h"
+#include "framework/wait_cursor.h"
+#include "document/mesh_info.h"
+#include "ui/mesh_info_dlg.h"
+#include "scene/color_settings.h"
+#include "ui/lighting_dlg.h"
+#include "ui/material_dlg.h"
+#include "ui/integer_value_dlg.h"
+#include "ui/real_value_dlg.h"
+#include "ui/transform_dlg.h"
+#include "render/pixel_readback.h"
 #include "viewer/tessary_view.h"
-#include "viewer/viewing_dlg.h"
+#include "ui/viewing_dlg.h"
 
 namespace tessary {
 

@@ -1,0 +1,282 @@
+#include "document/tessary_doc.h"
+
+#include <chrono>
+
+#include "framework/wait_cursor.h"
+#include "io/mesh_writers.h"
+#include "io/mesh_reader.h"
+#include "mesh/mesh_transfer.h"
+
+namespace tessary {
+
+const char* refusalText(Refusal r) {
+    switch (r) {
+        case Refusal::None:
+            return "";
+        case Refusal::NoMesh:
+            return "no mesh is loaded";
+        case Refusal::NoFaces:
+            return "The mesh has no faces.";
+        case Refusal::NotRegular:
+            return "the mesh is not regular (it is not a consistently oriented manifold)";
+        case Refusal::NotClosed:
+            return "the mesh is not closed";
+        case Refusal::NotTriangles:
+            return "the mesh is not a triangle mesh";
+        case Refusal::AlreadyTriangles:
+            return "the mesh is already a triangle mesh";
+        case Refusal::TargetOutOfRange:
+            return "Unable to decimate mesh to requested number of triangles.";
+        case Refusal::CoordinateOutOfRange:
+            return "a coordinate of the result would not be finite or would not fit a 32-bit float";
+        case Refusal::NotAvailable:
+            return "not available";
+    }
+    return "";
+}
+
+std::string meshNameFromPath(const std::string& path) {
+    const auto sep = path.find_last_of("/\\");
+    std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+CTessaryDoc::CTessaryDoc() {
+    m_model.setFlag(ShowWireframe, true);
+    m_random.seed(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+int CTessaryDoc::nextRandom() { return static_cast<int>(m_random() >> 17); }
+
+bool CTessaryDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+void CTessaryDoc::DeleteContents() {
+    m_model.clear();
+    m_bHasMesh = false;
+    m_bCanRevert = false;
+    // The exports propose the mesh name: an emptied document has none of the old file's.
+    m_strFilePath.clear();
+    m_strMeshName = "None";
+    CDocument::DeleteContents();
+}
+
+void CTessaryDoc::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) {
+        return;  // saving goes through OnSaveDocument
+    }
+    m_offFormat = OffPlain;
+    const std::string path = ar.GetFile()->GetFilePath();
+    ar.Flush();
+    if (!readMeshFile(path)) {
+        AfxThrowArchiveException(CArchiveException::badSchema, "Cannot open " + path + ": " + m_strReadError);
+    }
+    m_bHasMesh = true;
+    m_strFilePath = path;
+    m_strMeshName = meshNameFromPath(path);
+    m_bCanRevert = true;
+    m_revertFormat = m_offFormat;
+}
+
+void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
+    DeleteContents();
+    moveMeshInto(opened.m_model.mesh, m_model.mesh);
+    m_model.meshKind = opened.m_model.meshKind;
+    m_bHasMesh = opened.m_bHasMesh;
+    m_offFormat = opened.m_offFormat;
+    m_bCanRevert = opened.m_bCanRevert;
+    m_revertFormat = opened.m_revertFormat;
+    m_strFilePath = opened.m_strFilePath;
+    m_strMeshName = opened.m_strMeshName;
+    m_meshFlags = opened.m_meshFlags;
+    m_fileFormat = opened.m_fileFormat;
+    m_bRegular = opened.m_bRegular;
+    m_bClosed = opened.m_bClosed;
+    m_model.meshChanged();
+    SetPathName(opened.GetPathName());
+    SetModifiedFlag(false);
+    opened.DeleteContents();
+}
+
+bool CTessaryDoc::hideWireframeForLargeMesh() {
+    if (mesh().faceCount() <= kLargeMeshFaces || !m_model.hasFlag(ShowWireframe)) {
+        return false;
+    }
+    m_model.setFlag(ShowWireframe, false);
+    return true;
+}
+
+bool CTessaryDoc::readMeshFile(const std::string& path) {
+    MeshReadError error;
+    MeshFileKind kind;
+    if (!tessary::readMeshFile(path, m_model.mesh, m_meshFlags, kind, &error)) {
+        m_strReadError = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message : error.message;
+        return false;
+    }
+    m_strReadError.clear();
+    m_fileFormat = kind.format;
+    m_offFormat = kind.offFormat;
+    if (hasFlag(m_meshFlags, MeshFlags::HasQuads)) {
+        m_model.meshKind = MeshKind::Quads;
+    } else if (hasFlag(m_meshFlags, MeshFlags::HasPolygons)) {
+        m_model.meshKind = MeshKind::Polygons;
+    } else {
+        m_model.meshKind = MeshKind::Triangles;
+    }
+    m_bRegular = !hasFlag(m_meshFlags, MeshFlags::BadBoundary);
+    m_bClosed = hasFlag(m_meshFlags, MeshFlags::Closed);
+    Mesh& mesh = m_model.mesh;
+    mesh.computeFaceNormals();
+    mesh.computeVertexNormals();
+    mesh.computeBounds();
+    m_model.meshChanged();
+    return true;
+}
+
+bool CTessaryDoc::writeOffFile(const std::string& path) {
+    std::string error;
+    if (!writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error)) {
+        ReportSaveLoadException("Failed to save document: " + error);
+        return false;
+    }
+    return true;
+}
+
+Refusal CTessaryDoc::saveRefusal() const {
+    return m_bHasMesh && mesh().vertexCount() > 0 ? Refusal::None : Refusal::NoMesh;
+}
+
+bool CTessaryDoc::OnSaveDocument(const std::string& path) {
+    if (saveRefusal() != Refusal::None) {
+        ReportSaveLoadException("Cannot save " + path + ": there is no mesh to save");
+        return false;
+    }
+    CWaitCursor wait;
+    if (!writeOffFile(path)) {
+        return false;
+    }
+    m_strFilePath = path;
+    m_strMeshName = meshNameFromPath(path);
+    m_bCanRevert = true;
+    m_offFormat = m_model.hasFlag(FlatShading) ? OffPlain : OffHasNormals;
+    m_revertFormat = m_offFormat;
+    m_fileFormat = MeshFileFormat::Off;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CTessaryDoc::revert() {
+    if (!m_bCanRevert) {
+        return false;
+    }
+    // The file is parsed before the mesh is touched, so a failed read keeps what is shown.
+    if (!readMeshFile(m_strFilePath)) {
+        ReportSaveLoadException("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+Vector3 CTessaryDoc::boundsCenter() const { return (mesh().boundsMin + mesh().boundsMax) * 0.5; }
+
+Vector3 CTessaryDoc::meshCentroid() const { return mesh().centroid(); }
+
+double CTessaryDoc::largestExtent() const {
+    const Vector3 d = mesh().boundsMax - mesh().boundsMin;
+    double s = d.x;
+    if (d.y > s) {
+        s = d.y;
+    }
+    if (d.z > s) {
+        s = d.z;
+    }
+    return s;
+}
+
+Refusal CTessaryDoc::stlExportRefusal() const {
+    if (!m_bHasMesh) {
+        return Refusal::NoMesh;
+    }
+    return m_model.meshKind == MeshKind::Triangles ? Refusal::None : Refusal::NotTriangles;
+}
+
+Refusal CTessaryDoc::meshExportRefusal() const { return m_bHasMesh ? Refusal::None : Refusal::NoMesh; }
+
+bool CTessaryDoc::exportStlBinary(const std::string& path) {
+    if (m_model.meshKind != MeshKind::Triangles) {
+        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        return false;
+    }
+    std::string error;
+    if (!writeStlBinary(path, m_model.mesh, &error)) {
+        ReportSaveLoadException(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportStlAscii(const std::string& path) {
+    if (m_model.meshKind != MeshKind::Triangles) {
+        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        return false;
+    }
+    std::string error;
+    if (!writeStlAscii(path, m_model.mesh, m_strMeshName, &error)) {
+        ReportSaveLoadException(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportPoints(const std::string& path) {
+    std::string error;
+    if (!writePointCloud(path, m_model.mesh, &error)) {
+        ReportSaveLoadException(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportPly(const std::string& path) {
+    std::string error;
+    if (!writePly(path, m_model.mesh, &error)) {
+        ReportSaveLoadException(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportObj(const std::string& path) {
+    std::string error;
+    if (!writeObj(path, m_model.mesh, &error)) {
+        ReportSaveLoadException(error);
+        return false;
+    }
+    return true;
+}
+
+void CTessaryDoc::finishMeshCommand() {
+    m_lastCommandRefusal = Refusal::None;
+    m_model.meshChanged();
+    SetModifiedFlag(true);
+}
+
+Refusal CTessaryDoc::meshCommandRefusal() const {
+    if (!m_bHasMesh) {
+        return Refusal::NoMesh;
+    }
+    // A point cloud: the schemes and tools have no faces to work from, and would leave a
+    // mesh the reader refuses (Doo-Sabin keeps no vertex at all).
+    return mesh().faceCount() == 0 ? Refusal::NoFaces : Refusal::None;
+}
+
+bool CTessaryDoc::refuse(Refusal r) {
+    m_lastCommandRefusal = r;
+    return false;
+}
+
+}  // namespace tessary

@@ -1,0 +1,151 @@
+#pragma once
+// The one document: the model and its mesh, what is known about the file it came from, and
+// what the builder reported about the mesh. Every mesh command of the menus is a document
+// operation here, so the window, the command-line tool and the tests run the same code.
+//
+// Commands follow one shape: check the preconditions (the very functions the menus use to
+// enable their items), show the wait cursor, run, refresh the derived geometry, tell the
+// model, mark the document modified. A refused command does nothing and reports which
+// condition failed through its refusal function.
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "framework/cdocument.h"
+#include "io/mesh_reader.h"
+#include "mesh/mesh_flags.h"
+#include "subdivision/subdivision_scheme.h"
+#include "scene/model.h"
+
+namespace tessary {
+
+// Why a command cannot run now; Refusal::None when it can.
+enum class Refusal {
+    None,
+    NoMesh,
+    NoFaces,
+    NotRegular,
+    NotClosed,
+    NotTriangles,
+    AlreadyTriangles,
+    TargetOutOfRange,
+    // The result would hold a coordinate that is not finite or that no saved file could
+    // carry; the mesh is left as it was.
+    CoordinateOutOfRange,
+    NotAvailable,
+};
+
+// In words, for messages ("the mesh is not closed").
+const char* refusalText(Refusal r);
+
+// The file name without folder and extension; both '/' and '\' separate folders.
+std::string meshNameFromPath(const std::string& path);
+
+// Above this many faces the wireframe covers the whole picture (a black blob at a million),
+// so a mesh that large opens with it hidden.
+inline constexpr int kLargeMeshFaces = 250000;
+
+class CTessaryDoc : public CDocument {
+public:
+    bool m_bHasMesh = false;
+    Model m_model;
+    OffFormat m_offFormat = OffPlain;
+    bool m_bCanRevert = false;
+    OffFormat m_revertFormat = OffPlain;
+    std::string m_strFilePath;
+    std::string m_strMeshName = "None";
+    MeshFlags m_meshFlags = MeshFlags::None;
+    bool m_bRegular = false;
+    bool m_bClosed = false;
+    // The format of the file the mesh came from; Save writes OFF whatever it is.
+    MeshFileFormat m_fileFormat = MeshFileFormat::Off;
+
+    CTessaryDoc();
+    ~CTessaryDoc() override = default;
+
+    // Framework steps.
+    bool OnNewDocument() override;
+    void DeleteContents() override;
+    void Serialize(CArchive& ar) override;
+    bool OnSaveDocument(const std::string& path) override;
+
+    // The second half of File > Open: `opened` has read its file completely (OnOpenDocument
+    // returned true); its mesh and everything known about the file become this document's,
+    // unmodified, and `opened` is left empty. The display settings stay this document's.
+    void takeOpenedFile(CTessaryDoc& opened);
+    // Turns the wireframe off when the mesh has more than kLargeMeshFaces faces; true when
+    // it was on and is now off. Called once a file has opened.
+    bool hideWireframeForLargeMesh();
+
+    // Reads the file (OFF, STL, PLY or OBJ) into the model's mesh and brings the document up
+    // to date. On failure the current mesh is kept and lastReadError() says why.
+    bool readMeshFile(const std::string& path);
+    const std::string& lastReadError() const { return m_strReadError; }
+    // OFF when flat shading is on, NOFF (with vertex normals) when smooth.
+    bool writeOffFile(const std::string& path);
+    // Re-reads the file last opened or saved. A file that can no longer be read leaves the
+    // current mesh in place and returns false (lastError() says why).
+    bool revert();
+    bool canRevert() const { return m_bHasMesh && IsModified() && m_bCanRevert; }
+    // Save and Save As need a mesh: an empty one would be written as a file no reader takes.
+    Refusal saveRefusal() const;
+
+    Mesh& mesh() { return m_model.mesh; }
+    const Mesh& mesh() const { return m_model.mesh; }
+    Vector3 boundsCenter() const;
+    Vector3 meshCentroid() const;
+    double largestExtent() const;
+
+    // Exports. STL needs a triangle mesh; the others any loaded mesh.
+    bool exportStlBinary(const std::string& path);
+    bool exportStlAscii(const std::string& path);
+    bool exportPoints(const std::string& path);
+    bool exportPly(const std::string& path);
+    bool exportObj(const std::string& path);
+    Refusal stlExportRefusal() const;
+    Refusal meshExportRefusal() const;
+
+    // Subdivision: one step of one scheme.
+    Refusal subdivideRefusal(SubdivisionScheme scheme) const;
+    bool subdivide(SubdivisionScheme scheme);
+
+    // Decimation to a target face count (a triangle mesh, regular).
+    Refusal decimateRefusal() const;
+    // The range the prompt accepts: 3 < target < current face count.
+    bool decimateTargetInRange(int target) const;
+    bool decimate(int target);
+
+    // Vertex tools: any loaded mesh with faces. Perturb and Matrix Transform are refused,
+    // the mesh untouched, when a coordinate of the result would not fit a saved file
+    // (lastCommandRefusal() then says CoordinateOutOfRange).
+    Refusal vertexToolRefusal() const;
+    bool perturb(double limit);
+    bool normalize();
+    bool transform(const Vector3& row0, const Vector3& row1, const Vector3& row2, const Vector3& translation);
+
+    // Tessellation: a loaded mesh that is not already all triangles.
+    Refusal tessellateRefusal() const;
+    bool tessellate();
+
+    // Why the last mesh command returned false; None after one that ran.
+    Refusal lastCommandRefusal() const { return m_lastCommandRefusal; }
+
+    // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
+    void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
+    int nextRandom();
+
+private:
+    void finishMeshCommand();
+    // What every mesh command needs first: a mesh, and faces in it.
+    Refusal meshCommandRefusal() const;
+    // Records `r` as the reason of a command that does not run; returns false.
+    bool refuse(Refusal r);
+
+    Refusal m_lastCommandRefusal = Refusal::None;
+
+    std::string m_strReadError;
+    std::mt19937 m_random;
+};
+
+}  // namespace tessary

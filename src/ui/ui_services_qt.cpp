@@ -1,0 +1,72 @@
+// The modal services of ui_services.h over Qt widgets. Boxes and choosers are parented to
+// the active window so they are modal to the program and centred on it.
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "ui/file_filter_qt.h"
+#include "ui/ui_services.h"
+
+namespace tessary {
+
+namespace {
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+void AfxMessageBox(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), QString::fromStdString(text), QMessageBox::Ok,
+                    dialogParent());
+    box.exec();
+}
+
+bool askYesNo(const std::string& text) {
+    return QMessageBox::question(dialogParent(), QStringLiteral("Tessary"), QString::fromStdString(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool chooseColor(std::uint32_t& packed, const std::string& caption) {
+    const QColor initial(static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
+                         static_cast<int>((packed >> 16) & 0xFF));
+    QColorDialog dialog(initial, dialogParent());
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const QColor c = dialog.selectedColor();
+    packed = static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+             static_cast<std::uint32_t>(c.blue()) << 16;
+    return true;
+}
+
+bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
+                    std::string& path, const std::string& caption) {
+    const QString title = QString::fromStdString(caption);
+    QFileDialog dialog(dialogParent(), title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(qtFileFilter(filter));
+    dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+    dialog.selectFile(QString::fromStdString(initialName));
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return false;
+        }
+        const QString chosen = dialog.selectedFiles().first();
+        const QFileInfo info(chosen);
+        // A read-only file is refused and the chooser stays open, as for a read-only folder.
+        if (info.exists() && !info.isWritable()) {
+            QMessageBox::warning(&dialog, title,
+                                 info.fileName() + QStringLiteral(" is read-only.\nChoose another name."));
+            continue;
+        }
+        path = QFile::encodeName(chosen).toStdString();
+        return true;
+    }
+}
+
+}  // namespace tessary
