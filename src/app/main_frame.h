@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ui/command_update_qt.h"
@@ -22,6 +23,7 @@ namespace tessary {
 class CTessaryApp;
 class CTessaryDoc;
 class CTessaryView;
+class CViewDialogCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -35,8 +37,9 @@ public:
 
     // The action of a command, or null for an unknown identifier.
     QAction* action(unsigned id) const;
-    // Runs every update handler.
+    // Runs every update handler, and refreshes the mesh pane of the status bar.
     void updateCommandStates();
+    QLabel* meshStatusPane() const { return m_meshStatus; }
     // As a click on the item: runs the command when its update handler enables it, then
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
@@ -49,6 +52,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The keypad's standard views and projection toggle.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     using Handler = std::function<void()>;
@@ -79,11 +84,14 @@ private:
     // A disabled mesh command's prompt tells why it cannot run.
     void setDisabledReason(unsigned id, Reason reason);
     void setMeshCommandReasons();
+    void updateMeshStatus();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
     CTessaryView* m_view = nullptr;
+    std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
+    QLabel* m_meshStatus = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
@@ -10,7 +9,6 @@
 
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
-#include "ui/file_filter_qt.h"
 #include "ui/profile_qt.h"
 #include "ui/ui_services.h"
 #include "framework/wait_cursor.h"
@@ -25,10 +23,22 @@ namespace tessary {
 namespace {
 
 constexpr const char* kOffFilter = "OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||";
+// Every format the document opens first, then one filter per format.
+constexpr const char* kOpenFilter =
+    "Meshes (*.off *.stl *.ply *.obj)|*.off;*.stl;*.ply;*.obj|OFF Meshes (*.OFF)|*.off|STL Files (*.stl)|*.stl|"
+    "PLY Files (*.ply)|*.ply|OBJ Files (*.obj)|*.obj|All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
 constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe";
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// /dir/scan.stl -> /dir/scan.off
+std::string offPathBeside(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? path.substr(0, dot) : path) + ".off";
+}
 
 }  // namespace
 
@@ -80,10 +90,9 @@ void CTessaryApp::OnFileNew() {
 void CTessaryApp::OnFileOpen() {
     // The file is chosen and read before the save prompt: cancelling the dialog, or a file
     // that does not read, must not have saved anything.
-    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("Open"), QString(),
-                                                      qtFileFilter(kOffFilter));
-    if (!path.isEmpty()) {
-        OpenDocumentFile(path);
+    std::string path;
+    if (chooseOpenFile(kOpenFilter, path)) {
+        OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
 
@@ -148,7 +157,9 @@ bool CTessaryApp::DoSave(const QString& path) {
 }
 
 void CTessaryApp::OnFileSave() {
-    if (m_doc->GetPathName().empty()) {
+    // A mesh opened from STL, PLY or OBJ has no OFF file yet; saving over the original would
+    // replace it with a file of another format.
+    if (m_doc->GetPathName().empty() || m_doc->m_fileFormat != MeshFileFormat::Off) {
         OnFileSaveAs();
         return;
     }
@@ -157,6 +168,9 @@ void CTessaryApp::OnFileSave() {
 
 void CTessaryApp::OnFileSaveAs() {
     std::string initial = m_doc->GetPathName().empty() ? m_doc->GetTitle() : m_doc->GetPathName();
+    if (!m_doc->GetPathName().empty() && m_doc->m_fileFormat != MeshFileFormat::Off) {
+        initial = offPathBeside(initial);  // NAME.off beside the original
+    }
     std::string path;
     if (!chooseSaveFile("off", initial, kOffFilter, path)) {
         return;

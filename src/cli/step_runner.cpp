@@ -96,12 +96,15 @@ public:
 
 private:
     int refused(const Step& s, Refusal r) {
-        if (r == Refusal::NotAvailable) {
-            err_ << "tessary-cli: " << describe(s) << ": not available\n";
-            return ExitUsage;
-        }
         err_ << "tessary-cli: " << describe(s) << ": refused: " << refusalText(r) << '\n';
         return ExitRefused;
+    }
+
+    // A step this build cannot run (no picture renderer), or a command that did not run
+    // although nothing refused it.
+    int notAvailable(const Step& s) {
+        err_ << "tessary-cli: " << describe(s) << ": not available\n";
+        return ExitUsage;
     }
 
     template <typename F>
@@ -112,7 +115,7 @@ private:
         if (!f()) {
             // Some refusals are known only once the result is: a coordinate out of range.
             const Refusal late = doc_.lastCommandRefusal();
-            return refused(s, late == Refusal::None ? Refusal::NotAvailable : late);
+            return late == Refusal::None ? notAvailable(s) : refused(s, late);
         }
         return ExitOk;
     }
@@ -135,7 +138,7 @@ private:
 
     int snapshot(const Step& s) {
         if (g_snapshot == nullptr) {
-            return refused(s, Refusal::NotAvailable);
+            return notAvailable(s);
         }
         std::string error;
         if (!g_snapshot(doc_, s.path, s.width, s.height, error)) {

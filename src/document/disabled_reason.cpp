@@ -44,7 +44,6 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
             return "The mesh is already all triangles";
         case Refusal::TargetOutOfRange:
         case Refusal::CoordinateOutOfRange:
-        case Refusal::NotAvailable:
             return refusalText(r);
     }
     return {};

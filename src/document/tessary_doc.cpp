@@ -29,8 +29,6 @@ const char* refusalText(Refusal r) {
             return "Unable to decimate mesh to requested number of triangles.";
         case Refusal::CoordinateOutOfRange:
             return "a coordinate of the result would not be finite or would not fit a 32-bit float";
-        case Refusal::NotAvailable:
-            return "not available";
     }
     return "";
 }
@@ -139,7 +137,7 @@ bool CTessaryDoc::readMeshFile(const std::string& path) {
 bool CTessaryDoc::writeOffFile(const std::string& path) {
     std::string error;
     if (!writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error)) {
-        ReportSaveLoadException("Failed to save document: " + error);
+        setLastError("Failed to save document: " + error);
         return false;
     }
     return true;
@@ -151,7 +149,7 @@ Refusal CTessaryDoc::saveRefusal() const {
 
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
     if (saveRefusal() != Refusal::None) {
-        ReportSaveLoadException("Cannot save " + path + ": there is no mesh to save");
+        setLastError("Cannot save " + path + ": there is no mesh to save");
         return false;
     }
     CWaitCursor wait;
@@ -174,7 +172,7 @@ bool CTessaryDoc::revert() {
     }
     // The file is parsed before the mesh is touched, so a failed read keeps what is shown.
     if (!readMeshFile(m_strFilePath)) {
-        ReportSaveLoadException("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
+        setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         return false;
     }
     SetModifiedFlag(false);
@@ -208,12 +206,12 @@ Refusal CTessaryDoc::meshExportRefusal() const { return m_bHasMesh ? Refusal::No
 
 bool CTessaryDoc::exportStlBinary(const std::string& path) {
     if (m_model.meshKind != MeshKind::Triangles) {
-        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
     if (!writeStlBinary(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -221,12 +219,12 @@ bool CTessaryDoc::exportStlBinary(const std::string& path) {
 
 bool CTessaryDoc::exportStlAscii(const std::string& path) {
     if (m_model.meshKind != MeshKind::Triangles) {
-        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
     if (!writeStlAscii(path, m_model.mesh, m_strMeshName, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -235,7 +233,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
 bool CTessaryDoc::exportPoints(const std::string& path) {
     std::string error;
     if (!writePointCloud(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -244,7 +242,7 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
     if (!writePly(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -253,7 +251,7 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
     if (!writeObj(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "framework/cdocument.h"
 #include "io/mesh_reader.h"
 #include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
 #include "subdivision/subdivision_scheme.h"
 #include "scene/model.h"
 
@@ -33,7 +34,6 @@ enum class Refusal {
     // The result would hold a coordinate that is not finite or that no saved file could
     // carry; the mesh is left as it was.
     CoordinateOutOfRange,
-    NotAvailable,
 };
 
 // In words, for messages ("the mesh is not closed").

@@ -50,7 +50,7 @@ public:
 
     // The last failure of open, save or revert, in words for the user.
     const std::string& lastError() const { return m_strLastError; }
-    void ReportSaveLoadException(const std::string& message) { m_strLastError = message; }
+    void setLastError(const std::string& message) { m_strLastError = message; }
 
 private:
     std::string m_strPathName;

@@ -4,7 +4,9 @@
 
 #include "render/light_gl.h"
 #include "scene/camera.h"
+#include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/model_display_list.h"
 #include "scene/model.h"
 
 namespace tessary {
@@ -41,15 +43,15 @@ void drawFrame(Model& model, bool hasMesh) {
     deleteReleasedDisplayLists();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasMesh) {
-        glCallList(model.getDisplayList());
+        glCallList(displayListOf(model));
     }
     glFinish();
 }
 
 void renderScene(const SceneParameters& scene) {
     setupStartState(scene.light, scene.background);
-    scene.camera->setViewport(0, 0, scene.width, scene.height);
-    scene.camera->apply();
+    setViewport(*scene.camera, 0, 0, scene.width, scene.height);
+    applyCamera(*scene.camera);
     if (scene.lightPositionUploaded) {
         uploadLight(scene.light, *scene.camera);
     }

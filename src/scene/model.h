@@ -4,9 +4,9 @@
 // OpenGL display list. Any change that alters the picture marks the list stale; the next
 // draw compiles it again, so camera moves and repaints never walk the mesh.
 //
-// This file is the model's state and needs no OpenGL. Compiling the list
-// (Model::getDisplayList, Model::buildList) lives in the GL layer (model_display_list.cpp),
-// which also installs the hook that deletes GL lists.
+// This file is the model's state and needs no OpenGL. Compiling the list (displayListOf,
+// compileDisplayList) lives in the GL layer (render/model_display_list.h), which also
+// installs the hook that deletes GL lists.
 
 #include <array>
 #include <cstdint>
@@ -27,6 +27,7 @@ enum DisplayFlag : std::uint32_t {
     ShowFaces = 1,
     ShowWireframe = 2,
     FlatShading = 4,
+    ShowPoints = 8,  // every vertex as a point in the wireframe colour; a mesh without faces shows them anyway
 };
 
 class Model {
@@ -63,10 +64,6 @@ public:
     void clear();
     // Drops the list; it is stale unless the mesh is empty.
     void meshChanged();
-
-    // GL layer: compiles a stale list first; 0 when there is none.
-    unsigned getDisplayList();
-    void buildList();
 
     // The GL layer's way to delete a list name while its context is current.
     using ListReleaser = void (*)(unsigned list);

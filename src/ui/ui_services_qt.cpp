@@ -10,13 +10,38 @@
 #include "ui/file_filter_qt.h"
 #include "ui/ui_services.h"
 
+#include <utility>
+
 namespace tessary {
 
 namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+FileChooserAnswer& installedAnswer() {
+    static FileChooserAnswer answer;
+    return answer;
+}
+
+// The installed answer's choice (true: `path` chosen, false: Cancel), or nothing when no
+// answer is installed and the dialog must ask.
+std::optional<bool> answerWithoutDialog(const FileChooserRequest& request, std::string& path) {
+    if (!installedAnswer()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> answer = installedAnswer()(request);
+    if (answer) {
+        path = *answer;
+    }
+    return answer.has_value();
+}
+
 }  // namespace
+
+FileChooserAnswer setFileChooserAnswer(FileChooserAnswer answer) {
+    std::swap(installedAnswer(), answer);
+    return answer;
+}
 
 void AfxMessageBox(const std::string& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), QString::fromStdString(text), QMessageBox::Ok,
@@ -45,6 +70,10 @@ bool chooseColor(std::uint32_t& packed, const std::string& caption) {
 
 bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
                     std::string& path, const std::string& caption) {
+    if (const auto chosen = answerWithoutDialog(
+            {FileChooserRequest::Kind::Save, defaultExtension, initialName, filter, caption}, path)) {
+        return *chosen;
+    }
     const QString title = QString::fromStdString(caption);
     QFileDialog dialog(dialogParent(), title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -67,6 +96,19 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
         path = QFile::encodeName(chosen).toStdString();
         return true;
     }
+}
+
+bool chooseOpenFile(const std::string& filter, std::string& path) {
+    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter, {}}, path)) {
+        return *chosen;
+    }
+    const QString file =
+        QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), QString(), qtFileFilter(filter));
+    if (file.isEmpty()) {
+        return false;
+    }
+    path = QFile::encodeName(file).toStdString();
+    return true;
 }
 
 }  // namespace tessary

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QStyleOptionFrame>
 #include <QSurfaceFormat>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -39,25 +40,26 @@ const char* const kPointCloudOff = "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n";
 
 QString shownTitle(const QWidget& window) { return window.windowHandle()->title(); }
 
-// Records the text of every message box that comes up and answers it with `button`.
+// Records the text of every message box that comes up while it lives, answering each with
+// `button`.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button) : button_(button) { watch(); }
-    ~BoxAnswerer() { delete timer_; }
+    explicit BoxAnswerer(QMessageBox::StandardButton button)
+        : watch_(whenModal<QMessageBox>(
+              [this, button](QMessageBox* box) {
+                  texts_ << box->text();
+                  QAbstractButton* b = box->button(button);
+                  b != nullptr ? b->click() : box->reject();
+              },
+              ModalAnswer::EveryTime)) {}
+    BoxAnswerer(const BoxAnswerer&) = delete;
+    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+    ~BoxAnswerer() { delete watch_.data(); }
     const QStringList& texts() const { return texts_; }
 
 private:
-    void watch() {
-        timer_ = whenModal<QMessageBox>([this](QMessageBox* box) {
-            texts_ << box->text();
-            QAbstractButton* b = box->button(button_);
-            b != nullptr ? b->click() : box->accept();
-            watch();
-        });
-    }
-    QMessageBox::StandardButton button_;
     QStringList texts_;
-    QPointer<QTimer> timer_;
+    QPointer<QObject> watch_;
 };
 
 }  // namespace
@@ -81,13 +83,16 @@ private slots:
         QVERIFY(doc.tessellate());
 
         // The file dialog comes first: cancelling it asks nothing.
-        bool noDialog = false;
-        whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); }, &noDialog);
+        bool fileDialogShown = false;
+        whenModal<QFileDialog>([&fileDialogShown](QFileDialog* d) {
+            fileDialogShown = true;
+            d->reject();
+        });
         {
             BoxAnswerer boxes(QMessageBox::Cancel);
             app->frame().runCommand(ID_FILE_OPEN);
-            QVERIFY2(!noDialog, "the file dialog did not come first");
             QCOMPARE(boxes.texts(), QStringList());
+            QVERIFY(fileDialogShown);
         }
 
         // A file that reads: now the prompt; Cancel keeps the modified document as it is.
@@ -270,16 +275,17 @@ private slots:
         CTessaryDoc& doc = app->document();
         const Vector3 before = doc.mesh().vertices->position;
         QString message;
-        whenModal<CRealValueDlg>([&message](CRealValueDlg* d) {
+        whenModal<CRealValueDlg>([](CRealValueDlg* d) {
             typeInto(d, "value", "1e308");
-            whenModal<QMessageBox>([&message](QMessageBox* box) {
-                message = box->text();
-                box->accept();
-            });
             pressOk(d);
         });
+        // The reason comes once the prompt has closed and the command has run.
+        whenModal<QMessageBox>([&message](QMessageBox* box) {
+            message = box->text();
+            box->accept();
+        });
         app->frame().runCommand(ID_TOOLS_PERTURB);
-        QTRY_VERIFY2(message.contains("32-bit float"), qPrintable(message));
+        QVERIFY2(message.contains("32-bit float"), qPrintable(message));
         QVERIFY(!doc.IsModified());
         QCOMPARE(doc.mesh().vertices->position, before);
     }

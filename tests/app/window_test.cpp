@@ -21,6 +21,7 @@
 #include "ui/command_ids.h"
 #include "ui/file_filter_qt.h"
 #include "app/main_frame.h"
+#include "ui/chooser_answers.h"
 #include "document/tessary_doc.h"
 #include "viewer/tessary_view.h"
 #include "window_fixtures.h"
@@ -50,17 +51,7 @@ void verifyHeadOnColour(QRgb p, int saturated) {
 // Mirrors the mesh in x, as a matrix transform with a negative determinant does: every face
 // then shows its other side to the eye.
 void mirrorInX(CTessaryDoc& doc) {
-    const Vector3 r0(-1, 0, 0), r1(0, 1, 0), r2(0, 0, 1), t(0, 0, 0);
-    if (doc.vertexToolRefusal() == Refusal::None) {
-        QVERIFY(doc.transform(r0, r1, r2, t));
-        return;
-    }
-    for (Vertex* v = doc.mesh().vertices; v != nullptr; v = v->listNext) {
-        v->position.x = -v->position.x;
-    }
-    doc.mesh().updateGeometry();
-    doc.m_model.meshChanged();
-    doc.SetModifiedFlag(true);
+    QVERIFY(doc.transform(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(0, 0, 0)));
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
@@ -114,6 +105,7 @@ private slots:
     void badFileOnTheCommandLineLeavesTheWindowOpen();
     void fileFiltersListBothLetterCases();
     void recentFileOpensLikeFileOpen();
+    void openAndSaveAsTakeTheChoosersAnswer();
     void profileColoursShowAtStartUp();
 
 private:
@@ -303,6 +295,8 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_LIGHTING_SET, [](const DocFacts&) { return true; }},
         {ID_LIGHTING_DEFAULT, [](const DocFacts&) { return true; }},
         {ID_VIEW_FREE_CAMERA, [](const DocFacts&) { return true; }},
+        {ID_VIEW_ORTHOGRAPHIC, [](const DocFacts&) { return true; }},
+        {ID_VIEW_POINTS, [](const DocFacts&) { return true; }},
         {ID_VIEW_TOOLBAR, [](const DocFacts&) { return true; }},
         {ID_VIEW_STATUS_BAR, [](const DocFacts&) { return true; }},
         {ID_EXPORT_IMAGE, [](const DocFacts&) { return true; }},
@@ -314,6 +308,7 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_TOOLS_NORMALIZE, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_POINTS, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_PLY, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_EXPORT_OBJ, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEWING_SET, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_DEFAULT, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_ONE, [](const DocFacts& f) { return f.hasMesh; }},
@@ -325,6 +320,14 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_LOOKAT_CENTER, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_LOOKAT_CENTROID, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_LOOKAT_ZERO, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_FIT_MESH, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_FRONT, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_BACK, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_LEFT, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_RIGHT, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_TOP, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_BOTTOM, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_ISOMETRIC, [](const DocFacts& f) { return f.hasMesh; }},
         // rules of their own
         {ID_EXPORT_STL_ASCII, [](const DocFacts& f) { return f.hasMesh && isTriangles(f); }},
         {ID_EXPORT_STL_BINARY, [](const DocFacts& f) { return f.hasMesh && isTriangles(f); }},
@@ -341,39 +344,6 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_SUBDIVIDE_DOO_SABIN, [](const DocFacts& f) { return f.hasMesh && f.regular && f.closed; }},
     };
     return rules;
-}
-
-// Commands whose document operation has not landed yet refuse everything; their items must
-// then be disabled, whatever the rule will say once it lands.
-bool operationMissing(CTessaryDoc& doc, unsigned id) {
-    switch (id) {
-        case ID_TOOLS_DECIMATE:
-            return doc.decimateRefusal() == Refusal::NotAvailable;
-        case ID_TOOLS_TESSELLATE:
-            return doc.tessellateRefusal() == Refusal::NotAvailable;
-        case ID_TOOLS_MATRIX_TRANSFORM:
-        case ID_TOOLS_PERTURB:
-        case ID_TOOLS_NORMALIZE:
-            return doc.vertexToolRefusal() == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_4SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::FourSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_9SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::NineSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_LOOP:
-            return doc.subdivideRefusal(SubdivisionScheme::Loop) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_PN_SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::PnSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_BUTTERFLY:
-            return doc.subdivideRefusal(SubdivisionScheme::Butterfly) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_CATMULL_CLARK:
-            return doc.subdivideRefusal(SubdivisionScheme::CatmullClark) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_QUAD_SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::QuadSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_DOO_SABIN:
-            return doc.subdivideRefusal(SubdivisionScheme::DooSabin) == Refusal::NotAvailable;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -434,9 +404,6 @@ void WindowTest::menuStatesFollowTheDocument() {
         if (id == ID_FILE_REVERT) {
             expected = modified;
         }
-        if (expected && operationMissing(doc, id)) {
-            expected = false;
-        }
         QVERIFY2(a->isEnabled() == expected,
                  qPrintable(QString("%1 (%2) enabled %3").arg(a->text()).arg(id).arg(a->isEnabled())));
         // A disabled item's command never runs; an enabled one does.
@@ -455,7 +422,8 @@ void WindowTest::startStateOfChecksToolbarAndStatusBar() {
         bool checked;
     };
     for (const Check c : {Check{ID_VIEW_WIREFRAME, true}, Check{ID_VIEW_SHADED, true}, Check{ID_VIEW_SMOOTH, false},
-                          Check{ID_VIEW_FREE_CAMERA, false}, Check{ID_VIEW_TOOLBAR, false},
+                          Check{ID_VIEW_FREE_CAMERA, false}, Check{ID_VIEW_ORTHOGRAPHIC, false},
+                          Check{ID_VIEW_POINTS, false}, Check{ID_VIEW_TOOLBAR, false},
                           Check{ID_VIEW_STATUS_BAR, true}}) {
         QAction* a = frame.action(c.id);
         QVERIFY2(a->isCheckable() && a->isChecked() == c.checked, qPrintable(a->text()));
@@ -510,17 +478,19 @@ void WindowTest::menusHaveTheirTextsInOrder() {
                                "Recent File | - | E&xit"));
     QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V"));
     QCOMPARE(menus[2],
-             QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth] | "
+             QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Orthographic\tNum+5] | "
                      "&Colors [&Mesh [&Outside [&Set... | &Default] | &Inside [&Set... | &Default] | "
                      "&Wireframe [&Set... | &Default]] | &Background [&Set... | &Default]] | "
                      "&Lighting [&Set... | &Default] | "
                      "Vie&wing [&Set... | &Load [&Default\tHome | View One\t&1 | View Two\t&2 | View Three\t&3] | "
                      "&Save [View One\tCtrl+&1 | View Two\tCtrl+&2 | View Three\tCtrl+&3] | "
-                     "Look &At [&Center | Cen&troid | &Zero] | - | Free &camera\tC] | - | &Toolbar | &Status Bar"));
+                     "Look &At [&Center | Cen&troid | &Zero] | - | Free &camera\tC] | &Fit Mesh\tF | "
+                     "Standard &Views [&Front\tNum+1 | &Back\tCtrl+Num+1 | &Left\tCtrl+Num+3 | &Right\tNum+3 | "
+                     "&Top\tNum+7 | B&ottom\tCtrl+Num+7 | &Isometric] | - | &Toolbar | &Status Bar"));
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
-                               "Mesh to Point &Cloud... | Mesh to &PLY..."));
+                               "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize"));
     QCOMPARE(menus[6], QString("&About Tessary..."));
 }
@@ -700,6 +670,39 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
     QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
+}
+
+void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
+    const QString cube = fixtures->write("cube.off", kCubeOff);
+    auto app = startApp();
+    QVERIFY(app);
+    CMainFrame& frame = app->frame();
+    CTessaryDoc& doc = app->document();
+    ChooserAnswers chooser;
+
+    chooser.cancel();
+    QVERIFY(frame.runCommand(ID_FILE_OPEN));
+    QVERIFY(!doc.m_bHasMesh);
+    chooser.choose(cube.toStdString());
+    QVERIFY(frame.runCommand(ID_FILE_OPEN));
+    QCOMPARE(chooser.requests.size(), std::size_t(2));
+    QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
+    QCOMPARE(qtFileFilter(chooser.requests[1].filter),
+             QString("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ);;OFF Meshes (*.off *.OFF);;"
+                     "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;All Files (*)"));
+    QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
+    QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
+
+    // Save As offers the document's own path and the OFF extension, and writes where it is told.
+    const QString copy = fixtures->path("copy.off");
+    chooser.choose(copy.toStdString());
+    QVERIFY(frame.runCommand(ID_FILE_SAVE_AS));
+    const FileChooserRequest& saveAs = chooser.requests.back();
+    QVERIFY(saveAs.kind == FileChooserRequest::Kind::Save);
+    QCOMPARE(QString::fromStdString(saveAs.initialName), QFileInfo(cube).absoluteFilePath());
+    QCOMPARE(saveAs.defaultExtension, std::string("off"));
+    QVERIFY(QFileInfo(copy).size() > 0);
+    QCOMPARE(shownTitle(frame), QString("copy.off - Tessary"));
 }
 
 void WindowTest::profileColoursShowAtStartUp() {

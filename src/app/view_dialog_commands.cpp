@@ -1,20 +1,17 @@
-// The view's dialog-driven commands: tools that prompt, colours, lighting, saved views,
-// exports, mesh information. Every change the user confirms reaches the profile at once, so
-// nothing chosen is lost should the program end abnormally.
+#include "app/view_dialog_commands.h"
+
 #include <cstdio>
 
-#include "ui/ui_services.h"
-#include "framework/wait_cursor.h"
 #include "document/mesh_info.h"
-#include "ui/mesh_info_dlg.h"
+#include "framework/wait_cursor.h"
 #include "scene/color_settings.h"
+#include "ui/integer_value_dlg.h"
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
-#include "ui/integer_value_dlg.h"
+#include "ui/mesh_info_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
-#include "render/pixel_readback.h"
-#include "viewer/tessary_view.h"
+#include "ui/ui_services.h"
 #include "ui/viewing_dlg.h"
 
 namespace tessary {
@@ -52,12 +49,12 @@ void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
 
 // --- Tools ---
 
-void CTessaryView::OnDecimate() {
+void CViewDialogCommands::OnDecimate() {
     if (m_doc.decimateRefusal() != Refusal::None) {
         return;
     }
     const int faces = m_doc.mesh().faceCount();
-    CIntegerValueDlg dlg(this);
+    CIntegerValueDlg dlg(&m_view);
     dlg.m_strCaption = "Decimate Mesh";
     dlg.m_strPrompt = decimatePrompt(faces);
     dlg.m_nValue = faces;
@@ -69,15 +66,15 @@ void CTessaryView::OnDecimate() {
         return;
     }
     m_doc.decimate(dlg.m_nValue);
-    InvalidateRect();
+    m_view.InvalidateRect();
 }
-void CTessaryView::OnUpdateDecimate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None); }
 
-void CTessaryView::OnPerturb() {
+void CViewDialogCommands::OnPerturb() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
         return;
     }
-    CRealValueDlg dlg(this);
+    CRealValueDlg dlg(&m_view);
     dlg.m_strCaption = "Enter Perturbation";
     dlg.m_strPrompt =
         "Enter perturbation limit p. Each point of the mesh will be perturbed in each coordinate by an amount "
@@ -90,29 +87,29 @@ void CTessaryView::OnPerturb() {
         reportRefusedResult(m_doc, "Perturb");
         return;
     }
-    fitViews();
-    loadView(0);
-    InvalidateRect();
+    m_view.fitViews();
+    m_view.loadView(0);
+    m_view.InvalidateRect();
 }
-void CTessaryView::OnUpdatePerturb(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
 
-void CTessaryView::OnNormalize() {
+void CViewDialogCommands::OnNormalize() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
         return;
     }
     if (m_doc.normalize()) {
-        fitViews();
-        loadView(0);
-        InvalidateRect();
+        m_view.fitViews();
+        m_view.loadView(0);
+        m_view.InvalidateRect();
     }
 }
-void CTessaryView::OnUpdateNormalize(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateNormalize(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
 
-void CTessaryView::OnMatrixTransform() {
+void CViewDialogCommands::OnMatrixTransform() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
         return;
     }
-    CTransformDlg dlg(this);
+    CTransformDlg dlg(&m_view);
     // Opens on the identity with no translation, never on the last matrix used.
     dlg.m_matrix[0] = 1.0;
     dlg.m_matrix[4] = 1.0;
@@ -129,34 +126,34 @@ void CTessaryView::OnMatrixTransform() {
         reportRefusedResult(m_doc, "Matrix Transform");
         return;
     }
-    fitViews();
-    loadView(0);
-    InvalidateRect();
+    m_view.fitViews();
+    m_view.loadView(0);
+    m_view.InvalidateRect();
 }
-void CTessaryView::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
 
 // --- View > Colors ---
 
-void CTessaryView::OnBackgroundSet() {
-    PackedColor color = m_bgColor;
+void CViewDialogCommands::OnBackgroundSet() {
+    PackedColor color = m_view.m_bgColor;
     if (!chooseColor(color, "Background Color")) {
         return;
     }
-    m_bgColor = color;
-    applyBackgroundColor();
-    writeBackgroundColor(m_bgColor);
-    InvalidateRect();
+    m_view.m_bgColor = color;
+    m_view.applyBackgroundColor();
+    writeBackgroundColor(m_view.m_bgColor);
+    m_view.InvalidateRect();
 }
 
-void CTessaryView::OnBackgroundDefault() {
-    m_bgColor = kDefaultBackground;
-    applyBackgroundColor();
-    writeBackgroundColor(m_bgColor);
-    InvalidateRect();
+void CViewDialogCommands::OnBackgroundDefault() {
+    m_view.m_bgColor = kDefaultBackground;
+    m_view.applyBackgroundColor();
+    writeBackgroundColor(m_view.m_bgColor);
+    m_view.InvalidateRect();
 }
 
 // A hidden wireframe keeps the display list as it is; the colour is used once it shows.
-void CTessaryView::OnWireColorSet() {
+void CViewDialogCommands::OnWireColorSet() {
     Model& model = m_doc.m_model;
     PackedColor color = model.getWireColor();
     if (!chooseColor(color, "Wireframe Color")) {
@@ -166,16 +163,16 @@ void CTessaryView::OnWireColorSet() {
         model.meshChanged();
     }
     writeWireframeColor(color);
-    InvalidateRect();
+    m_view.InvalidateRect();
 }
 
-void CTessaryView::OnWireColorDefault() {
+void CViewDialogCommands::OnWireColorDefault() {
     Model& model = m_doc.m_model;
     if (model.setWireColor(kDefaultWireframe)) {
         model.meshChanged();
     }
     writeWireframeColor(kDefaultWireframe);
-    InvalidateRect();
+    m_view.InvalidateRect();
 }
 
 namespace {
@@ -208,61 +205,61 @@ void restoreMaterial(CTessaryView& view, Model& model, MaterialSide side) {
 
 }  // namespace
 
-void CTessaryView::OnOutsideMaterialSet() { editMaterial(*this, m_doc.m_model, MaterialSide::Outside); }
-void CTessaryView::OnOutsideMaterialDefault() { restoreMaterial(*this, m_doc.m_model, MaterialSide::Outside); }
-void CTessaryView::OnInsideMaterialSet() { editMaterial(*this, m_doc.m_model, MaterialSide::Inside); }
-void CTessaryView::OnInsideMaterialDefault() { restoreMaterial(*this, m_doc.m_model, MaterialSide::Inside); }
-void CTessaryView::OnUpdateColorCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+void CViewDialogCommands::OnOutsideMaterialSet() { editMaterial(m_view, m_doc.m_model, MaterialSide::Outside); }
+void CViewDialogCommands::OnOutsideMaterialDefault() { restoreMaterial(m_view, m_doc.m_model, MaterialSide::Outside); }
+void CViewDialogCommands::OnInsideMaterialSet() { editMaterial(m_view, m_doc.m_model, MaterialSide::Inside); }
+void CViewDialogCommands::OnInsideMaterialDefault() { restoreMaterial(m_view, m_doc.m_model, MaterialSide::Inside); }
+void CViewDialogCommands::OnUpdateColorCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
 // --- View > Lighting ---
 
-void CTessaryView::OnLightingSet() {
-    CLightingDlg dlg(this);
-    copyRgb(m_light.ambient, dlg.m_colors.ambient);
-    copyRgb(m_light.diffuse, dlg.m_colors.diffuse);
-    copyRgb(m_light.specular, dlg.m_colors.specular);
-    dlg.m_posX = m_light.position[0];
-    dlg.m_posY = m_light.position[1];
-    dlg.m_posZ = m_light.position[2];
-    dlg.m_lightType = m_light.isPoint() ? 0 : 1;
+void CViewDialogCommands::OnLightingSet() {
+    CLightingDlg dlg(&m_view);
+    copyRgb(m_view.m_light.ambient, dlg.m_colors.ambient);
+    copyRgb(m_view.m_light.diffuse, dlg.m_colors.diffuse);
+    copyRgb(m_view.m_light.specular, dlg.m_colors.specular);
+    dlg.m_posX = m_view.m_light.position[0];
+    dlg.m_posY = m_view.m_light.position[1];
+    dlg.m_posZ = m_view.m_light.position[2];
+    dlg.m_lightType = m_view.m_light.isPoint() ? 0 : 1;
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
     }
-    copyRgb(dlg.m_colors.ambient, m_light.ambient);
-    copyRgb(dlg.m_colors.diffuse, m_light.diffuse);
-    copyRgb(dlg.m_colors.specular, m_light.specular);
-    m_light.position[0] = static_cast<float>(dlg.m_posX);
-    m_light.position[1] = static_cast<float>(dlg.m_posY);
-    m_light.position[2] = static_cast<float>(dlg.m_posZ);
-    m_light.position[3] = dlg.m_lightType == 0 ? 1.0f : 0.0f;
-    uploadLight();
+    copyRgb(dlg.m_colors.ambient, m_view.m_light.ambient);
+    copyRgb(dlg.m_colors.diffuse, m_view.m_light.diffuse);
+    copyRgb(dlg.m_colors.specular, m_view.m_light.specular);
+    m_view.m_light.position[0] = static_cast<float>(dlg.m_posX);
+    m_view.m_light.position[1] = static_cast<float>(dlg.m_posY);
+    m_view.m_light.position[2] = static_cast<float>(dlg.m_posZ);
+    m_view.m_light.position[3] = dlg.m_lightType == 0 ? 1.0f : 0.0f;
+    m_view.uploadLight();
 }
 
-void CTessaryView::OnLightingDefault() {
-    m_light.setDefaults();
-    uploadLight();
+void CViewDialogCommands::OnLightingDefault() {
+    m_view.m_light.setDefaults();
+    m_view.uploadLight();
 }
-void CTessaryView::OnUpdateLightingCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+void CViewDialogCommands::OnUpdateLightingCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
 // --- View > Viewing ---
 
-void CTessaryView::OnViewingSet() {
+void CViewDialogCommands::OnViewingSet() {
     if (!m_doc.m_bHasMesh) {
         return;
     }
-    CViewingDlg dlg(this);
-    dlg.m_atX = m_camera.at.x;
-    dlg.m_atY = m_camera.at.y;
-    dlg.m_atZ = m_camera.at.z;
-    dlg.m_farPlane = m_camera.farPlane;
-    dlg.m_fromX = m_camera.from.x;
-    dlg.m_fromY = m_camera.from.y;
-    dlg.m_fromZ = m_camera.from.z;
-    dlg.m_nearPlane = m_camera.nearPlane;
-    dlg.m_upX = m_camera.up.x;
-    dlg.m_upY = m_camera.up.y;
-    dlg.m_upZ = m_camera.up.z;
-    dlg.m_viewAngle = m_camera.viewAngle;
+    CViewingDlg dlg(&m_view);
+    dlg.m_atX = m_view.m_camera.at.x;
+    dlg.m_atY = m_view.m_camera.at.y;
+    dlg.m_atZ = m_view.m_camera.at.z;
+    dlg.m_farPlane = m_view.m_camera.farPlane;
+    dlg.m_fromX = m_view.m_camera.from.x;
+    dlg.m_fromY = m_view.m_camera.from.y;
+    dlg.m_fromZ = m_view.m_camera.from.z;
+    dlg.m_nearPlane = m_view.m_camera.nearPlane;
+    dlg.m_upX = m_view.m_camera.up.x;
+    dlg.m_upY = m_view.m_camera.up.y;
+    dlg.m_upZ = m_view.m_camera.up.z;
+    dlg.m_viewAngle = m_view.m_camera.viewAngle;
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
     }
@@ -274,75 +271,42 @@ void CTessaryView::OnViewingSet() {
         AfxMessageBox(viewingProblemText(problem));
         return;
     }
-    m_camera.from = from;
-    m_camera.at = at;
-    m_camera.up = up;
-    m_camera.nearPlane = dlg.m_nearPlane;
-    m_camera.farPlane = dlg.m_farPlane;
-    m_camera.viewAngle = dlg.m_viewAngle;
-    applyCamera();
-    InvalidateRect();
+    m_view.m_camera.from = from;
+    m_view.m_camera.at = at;
+    m_view.m_camera.up = up;
+    m_view.m_camera.nearPlane = dlg.m_nearPlane;
+    m_view.m_camera.farPlane = dlg.m_farPlane;
+    m_view.m_camera.viewAngle = dlg.m_viewAngle;
+    m_view.applyCamera();
+    m_view.InvalidateRect();
 }
-void CTessaryView::OnUpdateViewingSet(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
-
-void CTessaryView::OnViewDefault() {
-    loadView(0);
-    InvalidateRect();
-}
-void CTessaryView::OnLoadViewOne() {
-    loadView(1);
-    InvalidateRect();
-}
-void CTessaryView::OnLoadViewTwo() {
-    loadView(2);
-    InvalidateRect();
-}
-void CTessaryView::OnLoadViewThree() {
-    loadView(3);
-    InvalidateRect();
-}
-void CTessaryView::OnSaveViewOne() { saveView(1); }
-void CTessaryView::OnSaveViewTwo() { saveView(2); }
-void CTessaryView::OnSaveViewThree() { saveView(3); }
-void CTessaryView::OnUpdateSavedView(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+void CViewDialogCommands::OnUpdateViewingSet(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
 
 // --- View > Mesh Info ---
 
-void CTessaryView::OnMeshInfo() {
+void CViewDialogCommands::OnMeshInfo() {
     if (!m_doc.m_bHasMesh) {
         return;
     }
-    CMeshInfoDlg dlg(this);
+    CMeshInfoDlg dlg(&m_view);
     dlg.setInfo(meshInfoText(m_doc));
     dlg.DoModal();
 }
-void CTessaryView::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
 
 // --- Export ---
 
-void CTessaryView::OnExportImage() {
+void CViewDialogCommands::OnExportImage() {
     std::string path;
     if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path,
                         "Export BMP")) {
         return;
     }
-    if (!exportImage(path)) {
+    if (!m_view.exportImage(path)) {
         AfxMessageBox(kExportImageErrorText);
     }
 }
-void CTessaryView::OnUpdateExportImage(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
-
-// The widget draws into a framebuffer of its own that keeps the last frame, so that frame is
-// read as it is. Before the first paint (a view never shown) there is none: one is drawn.
-bool CTessaryView::exportImage(const std::string& path) {
-    if (!makeContextCurrent() || defaultFramebufferObject() == 0) {
-        grabFramebuffer();
-        if (!makeContextCurrent()) {
-            return false;
-        }
-    }
-    return exportBitmapFromGl(path, m_clientWidth, m_clientHeight);
-}
+void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
 namespace {
 
@@ -367,29 +331,34 @@ constexpr const char* kStlFilter = "STL File (*.stl)|*.stl|All Files (*.*)|*.*||
 
 }  // namespace
 
-void CTessaryView::OnExportStlAscii() {
+void CViewDialogCommands::OnExportStlAscii() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
         exportMesh(m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter, "Export ASCII STL");
     }
 }
-void CTessaryView::OnExportStlBinary() {
+void CViewDialogCommands::OnExportStlBinary() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
         exportMesh(m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter, "Export Binary STL");
     }
 }
-void CTessaryView::OnUpdateExportStl(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None); }
 
-void CTessaryView::OnExportPoints() {
+void CViewDialogCommands::OnExportPoints() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
         exportMesh(m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||",
                    "Export Point Cloud");
     }
 }
-void CTessaryView::OnExportPly() {
+void CViewDialogCommands::OnExportPly() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
         exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||", "Export PLY");
     }
 }
-void CTessaryView::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }
+void CViewDialogCommands::OnExportObj() {
+    if (m_doc.meshExportRefusal() == Refusal::None) {
+        exportMesh(m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||", "Export OBJ");
+    }
+}
+void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }
 
 }  // namespace tessary
