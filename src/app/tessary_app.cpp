@@ -96,6 +96,19 @@ void CTessaryApp::OnFileOpen() {
     }
 }
 
+bool CTessaryApp::OpenChosenFile(const QString& path) { return OpenDocumentFile(path); }
+
+void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
+    if (paths.isEmpty() || !OpenChosenFile(paths.first())) {
+        return;
+    }
+    if (paths.size() > 1) {
+        m_frame->statusBar()->showMessage(QStringLiteral("Opened %1, the first of the %2 files dropped")
+                                              .arg(QFileInfo(paths.first()).fileName())
+                                              .arg(paths.size()));
+    }
+}
+
 void CTessaryApp::OnOpenRecentFile(int index) {
     if (index < 0 || index >= m_recentFiles.size()) {
         return;

@@ -42,12 +42,17 @@ public:
     void OnOpenRecentFile(int index);
     void OnAppAbout();
 
-    // Opens `path` as File > Open does once its dialog has named the file: the file is read
-    // first; one that does not read is reported and changes nothing; then a modified
-    // document is offered for saving (Cancel keeps it); then the new mesh replaces it.
-    // Recent files, the command line and dropped files open through here too.
-    // True when the file is now the document; `result` (when given) tells a file that did
-    // not read from a prompt the user cancelled.
+    // File > Open once its dialog has given `path`: the file is read first; one that does
+    // not read is reported and changes nothing; then a modified document is offered for
+    // saving (Cancel keeps it); then the new mesh replaces it. False when the file did not
+    // open or the user cancelled (the user told why).
+    bool OpenChosenFile(const QString& path);
+    // Files dropped on the window open as File > Open opens them; of several, the first, and
+    // the status bar says so.
+    void OpenDroppedFiles(const QStringList& paths);
+
+    // The same flow, for recent files and the command line too. `result` (when given) tells
+    // a file that did not read from a prompt the user cancelled.
     enum class OpenResult { Opened, Unreadable, Cancelled };
     bool OpenDocumentFile(const QString& path, OpenResult* result = nullptr);
     // Saves to `path`; false (the user told why) on failure, the document unchanged.

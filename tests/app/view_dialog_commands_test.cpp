@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
@@ -628,7 +629,7 @@ private slots:
         QVERIFY(app->document().m_bHasMesh);
         QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
         QVERIFY(app->document().m_bClosed);  // the welded icosahedron
-        QVERIFY(app->frame().windowTitle().contains(QStringLiteral("scan.stl")));
+        QVERIFY(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")));
     }
 
     // The original is never overwritten in another format: Save asks for NAME.off beside it.
