@@ -76,7 +76,7 @@ private:
 // The display list compiled for the picture belongs to the off-screen context: delete it
 // while that context is current, so the model never calls a name of a dead context.
 void releaseModelList(Model& model) {
-    deleteReleasedDisplayLists();
+    deleteReleasedDisplayLists(model);
     if (model.displayList != 0) {
         glDeleteLists(model.displayList, 1);
         model.displayList = 0;
@@ -115,10 +115,8 @@ bool renderSnapshot(CTessaryDoc& doc, const std::string& path, int width, int he
     }
     // Restoring the colours queued nothing new to delete, but the queue must not outlive
     // the context it refers to.
-    deleteReleasedDisplayLists();
+    deleteReleasedDisplayLists(model);
     return written;
 }
-
-void installSnapshotRenderer() { setSnapshotRenderer(&renderSnapshot); }
 
 }  // namespace tessary::cli

@@ -20,7 +20,6 @@ void setClearColor(PackedColor background) {
 }
 
 void setupStartState(const Light& light, PackedColor background) {
-    installDisplayListReleaser();
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     setClearColor(background);
@@ -37,7 +36,7 @@ void setupStartState(const Light& light, PackedColor background) {
 }
 
 void drawFrame(Model& model, bool hasMesh) {
-    deleteReleasedDisplayLists();
+    deleteReleasedDisplayLists(model);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasMesh) {
         glCallList(displayListOf(model));

@@ -40,7 +40,6 @@ CTessaryView::CTessaryView(CTessaryDoc& document, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
-    installDisplayListReleaser();
 }
 
 CTessaryView::~CTessaryView() {
@@ -56,8 +55,8 @@ void CTessaryView::releaseGL() {
     if (!makeContextCurrent()) {
         return;
     }
-    deleteReleasedDisplayLists();
     Model& model = m_doc.m_model;
+    deleteReleasedDisplayLists(model);
     if (model.displayList != 0) {
         glDeleteLists(model.displayList, 1);
         model.displayList = 0;
@@ -90,8 +89,8 @@ void CTessaryView::initializeGL() {
     disconnect(m_contextConnection);
     m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
     // The lists of a previous context cannot be called in this one.
-    forgetReleasedDisplayLists();
     Model& model = m_doc.m_model;
+    forgetReleasedDisplayLists(model);
     model.displayList = 0;
     model.listCurrent = model.mesh.isEmpty();
     setupStartState(m_light, m_bgColor);
