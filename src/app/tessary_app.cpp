@@ -42,11 +42,11 @@ CTessaryView& CTessaryApp::view() { return *m_frame->view(); }
 
 bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
     setAppProfile(makeQtProfileStore());
-    installQtWaitCursor();
     loadRecentFiles();
     QApplication::setWindowIcon(applicationIcon());
 
     m_doc = std::make_unique<CTessaryDoc>();
+    m_doc->setWaitIndicator(&m_waitCursor);
     m_frame = std::make_unique<CMainFrame>(*this, *m_doc);
 
     if (arguments.isEmpty()) {
@@ -102,7 +102,7 @@ void CTessaryApp::OnOpenRecentFile(int index) {
 bool CTessaryApp::OpenDocumentFile(const QString& path) {
     bool opened = false;
     {
-        CWaitCursor wait;
+        CWaitCursor wait(m_doc->waitIndicator());
         opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
     }
     if (opened) {

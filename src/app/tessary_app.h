@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/wait_cursor_qt.h"
+
 namespace tessary {
 
 class CMainFrame;
@@ -57,6 +59,7 @@ private:
     void saveRecentFiles() const;
     void documentShown();
 
+    QtWaitCursor m_waitCursor;
     std::unique_ptr<CTessaryDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     QStringList m_recentFiles;

@@ -306,7 +306,7 @@ void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const
     }
     bool written = false;
     {
-        CWaitCursor wait;
+        CWaitCursor wait(doc.waitIndicator());
         written = (doc.*write)(path);
     }
     if (!written) {

@@ -108,7 +108,7 @@ bool CTessaryDoc::writeOffFile(const std::string& path) {
 }
 
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     if (!writeOffFile(path)) {
         return false;
     }

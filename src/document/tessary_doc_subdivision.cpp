@@ -54,7 +54,7 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
     if (subdivideRefusal(scheme) != Refusal::None) {
         return false;
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     Subdivider subdivider;
     if (!subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme))) {
         return false;

@@ -38,7 +38,7 @@ bool CTessaryDoc::decimate(int target) {
     if (decimateRefusal() != Refusal::None || !decimateTargetInRange(target)) {
         return false;
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     Decimator decimator(m_model.mesh);
     decimator.run(target);
     m_model.mesh.updateGeometry();
@@ -52,7 +52,7 @@ bool CTessaryDoc::perturb(double limit) {
     if (vertexToolRefusal() != Refusal::None) {
         return false;
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     DocumentRandom random(*this);
     perturbVertices(m_model.mesh, limit, random);
     m_model.mesh.updateGeometry();
@@ -92,7 +92,7 @@ bool CTessaryDoc::tessellate() {
     if (tessellateRefusal() != Refusal::None) {
         return false;
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     tessellateMesh(m_model.mesh);
     Mesh& mesh = m_model.mesh;
     mesh.updateGeometry();

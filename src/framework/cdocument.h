@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/archive.h"
+#include "framework/wait_cursor.h"
 
 namespace tessary {
 
@@ -42,11 +43,16 @@ public:
     const std::string& lastError() const { return m_strLastError; }
     void setLastError(const std::string& message) { m_strLastError = message; }
 
+    // What long commands show while they run; none unless the window gives one.
+    WaitIndicator* waitIndicator() const { return m_waitIndicator; }
+    void setWaitIndicator(WaitIndicator* indicator) { m_waitIndicator = indicator; }
+
 private:
     std::string m_strPathName;
     std::string m_strTitle = "Untitled";
     std::string m_strLastError;
     bool m_bModified = false;
+    WaitIndicator* m_waitIndicator = nullptr;
 };
 
 }  // namespace tessary
