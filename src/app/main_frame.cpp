@@ -69,7 +69,7 @@ unsigned keypadCommand(const QKeyEvent* key) {
 }  // namespace
 
 CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
-    m_view = new CTessaryView(document, this);
+    m_view = new CTessaryView(document, app.profile(), this);
     setCentralWidget(m_view);
     m_dialogCommands = std::make_unique<CViewDialogCommands>(*m_view, document);
     buildMenus();

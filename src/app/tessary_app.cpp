@@ -41,7 +41,7 @@ CTessaryApp::~CTessaryApp() {
 CTessaryView& CTessaryApp::view() { return *m_frame->view(); }
 
 bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
-    setAppProfile(makeQtProfileStore());
+    m_profile = makeQtProfileStore();
     loadRecentFiles();
     QApplication::setWindowIcon(applicationIcon());
 

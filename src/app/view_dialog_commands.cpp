@@ -129,14 +129,14 @@ void CViewDialogCommands::OnBackgroundSet() {
     }
     m_view.m_bgColor = color;
     m_view.applyBackgroundColor();
-    writeBackgroundColor(m_view.m_bgColor);
+    writeBackgroundColor(m_view.profile(), m_view.m_bgColor);
     m_view.InvalidateRect();
 }
 
 void CViewDialogCommands::OnBackgroundDefault() {
     m_view.m_bgColor = kDefaultBackground;
     m_view.applyBackgroundColor();
-    writeBackgroundColor(m_view.m_bgColor);
+    writeBackgroundColor(m_view.profile(), m_view.m_bgColor);
     m_view.InvalidateRect();
 }
 
@@ -150,7 +150,7 @@ void CViewDialogCommands::OnWireColorSet() {
     if (model.setWireColor(color)) {
         model.meshChanged();
     }
-    writeWireframeColor(color);
+    writeWireframeColor(m_view.profile(), color);
     m_view.InvalidateRect();
 }
 
@@ -159,7 +159,7 @@ void CViewDialogCommands::OnWireColorDefault() {
     if (model.setWireColor(kDefaultWireframe)) {
         model.meshChanged();
     }
-    writeWireframeColor(kDefaultWireframe);
+    writeWireframeColor(m_view.profile(), kDefaultWireframe);
     m_view.InvalidateRect();
 }
 
@@ -178,7 +178,7 @@ void editMaterial(CTessaryView& view, Model& model, MaterialSide side) {
     if (setSideMaterial(model, side, dlg.m_material)) {
         model.meshChanged();
     }
-    writeMaterial(side, dlg.m_material);
+    writeMaterial(view.profile(), side, dlg.m_material);
     view.InvalidateRect();
 }
 
@@ -187,7 +187,7 @@ void restoreMaterial(CTessaryView& view, Model& model, MaterialSide side) {
     if (setSideMaterial(model, side, material)) {
         model.meshChanged();
     }
-    writeMaterial(side, material);
+    writeMaterial(view.profile(), side, material);
     view.InvalidateRect();
 }
 

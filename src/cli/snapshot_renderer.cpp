@@ -35,14 +35,14 @@ Camera defaultViewCamera(const CTessaryDoc& doc) {
 // document exactly as it was.
 class ProfileColors {
 public:
-    explicit ProfileColors(Model& model)
+    ProfileColors(Model& model, const ProfileStore& profile)
         : model_(model),
           wire_(model.getWireColor()),
           outside_(model.getOutsideMaterial()),
           inside_(model.getInsideMaterial()) {
-        model.setWireColor(readWireframeColor());
-        model.setOutsideMaterial(readMaterial(MaterialSide::Outside));
-        model.setInsideMaterial(readMaterial(MaterialSide::Inside));
+        model.setWireColor(readWireframeColor(profile));
+        model.setOutsideMaterial(readMaterial(profile, MaterialSide::Outside));
+        model.setInsideMaterial(readMaterial(profile, MaterialSide::Inside));
         model.meshChanged();
     }
     ProfileColors(const ProfileColors&) = delete;
@@ -61,17 +61,6 @@ private:
     Material inside_;
 };
 
-// The user's profile for as long as the picture is made; the store in use before comes back.
-class UserProfile {
-public:
-    UserProfile() : previous_(setAppProfile(makeQtProfileStore())) {}
-    UserProfile(const UserProfile&) = delete;
-    UserProfile& operator=(const UserProfile&) = delete;
-    ~UserProfile() { setAppProfile(std::move(previous_)); }
-
-private:
-    std::unique_ptr<ProfileStore> previous_;
-};
 
 // The display list compiled for the picture belongs to the off-screen context: delete it
 // while that context is current, so the model never calls a name of a dead context.
@@ -95,18 +84,18 @@ bool renderSnapshot(CTessaryDoc& doc, const std::string& path, int width, int he
     if (!gl) {
         return false;
     }
-    UserProfile profile;
+    const std::unique_ptr<ProfileStore> profile = makeQtProfileStore();
     Model& model = doc.m_model;
     bool written = false;
     {
-        ProfileColors colors(model);
+        ProfileColors colors(model, *profile);
         Camera camera = defaultViewCamera(doc);
         SceneParameters scene;
         scene.model = &model;
         scene.hasMesh = doc.m_bHasMesh;
         scene.camera = &camera;
         scene.lightPositionUploaded = false;
-        scene.background = readBackgroundColor();
+        scene.background = readBackgroundColor(*profile);
         scene.width = width;
         scene.height = height;
         renderScene(scene);

@@ -32,8 +32,8 @@ QSurfaceFormat CTessaryView::surfaceFormat() {
     return format;
 }
 
-CTessaryView::CTessaryView(CTessaryDoc& document, QWidget* parent)
-    : QOpenGLWidget(parent), m_bgColor(readBackgroundColor()), m_doc(document) {
+CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget* parent)
+    : QOpenGLWidget(parent), m_bgColor(readBackgroundColor(profile)), m_doc(document), m_profile(profile) {
     setFormat(surfaceFormat());
     // The GL clear paints every pixel; nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -170,11 +170,11 @@ void CTessaryView::OnUpdate() {
 
 void CTessaryView::loadColorSettings() {
     Model& model = m_doc.m_model;
-    if (model.setWireColor(readWireframeColor())) {
+    if (model.setWireColor(readWireframeColor(m_profile))) {
         model.meshChanged();
     }
-    model.setOutsideMaterial(readMaterial(MaterialSide::Outside));
-    model.setInsideMaterial(readMaterial(MaterialSide::Inside));
+    model.setOutsideMaterial(readMaterial(m_profile, MaterialSide::Outside));
+    model.setInsideMaterial(readMaterial(m_profile, MaterialSide::Inside));
 }
 
 // --- view slots ---
