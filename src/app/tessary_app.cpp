@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
-#include "ui/file_filter_qt.h"
 #include "ui/profile_qt.h"
 #include "ui/ui_services.h"
 #include "framework/wait_cursor.h"
@@ -79,10 +77,9 @@ void CTessaryApp::OnFileOpen() {
     if (!SaveModified()) {
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("Open"), QString(),
-                                                      qtFileFilter(kOffFilter));
-    if (!path.isEmpty()) {
-        OpenDocumentFile(path);
+    std::string path;
+    if (chooseOpenFile(kOffFilter, path)) {
+        OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
 

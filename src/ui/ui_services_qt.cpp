@@ -10,13 +10,38 @@
 #include "ui/file_filter_qt.h"
 #include "ui/ui_services.h"
 
+#include <utility>
+
 namespace tessary {
 
 namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+FileChooserAnswer& installedAnswer() {
+    static FileChooserAnswer answer;
+    return answer;
+}
+
+// The installed answer's choice (true: `path` chosen, false: Cancel), or nothing when no
+// answer is installed and the dialog must ask.
+std::optional<bool> answerWithoutDialog(const FileChooserRequest& request, std::string& path) {
+    if (!installedAnswer()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> answer = installedAnswer()(request);
+    if (answer) {
+        path = *answer;
+    }
+    return answer.has_value();
+}
+
 }  // namespace
+
+FileChooserAnswer setFileChooserAnswer(FileChooserAnswer answer) {
+    std::swap(installedAnswer(), answer);
+    return answer;
+}
 
 void AfxMessageBox(const std::string& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), QString::fromStdString(text), QMessageBox::Ok,
@@ -40,6 +65,10 @@ bool chooseColor(std::uint32_t& packed) {
 
 bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
                     std::string& path) {
+    if (const auto chosen =
+            answerWithoutDialog({FileChooserRequest::Kind::Save, defaultExtension, initialName, filter}, path)) {
+        return *chosen;
+    }
     QFileDialog dialog(dialogParent(), QStringLiteral("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -61,6 +90,19 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
         path = QFile::encodeName(chosen).toStdString();
         return true;
     }
+}
+
+bool chooseOpenFile(const std::string& filter, std::string& path) {
+    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter}, path)) {
+        return *chosen;
+    }
+    const QString file =
+        QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), QString(), qtFileFilter(filter));
+    if (file.isEmpty()) {
+        return false;
+    }
+    path = QFile::encodeName(file).toStdString();
+    return true;
 }
 
 }  // namespace tessary

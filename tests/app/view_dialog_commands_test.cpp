@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
@@ -23,7 +24,10 @@
 #include "ui/mesh_info_dlg.h"
 #include "ui/dialog_driver.h"
 #include "support/test_support.h"
+#include "ui/chooser_answers.h"
 #include "ui/dialog_exchange.h"
+#include "ui/file_filter_qt.h"
+#include "ui/ui_services.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
@@ -39,8 +43,16 @@ namespace {
 
 QString sharedMesh(const char* name) { return QString::fromStdString(sharedMeshPath(name)); }
 
-// The program started as from the command line, its window shown.
+// The program started as from the command line, its window shown; null, with a warning, when
+// an input file is missing.
 std::unique_ptr<CTessaryApp> startProgram(const QStringList& arguments) {
+    for (const QString& file : arguments) {
+        if (!QFileInfo::exists(file)) {
+            qWarning("missing test input: %s", qPrintable(file));
+            return nullptr;
+        }
+    }
+    failOnUnexpectedModalWindows();
     auto app = std::make_unique<CTessaryApp>();
     if (!app->InitInstance(arguments, false)) {
         return nullptr;
@@ -58,18 +70,16 @@ int profileInt(const char* key, int fallback = -1) {
     return settings.value(QStringLiteral("Colors/") + key, fallback).toInt();
 }
 
-// Answers the save dialog with `path`, reporting the name it offered first, its suffix and
-// (when asked) its first filter.
-void answerSaveDialog(const QString& path, QString* offeredName, QString* suffix, QString* filter = nullptr) {
-    whenModal<QFileDialog>([=](QFileDialog* dialog) {
-        if (filter != nullptr) {
-            *filter = dialog->nameFilters().value(0);
-        }
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        *offeredName = name != nullptr ? name->text() : QStringLiteral("<no name edit>");
-        *suffix = dialog->defaultSuffix();
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+// The first filter of a request as the chooser shows it.
+QString shownFilter(const FileChooserRequest& request) {
+    return qtFileFilter(request.filter).section(QStringLiteral(";;"), 0, 0);
+}
+
+// Answers the next message box with OK, keeping its text.
+QPointer<QObject> answerMessage(QString& text) {
+    return whenModal<QMessageBox>([&text](QMessageBox* box) {
+        text = box->text();
+        box->accept();
     });
 }
 
@@ -165,9 +175,7 @@ private slots:
         // With the wireframe hidden the colour is kept and written, the list stays current.
         Model& model = app->document().m_model;
         model.setFlag(ShowWireframe, false);
-        displayListOf(model);
-        app->view().update();
-        QTest::qWait(50);
+        app->view().renderPicture();  // a frame drawn without the wireframe
         QVERIFY(model.listCurrent);
         choose(QColor(255, 0, 0));
         app->frame().runCommand(ID_COLOR_WIREFRAME_SET);
@@ -319,31 +327,30 @@ private slots:
         auto app = startProgram({sharedMesh("gv-icosa.off")});
         QVERIFY(app);
         QString caption, prompt, value, message;
-        QPointer<QTimer> boxWatch;
+        bool closedOnOk = false;
         whenModal<CIntegerValueDlg>([&](CIntegerValueDlg* d) {
             caption = d->windowTitle();
             prompt = d->findChild<QLabel*>("prompt")->text();
             value = editText(d, "value");
             typeInto(d, "value", typed);
-            boxWatch = whenModal<QMessageBox>([&message](QMessageBox* box) {
-                message = box->text();
-                box->accept();
-            });
             pressOk(d);
+            closedOnOk = !d->isVisible();
         });
+        // The range is checked once the prompt has closed; the command returns after its box.
+        const QPointer<QObject> boxWatch = answerMessage(message);
         app->frame().runCommand(ID_TOOLS_DECIMATE);
+        delete boxWatch.data();
+        QVERIFY(closedOnOk);
         QCOMPARE(caption, QStringLiteral("Decimate Mesh"));
         QCOMPARE(prompt, QStringLiteral("Mesh currently contains 20 triangles.\n\n"
                                         "Enter target number of triangles to reduce to:"));
         QCOMPARE(value, QStringLiteral("20"));
         if (refused) {
-            QTRY_COMPARE(message, QStringLiteral("Unable to decimate mesh to requested number of triangles."));
+            QCOMPARE(message, QStringLiteral("Unable to decimate mesh to requested number of triangles."));
             QCOMPARE(app->document().mesh().faceCount(), 20);
             QVERIFY(!app->document().IsModified());
         } else {
-            QTest::qWait(100);
-            QVERIFY(message.isEmpty());
-            delete boxWatch;  // no box came; stop waiting for one
+            QCOMPARE(message, QString());
             QCOMPARE(app->document().mesh().faceCount(), 10);
             QVERIFY(app->document().IsModified());
         }
@@ -425,12 +432,15 @@ private slots:
         auto app = startProgram({});
         QVERIFY(app);
         ScratchDir dir;
-        QString offered, suffix, filter;
-        answerSaveDialog(QString::fromStdString(dir.file("empty")), &offered, &suffix, &filter);
+        ChooserAnswers chooser;
+        chooser.choose(dir.file("empty.bmp"));
         app->frame().runCommand(ID_EXPORT_IMAGE);
-        QCOMPARE(offered, QStringLiteral("None"));
-        QCOMPARE(suffix, QStringLiteral("bmp"));
-        QCOMPARE(filter, QStringLiteral("Windows Bitmaps (*.bmp *.BMP)"));
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        const FileChooserRequest& asked = chooser.requests[0];
+        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.initialName, std::string("None"));
+        QCOMPARE(asked.defaultExtension, std::string("bmp"));
+        QCOMPARE(shownFilter(asked), QStringLiteral("Windows Bitmaps (*.bmp *.BMP)"));
         CTessaryView& view = app->view();
         const std::string f = readFile(dir.file("empty.bmp"));
         const int w = view.m_clientWidth;
@@ -456,7 +466,7 @@ private slots:
         auto app = startProgram({sharedMesh("gv-icosa.off")});
         QVERIFY(app);
         CTessaryView& view = app->view();
-        QTest::qWait(50);
+        view.repaint();  // the frame on screen, drawn now
         const QImage shown = view.lastPicture();
         ScratchDir dir;
         QVERIFY(view.exportImage(dir.file("icosa.bmp")));
@@ -482,7 +492,7 @@ private slots:
         auto app = startProgram({sharedMesh("gv-icosa.off")});
         QVERIFY(app);
         CTessaryView& view = app->view();
-        QTest::qWait(50);
+        view.repaint();
         ScratchDir dir;
         QVERIFY(view.exportImage(dir.file("window.bmp")));
         const QString size = QStringLiteral("%1x%2").arg(view.m_clientWidth).arg(view.m_clientHeight);
@@ -507,15 +517,13 @@ private slots:
         auto app = startProgram({});
         QVERIFY(app);
         ScratchDir dir;
-        QString offered, suffix;
-        answerSaveDialog(QString::fromStdString(dir.file("missing/picture.bmp")), &offered, &suffix);
+        ChooserAnswers chooser;
+        chooser.choose(dir.file("missing/picture.bmp"));
         QString message;
-        whenModal<QMessageBox>([&message](QMessageBox* box) {
-            message = box->text();
-            box->accept();
-        });
+        answerMessage(message);
         app->frame().runCommand(ID_EXPORT_IMAGE);
-        QTRY_COMPARE(message, QStringLiteral("Error exporting image to bitmap."));
+        QCOMPARE(message, QStringLiteral("Error exporting image to bitmap."));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures_data() {
@@ -535,27 +543,64 @@ private slots:
         auto app = startProgram({sharedMesh("gv-tetra.off")});
         QVERIFY(app);
         ScratchDir dir;
+        const std::string written = dir.file("out." + extension.toStdString());
+        ChooserAnswers chooser;
 
-        // A name typed without extension gets the command's; the file is written.
-        QString offered, suffix, shownFilter;
-        answerSaveDialog(QString::fromStdString(dir.file("out")), &offered, &suffix, &shownFilter);
+        // The chooser offers the mesh's name, the command's extension and filter; the file is
+        // written where it says.
+        chooser.choose(written);
         app->frame().runCommand(command);
-        QCOMPARE(offered, QStringLiteral("gv-tetra"));
-        QCOMPARE(suffix, extension);
-        QCOMPARE(shownFilter, filter);
-        QVERIFY(std::filesystem::file_size(dir.file("out." + extension.toStdString())) > 0);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        const FileChooserRequest& asked = chooser.requests[0];
+        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.initialName, std::string("gv-tetra"));
+        QCOMPARE(asked.defaultExtension, extension.toStdString());
+        QCOMPARE(shownFilter(asked), filter);
+        QVERIFY2(QFileInfo(QString::fromStdString(written)).size() > 0, written.c_str());
         QVERIFY(!app->document().IsModified());
 
         // A folder that does not exist: the box, and no file.
-        answerSaveDialog(QString::fromStdString(dir.file("missing/out." + extension.toStdString())), &offered,
-                         &suffix);
+        chooser.choose(dir.file("missing/out." + extension.toStdString()));
         QString message;
-        whenModal<QMessageBox>([&message](QMessageBox* box) {
-            message = box->text();
-            box->accept();
-        });
+        answerMessage(message);
         app->frame().runCommand(command);
-        QTRY_COMPARE(message, QStringLiteral("Error exporting mesh to file."));
+        QCOMPARE(message, QStringLiteral("Error exporting mesh to file."));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
+
+        // Cancel writes nothing and says nothing.
+        std::filesystem::remove(written);
+        chooser.cancel();
+        app->frame().runCommand(command);
+        QCOMPARE(chooser.requests.size(), std::size_t(3));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(written)));
+    }
+
+    // The one test that goes through the real save dialog, typing into it as a user does: the
+    // name field offers the mesh's name, and a name typed without extension gets the command's.
+    void theRealSaveDialogTakesATypedNameAndAddsTheExtension() {
+        auto app = startProgram({sharedMesh("gv-tetra.off")});
+        QVERIFY(app);
+        ScratchDir dir;
+        const QString typed = QString::fromStdString(dir.file("typed"));
+        QString offered;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            // Typed keys go where the focus is once the dialog is the active window: its name
+            // field. (The dialog only follows typing into its list while the field has focus.)
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+            auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            offered = name->text();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, typed);
+            QCOMPARE(name->text(), typed);
+            // What Save would take: the typed name with the command's extension.
+            QTRY_COMPARE(dialog->selectedFiles(), QStringList(typed + ".stl"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        app->frame().runCommand(ID_EXPORT_STL_BINARY);
+        QCOMPARE(offered, QStringLiteral("gv-tetra"));
+        QVERIFY(QFileInfo(typed + ".stl").size() > 0);
     }
 };
 

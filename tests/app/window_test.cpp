@@ -20,6 +20,7 @@
 #include "ui/command_ids.h"
 #include "ui/file_filter_qt.h"
 #include "app/main_frame.h"
+#include "ui/chooser_answers.h"
 #include "document/tessary_doc.h"
 #include "viewer/tessary_view.h"
 #include "window_fixtures.h"
@@ -49,17 +50,7 @@ void verifyHeadOnColour(QRgb p, int saturated) {
 // Mirrors the mesh in x, as a matrix transform with a negative determinant does: every face
 // then shows its other side to the eye.
 void mirrorInX(CTessaryDoc& doc) {
-    const Vector3 r0(-1, 0, 0), r1(0, 1, 0), r2(0, 0, 1), t(0, 0, 0);
-    if (doc.vertexToolRefusal() == Refusal::None) {
-        QVERIFY(doc.transform(r0, r1, r2, t));
-        return;
-    }
-    for (Vertex* v = doc.mesh().vertices; v != nullptr; v = v->listNext) {
-        v->position.x = -v->position.x;
-    }
-    doc.mesh().updateGeometry();
-    doc.m_model.meshChanged();
-    doc.SetModifiedFlag(true);
+    QVERIFY(doc.transform(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(0, 0, 0)));
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
@@ -110,6 +101,7 @@ private slots:
     void badFileOnTheCommandLineEndsStartUp();
     void fileFiltersListBothLetterCases();
     void recentFileOpensLikeFileOpen();
+    void openAndSaveAsTakeTheChoosersAnswer();
     void profileColoursShowAtStartUp();
 
 private:
@@ -667,6 +659,37 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
     QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
+}
+
+void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
+    const QString cube = fixtures->write("cube.off", kCubeOff);
+    auto app = startApp();
+    QVERIFY(app);
+    CMainFrame& frame = app->frame();
+    CTessaryDoc& doc = app->document();
+    ChooserAnswers chooser;
+
+    chooser.cancel();
+    QVERIFY(frame.runCommand(ID_FILE_OPEN));
+    QVERIFY(!doc.m_bHasMesh);
+    chooser.choose(cube.toStdString());
+    QVERIFY(frame.runCommand(ID_FILE_OPEN));
+    QCOMPARE(chooser.requests.size(), std::size_t(2));
+    QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
+    QCOMPARE(qtFileFilter(chooser.requests[1].filter), QString("OFF Meshes (*.off *.OFF);;All Files (*)"));
+    QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
+    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+
+    // Save As offers the document's own path and the OFF extension, and writes where it is told.
+    const QString copy = fixtures->path("copy.off");
+    chooser.choose(copy.toStdString());
+    QVERIFY(frame.runCommand(ID_FILE_SAVE_AS));
+    const FileChooserRequest& saveAs = chooser.requests.back();
+    QVERIFY(saveAs.kind == FileChooserRequest::Kind::Save);
+    QCOMPARE(QString::fromStdString(saveAs.initialName), QFileInfo(cube).absoluteFilePath());
+    QCOMPARE(saveAs.defaultExtension, std::string("off"));
+    QVERIFY(QFileInfo(copy).size() > 0);
+    QCOMPARE(frame.windowTitle(), QString("copy.off - Tessary"));
 }
 
 void WindowTest::profileColoursShowAtStartUp() {
