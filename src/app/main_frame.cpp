@@ -11,12 +11,12 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "document/mesh_status_text.h"
-#include "ui/command_ids.h"
 #include "app/tessary_app.h"
-#include "document/tessary_doc.h"
-#include "ui/toolbar_icons_qt.h"
 #include "app/view_dialog_commands.h"
+#include "document/mesh_status_text.h"
+#include "document/tessary_doc.h"
+#include "ui/command_ids.h"
+#include "ui/toolbar_icons_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {

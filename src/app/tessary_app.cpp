@@ -6,15 +6,15 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "app/main_frame.h"
+#include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/profile_qt.h"
-#include "ui/ui_services.h"
-#include "framework/wait_cursor.h"
-#include "ui/wait_cursor_qt.h"
-#include "app/main_frame.h"
-#include "document/tessary_doc.h"
 #include "ui/toolbar_icons_qt.h"
+#include "ui/ui_services.h"
+#include "ui/wait_cursor_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {

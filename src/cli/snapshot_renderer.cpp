@@ -2,15 +2,15 @@
 
 #include <GL/gl.h>
 
-#include "framework/profile.h"
-#include "ui/profile_qt.h"
-#include "scene/color_settings.h"
 #include "cli/step_runner.h"
-#include "scene/camera.h"
+#include "framework/profile.h"
 #include "render/display_list_release.h"
 #include "render/offscreen_gl_context.h"
 #include "render/pixel_readback.h"
 #include "render/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/color_settings.h"
+#include "ui/profile_qt.h"
 
 namespace tessary::cli {
 

@@ -4,8 +4,8 @@
 
 #include <iosfwd>
 
-#include "document/tessary_doc.h"
 #include "cli/command_line.h"
+#include "document/tessary_doc.h"
 
 namespace tessary::cli {
 

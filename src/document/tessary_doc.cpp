@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "framework/wait_cursor.h"
-#include "io/mesh_writers.h"
 #include "io/mesh_reader.h"
+#include "io/mesh_writers.h"
 
 namespace tessary {
 

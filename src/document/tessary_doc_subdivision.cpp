@@ -1,7 +1,7 @@
 // The Subdivision commands and their enable rule. The menus enable an item exactly when
 // subdivideRefusal() says None, so a disabled item and a refused command always agree.
-#include "framework/wait_cursor.h"
 #include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
 #include "subdivision/subdivider.h"
 
 namespace tessary {

@@ -1,6 +1,6 @@
 // The mesh tools as document commands: decimation, the vertex tools and tessellation.
-#include "framework/wait_cursor.h"
 #include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
 #include "tools/decimator.h"
 #include "tools/tessellation.h"
 #include "tools/vertex_tools.h"

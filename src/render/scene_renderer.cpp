@@ -2,11 +2,11 @@
 
 #include <GL/gl.h>
 
-#include "render/light_gl.h"
-#include "scene/camera.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/light_gl.h"
 #include "render/model_display_list.h"
+#include "scene/camera.h"
 #include "scene/model.h"
 
 namespace tessary {

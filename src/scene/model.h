@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/material.h"
 #include "mesh/mesh.h"
+#include "scene/material.h"
 
 namespace tessary {
 

@@ -7,13 +7,13 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
-#include "ui/ui_services.h"
-#include "scene/color_settings.h"
-#include "render/light_gl.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/light_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
+#include "scene/color_settings.h"
+#include "ui/ui_services.h"
 
 namespace tessary {
 

@@ -14,14 +14,14 @@
 #include <array>
 #include <string>
 
-#include "ui/command_update_qt.h"
 #include "document/tessary_doc.h"
 #include "framework/profile.h"
+#include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/material.h"
-#include "subdivision/subdivision_scheme.h"
-#include "scene/camera.h"
 #include "scene/standard_views.h"
+#include "subdivision/subdivision_scheme.h"
+#include "ui/command_update_qt.h"
 
 namespace tessary {
 

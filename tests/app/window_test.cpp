@@ -17,11 +17,11 @@
 #include <clocale>
 #include <functional>
 
+#include "app/main_frame.h"
+#include "document/tessary_doc.h"
+#include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/file_filter_qt.h"
-#include "app/main_frame.h"
-#include "ui/chooser_answers.h"
-#include "document/tessary_doc.h"
 #include "viewer/tessary_view.h"
 #include "window_fixtures.h"
 
