@@ -1,6 +1,10 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +17,7 @@
 
 #include "app/tessary_app.h"
 #include "app/view_dialog_commands.h"
+#include "app/window_placement.h"
 #include "document/mesh_status_text.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
@@ -78,6 +83,8 @@ CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_
     // The program starts with the toolbar hidden and the status bar shown.
     m_toolBar->hide();
     resize(800, 600);
+    restoreWindowPlacement(*this);
+    setAcceptDrops(true);
     updateTitle();
     updateCommandStates();
 }
@@ -408,6 +415,8 @@ void CMainFrame::buildExportMenu() {
                meshExport);
     addCommand(menu, ID_EXPORT_PLY, "Mesh to &PLY...", "Export current mesh to a PLY\nExport PLY",
                [d] { d->OnExportPly(); }, meshExport);
+    addCommand(menu, ID_EXPORT_OBJ, "&OBJ...", "Export current mesh to an OBJ, polygons as they are\nExport OBJ",
+               [d] { d->OnExportObj(); }, meshExport);
 }
 
 void CMainFrame::buildToolsMenu() {
@@ -496,10 +505,51 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (m_app.SaveModified()) {
+        writeWindowPlacement(placementOf(*this));
         event->accept();
     } else {
         event->ignore();
     }
+}
+
+namespace {
+
+QStringList droppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            files << url.toLocalFile();
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The drop ends first, so that the program the files came from is not held while the
+    // save prompt or an error waits for the user.
+    QTimer::singleShot(0, this, [this, files] { m_app.OpenDroppedFiles(files); });
 }
 
 void CMainFrame::updateTitle() {

@@ -51,6 +51,10 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Files dragged from the desktop: local files are taken, and open as File > Open opens them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The keypad's standard views and projection toggle.
     void keyPressEvent(QKeyEvent* event) override;
 

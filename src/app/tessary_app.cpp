@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
@@ -22,9 +23,31 @@ namespace tessary {
 namespace {
 
 constexpr const char* kOffFilter = "OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||";
+// Every format the document opens first, then one filter per format.
+#ifdef TESSARY_HAS_SCENE_IMPORT
+#define TESSARY_SCENE_PATTERNS ";*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds"
+#else
+#define TESSARY_SCENE_PATTERNS ""
+#endif
+constexpr const char* kOpenFilter =
+    "Meshes (*.off *.stl *.ply *.obj)|*.off;*.stl;*.ply;*.obj" TESSARY_SCENE_PATTERNS
+    "|OFF Meshes (*.OFF)|*.off|STL Files (*.stl)|*.stl|"
+    "PLY Files (*.ply)|*.ply|OBJ Files (*.obj)|*.obj|"
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    "Scenes (*.gltf *.glb *.3mf *.dae *.fbx *.3ds)|*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds|"
+#endif
+    "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// /dir/scan.stl -> /dir/scan.off
+std::string offPathBeside(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? path.substr(0, dot) : path) + ".off";
+}
 
 }  // namespace
 
@@ -78,8 +101,26 @@ void CTessaryApp::OnFileOpen() {
         return;
     }
     std::string path;
-    if (chooseOpenFile(kOffFilter, path)) {
+    if (chooseOpenFile(kOpenFilter, path)) {
         OpenDocumentFile(QFile::decodeName(path.c_str()));
+    }
+}
+
+bool CTessaryApp::OpenChosenFile(const QString& path) {
+    if (!SaveModified()) {
+        return false;
+    }
+    return OpenDocumentFile(path);
+}
+
+void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
+    if (paths.isEmpty() || !OpenChosenFile(paths.first())) {
+        return;
+    }
+    if (paths.size() > 1) {
+        m_frame->statusBar()->showMessage(QStringLiteral("Opened %1, the first of the %2 files dropped")
+                                              .arg(QFileInfo(paths.first()).fileName())
+                                              .arg(paths.size()));
     }
 }
 
@@ -127,7 +168,9 @@ bool CTessaryApp::DoSave(const QString& path) {
 }
 
 void CTessaryApp::OnFileSave() {
-    if (m_doc->GetPathName().empty()) {
+    // A mesh opened from STL, PLY or OBJ has no OFF file yet; saving over the original would
+    // replace it with a file of another format.
+    if (m_doc->GetPathName().empty() || m_doc->m_fileFormat != MeshFileFormat::Off) {
         OnFileSaveAs();
         return;
     }
@@ -136,6 +179,9 @@ void CTessaryApp::OnFileSave() {
 
 void CTessaryApp::OnFileSaveAs() {
     std::string initial = m_doc->GetPathName().empty() ? m_doc->GetTitle() : m_doc->GetPathName();
+    if (!m_doc->GetPathName().empty() && m_doc->m_fileFormat != MeshFileFormat::Off) {
+        initial = offPathBeside(initial);  // NAME.off beside the original
+    }
     std::string path;
     if (!chooseSaveFile("off", initial, kOffFilter, path)) {
         return;

@@ -46,6 +46,13 @@ public:
     void OnOpenRecentFile(int index);
     void OnAppAbout();
 
+    // File > Open once its dialog has given `path`: the save prompt for a modified document,
+    // then the file. False when the user cancelled or the file did not open (the user told why).
+    bool OpenChosenFile(const QString& path);
+    // Files dropped on the window open as File > Open opens them; of several, the first, and
+    // the status bar says so.
+    void OpenDroppedFiles(const QStringList& paths);
+
     // Opens `path` as File > Open does after its dialog. False (the user told why) on failure.
     bool OpenDocumentFile(const QString& path);
     // Saves to `path`; false (the user told why) on failure, the document unchanged.

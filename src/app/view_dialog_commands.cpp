@@ -340,6 +340,11 @@ void CViewDialogCommands::OnExportPly() {
         exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||");
     }
 }
+void CViewDialogCommands::OnExportObj() {
+    if (m_doc.meshExportRefusal() == Refusal::None) {
+        exportMesh(m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||");
+    }
+}
 void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }
 
 }  // namespace tessary

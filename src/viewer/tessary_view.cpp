@@ -107,6 +107,13 @@ void CTessaryView::resizeGL(int w, int h) {
 }
 
 void CTessaryView::paintGL() {
+    // Moved to a screen of another scale, the window keeps its size but not its number of
+    // device pixels, and no resize says so: the viewport follows the framebuffer here.
+    const qreal ratio = devicePixelRatioF();
+    if (static_cast<int>(width() * ratio + 0.5) != m_clientWidth ||
+        static_cast<int>(height() * ratio + 0.5) != m_clientHeight) {
+        resizeGL(width(), height());
+    }
     if (m_bCameraPending) {
         tessary::applyCamera(m_camera);
         m_bCameraPending = false;
@@ -250,8 +257,11 @@ void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = devicePoint(event->position());
-    const double dx = p.x() - m_lastMouse.x();
-    const double dy = p.y() - m_lastMouse.y();
+    // The camera turns and moves by logical pixels, so a gesture does the same on a screen
+    // of any scale.
+    const qreal ratio = devicePixelRatioF();
+    const double dx = (p.x() - m_lastMouse.x()) / ratio;
+    const double dy = (p.y() - m_lastMouse.y()) / ratio;
     bool moved = false;
     if (m_bLeftDown && m_bRightDown) {
         // both held: nothing moves, but the pointer is followed below

@@ -534,6 +534,7 @@ private slots:
         QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl" << "STL File (*.stl *.STL)";
         QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts" << "Point Cloud File (*.pts *.PTS)";
         QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply" << "PLY File (*.ply *.PLY)";
+        QTest::newRow("OBJ") << unsigned(ID_EXPORT_OBJ) << "obj" << "OBJ File (*.obj *.OBJ)";
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures() {
@@ -601,6 +602,54 @@ private slots:
         app->frame().runCommand(ID_EXPORT_STL_BINARY);
         QCOMPARE(offered, QStringLiteral("gv-tetra"));
         QVERIFY(QFileInfo(typed + ".stl").size() > 0);
+    }
+
+    // --- other formats ---
+
+    void openOffersEveryMeshFormatFirstAndOpensAnStl() {
+        ScratchDir dir;
+        const std::string stl = dir.file("scan.stl");
+        {
+            auto source = startProgram({sharedMesh("gv-icosa.off")});
+            QVERIFY(source);
+            QVERIFY(source->document().exportStlBinary(stl));
+        }
+        auto app = startProgram({});
+        QVERIFY(app);
+        ChooserAnswers chooser;
+        chooser.choose(stl);
+        app->frame().runCommand(ID_FILE_OPEN);
+        QVERIFY(shownFilter(chooser.requests.at(0)).startsWith("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ"));
+        QVERIFY(app->document().m_bHasMesh);
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
+        QVERIFY(app->document().m_bClosed);  // the welded icosahedron
+        QVERIFY(app->frame().windowTitle().contains(QStringLiteral("scan.stl")));
+    }
+
+    // The original is never overwritten in another format: Save asks for NAME.off beside it.
+    void savingAMeshFromAnotherFormatAsksForAnOffName() {
+        ScratchDir dir;
+        const std::string obj = dir.file("part.obj");
+        const std::string text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+        writeFile(obj, text);
+        auto app = startProgram({QString::fromStdString(obj)});
+        QVERIFY(app);
+        ChooserAnswers chooser;
+        chooser.choose(dir.file("part.off"));
+        app->frame().runCommand(ID_FILE_SAVE);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        QVERIFY(chooser.requests[0].kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(chooser.requests[0].initialName, dir.file("part.off"));
+        QCOMPARE(chooser.requests[0].defaultExtension, std::string("off"));
+        QVERIFY(std::filesystem::exists(dir.file("part.off")));
+        QCOMPARE(readFile(obj), text);
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Off);
+        QCOMPARE(app->document().GetPathName(), dir.file("part.off"));
+        // Now an OFF document: Save writes in place, without asking.
+        std::filesystem::remove(dir.file("part.off"));
+        app->frame().runCommand(ID_FILE_SAVE);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        QVERIFY(std::filesystem::exists(dir.file("part.off")));
     }
 };
 

@@ -304,6 +304,7 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_TOOLS_NORMALIZE, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_POINTS, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_PLY, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_EXPORT_OBJ, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEWING_SET, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_DEFAULT, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_ONE, [](const DocFacts& f) { return f.hasMesh; }},
@@ -485,7 +486,7 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
-                               "Mesh to Point &Cloud... | Mesh to &PLY..."));
+                               "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize"));
     QCOMPARE(menus[6], QString("&About Tessary..."));
 }
@@ -676,7 +677,16 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     QVERIFY(frame.runCommand(ID_FILE_OPEN));
     QCOMPARE(chooser.requests.size(), std::size_t(2));
     QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
-    QCOMPARE(qtFileFilter(chooser.requests[1].filter), QString("OFF Meshes (*.off *.OFF);;All Files (*)"));
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    const QString scenes = " *.gltf *.GLTF *.glb *.GLB *.3mf *.3MF *.dae *.DAE *.fbx *.FBX *.3ds *.3DS";
+    const QString sceneFilter = "Scenes (" + scenes.mid(1) + ");;";
+#else
+    const QString scenes, sceneFilter;
+#endif
+    QCOMPARE(qtFileFilter(chooser.requests[1].filter),
+             "Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ" + scenes + ");;OFF Meshes (*.off *.OFF);;"
+             "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;" + sceneFilter +
+                 "All Files (*)");
     QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
     QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
 
