@@ -16,14 +16,14 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "document/mesh_status_text.h"
-#include "ui/command_ids.h"
 #include "document/disabled_reason.h"
 #include "app/tessary_app.h"
-#include "app/window_placement.h"
-#include "document/tessary_doc.h"
-#include "ui/toolbar_icons_qt.h"
 #include "app/view_dialog_commands.h"
+#include "app/window_placement.h"
+#include "document/mesh_status_text.h"
+#include "document/tessary_doc.h"
+#include "ui/command_ids.h"
+#include "ui/toolbar_icons_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -90,7 +90,7 @@ unsigned keypadCommand(const QKeyEvent* key) {
 }  // namespace
 
 CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
-    m_view = new CTessaryView(document, this);
+    m_view = new CTessaryView(document, app.profile(), this);
     setCentralWidget(m_view);
     m_dialogCommands = std::make_unique<CViewDialogCommands>(*m_view, document);
     buildMenus();

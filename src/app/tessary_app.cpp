@@ -7,15 +7,15 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include "app/main_frame.h"
+#include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/profile_qt.h"
-#include "ui/ui_services.h"
-#include "framework/wait_cursor.h"
-#include "ui/wait_cursor_qt.h"
-#include "app/main_frame.h"
-#include "document/tessary_doc.h"
 #include "ui/toolbar_icons_qt.h"
+#include "ui/ui_services.h"
+#include "ui/wait_cursor_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -24,9 +24,19 @@ namespace {
 
 constexpr const char* kOffFilter = "OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||";
 // Every format the document opens first, then one filter per format.
+#ifdef TESSARY_HAS_SCENE_IMPORT
+#define TESSARY_SCENE_PATTERNS ";*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds"
+#else
+#define TESSARY_SCENE_PATTERNS ""
+#endif
 constexpr const char* kOpenFilter =
-    "Meshes (*.off *.stl *.ply *.obj)|*.off;*.stl;*.ply;*.obj|OFF Meshes (*.OFF)|*.off|STL Files (*.stl)|*.stl|"
-    "PLY Files (*.ply)|*.ply|OBJ Files (*.obj)|*.obj|All Files (*.*)|*.*||";
+    "Meshes (*.off *.stl *.ply *.obj)|*.off;*.stl;*.ply;*.obj" TESSARY_SCENE_PATTERNS
+    "|OFF Meshes (*.OFF)|*.off|STL Files (*.stl)|*.stl|"
+    "PLY Files (*.ply)|*.ply|OBJ Files (*.obj)|*.obj|"
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    "Scenes (*.gltf *.glb *.3mf *.dae *.fbx *.3ds)|*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds|"
+#endif
+    "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
 constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe";
 
@@ -53,12 +63,12 @@ CTessaryApp::~CTessaryApp() {
 CTessaryView& CTessaryApp::view() { return *m_frame->view(); }
 
 bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
-    setAppProfile(makeQtProfileStore());
-    installQtWaitCursor();
+    m_profile = makeQtProfileStore();
     loadRecentFiles();
     QApplication::setWindowIcon(applicationIcon());
 
     m_doc = std::make_unique<CTessaryDoc>();
+    m_doc->setWaitIndicator(&m_waitCursor);
     m_frame = std::make_unique<CMainFrame>(*this, *m_doc);
 
     m_doc->OnNewDocument();
@@ -138,7 +148,7 @@ CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
     CTessaryDoc opened;
     bool read = false;
     {
-        CWaitCursor wait;
+        CWaitCursor wait(m_doc->waitIndicator());
         read = opened.OnOpenDocument(localPath(absolute));
     }
     if (!read) {

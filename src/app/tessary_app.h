@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "framework/profile.h"
+#include "ui/wait_cursor_qt.h"
+
 namespace tessary {
 
 class CMainFrame;
@@ -31,6 +34,8 @@ public:
     bool InitInstance(const QStringList& arguments, bool show = true);
 
     CTessaryDoc& document() { return *m_doc; }
+    // The user's settings (over QSettings once InitInstance has run).
+    ProfileStore& profile() { return *m_profile; }
     CMainFrame& frame() { return *m_frame; }
     CTessaryView& view();
 
@@ -70,6 +75,8 @@ private:
     void documentShown();
     OpenResult openFile(const QString& path);
 
+    QtWaitCursor m_waitCursor;
+    std::unique_ptr<ProfileStore> m_profile;
     std::unique_ptr<CTessaryDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     QStringList m_recentFiles;

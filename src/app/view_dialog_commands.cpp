@@ -141,14 +141,14 @@ void CViewDialogCommands::OnBackgroundSet() {
     }
     m_view.m_bgColor = color;
     m_view.applyBackgroundColor();
-    writeBackgroundColor(m_view.m_bgColor);
+    writeBackgroundColor(m_view.profile(), m_view.m_bgColor);
     m_view.InvalidateRect();
 }
 
 void CViewDialogCommands::OnBackgroundDefault() {
     m_view.m_bgColor = kDefaultBackground;
     m_view.applyBackgroundColor();
-    writeBackgroundColor(m_view.m_bgColor);
+    writeBackgroundColor(m_view.profile(), m_view.m_bgColor);
     m_view.InvalidateRect();
 }
 
@@ -162,7 +162,7 @@ void CViewDialogCommands::OnWireColorSet() {
     if (model.setWireColor(color)) {
         model.meshChanged();
     }
-    writeWireframeColor(color);
+    writeWireframeColor(m_view.profile(), color);
     m_view.InvalidateRect();
 }
 
@@ -171,7 +171,7 @@ void CViewDialogCommands::OnWireColorDefault() {
     if (model.setWireColor(kDefaultWireframe)) {
         model.meshChanged();
     }
-    writeWireframeColor(kDefaultWireframe);
+    writeWireframeColor(m_view.profile(), kDefaultWireframe);
     m_view.InvalidateRect();
 }
 
@@ -190,7 +190,7 @@ void editMaterial(CTessaryView& view, Model& model, MaterialSide side) {
     if (setSideMaterial(model, side, dlg.m_material)) {
         model.meshChanged();
     }
-    writeMaterial(side, dlg.m_material);
+    writeMaterial(view.profile(), side, dlg.m_material);
     view.InvalidateRect();
 }
 
@@ -199,7 +199,7 @@ void restoreMaterial(CTessaryView& view, Model& model, MaterialSide side) {
     if (setSideMaterial(model, side, material)) {
         model.meshChanged();
     }
-    writeMaterial(side, material);
+    writeMaterial(view.profile(), side, material);
     view.InvalidateRect();
 }
 
@@ -319,7 +319,7 @@ void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const
     }
     bool written = false;
     {
-        CWaitCursor wait;
+        CWaitCursor wait(doc.waitIndicator());
         written = (doc.*write)(path);
     }
     if (!written) {

@@ -8,8 +8,6 @@ namespace tessary::cli {
 
 namespace {
 
-SnapshotRenderer g_snapshot = nullptr;
-
 std::string describe(const Step& s) {
     switch (s.kind) {
         case StepKind::Subdivide:
@@ -38,7 +36,8 @@ void printInfo(const CTessaryDoc& doc, std::ostream& out) {
 
 class Runner {
 public:
-    Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err) : doc_(doc), out_(out), err_(err) {}
+    Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err, SnapshotRenderer renderer)
+        : doc_(doc), out_(out), err_(err), snapshot_(renderer) {}
 
     int run(const Step& s) {
         switch (s.kind) {
@@ -137,11 +136,11 @@ private:
     }
 
     int snapshot(const Step& s) {
-        if (g_snapshot == nullptr) {
+        if (snapshot_ == nullptr) {
             return notAvailable(s);
         }
         std::string error;
-        if (!g_snapshot(doc_, s.path, s.width, s.height, error)) {
+        if (!snapshot_(doc_, s.path, s.width, s.height, error)) {
             err_ << "tessary-cli: " << describe(s) << ": " << error << '\n';
             return ExitWriteFailed;
         }
@@ -151,20 +150,19 @@ private:
     CTessaryDoc& doc_;
     std::ostream& out_;
     std::ostream& err_;
+    SnapshotRenderer snapshot_;
 };
 
 }  // namespace
 
-void setSnapshotRenderer(SnapshotRenderer renderer) { g_snapshot = renderer; }
-
-int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err, SnapshotRenderer snapshot) {
     CTessaryDoc doc;
     if (!doc.OnOpenDocument(cl.input)) {
         err << "tessary-cli: " << doc.lastError() << '\n';
         return ExitUnreadableInput;
     }
     doc.hideWireframeForLargeMesh();
-    Runner runner(doc, out, err);
+    Runner runner(doc, out, err, snapshot);
     for (const Step& s : cl.steps) {
         const int status = runner.run(s);
         if (status != ExitOk) {

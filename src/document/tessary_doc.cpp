@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "framework/wait_cursor.h"
-#include "io/mesh_writers.h"
 #include "io/mesh_reader.h"
 #include "mesh/mesh_transfer.h"
+#include "io/mesh_writers.h"
 
 namespace tessary {
 
@@ -152,7 +152,7 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
         setLastError("Cannot save " + path + ": there is no mesh to save");
         return false;
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     if (!writeOffFile(path)) {
         return false;
     }

@@ -16,8 +16,8 @@
 #include "io/mesh_reader.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
-#include "subdivision/subdivision_scheme.h"
 #include "scene/model.h"
+#include "subdivision/subdivision_scheme.h"
 
 namespace tessary {
 

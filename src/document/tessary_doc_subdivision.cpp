@@ -1,8 +1,8 @@
 // The Subdivision commands and their enable rule. The menus enable an item exactly when
 // subdivideRefusal() says None, so a disabled item and a refused command always agree.
-#include "framework/wait_cursor.h"
 #include "document/disabled_reason.h"
 #include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
 #include "subdivision/subdivider.h"
 
 namespace tessary {
@@ -30,7 +30,7 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
     if (const Refusal r = subdivideRefusal(scheme); r != Refusal::None) {
         return refuse(r);
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     Subdivider subdivider;
     if (!subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme))) {
         return false;

@@ -3,8 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "framework/wait_cursor.h"
 #include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
 #include "tools/decimator.h"
 #include "tools/tessellation.h"
 #include "tools/vertex_tools.h"
@@ -80,7 +80,7 @@ bool CTessaryDoc::decimate(int target) {
     if (!decimateTargetInRange(target)) {
         return refuse(Refusal::TargetOutOfRange);
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     Decimator decimator(m_model.mesh);
     decimator.run(target);
     m_model.mesh.updateGeometry();
@@ -94,7 +94,7 @@ bool CTessaryDoc::perturb(double limit) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     const SavedPositions before(m_model.mesh);
     DocumentRandom random(*this);
     perturbVertices(m_model.mesh, limit, random);
@@ -144,7 +144,7 @@ bool CTessaryDoc::tessellate() {
     if (const Refusal r = tessellateRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     tessellateMesh(m_model.mesh);
     Mesh& mesh = m_model.mesh;
     mesh.updateGeometry();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/archive.h"
+#include "framework/wait_cursor.h"
 
 namespace tessary {
 
@@ -52,12 +53,17 @@ public:
     const std::string& lastError() const { return m_strLastError; }
     void setLastError(const std::string& message) { m_strLastError = message; }
 
+    // What long commands show while they run; none unless the window gives one.
+    WaitIndicator* waitIndicator() const { return m_waitIndicator; }
+    void setWaitIndicator(WaitIndicator* indicator) { m_waitIndicator = indicator; }
+
 private:
     std::string m_strPathName;
     std::string m_strTitle = "Untitled";
     std::string m_strLastError;
     bool m_bModified = false;
     std::function<void(bool)> m_modifiedListener;
+    WaitIndicator* m_waitIndicator = nullptr;
 };
 
 }  // namespace tessary
