@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "ui/command_update_qt.h"
 
@@ -21,6 +23,7 @@ namespace tessary {
 class CTessaryApp;
 class CTessaryDoc;
 class CTessaryView;
+class CViewDialogCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -34,13 +37,14 @@ public:
 
     // The action of a command, or null for an unknown identifier.
     QAction* action(unsigned id) const;
-    // Runs every update handler.
+    // Runs every update handler, and refreshes the mesh pane of the status bar.
     void updateCommandStates();
+    QLabel* meshStatusPane() const { return m_meshStatus; }
     // As a click on the item: runs the command when its update handler enables it, then
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
 
-    // Title "<document> - Tessary".
+    // Title "<document> - Tessary", with an asterisk after the document while it is modified.
     void updateTitle();
     // Rebuilds the recent-file entries of the File menu.
     void updateRecentFileMenu();
@@ -48,14 +52,23 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Files dragged from the desktop: local files are taken, and open as File > Open opens them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The keypad's standard views and projection toggle.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     using Handler = std::function<void()>;
     using UpdateHandler = std::function<void(CCmdUI*)>;
+    using Reason = std::function<std::string()>;
     struct Command {
         QAction* action = nullptr;
         Handler handler;
         UpdateHandler update;
+        QString prompt;  // the status-bar prompt while enabled
+        Reason reason;   // while disabled, the prompt says why (mesh commands)
     };
 
     QAction* addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
@@ -72,11 +85,17 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
+    // A disabled mesh command's prompt tells why it cannot run.
+    void setDisabledReason(unsigned id, Reason reason);
+    void setMeshCommandReasons();
+    void updateMeshStatus();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
     CTessaryView* m_view = nullptr;
+    std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
+    QLabel* m_meshStatus = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

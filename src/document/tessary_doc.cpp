@@ -3,8 +3,9 @@
 #include <chrono>
 
 #include "framework/wait_cursor.h"
-#include "io/mesh_writers.h"
 #include "io/mesh_reader.h"
+#include "mesh/mesh_transfer.h"
+#include "io/mesh_writers.h"
 
 namespace tessary {
 
@@ -14,6 +15,8 @@ const char* refusalText(Refusal r) {
             return "";
         case Refusal::NoMesh:
             return "no mesh is loaded";
+        case Refusal::NoFaces:
+            return "The mesh has no faces.";
         case Refusal::NotRegular:
             return "the mesh is not regular (it is not a consistently oriented manifold)";
         case Refusal::NotClosed:
@@ -24,8 +27,8 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
-        case Refusal::NotAvailable:
-            return "not available";
+        case Refusal::CoordinateOutOfRange:
+            return "a coordinate of the result would not be finite or would not fit a 32-bit float";
     }
     return "";
 }
@@ -53,6 +56,9 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    // The exports propose the mesh name: an emptied document has none of the old file's.
+    m_strFilePath.clear();
+    m_strMeshName = "None";
     CDocument::DeleteContents();
 }
 
@@ -71,6 +77,34 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     m_strMeshName = meshNameFromPath(path);
     m_bCanRevert = true;
     m_revertFormat = m_offFormat;
+}
+
+void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
+    DeleteContents();
+    moveMeshInto(opened.m_model.mesh, m_model.mesh);
+    m_model.meshKind = opened.m_model.meshKind;
+    m_bHasMesh = opened.m_bHasMesh;
+    m_offFormat = opened.m_offFormat;
+    m_bCanRevert = opened.m_bCanRevert;
+    m_revertFormat = opened.m_revertFormat;
+    m_strFilePath = opened.m_strFilePath;
+    m_strMeshName = opened.m_strMeshName;
+    m_meshFlags = opened.m_meshFlags;
+    m_fileFormat = opened.m_fileFormat;
+    m_bRegular = opened.m_bRegular;
+    m_bClosed = opened.m_bClosed;
+    m_model.meshChanged();
+    SetPathName(opened.GetPathName());
+    SetModifiedFlag(false);
+    opened.DeleteContents();
+}
+
+bool CTessaryDoc::hideWireframeForLargeMesh() {
+    if (mesh().faceCount() <= kLargeMeshFaces || !m_model.hasFlag(ShowWireframe)) {
+        return false;
+    }
+    m_model.setFlag(ShowWireframe, false);
+    return true;
 }
 
 bool CTessaryDoc::readMeshFile(const std::string& path) {
@@ -103,14 +137,22 @@ bool CTessaryDoc::readMeshFile(const std::string& path) {
 bool CTessaryDoc::writeOffFile(const std::string& path) {
     std::string error;
     if (!writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error)) {
-        ReportSaveLoadException("Failed to save document: " + error);
+        setLastError("Failed to save document: " + error);
         return false;
     }
     return true;
 }
 
+Refusal CTessaryDoc::saveRefusal() const {
+    return m_bHasMesh && mesh().vertexCount() > 0 ? Refusal::None : Refusal::NoMesh;
+}
+
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
-    CWaitCursor wait;
+    if (saveRefusal() != Refusal::None) {
+        setLastError("Cannot save " + path + ": there is no mesh to save");
+        return false;
+    }
+    CWaitCursor wait(waitIndicator());
     if (!writeOffFile(path)) {
         return false;
     }
@@ -130,7 +172,7 @@ bool CTessaryDoc::revert() {
     }
     // The file is parsed before the mesh is touched, so a failed read keeps what is shown.
     if (!readMeshFile(m_strFilePath)) {
-        ReportSaveLoadException("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
+        setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         return false;
     }
     SetModifiedFlag(false);
@@ -164,12 +206,12 @@ Refusal CTessaryDoc::meshExportRefusal() const { return m_bHasMesh ? Refusal::No
 
 bool CTessaryDoc::exportStlBinary(const std::string& path) {
     if (m_model.meshKind != MeshKind::Triangles) {
-        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
     if (!writeStlBinary(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -177,12 +219,12 @@ bool CTessaryDoc::exportStlBinary(const std::string& path) {
 
 bool CTessaryDoc::exportStlAscii(const std::string& path) {
     if (m_model.meshKind != MeshKind::Triangles) {
-        ReportSaveLoadException(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
     if (!writeStlAscii(path, m_model.mesh, m_strMeshName, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -191,7 +233,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
 bool CTessaryDoc::exportPoints(const std::string& path) {
     std::string error;
     if (!writePointCloud(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -200,7 +242,7 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
     if (!writePly(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
@@ -209,15 +251,30 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
     if (!writeObj(path, m_model.mesh, &error)) {
-        ReportSaveLoadException(error);
+        setLastError(error);
         return false;
     }
     return true;
 }
 
 void CTessaryDoc::finishMeshCommand() {
+    m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     SetModifiedFlag(true);
+}
+
+Refusal CTessaryDoc::meshCommandRefusal() const {
+    if (!m_bHasMesh) {
+        return Refusal::NoMesh;
+    }
+    // A point cloud: the schemes and tools have no faces to work from, and would leave a
+    // mesh the reader refuses (Doo-Sabin keeps no vertex at all).
+    return mesh().faceCount() == 0 ? Refusal::NoFaces : Refusal::None;
+}
+
+bool CTessaryDoc::refuse(Refusal r) {
+    m_lastCommandRefusal = r;
+    return false;
 }
 
 }  // namespace tessary

@@ -13,7 +13,7 @@ bool CDocument::OnNewDocument() {
 bool CDocument::OnOpenDocument(const std::string& path) {
     CFile file;
     if (!file.openForReading(path)) {
-        ReportSaveLoadException("Cannot open " + path + ": " + file.error());
+        setLastError("Cannot open " + path + ": " + file.error());
         return false;
     }
     DeleteContents();
@@ -25,7 +25,7 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         m_strPathName.clear();
         m_strTitle = "Untitled";
         SetModifiedFlag(false);
-        ReportSaveLoadException(e.what());
+        setLastError(e.what());
         return false;
     }
     SetModifiedFlag(false);

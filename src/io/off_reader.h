@@ -20,6 +20,7 @@
 
 #include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
 
 namespace tessary {
 

@@ -6,6 +6,7 @@
 
 #include "mesh/compact_mesh.h"
 #include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
 #include "mesh/twin_pairing.h"
 
 namespace tessary {

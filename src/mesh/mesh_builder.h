@@ -17,6 +17,7 @@
 #include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/twin_pairing.h"
+#include "mesh/off_format.h"
 
 namespace tessary {
 

@@ -1,30 +1,41 @@
-// The camera's upload to OpenGL; everything else about the camera is in camera.cpp.
+#include "render/camera_gl.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "scene/camera.h"
-
 namespace tessary {
 
-void Camera::apply() {
+void applyCamera(Camera& camera) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    aspect = aspectOf(viewportWidth, viewportHeight);
-    gluPerspective(viewAngle, aspect, nearPlane, farPlane);
+    camera.aspect = Camera::aspectOf(camera.viewportWidth, camera.viewportHeight);
+    if (camera.orthographic) {
+        double zNear = 0.0;
+        double zFar = 0.0;
+        camera.clipRange(zNear, zFar);
+        const double halfHeight = camera.halfHeightAtTarget();
+        const double halfWidth = halfHeight * camera.aspect;
+        glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, zNear, zFar);
+    } else {
+        gluPerspective(camera.viewAngle, camera.aspect, camera.nearPlane, camera.farPlane);
+    }
     glMatrixMode(GL_MODELVIEW);
-    applyLookAt();
+    applyLookAt(camera);
 }
 
-void Camera::applyLookAt() const {
+void applyLookAt(const Camera& camera) {
     glLoadIdentity();
+    const Vector3& from = camera.from;
+    const Vector3& at = camera.at;
+    const Vector3& up = camera.up;
     gluLookAt(from.x, from.y, from.z, at.x, at.y, at.z, up.x, up.y, up.z);
 }
 
-void Camera::setViewport(int x, int y, int width, int height) {
+void setViewport(Camera& camera, int x, int y, int width, int height) {
     glViewport(x, y, width, height);
-    viewportWidth = width;
-    viewportHeight = height;
-    aspect = aspectOf(viewportWidth, viewportHeight);
+    camera.viewportWidth = width;
+    camera.viewportHeight = height;
+    camera.aspect = Camera::aspectOf(camera.viewportWidth, camera.viewportHeight);
 }
 
 }  // namespace tessary

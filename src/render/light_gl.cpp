@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "scene/camera.h"
+#include "render/camera_gl.h"
 
 namespace tessary {
 
@@ -19,7 +19,7 @@ void uploadLight(const Light& light, Camera& camera) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glLightfv(GL_LIGHT0, GL_POSITION, light.position.data());
-    camera.apply();
+    applyCamera(camera);
 }
 
 }  // namespace tessary

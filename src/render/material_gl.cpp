@@ -1,16 +1,15 @@
-// Material's upload to OpenGL; the rest of Material is GL-free (scene/material.cpp).
-#include <GL/gl.h>
+#include "render/material_gl.h"
 
-#include "scene/material.h"
+#include <GL/gl.h>
 
 namespace tessary {
 
-void Material::apply(unsigned glFace) const {
+void applyMaterial(const Material& material, unsigned glFace) {
     const auto face = static_cast<GLenum>(glFace);
-    glMaterialfv(face, GL_AMBIENT, ambient.data());
-    glMaterialfv(face, GL_DIFFUSE, diffuse.data());
-    glMaterialfv(face, GL_SPECULAR, specular.data());
-    glMaterialf(face, GL_SHININESS, shininess);
+    glMaterialfv(face, GL_AMBIENT, material.ambient.data());
+    glMaterialfv(face, GL_DIFFUSE, material.diffuse.data());
+    glMaterialfv(face, GL_SPECULAR, material.specular.data());
+    glMaterialf(face, GL_SHININESS, material.shininess);
 }
 
 }  // namespace tessary

@@ -1,23 +1,18 @@
 // Compiling the model's picture into a GL display list. The model's state and its lazy
 // rebuild rules are in model.cpp; here every drawing decision about the mesh is made once,
 // so that a repaint is a single glCallList.
+#include "render/model_display_list.h"
+
 #include <GL/gl.h>
 
 #include <vector>
 
 #include "render/display_list_release.h"
-#include "scene/model.h"
+#include "render/material_gl.h"
 
 namespace tessary {
 
 namespace {
-
-std::vector<unsigned>& releasedLists() {
-    static std::vector<unsigned> lists;
-    return lists;
-}
-
-void queueRelease(unsigned list) { releasedLists().push_back(list); }
 
 enum class Normals { None, PerFace, PerVertex };
 
@@ -81,69 +76,89 @@ void emitFaces(const Model& model, Normals normals) {
     }
 }
 
+// The vertices as unlit points of 2 device pixels in the wireframe colour.
+void emitPoints(const Model& model) {
+    glPushAttrib(GL_POINT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor3ubv(model.wireColor.data());
+    glPointSize(2.0f);
+    glBegin(GL_POINTS);
+    for (const Vertex* v = model.mesh.vertices; v != nullptr; v = v->listNext) {
+        glVertex3d(v->position.x, v->position.y, v->position.z);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glPopAttrib();
+}
+
 }  // namespace
 
-void installDisplayListReleaser() { Model::setListReleaser(&queueRelease); }
-
-void deleteReleasedDisplayLists() {
-    for (unsigned list : releasedLists()) {
+void deleteReleasedDisplayLists(Model& model) {
+    for (unsigned list : model.releasedLists) {
         glDeleteLists(list, 1);
     }
-    releasedLists().clear();
+    model.releasedLists.clear();
 }
 
-void forgetReleasedDisplayLists() { releasedLists().clear(); }
+void forgetReleasedDisplayLists(Model& model) { model.releasedLists.clear(); }
 
-unsigned Model::getDisplayList() {
-    if (!listCurrent) {
-        buildList();
+unsigned displayListOf(Model& model) {
+    if (!model.listCurrent) {
+        deleteReleasedDisplayLists(model);
+        if (model.displayList != 0) {
+            glDeleteLists(model.displayList, 1);
+            model.displayList = 0;
+        }
+        model.displayList = compileDisplayList(model);
+        model.listCurrent = true;
     }
-    return displayList;
+    return model.displayList;
 }
 
-void Model::buildList() {
-    installDisplayListReleaser();
-    deleteReleasedDisplayLists();
-    if (displayList != 0) {
-        glDeleteLists(displayList, 1);
-        displayList = 0;
-    }
-    displayList = glGenLists(1);
-    glNewList(displayList, GL_COMPILE);
+unsigned compileDisplayList(const Model& model) {
+    const unsigned list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
     glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
 
-    const bool wireframe = hasFlag(ShowWireframe);
+    const bool wireframe = model.hasFlag(ShowWireframe);
+    // A mesh of vertices alone would show nothing at all without its points.
+    const bool points = model.mesh.vertices != nullptr && (model.hasFlag(ShowPoints) || model.mesh.faces == nullptr);
+    if (points) {
+        emitPoints(model);
+    }
     if (wireframe) {
         glDisable(GL_LIGHTING);
-        glColor3ubv(wireColor.data());
+        glColor3ubv(model.wireColor.data());
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        emitFaces(*this, Normals::None);
+        emitFaces(model, Normals::None);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glEnable(GL_LIGHTING);
     }
 
-    outsideMaterial.apply(GL_FRONT);
-    insideMaterial.apply(GL_BACK);
+    applyMaterial(model.outsideMaterial, GL_FRONT);
+    applyMaterial(model.insideMaterial, GL_BACK);
 
-    if (hasFlag(ShowFaces)) {
-        if (wireframe) {
+    if (model.hasFlag(ShowFaces)) {
+        // Faces lie slightly behind the lines and points drawn over them.
+        const bool offset = wireframe || points;
+        if (offset) {
             glEnable(GL_POLYGON_OFFSET_FILL);
         }
-        if (hasFlag(FlatShading)) {
+        if (model.hasFlag(FlatShading)) {
             glShadeModel(GL_FLAT);
-            emitFaces(*this, Normals::PerFace);
+            emitFaces(model, Normals::PerFace);
         } else {
             glShadeModel(GL_SMOOTH);
-            emitFaces(*this, Normals::PerVertex);
+            emitFaces(model, Normals::PerVertex);
         }
-        if (wireframe) {
+        if (offset) {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
     }
 
     glPopAttrib();
     glEndList();
-    listCurrent = true;
+    return list;
 }
 
 }  // namespace tessary

@@ -2,9 +2,11 @@
 
 #include <GL/gl.h>
 
-#include "render/light_gl.h"
-#include "scene/camera.h"
+#include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/light_gl.h"
+#include "render/model_display_list.h"
+#include "scene/camera.h"
 #include "scene/model.h"
 
 namespace tessary {
@@ -18,7 +20,6 @@ void setClearColor(PackedColor background) {
 }
 
 void setupStartState(const Light& light, PackedColor background) {
-    installDisplayListReleaser();
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     setClearColor(background);
@@ -26,6 +27,9 @@ void setupStartState(const Light& light, PackedColor background) {
     glShadeModel(GL_FLAT);
     glPolygonOffset(1.0f, 1.0f);
     glCullFace(GL_BACK);
+    // Faces smaller than the normal's guard keep their short unnormalised normal, as the
+    // saved files do; lighting needs unit normals, so GL scales each one it is sent.
+    glEnable(GL_NORMALIZE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     const GLfloat noAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
@@ -35,18 +39,18 @@ void setupStartState(const Light& light, PackedColor background) {
 }
 
 void drawFrame(Model& model, bool hasMesh) {
-    deleteReleasedDisplayLists();
+    deleteReleasedDisplayLists(model);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasMesh) {
-        glCallList(model.getDisplayList());
+        glCallList(displayListOf(model));
     }
     glFinish();
 }
 
 void renderScene(const SceneParameters& scene) {
     setupStartState(scene.light, scene.background);
-    scene.camera->setViewport(0, 0, scene.width, scene.height);
-    scene.camera->apply();
+    setViewport(*scene.camera, 0, 0, scene.width, scene.height);
+    applyCamera(*scene.camera);
     if (scene.lightPositionUploaded) {
         uploadLight(scene.light, *scene.camera);
     }

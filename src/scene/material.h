@@ -2,7 +2,7 @@
 // Lighting coefficients of one side of the surface, with the 22 named presets. Colours are
 // edited and stored as packed colour words 0x00BBGGRR (red in the low byte).
 //
-// This is plain data; uploading to OpenGL (Material::apply) lives in the GL layer.
+// This is plain data; uploading to OpenGL (applyMaterial) lives in the GL layer.
 
 #include <array>
 #include <cstdint>
@@ -52,9 +52,6 @@ public:
     // Clamped to 0 .. 128; not-a-number gives 0.
     void setShininess(float value);
     float getShininess() const { return shininess; }
-
-    // Uploads to OpenGL for GL_FRONT or GL_BACK (GL layer only).
-    void apply(unsigned glFace) const;
 
     bool operator==(const Material& o) const {
         return ambient == o.ambient && diffuse == o.diffuse && specular == o.specular && shininess == o.shininess;

@@ -10,13 +10,38 @@
 #include "ui/file_filter_qt.h"
 #include "ui/ui_services.h"
 
+#include <utility>
+
 namespace tessary {
 
 namespace {
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+FileChooserAnswer& installedAnswer() {
+    static FileChooserAnswer answer;
+    return answer;
+}
+
+// The installed answer's choice (true: `path` chosen, false: Cancel), or nothing when no
+// answer is installed and the dialog must ask.
+std::optional<bool> answerWithoutDialog(const FileChooserRequest& request, std::string& path) {
+    if (!installedAnswer()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> answer = installedAnswer()(request);
+    if (answer) {
+        path = *answer;
+    }
+    return answer.has_value();
+}
+
 }  // namespace
+
+FileChooserAnswer setFileChooserAnswer(FileChooserAnswer answer) {
+    std::swap(installedAnswer(), answer);
+    return answer;
+}
 
 void AfxMessageBox(const std::string& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), QString::fromStdString(text), QMessageBox::Ok,
@@ -24,11 +49,16 @@ void AfxMessageBox(const std::string& text) {
     box.exec();
 }
 
-bool chooseColor(std::uint32_t& packed) {
+bool askYesNo(const std::string& text) {
+    return QMessageBox::question(dialogParent(), QStringLiteral("Tessary"), QString::fromStdString(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool chooseColor(std::uint32_t& packed, const std::string& caption) {
     const QColor initial(static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
                          static_cast<int>((packed >> 16) & 0xFF));
     QColorDialog dialog(initial, dialogParent());
-    dialog.setWindowTitle(QStringLiteral("Color"));
+    dialog.setWindowTitle(QString::fromStdString(caption));
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -39,8 +69,13 @@ bool chooseColor(std::uint32_t& packed) {
 }
 
 bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
-                    std::string& path) {
-    QFileDialog dialog(dialogParent(), QStringLiteral("Save As"));
+                    std::string& path, const std::string& caption) {
+    if (const auto chosen = answerWithoutDialog(
+            {FileChooserRequest::Kind::Save, defaultExtension, initialName, filter, caption}, path)) {
+        return *chosen;
+    }
+    const QString title = QString::fromStdString(caption);
+    QFileDialog dialog(dialogParent(), title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFileFilter(filter));
@@ -54,13 +89,26 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
         const QFileInfo info(chosen);
         // A read-only file is refused and the chooser stays open, as for a read-only folder.
         if (info.exists() && !info.isWritable()) {
-            QMessageBox::warning(&dialog, QStringLiteral("Save As"),
+            QMessageBox::warning(&dialog, title,
                                  info.fileName() + QStringLiteral(" is read-only.\nChoose another name."));
             continue;
         }
         path = QFile::encodeName(chosen).toStdString();
         return true;
     }
+}
+
+bool chooseOpenFile(const std::string& filter, std::string& path) {
+    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter, {}}, path)) {
+        return *chosen;
+    }
+    const QString file =
+        QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), QString(), qtFileFilter(filter));
+    if (file.isEmpty()) {
+        return false;
+    }
+    path = QFile::encodeName(file).toStdString();
+    return true;
 }
 
 }  // namespace tessary

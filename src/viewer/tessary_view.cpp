@@ -7,11 +7,13 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
-#include "ui/ui_services.h"
-#include "scene/color_settings.h"
-#include "render/light_gl.h"
+#include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/light_gl.h"
+#include "render/model_display_list.h"
 #include "render/scene_renderer.h"
+#include "scene/color_settings.h"
+#include "ui/ui_services.h"
 
 namespace tessary {
 
@@ -30,15 +32,14 @@ QSurfaceFormat CTessaryView::surfaceFormat() {
     return format;
 }
 
-CTessaryView::CTessaryView(CTessaryDoc& document, QWidget* parent)
-    : QOpenGLWidget(parent), m_bgColor(readBackgroundColor()), m_doc(document) {
+CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget* parent)
+    : QOpenGLWidget(parent), m_bgColor(readBackgroundColor(profile)), m_doc(document), m_profile(profile) {
     setFormat(surfaceFormat());
     // The GL clear paints every pixel; nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
-    installDisplayListReleaser();
 }
 
 CTessaryView::~CTessaryView() {
@@ -54,8 +55,8 @@ void CTessaryView::releaseGL() {
     if (!makeContextCurrent()) {
         return;
     }
-    deleteReleasedDisplayLists();
     Model& model = m_doc.m_model;
+    deleteReleasedDisplayLists(model);
     if (model.displayList != 0) {
         glDeleteLists(model.displayList, 1);
         model.displayList = 0;
@@ -88,8 +89,8 @@ void CTessaryView::initializeGL() {
     disconnect(m_contextConnection);
     m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
     // The lists of a previous context cannot be called in this one.
-    forgetReleasedDisplayLists();
     Model& model = m_doc.m_model;
+    forgetReleasedDisplayLists(model);
     model.displayList = 0;
     model.listCurrent = model.mesh.isEmpty();
     setupStartState(m_light, m_bgColor);
@@ -100,30 +101,38 @@ void CTessaryView::resizeGL(int w, int h) {
     const qreal ratio = devicePixelRatioF();
     m_clientWidth = static_cast<int>(w * ratio + 0.5);
     m_clientHeight = static_cast<int>(h * ratio + 0.5);
-    m_camera.setViewport(0, 0, m_clientWidth, m_clientHeight);
-    m_camera.apply();
+    setViewport(m_camera, 0, 0, m_clientWidth, m_clientHeight);
+    tessary::applyCamera(m_camera);
     m_bCameraPending = false;
 }
 
 void CTessaryView::paintGL() {
+    // Moved to a screen of another scale, the window keeps its size but not its number of
+    // device pixels, and no resize says so: the viewport follows the framebuffer here.
+    const qreal ratio = devicePixelRatioF();
+    if (static_cast<int>(width() * ratio + 0.5) != m_clientWidth ||
+        static_cast<int>(height() * ratio + 0.5) != m_clientHeight) {
+        resizeGL(width(), height());
+    }
     if (m_bCameraPending) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
         m_bCameraPending = false;
     }
     // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
     glViewport(0, 0, m_clientWidth, m_clientHeight);
     drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+    m_paintedCamera = m_camera;
 }
 
 void CTessaryView::drawModel() {
     if (m_doc.m_bHasMesh) {
-        glCallList(m_doc.m_model.getDisplayList());
+        glCallList(displayListOf(m_doc.m_model));
     }
 }
 
 void CTessaryView::applyCamera() {
     if (makeContextCurrent()) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
     } else {
         m_bCameraPending = true;
     }
@@ -168,11 +177,11 @@ void CTessaryView::OnUpdate() {
 
 void CTessaryView::loadColorSettings() {
     Model& model = m_doc.m_model;
-    if (model.setWireColor(readWireframeColor())) {
+    if (model.setWireColor(readWireframeColor(m_profile))) {
         model.meshChanged();
     }
-    model.setOutsideMaterial(readMaterial(MaterialSide::Outside));
-    model.setInsideMaterial(readMaterial(MaterialSide::Inside));
+    model.setOutsideMaterial(readMaterial(m_profile, MaterialSide::Outside));
+    model.setInsideMaterial(readMaterial(m_profile, MaterialSide::Inside));
 }
 
 // --- view slots ---
@@ -185,6 +194,7 @@ void CTessaryView::fitViews() {
     m_viewSlots[1] = {m, m + Vector3(0.0, 2.0 * s, 2.0 * s), yUp};
     m_viewSlots[2] = {m, m + Vector3(2.0 * s, 2.0 * s, 2.0 * s), yUp};
     m_viewSlots[3] = {m, m + Vector3(0.0, -2.0 * s, 0.0), Vector3(0.0, 0.0, 1.0)};
+    // Fitted slots keep whichever projection is on when they are loaded.
     m_camera.viewAngle = 45.0;
     m_camera.nearPlane = 0.1;
     m_camera.farPlane = 10.0 * s;
@@ -197,6 +207,9 @@ void CTessaryView::loadView(int slot) {
     m_camera.at = m_viewSlots[slot].at;
     m_camera.from = m_viewSlots[slot].from;
     m_camera.up = m_viewSlots[slot].up;
+    if (m_viewSlots[slot].projection != SlotProjection::Unchanged) {
+        m_camera.orthographic = m_viewSlots[slot].projection == SlotProjection::Orthographic;
+    }
     applyCamera();
 }
 
@@ -204,7 +217,8 @@ void CTessaryView::saveView(int slot) {
     if (slot < 0 || slot >= kViewSlotCount) {
         return;
     }
-    m_viewSlots[slot] = {m_camera.at, m_camera.from, m_camera.up};
+    m_viewSlots[slot] = {m_camera.at, m_camera.from, m_camera.up,
+                         m_camera.orthographic ? SlotProjection::Orthographic : SlotProjection::Perspective};
 }
 
 // --- mouse navigation ---
@@ -215,7 +229,12 @@ QPoint CTessaryView::devicePoint(const QPointF& logical) const {
 }
 
 void CTessaryView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    const bool panButton = event->button() == Qt::MiddleButton ||
+                           (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+    if (panButton) {
+        m_lastMouse = devicePoint(event->position());
+        m_panButton = event->button();
+    } else if (event->button() == Qt::LeftButton) {
         m_lastMouse = devicePoint(event->position());
         m_bLeftDown = true;
     } else if (event->button() == Qt::RightButton) {
@@ -226,7 +245,9 @@ void CTessaryView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == m_panButton) {
+        m_panButton = Qt::NoButton;
+    } else if (event->button() == Qt::LeftButton) {
         m_bLeftDown = false;
     } else if (event->button() == Qt::RightButton) {
         m_bRightDown = false;
@@ -236,8 +257,11 @@ void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = devicePoint(event->position());
-    const double dx = p.x() - m_lastMouse.x();
-    const double dy = p.y() - m_lastMouse.y();
+    // The camera turns and moves by logical pixels, so a gesture does the same on a screen
+    // of any scale.
+    const qreal ratio = devicePixelRatioF();
+    const double dx = (p.x() - m_lastMouse.x()) / ratio;
+    const double dy = (p.y() - m_lastMouse.y()) / ratio;
     bool moved = false;
     if (m_bLeftDown && m_bRightDown) {
         // both held: nothing moves, but the pointer is followed below
@@ -254,6 +278,10 @@ void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
         } else {
             m_camera.freeMove(dy < 0.0);
         }
+        moved = true;
+    } else if (m_panButton != Qt::NoButton) {
+        // The same in both camera modes: eye and target slide together.
+        m_camera.pan(dx, dy);
         moved = true;
     }
     if (moved) {

@@ -1,8 +1,11 @@
-// The view's own commands: display toggles, free camera, look-at, Revert, and the document
-// commands that need no dialog (subdivision, tessellation). Each update handler tests the
-// very document function that the command tests, so a disabled item and a refused command
-// always agree.
+// The view's own commands: display toggles, free camera, look-at, Revert, the saved views,
+// the picture export, and the document commands that need no dialog (subdivision,
+// tessellation). Each update handler tests the very document function that the command
+// tests, so a disabled item and a refused command always agree.
+#include "render/pixel_readback.h"
 #include "viewer/tessary_view.h"
+
+#include "ui/ui_services.h"
 
 namespace tessary {
 
@@ -84,11 +87,17 @@ void CTessaryView::OnRevert() {
     if (!m_doc.canRevert()) {
         return;
     }
-    if (m_doc.revert()) {
-        fitViews();
-        loadView(0);
-        InvalidateRect();
+    if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost.")) {
+        return;
     }
+    if (!m_doc.revert()) {
+        // The mesh is kept as it was; the user still needs to know the file did not read.
+        AfxMessageBox(m_doc.lastError());
+        return;
+    }
+    fitViews();
+    loadView(0);
+    InvalidateRect();
 }
 
 void CTessaryView::OnUpdateRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.canRevert()); }
@@ -114,5 +123,40 @@ void CTessaryView::OnTessellate() {
 }
 
 void CTessaryView::OnUpdateTessellate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.tessellateRefusal() == Refusal::None); }
+
+// --- View > Viewing: the saved views ---
+
+void CTessaryView::OnViewDefault() {
+    loadView(0);
+    InvalidateRect();
+}
+void CTessaryView::OnLoadViewOne() {
+    loadView(1);
+    InvalidateRect();
+}
+void CTessaryView::OnLoadViewTwo() {
+    loadView(2);
+    InvalidateRect();
+}
+void CTessaryView::OnLoadViewThree() {
+    loadView(3);
+    InvalidateRect();
+}
+void CTessaryView::OnSaveViewOne() { saveView(1); }
+void CTessaryView::OnSaveViewTwo() { saveView(2); }
+void CTessaryView::OnSaveViewThree() { saveView(3); }
+void CTessaryView::OnUpdateSavedView(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+
+// The widget draws into a framebuffer of its own that keeps the last frame, so that frame is
+// read as it is. Before the first paint (a view never shown) there is none: one is drawn.
+bool CTessaryView::exportImage(const std::string& path) {
+    if (!makeContextCurrent() || defaultFramebufferObject() == 0) {
+        grabFramebuffer();
+        if (!makeContextCurrent()) {
+            return false;
+        }
+    }
+    return exportBitmapFromGl(path, m_clientWidth, m_clientHeight);
+}
 
 }  // namespace tessary

@@ -10,16 +10,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QPointer>
 #include <fstream>
 #include <random>
 #include <string>
 
-#include "ui/command_ids.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "mesh/mesh_validation.h"
 #include "subdivision/subdivision_records.h"
+#include "support/process_memory.h"
+#include "ui/command_ids.h"
+#include "ui/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "viewer/tessary_view.h"
@@ -41,17 +43,6 @@ const unsigned kCommands[] = {
     ID_VIEW_LOAD_ONE,     ID_VIEW_SAVE_TWO,         ID_VIEW_FREE_CAMERA,    ID_COLOR_OUTSIDE_DEFAULT,
     ID_LIGHTING_DEFAULT,  ID_VIEW_LOAD_DEFAULT,
 };
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
 
 void clickOk(QWidget* dialog) {
     if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
@@ -88,11 +79,12 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
     QStringList files;
     for (const QString& dir : {QStringLiteral(TESSARY_TEST_DATA_DIR "/meshes"),
                                QStringLiteral(TESSARY_SOURCE_DIR "/fuzz/corpus/open")}) {
-        for (const QString& name : QDir(dir).entryList({"*.off"}, QDir::Files, QDir::Name)) {
+        const QStringList names = QDir(dir).entryList({"*.off"}, QDir::Files, QDir::Name);
+        QVERIFY2(names.size() >= 10, qPrintable("missing test inputs: fewer than 10 meshes in " + dir));
+        for (const QString& name : names) {
             files << QDir(dir).filePath(name);
         }
     }
-    QVERIFY(files.size() >= 10);
 
     auto app = startApp();
     QVERIFY(app != nullptr);
@@ -100,29 +92,28 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
     CMainFrame& frame = app->frame();
 
     // Answers whatever modal window comes up: value prompts with modest values, boxes with OK.
-    QTimer answerer;
-    answerer.setInterval(5);
-    connect(&answerer, &QTimer::timeout, this, [this] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            return;
-        }
-        ++answered;
-        if (qobject_cast<CIntegerValueDlg*>(modal) != nullptr) {
-            setFirstEdit(modal, QString::number(doc->mesh().faceCount() / 2));
-            clickOk(modal);
-        } else if (qobject_cast<CRealValueDlg*>(modal) != nullptr) {
-            setFirstEdit(modal, QStringLiteral("0.01"));
-            clickOk(modal);
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box->button(box->standardButtons() & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok)->click();
-        } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-            chooser->reject();
-        } else {
-            clickOk(modal);
-        }
-    });
-    answerer.start();
+    const QPointer<QObject> answerer = whenModal<QWidget>(
+        [this](QWidget* modal) {
+            ++answered;
+            if (qobject_cast<CIntegerValueDlg*>(modal) != nullptr) {
+                setFirstEdit(modal, QString::number(doc->mesh().faceCount() / 2));
+                clickOk(modal);
+            } else if (qobject_cast<CRealValueDlg*>(modal) != nullptr) {
+                setFirstEdit(modal, QStringLiteral("0.01"));
+                clickOk(modal);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                box->button(box->standardButtons() & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok)->click();
+            } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                chooser->reject();
+            } else {
+                clickOk(modal);
+            }
+            // A prompt that refused its value stays open over its box: leave it as Cancel would.
+            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog != nullptr && dialog->isVisible()) {
+                dialog->reject();
+            }
+        },
+        ModalAnswer::EveryTime);
 
     // Each file gets the same commands on every pass, so the passes do the same work and any
     // growth from one pass to the next is memory that was not given back.
@@ -166,7 +157,7 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
             }
         }
     }
-    answerer.stop();
+    delete answerer.data();
     QVERIFY(200 / files.size() >= 3);
     const long grown = afterLastFullPass - afterSecondPass;
     qInfo("answered %d modal windows; %ld KiB more resident after the last full pass than after the second",

@@ -6,30 +6,36 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "ui/command_ids.h"
 #include "app/main_frame.h"
 #include "app/tessary_app.h"
+#include "io/bitmap_writer.h"
+#include "render/model_display_list.h"
+#include "support/test_support.h"
+#include "ui/chooser_answers.h"
+#include "ui/command_ids.h"
+#include "ui/dialog_driver.h"
+#include "ui/dialog_exchange.h"
+#include "ui/file_filter_qt.h"
+#include "ui/integer_value_dlg.h"
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
 #include "ui/mesh_info_dlg.h"
-#include "ui/dialog_driver.h"
-#include "support/test_support.h"
-#include "ui/dialog_exchange.h"
-#include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
-#include "io/bitmap_writer.h"
-#include "viewer/tessary_view.h"
+#include "ui/ui_services.h"
 #include "ui/viewing_dlg.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -38,8 +44,16 @@ namespace {
 
 QString sharedMesh(const char* name) { return QString::fromStdString(sharedMeshPath(name)); }
 
-// The program started as from the command line, its window shown.
+// The program started as from the command line, its window shown; null, with a warning, when
+// an input file is missing.
 std::unique_ptr<CTessaryApp> startProgram(const QStringList& arguments) {
+    for (const QString& file : arguments) {
+        if (!QFileInfo::exists(file)) {
+            qWarning("missing test input: %s", qPrintable(file));
+            return nullptr;
+        }
+    }
+    failOnUnexpectedModalWindows();
     auto app = std::make_unique<CTessaryApp>();
     if (!app->InitInstance(arguments, false)) {
         return nullptr;
@@ -57,18 +71,16 @@ int profileInt(const char* key, int fallback = -1) {
     return settings.value(QStringLiteral("Colors/") + key, fallback).toInt();
 }
 
-// Answers the save dialog with `path`, reporting the name it offered first, its suffix and
-// (when asked) its first filter.
-void answerSaveDialog(const QString& path, QString* offeredName, QString* suffix, QString* filter = nullptr) {
-    whenModal<QFileDialog>([=](QFileDialog* dialog) {
-        if (filter != nullptr) {
-            *filter = dialog->nameFilters().value(0);
-        }
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        *offeredName = name != nullptr ? name->text() : QStringLiteral("<no name edit>");
-        *suffix = dialog->defaultSuffix();
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+// The first filter of a request as the chooser shows it.
+QString shownFilter(const FileChooserRequest& request) {
+    return qtFileFilter(request.filter).section(QStringLiteral(";;"), 0, 0);
+}
+
+// Answers the next message box with OK, keeping its text.
+QPointer<QObject> answerMessage(QString& text) {
+    return whenModal<QMessageBox>([&text](QMessageBox* box) {
+        text = box->text();
+        box->accept();
     });
 }
 
@@ -164,9 +176,7 @@ private slots:
         // With the wireframe hidden the colour is kept and written, the list stays current.
         Model& model = app->document().m_model;
         model.setFlag(ShowWireframe, false);
-        model.getDisplayList();
-        app->view().update();
-        QTest::qWait(50);
+        app->view().renderPicture();  // a frame drawn without the wireframe
         QVERIFY(model.listCurrent);
         choose(QColor(255, 0, 0));
         app->frame().runCommand(ID_COLOR_WIREFRAME_SET);
@@ -245,19 +255,23 @@ private slots:
         CTessaryView& view = app->view();
         const Camera before = view.m_camera;
         QString shown;
+        bool stayedOpen = false;
+        QString kept;
         whenModal<CViewingDlg>([&](CViewingDlg* d) {
             typeInto(d, field.toLatin1().constData(), value);
             if (field == "upZ") {
                 typeInto(d, "upY", "0");
             }
-            whenModal<QMessageBox>([&shown](QMessageBox* box) {
-                shown = box->text();
-                box->accept();
-            });
-            pressOk(d);
+            shown = pressOkExpectingMessage(d);
+            // The refusal comes before the dialog closes: it is still up with what was typed.
+            stayedOpen = d->isVisible();
+            kept = editText(d, field.toLatin1().constData());
+            pressCancel(d);
         });
         app->frame().runCommand(ID_VIEWING_SET);
-        QTRY_COMPARE(shown, message);
+        QCOMPARE(shown, message);
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, value);
         QVERIFY(sameVectors(view.m_camera.from, before.from));
         QVERIFY(sameVectors(view.m_camera.up, before.up));
         QCOMPARE(view.m_camera.viewAngle, before.viewAngle);
@@ -318,31 +332,30 @@ private slots:
         auto app = startProgram({sharedMesh("gv-icosa.off")});
         QVERIFY(app);
         QString caption, prompt, value, message;
-        QPointer<QTimer> boxWatch;
+        bool closedOnOk = false;
         whenModal<CIntegerValueDlg>([&](CIntegerValueDlg* d) {
             caption = d->windowTitle();
             prompt = d->findChild<QLabel*>("prompt")->text();
             value = editText(d, "value");
             typeInto(d, "value", typed);
-            boxWatch = whenModal<QMessageBox>([&message](QMessageBox* box) {
-                message = box->text();
-                box->accept();
-            });
             pressOk(d);
+            closedOnOk = !d->isVisible();
         });
+        // The range is checked once the prompt has closed; the command returns after its box.
+        const QPointer<QObject> boxWatch = answerMessage(message);
         app->frame().runCommand(ID_TOOLS_DECIMATE);
+        delete boxWatch.data();
+        QVERIFY(closedOnOk);
         QCOMPARE(caption, QStringLiteral("Decimate Mesh"));
         QCOMPARE(prompt, QStringLiteral("Mesh currently contains 20 triangles.\n\n"
                                         "Enter target number of triangles to reduce to:"));
         QCOMPARE(value, QStringLiteral("20"));
         if (refused) {
-            QTRY_COMPARE(message, QStringLiteral("Unable to decimate mesh to requested number of triangles."));
+            QCOMPARE(message, QStringLiteral("Unable to decimate mesh to requested number of triangles."));
             QCOMPARE(app->document().mesh().faceCount(), 20);
             QVERIFY(!app->document().IsModified());
         } else {
-            QTest::qWait(100);
-            QVERIFY(message.isEmpty());
-            delete boxWatch;  // no box came; stop waiting for one
+            QCOMPARE(message, QString());
             QCOMPARE(app->document().mesh().faceCount(), 10);
             QVERIFY(app->document().IsModified());
         }
@@ -424,12 +437,15 @@ private slots:
         auto app = startProgram({});
         QVERIFY(app);
         ScratchDir dir;
-        QString offered, suffix, filter;
-        answerSaveDialog(QString::fromStdString(dir.file("empty")), &offered, &suffix, &filter);
+        ChooserAnswers chooser;
+        chooser.choose(dir.file("empty.bmp"));
         app->frame().runCommand(ID_EXPORT_IMAGE);
-        QCOMPARE(offered, QStringLiteral("None"));
-        QCOMPARE(suffix, QStringLiteral("bmp"));
-        QCOMPARE(filter, QStringLiteral("Windows Bitmaps (*.bmp *.BMP)"));
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        const FileChooserRequest& asked = chooser.requests[0];
+        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.initialName, std::string("None"));
+        QCOMPARE(asked.defaultExtension, std::string("bmp"));
+        QCOMPARE(shownFilter(asked), QStringLiteral("Windows Bitmaps (*.bmp *.BMP)"));
         CTessaryView& view = app->view();
         const std::string f = readFile(dir.file("empty.bmp"));
         const int w = view.m_clientWidth;
@@ -455,7 +471,7 @@ private slots:
         auto app = startProgram({sharedMesh("gv-icosa.off")});
         QVERIFY(app);
         CTessaryView& view = app->view();
-        QTest::qWait(50);
+        view.repaint();  // the frame on screen, drawn now
         const QImage shown = view.lastPicture();
         ScratchDir dir;
         QVERIFY(view.exportImage(dir.file("icosa.bmp")));
@@ -481,7 +497,7 @@ private slots:
         auto app = startProgram({sharedMesh("gv-icosa.off")});
         QVERIFY(app);
         CTessaryView& view = app->view();
-        QTest::qWait(50);
+        view.repaint();
         ScratchDir dir;
         QVERIFY(view.exportImage(dir.file("window.bmp")));
         const QString size = QStringLiteral("%1x%2").arg(view.m_clientWidth).arg(view.m_clientHeight);
@@ -506,15 +522,13 @@ private slots:
         auto app = startProgram({});
         QVERIFY(app);
         ScratchDir dir;
-        QString offered, suffix;
-        answerSaveDialog(QString::fromStdString(dir.file("missing/picture.bmp")), &offered, &suffix);
+        ChooserAnswers chooser;
+        chooser.choose(dir.file("missing/picture.bmp"));
         QString message;
-        whenModal<QMessageBox>([&message](QMessageBox* box) {
-            message = box->text();
-            box->accept();
-        });
+        answerMessage(message);
         app->frame().runCommand(ID_EXPORT_IMAGE);
-        QTRY_COMPARE(message, QStringLiteral("Error exporting image to bitmap."));
+        QCOMPARE(message, QStringLiteral("Error exporting image to bitmap."));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures_data() {
@@ -525,6 +539,7 @@ private slots:
         QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl" << "STL File (*.stl *.STL)";
         QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts" << "Point Cloud File (*.pts *.PTS)";
         QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply" << "PLY File (*.ply *.PLY)";
+        QTest::newRow("OBJ") << unsigned(ID_EXPORT_OBJ) << "obj" << "OBJ File (*.obj *.OBJ)";
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures() {
@@ -534,27 +549,112 @@ private slots:
         auto app = startProgram({sharedMesh("gv-tetra.off")});
         QVERIFY(app);
         ScratchDir dir;
+        const std::string written = dir.file("out." + extension.toStdString());
+        ChooserAnswers chooser;
 
-        // A name typed without extension gets the command's; the file is written.
-        QString offered, suffix, shownFilter;
-        answerSaveDialog(QString::fromStdString(dir.file("out")), &offered, &suffix, &shownFilter);
+        // The chooser offers the mesh's name, the command's extension and filter; the file is
+        // written where it says.
+        chooser.choose(written);
         app->frame().runCommand(command);
-        QCOMPARE(offered, QStringLiteral("gv-tetra"));
-        QCOMPARE(suffix, extension);
-        QCOMPARE(shownFilter, filter);
-        QVERIFY(std::filesystem::file_size(dir.file("out." + extension.toStdString())) > 0);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        const FileChooserRequest& asked = chooser.requests[0];
+        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.initialName, std::string("gv-tetra"));
+        QCOMPARE(asked.defaultExtension, extension.toStdString());
+        QCOMPARE(shownFilter(asked), filter);
+        QVERIFY2(QFileInfo(QString::fromStdString(written)).size() > 0, written.c_str());
         QVERIFY(!app->document().IsModified());
 
         // A folder that does not exist: the box, and no file.
-        answerSaveDialog(QString::fromStdString(dir.file("missing/out." + extension.toStdString())), &offered,
-                         &suffix);
+        chooser.choose(dir.file("missing/out." + extension.toStdString()));
         QString message;
-        whenModal<QMessageBox>([&message](QMessageBox* box) {
-            message = box->text();
-            box->accept();
-        });
+        answerMessage(message);
         app->frame().runCommand(command);
-        QTRY_COMPARE(message, QStringLiteral("Error exporting mesh to file."));
+        QCOMPARE(message, QStringLiteral("Error exporting mesh to file."));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
+
+        // Cancel writes nothing and says nothing.
+        std::filesystem::remove(written);
+        chooser.cancel();
+        app->frame().runCommand(command);
+        QCOMPARE(chooser.requests.size(), std::size_t(3));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(written)));
+    }
+
+    // The one test that goes through the real save dialog, typing into it as a user does: the
+    // name field offers the mesh's name, and a name typed without extension gets the command's.
+    void theRealSaveDialogTakesATypedNameAndAddsTheExtension() {
+        auto app = startProgram({sharedMesh("gv-tetra.off")});
+        QVERIFY(app);
+        ScratchDir dir;
+        const QString typed = QString::fromStdString(dir.file("typed"));
+        QString offered;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            // Typed keys go where the focus is once the dialog is the active window: its name
+            // field. (The dialog only follows typing into its list while the field has focus.)
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+            auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            offered = name->text();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, typed);
+            QCOMPARE(name->text(), typed);
+            // What Save would take: the typed name with the command's extension.
+            QTRY_COMPARE(dialog->selectedFiles(), QStringList(typed + ".stl"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        app->frame().runCommand(ID_EXPORT_STL_BINARY);
+        QCOMPARE(offered, QStringLiteral("gv-tetra"));
+        QVERIFY(QFileInfo(typed + ".stl").size() > 0);
+    }
+
+    // --- other formats ---
+
+    void openOffersEveryMeshFormatFirstAndOpensAnStl() {
+        ScratchDir dir;
+        const std::string stl = dir.file("scan.stl");
+        {
+            auto source = startProgram({sharedMesh("gv-icosa.off")});
+            QVERIFY(source);
+            QVERIFY(source->document().exportStlBinary(stl));
+        }
+        auto app = startProgram({});
+        QVERIFY(app);
+        ChooserAnswers chooser;
+        chooser.choose(stl);
+        app->frame().runCommand(ID_FILE_OPEN);
+        QVERIFY(shownFilter(chooser.requests.at(0)).startsWith("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ"));
+        QVERIFY(app->document().m_bHasMesh);
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
+        QVERIFY(app->document().m_bClosed);  // the welded icosahedron
+        QVERIFY(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")));
+    }
+
+    // The original is never overwritten in another format: Save asks for NAME.off beside it.
+    void savingAMeshFromAnotherFormatAsksForAnOffName() {
+        ScratchDir dir;
+        const std::string obj = dir.file("part.obj");
+        const std::string text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+        writeFile(obj, text);
+        auto app = startProgram({QString::fromStdString(obj)});
+        QVERIFY(app);
+        ChooserAnswers chooser;
+        chooser.choose(dir.file("part.off"));
+        app->frame().runCommand(ID_FILE_SAVE);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        QVERIFY(chooser.requests[0].kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(chooser.requests[0].initialName, dir.file("part.off"));
+        QCOMPARE(chooser.requests[0].defaultExtension, std::string("off"));
+        QVERIFY(std::filesystem::exists(dir.file("part.off")));
+        QCOMPARE(readFile(obj), text);
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Off);
+        QCOMPARE(app->document().GetPathName(), dir.file("part.off"));
+        // Now an OFF document: Save writes in place, without asking.
+        std::filesystem::remove(dir.file("part.off"));
+        app->frame().runCommand(ID_FILE_SAVE);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        QVERIFY(std::filesystem::exists(dir.file("part.off")));
     }
 };
 

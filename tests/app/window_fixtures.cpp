@@ -3,14 +3,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
 #include <cstdlib>
 
 #include "app/main_frame.h"
+#include "ui/dialog_driver.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary::test {
@@ -48,11 +49,16 @@ QString Fixtures::write(const QString& name, const char* text) const {
 }
 
 std::unique_ptr<CTessaryApp> startApp(const QString& file) {
-    auto app = std::make_unique<CTessaryApp>();
     QStringList arguments;
     if (!file.isEmpty()) {
+        if (!QFileInfo::exists(file)) {
+            qWarning("missing test input: %s", qPrintable(file));
+            return nullptr;
+        }
         arguments << file;
     }
+    failOnUnexpectedModalWindows();
+    auto app = std::make_unique<CTessaryApp>();
     // A file that does not open shows a box; answer it so the test fails instead of waiting.
     answerNextMessageBox();
     const bool started = app->InitInstance(arguments, false);
@@ -76,36 +82,23 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file) {
 
 namespace {
 QString g_answered;
-// One answerer at a time: a new one replaces one still waiting.
-QPointer<QTimer> g_answerer;
-}
+// One answer arranged at a time: a new one replaces one still waiting.
+QPointer<QObject> g_answer;
+}  // namespace
 
 void answerNextMessageBox(int standardButton) {
     g_answered.clear();
-    if (g_answerer) {
-        g_answerer->stop();
-        g_answerer->deleteLater();
-    }
-    auto* timer = new QTimer(qApp);
-    g_answerer = timer;
-    timer->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, standardButton] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr) {
-            g_answered = box->text();
-            QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton));
-            button != nullptr ? button->click() : box->reject();
-        }
-        if (box != nullptr || ++*tries > 250) {
-            timer->stop();
-            timer->deleteLater();
-        }
+    delete g_answer.data();
+    g_answer = whenModal<QMessageBox>([standardButton](QMessageBox* box) {
+        g_answered = box->text();
+        QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton));
+        button != nullptr ? button->click() : box->reject();
     });
-    timer->start();
 }
 
 QString takeAnsweredText() {
+    // The box comes while the code under test runs, or not at all: withdraw the answer.
+    delete g_answer.data();
     QString text = g_answered;
     g_answered.clear();
     return text;

@@ -34,11 +34,13 @@ private:
     QTemporaryDir dir_;
 };
 
-// A started, shown and exposed application with a new document (or `file` opened).
+// A started, shown and exposed application with a new document (or `file` opened); null,
+// with a warning that says why, when `file` is missing or does not open.
 std::unique_ptr<CTessaryApp> startApp(const QString& file = QString());
 
-// Answers the next modal message box with OK and returns its text (empty when none came).
-// Call before the code that shows the box; collect the text with takeAnsweredText().
+// Answers the next modal message box with the button given (OK by default). Call before the
+// code that shows the box; once that code has returned, takeAnsweredText() gives the box's
+// text (empty when none came) and withdraws an answer still waiting.
 void answerNextMessageBox(int standardButton = 0x00000400 /* QMessageBox::Ok */);
 QString takeAnsweredText();
 

@@ -14,13 +14,15 @@
 #include <QSurfaceFormat>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <clocale>
 #include <functional>
 
-#include "ui/command_ids.h"
-#include "ui/file_filter_qt.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "ui/chooser_answers.h"
+#include "ui/command_ids.h"
+#include "ui/file_filter_qt.h"
 #include "viewer/tessary_view.h"
 #include "window_fixtures.h"
 
@@ -49,17 +51,7 @@ void verifyHeadOnColour(QRgb p, int saturated) {
 // Mirrors the mesh in x, as a matrix transform with a negative determinant does: every face
 // then shows its other side to the eye.
 void mirrorInX(CTessaryDoc& doc) {
-    const Vector3 r0(-1, 0, 0), r1(0, 1, 0), r2(0, 0, 1), t(0, 0, 0);
-    if (doc.vertexToolRefusal() == Refusal::None) {
-        QVERIFY(doc.transform(r0, r1, r2, t));
-        return;
-    }
-    for (Vertex* v = doc.mesh().vertices; v != nullptr; v = v->listNext) {
-        v->position.x = -v->position.x;
-    }
-    doc.mesh().updateGeometry();
-    doc.m_model.meshChanged();
-    doc.SetModifiedFlag(true);
+    QVERIFY(doc.transform(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(0, 0, 0)));
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
@@ -76,6 +68,9 @@ void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to) {
 }
 
 double eyeDistance(const Camera& c) { return (c.from - c.at).length(); }
+
+// The title as the window system shows it: the modified marker resolved.
+QString shownTitle(const QWidget& window) { return window.windowHandle()->title(); }
 
 }  // namespace
 
@@ -102,14 +97,15 @@ private slots:
     void menusHaveTheirTextsInOrder();
     void statusBarShowsPromptOfHighlightedItem();
     void revertRereadsTheFileAndRefitsTheView();
-    void badFileShowsErrorAndLeavesEmptyDocument();
+    void badFileShowsErrorAndKeepsTheDocument();
     void saveWritesOffWhenFlatAndNoffWhenSmooth();
     void secondFileResetsCameraAndMode();
     void failedSaveReportsAndKeepsTheDocument();
     void closingAModifiedDocumentAsksFirst();
-    void badFileOnTheCommandLineEndsStartUp();
+    void badFileOnTheCommandLineLeavesTheWindowOpen();
     void fileFiltersListBothLetterCases();
     void recentFileOpensLikeFileOpen();
+    void openAndSaveAsTakeTheChoosersAnswer();
     void profileColoursShowAtStartUp();
 
 private:
@@ -276,8 +272,8 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
     static const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>> rules = {
         {ID_FILE_NEW, [](const DocFacts&) { return true; }},
         {ID_FILE_OPEN, [](const DocFacts&) { return true; }},
-        {ID_FILE_SAVE, [](const DocFacts&) { return true; }},
-        {ID_FILE_SAVE_AS, [](const DocFacts&) { return true; }},
+        {ID_FILE_SAVE, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_FILE_SAVE_AS, [](const DocFacts& f) { return f.hasMesh; }},  // an empty file would not read back
         {ID_FILE_REVERT, [](const DocFacts&) { return false; }},  // nothing modified yet
         {ID_APP_EXIT, [](const DocFacts&) { return true; }},
         {ID_EDIT_UNDO, [](const DocFacts&) { return false; }},
@@ -299,6 +295,8 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_LIGHTING_SET, [](const DocFacts&) { return true; }},
         {ID_LIGHTING_DEFAULT, [](const DocFacts&) { return true; }},
         {ID_VIEW_FREE_CAMERA, [](const DocFacts&) { return true; }},
+        {ID_VIEW_ORTHOGRAPHIC, [](const DocFacts&) { return true; }},
+        {ID_VIEW_POINTS, [](const DocFacts&) { return true; }},
         {ID_VIEW_TOOLBAR, [](const DocFacts&) { return true; }},
         {ID_VIEW_STATUS_BAR, [](const DocFacts&) { return true; }},
         {ID_EXPORT_IMAGE, [](const DocFacts&) { return true; }},
@@ -310,6 +308,7 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_TOOLS_NORMALIZE, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_POINTS, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_PLY, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_EXPORT_OBJ, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEWING_SET, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_DEFAULT, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_ONE, [](const DocFacts& f) { return f.hasMesh; }},
@@ -321,6 +320,14 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_LOOKAT_CENTER, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_LOOKAT_CENTROID, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_LOOKAT_ZERO, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_FIT_MESH, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_FRONT, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_BACK, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_LEFT, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_RIGHT, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_TOP, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_BOTTOM, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_VIEW_ISOMETRIC, [](const DocFacts& f) { return f.hasMesh; }},
         // rules of their own
         {ID_EXPORT_STL_ASCII, [](const DocFacts& f) { return f.hasMesh && isTriangles(f); }},
         {ID_EXPORT_STL_BINARY, [](const DocFacts& f) { return f.hasMesh && isTriangles(f); }},
@@ -337,39 +344,6 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_SUBDIVIDE_DOO_SABIN, [](const DocFacts& f) { return f.hasMesh && f.regular && f.closed; }},
     };
     return rules;
-}
-
-// Commands whose document operation has not landed yet refuse everything; their items must
-// then be disabled, whatever the rule will say once it lands.
-bool operationMissing(CTessaryDoc& doc, unsigned id) {
-    switch (id) {
-        case ID_TOOLS_DECIMATE:
-            return doc.decimateRefusal() == Refusal::NotAvailable;
-        case ID_TOOLS_TESSELLATE:
-            return doc.tessellateRefusal() == Refusal::NotAvailable;
-        case ID_TOOLS_MATRIX_TRANSFORM:
-        case ID_TOOLS_PERTURB:
-        case ID_TOOLS_NORMALIZE:
-            return doc.vertexToolRefusal() == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_4SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::FourSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_9SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::NineSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_LOOP:
-            return doc.subdivideRefusal(SubdivisionScheme::Loop) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_PN_SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::PnSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_BUTTERFLY:
-            return doc.subdivideRefusal(SubdivisionScheme::Butterfly) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_CATMULL_CLARK:
-            return doc.subdivideRefusal(SubdivisionScheme::CatmullClark) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_QUAD_SPLIT:
-            return doc.subdivideRefusal(SubdivisionScheme::QuadSplit) == Refusal::NotAvailable;
-        case ID_SUBDIVIDE_DOO_SABIN:
-            return doc.subdivideRefusal(SubdivisionScheme::DooSabin) == Refusal::NotAvailable;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -430,9 +404,6 @@ void WindowTest::menuStatesFollowTheDocument() {
         if (id == ID_FILE_REVERT) {
             expected = modified;
         }
-        if (expected && operationMissing(doc, id)) {
-            expected = false;
-        }
         QVERIFY2(a->isEnabled() == expected,
                  qPrintable(QString("%1 (%2) enabled %3").arg(a->text()).arg(id).arg(a->isEnabled())));
         // A disabled item's command never runs; an enabled one does.
@@ -451,7 +422,8 @@ void WindowTest::startStateOfChecksToolbarAndStatusBar() {
         bool checked;
     };
     for (const Check c : {Check{ID_VIEW_WIREFRAME, true}, Check{ID_VIEW_SHADED, true}, Check{ID_VIEW_SMOOTH, false},
-                          Check{ID_VIEW_FREE_CAMERA, false}, Check{ID_VIEW_TOOLBAR, false},
+                          Check{ID_VIEW_FREE_CAMERA, false}, Check{ID_VIEW_ORTHOGRAPHIC, false},
+                          Check{ID_VIEW_POINTS, false}, Check{ID_VIEW_TOOLBAR, false},
                           Check{ID_VIEW_STATUS_BAR, true}}) {
         QAction* a = frame.action(c.id);
         QVERIFY2(a->isCheckable() && a->isChecked() == c.checked, qPrintable(a->text()));
@@ -506,17 +478,19 @@ void WindowTest::menusHaveTheirTextsInOrder() {
                                "Recent File | - | E&xit"));
     QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V"));
     QCOMPARE(menus[2],
-             QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth] | "
+             QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Orthographic\tNum+5] | "
                      "&Colors [&Mesh [&Outside [&Set... | &Default] | &Inside [&Set... | &Default] | "
                      "&Wireframe [&Set... | &Default]] | &Background [&Set... | &Default]] | "
                      "&Lighting [&Set... | &Default] | "
                      "Vie&wing [&Set... | &Load [&Default\tHome | View One\t&1 | View Two\t&2 | View Three\t&3] | "
                      "&Save [View One\tCtrl+&1 | View Two\tCtrl+&2 | View Three\tCtrl+&3] | "
-                     "Look &At [&Center | Cen&troid | &Zero] | - | Free &camera\tC] | - | &Toolbar | &Status Bar"));
+                     "Look &At [&Center | Cen&troid | &Zero] | - | Free &camera\tC] | &Fit Mesh\tF | "
+                     "Standard &Views [&Front\tNum+1 | &Back\tCtrl+Num+1 | &Left\tCtrl+Num+3 | &Right\tNum+3 | "
+                     "&Top\tNum+7 | B&ottom\tCtrl+Num+7 | &Isometric] | - | &Toolbar | &Status Bar"));
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
-                               "Mesh to Point &Cloud... | Mesh to &PLY..."));
+                               "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize"));
     QCOMPARE(menus[6], QString("&About Tessary..."));
 }
@@ -553,7 +527,9 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
     QVERIFY(frame.action(ID_FILE_REVERT)->isEnabled());
     view.m_viewSlots[1].from = Vector3(9, 9, 9);
 
+    answerNextMessageBox(QMessageBox::Yes);
     QVERIFY(frame.runCommand(ID_FILE_REVERT));
+    QCOMPARE(takeAnsweredText(), QString("Revert to the saved file? Changes since the last save are lost."));
     QVERIFY(!doc.IsModified());
     QVERIFY(!frame.action(ID_FILE_REVERT)->isEnabled());
     verifyHeadOnColour(centrePixel(picture(*app)), 2);  // outside again: the file's orientation
@@ -562,24 +538,26 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
     QCOMPARE(view.m_cameraMode, CameraMode::Free);         // the mode is kept
 }
 
-void WindowTest::badFileShowsErrorAndLeavesEmptyDocument() {
+void WindowTest::badFileShowsErrorAndKeepsTheDocument() {
     const QString good = fixtures->write("cube.off", kCubeOff);
     const QString bad = fixtures->write("bad.off", "OFF\n3 1 0\n0 0 0\n1 0 zero\n0 1 0\n3 0 1 2\n");
     auto app = startApp(good);
     QVERIFY(app);
+    CTessaryDoc& doc = app->document();
+    mirrorInX(doc);
+    const QImage before = picture(*app);
+    // The file is read before anything is asked: no save prompt, only the reason.
     answerNextMessageBox();
     QVERIFY(!app->OpenDocumentFile(bad));
     const QString message = takeAnsweredText();
-    QVERIFY2(message.contains("bad.off"), qPrintable(message));
-    CTessaryDoc& doc = app->document();
-    QVERIFY(!doc.m_bHasMesh);
-    QVERIFY(doc.mesh().isEmpty());
-    QCOMPARE(QString::fromStdString(doc.GetTitle()), QString("Untitled"));
-    QCOMPARE(app->frame().windowTitle(), QString("Untitled - Tessary"));
-    app->frame().updateCommandStates();
-    QVERIFY(!app->frame().action(ID_VIEW_MESH_INFO)->isEnabled());
-    QCOMPARE(pixelsUnlike(picture(*app), kBackground, 0), 0);
-    QVERIFY(!app->recentFiles().contains(bad));
+    QVERIFY2(message.contains("bad.off") && message.contains("line 4"), qPrintable(message));
+    QVERIFY(doc.m_bHasMesh);
+    QCOMPARE(doc.mesh().faceCount(), 6);
+    QVERIFY(doc.IsModified());
+    QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
+    QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
+    QCOMPARE(picture(*app), before);
+    QVERIFY(!app->recentFiles().contains(QFileInfo(bad).absoluteFilePath()));
 }
 
 void WindowTest::saveWritesOffWhenFlatAndNoffWhenSmooth() {
@@ -597,7 +575,7 @@ void WindowTest::saveWritesOffWhenFlatAndNoffWhenSmooth() {
     QVERIFY(app->DoSave(flat));
     QCOMPARE(firstLine(flat), QString("OFF"));
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("flat"));
-    QCOMPARE(frame.windowTitle(), QString("flat.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("flat.off - Tessary"));
 
     QVERIFY(frame.runCommand(ID_VIEW_SMOOTH));
     QVERIFY(frame.runCommand(ID_FILE_SAVE));  // Save goes to the document's own file
@@ -638,7 +616,7 @@ void WindowTest::failedSaveReportsAndKeepsTheDocument() {
     QVERIFY(!takeAnsweredText().isEmpty());
     QVERIFY(doc.IsModified());
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
-    QCOMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
     QVERIFY(doc.canRevert());
 }
 
@@ -657,12 +635,14 @@ void WindowTest::closingAModifiedDocumentAsksFirst() {
     QVERIFY(!takeAnsweredText().isEmpty());
 }
 
-void WindowTest::badFileOnTheCommandLineEndsStartUp() {
+void WindowTest::badFileOnTheCommandLineLeavesTheWindowOpen() {
     const QString bad = fixtures->write("notoff.off", "PLY\n");
     CTessaryApp app;
     answerNextMessageBox();
-    QVERIFY(!app.InitInstance({bad}, false));
+    QVERIFY(app.InitInstance({bad}, false));
     QVERIFY2(takeAnsweredText().contains("notoff.off"), "the box names the file");
+    QVERIFY(!app.document().m_bHasMesh);
+    QCOMPARE(QString::fromStdString(app.document().GetTitle()), QString("Untitled"));
 }
 
 void WindowTest::fileFiltersListBothLetterCases() {
@@ -685,11 +665,51 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     QVERIFY(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"));
     QVERIFY(frame.runCommand(ID_FILE_MRU_FIRST + 1));
     QCOMPARE(int(app->document().m_model.meshKind), int(MeshKind::Quads));
-    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
     QVERIFY(app->recentFiles().first().endsWith("cube.off"));
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
     QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
+}
+
+void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
+    const QString cube = fixtures->write("cube.off", kCubeOff);
+    auto app = startApp();
+    QVERIFY(app);
+    CMainFrame& frame = app->frame();
+    CTessaryDoc& doc = app->document();
+    ChooserAnswers chooser;
+
+    chooser.cancel();
+    QVERIFY(frame.runCommand(ID_FILE_OPEN));
+    QVERIFY(!doc.m_bHasMesh);
+    chooser.choose(cube.toStdString());
+    QVERIFY(frame.runCommand(ID_FILE_OPEN));
+    QCOMPARE(chooser.requests.size(), std::size_t(2));
+    QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    const QString scenes = " *.gltf *.GLTF *.glb *.GLB *.3mf *.3MF *.dae *.DAE *.fbx *.FBX *.3ds *.3DS";
+    const QString sceneFilter = "Scenes (" + scenes.mid(1) + ");;";
+#else
+    const QString scenes, sceneFilter;
+#endif
+    QCOMPARE(qtFileFilter(chooser.requests[1].filter),
+             "Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ" + scenes + ");;OFF Meshes (*.off *.OFF);;"
+             "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;" + sceneFilter +
+                 "All Files (*)");
+    QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
+    QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
+
+    // Save As offers the document's own path and the OFF extension, and writes where it is told.
+    const QString copy = fixtures->path("copy.off");
+    chooser.choose(copy.toStdString());
+    QVERIFY(frame.runCommand(ID_FILE_SAVE_AS));
+    const FileChooserRequest& saveAs = chooser.requests.back();
+    QVERIFY(saveAs.kind == FileChooserRequest::Kind::Save);
+    QCOMPARE(QString::fromStdString(saveAs.initialName), QFileInfo(cube).absoluteFilePath());
+    QCOMPARE(saveAs.defaultExtension, std::string("off"));
+    QVERIFY(QFileInfo(copy).size() > 0);
+    QCOMPARE(shownTitle(frame), QString("copy.off - Tessary"));
 }
 
 void WindowTest::profileColoursShowAtStartUp() {

@@ -54,8 +54,11 @@ TEST_P(GoldenReplay, MatchesByteForByte) {
     const std::size_t tab = cmd.find('\t');
     ASSERT_NE(tab, std::string::npos) << "cmd has no tab";
 
+    const std::string input = sharedMeshPath(cmd.substr(0, tab));
+    ASSERT_TRUE(fs::is_regular_file(input)) << "missing test input " << input;
+
     ScratchDir scratch;
-    std::vector<std::string> args{sharedMeshPath(cmd.substr(0, tab))};
+    std::vector<std::string> args{input};
     for (std::string word : splitWords(cmd.substr(tab + 1))) {
         for (std::size_t at = word.find("{out}"); at != std::string::npos; at = word.find("{out}")) {
             word.replace(at, 5, scratch.file("out"));
@@ -78,6 +81,9 @@ TEST_P(GoldenReplay, MatchesByteForByte) {
                                         << actual.size();
     }
 }
+
+// Without its folder the replay would have no cases, and nothing to fail.
+TEST(GoldenCases, AreThere) { EXPECT_GE(goldenCases().size(), 20U) << "recorded cases missing from " << goldenDir(); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReplay, ::testing::ValuesIn(goldenCases()),
                          [](const ::testing::TestParamInfo<std::string>& param) {

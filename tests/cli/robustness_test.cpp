@@ -4,7 +4,10 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "document/tessary_doc.h"
 #include "process_runner.h"
+#include "support/process_memory.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -62,32 +65,46 @@ TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFile) {
     const std::string target = dir.file("target.off");
     writeFile(target, "the old file\n");
 
+    // The folder's creation events say when the temporary file appears: no polling. The
+    // watch is in place before the writer starts, so the event cannot be missed.
+    const int created = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(created, 0);
+    ASSERT_GE(inotify_add_watch(created, dir.path().c_str(), IN_CREATE), 0);
+
     const std::string cli = TESSARY_CLI_PATH;
     const std::string in = dir.file("big.off");
     char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>("--smooth"),
                     const_cast<char*>("--save"), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv, environ), 0);
+    const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ASSERT_GE(exited, 0);
     // Kill it the moment its temporary file appears, while it is still writing.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool sawTemporary = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (hasTemporaryBeside(dir.path(), "target.off")) {
-            sawTemporary = true;
-            kill(pid, SIGKILL);
+    while (!sawTemporary) {
+        pollfd events[2] = {{created, POLLIN, 0}, {exited, POLLIN, 0}};
+        if (poll(events, 2, 120 * 1000) <= 0) {  // a hung writer, not a slow one
             break;
         }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = 0;
-            break;
+        if ((events[0].revents & POLLIN) != 0) {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = read(created, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name).rfind("target.off.tmp-", 0) == 0) {
+                    kill(pid, SIGKILL);
+                    sawTemporary = true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        } else if ((events[1].revents & POLLIN) != 0) {
+            break;  // finished (or failed) without a temporary file seen
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    if (pid != 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(exited);
+    close(created);
     ASSERT_TRUE(sawTemporary) << "the save finished before it could be interrupted";
     EXPECT_EQ(readFile(target), "the old file\n");
 }
@@ -160,28 +177,30 @@ TEST(HostileFiles, HugeCountsInATinyFileAllocateNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
-
 TEST(RepeatedUse, OpeningFileAfterFileDoesNotGrowMemory) {
     ScratchDir dir;
     writeFile(dir.file("torus.off"), torusOff(100));
     writeFile(dir.file("bad.off"), "OFF\n3 1 0\n0 0 0\n1 0 0\n");
-    const std::string files[] = {dir.file("torus.off"), sharedMeshPath("cow.off"), dir.file("bad.off"),
-                                 sharedMeshPath("gv-dodec.off"), sharedMeshPath("polygon_mesh.off")};
+    struct Input {
+        std::string path;
+        bool opens;
+    };
+    const Input inputs[] = {{dir.file("torus.off"), true},
+                            {sharedMeshPath("cow.off"), true},
+                            {dir.file("bad.off"), false},
+                            {sharedMeshPath("gv-dodec.off"), true},
+                            {sharedMeshPath("polygon_mesh.off"), true}};
+    std::string missing;
+    for (const Input& input : inputs) {
+        missing += fs::is_regular_file(input.path) ? "" : " " + input.path;
+    }
+    ASSERT_EQ(missing, "") << "missing test inputs";
     CTessaryDoc doc;
     long afterWarmUp = 0;
     for (int round = 0; round < 200; ++round) {
-        const std::string& f = files[round % 5];
-        doc.OnOpenDocument(f);
+        const Input& input = inputs[round % std::size(inputs)];
+        const std::string& f = input.path;
+        ASSERT_EQ(doc.OnOpenDocument(f), input.opens) << f << ": " << doc.lastError();
         if (doc.m_bHasMesh) {
             ASSERT_EQ(checkMeshInvariants(doc.mesh(), doc.m_bRegular ? MeshCheck::Consistent : MeshCheck::Structural),
                       "")

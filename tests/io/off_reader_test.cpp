@@ -99,31 +99,42 @@ TEST(OffReader, IgnoresTheUserLocale) {
     EXPECT_EQ(vertexList(mesh).back()->position.x, 0.5);
 }
 
-// Each broken file is refused, the mesh left as it was, with the line and a reason.
+// Each broken file is refused, the mesh left as it was, with its line and its reason.
 TEST(OffReader, RefusesBrokenFilesWithAReason) {
     struct Case {
         const char* name;
         std::string text;
         int line;
-        const char* says;
+        const char* message;
     };
     const Case cases[] = {
-        {"keyword only", "OFF", 1, "no vertex count"},
-        {"counts only", "OFF\n3 1 0\n", 2, "cannot fit"},
-        {"huge counts", "OFF\n2147483647 1 0\n0 0 0\n", 2, "cannot fit"},
-        {"count beyond int", "OFF\n99999999999 1 0\n", 2, ""},
-        {"negative vertex count", "OFF\n-3 1 0\n", 2, "negative"},
-        {"negative face count", "OFF\n3 -1 0\n0 0 0\n1 0 0\n0 1 0\n", 2, "negative"},
-        {"no vertices", "OFF\n0 0 0\n", 2, "vertex count is 0"},
-        {"body ends early", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n", 0, ""},
-        {"index out of range", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n", 6, "outside 0..2"},
-        {"negative index", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 -1\n", 6, "outside 0..2"},
-        {"face of no corners", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n0\n", 6, "0 corners"},
-        {"nan", "OFF\n3 1 0\nnan 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3, "nan"},
-        {"inf", "OFF\n3 1 0\n0 inf 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3, "inf"},
-        {"overflows a float", "OFF\n3 1 0\n1e39 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3, "1e39"},
-        {"word for a number", "OFF\n3 1 0\n0 zero 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3, "zero"},
-        {"word for an index", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 one 2\n", 6, ""},
+        {"keyword only", "OFF", 1, "the file ends in the middle of the header: no vertex count"},
+        {"counts only", "OFF\n3 1 0\n", 2, "the counts (3 vertices, 1 faces) cannot fit in a file of 10 bytes"},
+        {"huge counts", "OFF\n2147483647 1 0\n0 0 0\n", 2,
+         "the counts (2147483647 vertices, 1 faces) cannot fit in a file of 25 bytes"},
+        {"count beyond int", "OFF\n99999999999 1 0\n", 2,
+         "the vertex count 99999999999 is too large (Tessary reads at most 2147483647)"},
+        {"negative vertex count", "OFF\n-3 1 0\n", 2, "the vertex count is negative (-3)"},
+        {"negative face count", "OFF\n3 -1 0\n0 0 0\n1 0 0\n0 1 0\n", 2, "the face count is negative (-1)"},
+        {"no vertices", "OFF\n0 0 0\n", 2, "the vertex count is 0: the file holds no mesh"},
+        {"face longer than the rest", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n", 6,
+         "face 0 claims 3 corners, more than the rest of the file can hold"},
+        {"a face missing", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 7,
+         "the file ends in the middle of the faces: face 1 of 2 is missing"},
+        {"index out of range", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n", 6, "face 0 names vertex 3, outside 0..2"},
+        {"negative index", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 -1\n", 6, "face 0 names vertex -1, outside 0..2"},
+        {"face of no corners", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n0\n", 6,
+         "face 0 has 0 corners; a face needs at least one"},
+        {"nan", "OFF\n3 1 0\nnan 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3,
+         "expected a finite decimal number for vertex 0, found \"nan\""},
+        {"inf", "OFF\n3 1 0\n0 inf 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3,
+         "expected a finite decimal number for vertex 0, found \"inf\""},
+        {"overflows a float", "OFF\n3 1 0\n1e39 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3,
+         "expected a finite decimal number for vertex 0, found \"1e39\""},
+        {"word for a number", "OFF\n3 1 0\n0 zero 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3,
+         "expected a finite decimal number for vertex 0, found \"zero\""},
+        {"word for an index", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 one 2\n", 6,
+         "expected a vertex index in face 0, found \"one\""},
     };
     for (const Case& c : cases) {
         Mesh mesh;
@@ -131,11 +142,8 @@ TEST(OffReader, RefusesBrokenFilesWithAReason) {
         MeshFlags flags{};
         OffReadError error;
         EXPECT_FALSE(readText(c.text, mesh, flags, &error)) << c.name;
-        EXPECT_FALSE(error.message.empty()) << c.name;
-        if (c.line != 0) {
-            EXPECT_EQ(error.line, c.line) << c.name << ": " << error.message;
-        }
-        EXPECT_NE(error.message.find(c.says), std::string::npos) << c.name << ": " << error.message;
+        EXPECT_EQ(error.line, c.line) << c.name << ": " << error.message;
+        EXPECT_EQ(error.message, c.message) << c.name;
         EXPECT_EQ(mesh.vertexCount(), 4) << c.name << " changed the mesh";
         EXPECT_MESH_VALID(mesh);
     }

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "mesh/mesh_builder.h"
+#include "render/camera_gl.h"
+#include "render/model_display_list.h"
+#include "render/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/model.h"
-#include "render/scene_renderer.h"
 
 using namespace tessary;
 
@@ -79,6 +81,7 @@ private slots:
     void emptyMeshNeedsNoList();
     void whatIsDrawn_data();
     void whatIsDrawn();
+    void pointsShowTheVertices();
     void listLeavesStateAsItFoundIt();
 
 private:
@@ -127,15 +130,15 @@ void DisplayListTest::unchangedFlagKeepsTheCompiledList() {
     Model model;
     buildTriangle(model, MeshKind::Triangles);
     QVERIFY(!model.listCurrent);
-    const unsigned list = model.getDisplayList();
+    const unsigned list = displayListOf(model);
     QVERIFY(list != 0);
     QVERIFY(glIsList(list));
     model.setFlag(ShowFaces, true);  // already set
     QVERIFY(model.listCurrent);
-    QCOMPARE(model.getDisplayList(), list);
+    QCOMPARE(displayListOf(model), list);
     model.setFlag(ShowFaces, false);
     QVERIFY(!model.listCurrent);
-    QVERIFY(model.getDisplayList() != 0);
+    QVERIFY(displayListOf(model) != 0);
     QVERIFY(model.listCurrent);
 }
 
@@ -157,9 +160,9 @@ void DisplayListTest::emptyMeshNeedsNoList() {
     Model model;
     model.meshChanged();
     QVERIFY(model.listCurrent);
-    QCOMPARE(model.getDisplayList(), 0u);
+    QCOMPARE(displayListOf(model), 0u);
     buildTriangle(model, MeshKind::Triangles);
-    QVERIFY(model.getDisplayList() != 0);
+    QVERIFY(displayListOf(model) != 0);
     model.clear();
     QVERIFY(model.listCurrent);
     QCOMPARE(model.displayList, 0u);
@@ -208,9 +211,39 @@ void DisplayListTest::whatIsDrawn() {
     }
 }
 
+void DisplayListTest::pointsShowTheVertices() {
+    // Each vertex is a point of 2 by 2 pixels in the wireframe colour, unlit, over any face.
+    constexpr int kPointPixels = 3 * 4;
+    auto isRed = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 40 && qBlue(p) < 40; };
+    auto notBackground = [](QRgb p) { return p != kBackground; };
+    {
+        // No faces: the points show whatever the face and wireframe flags say.
+        Model model;
+        build(model, {-1, -1, 0, 1, -1, 0, 0, 1, 0}, {}, MeshKind::Triangles);
+        model.setWireColor(0x0000FF);
+        for (bool faces : {true, false}) {
+            model.setFlag(ShowFaces, faces);
+            const QImage image = render(model);
+            QCOMPARE(countPixels(image, isRed), kPointPixels);
+            QCOMPARE(countPixels(image, notBackground), kPointPixels);
+        }
+    }
+    Model model;
+    buildTriangle(model, MeshKind::Triangles);
+    model.setWireColor(0x0000FF);
+    QCOMPARE(countPixels(render(model), isRed), 0);
+    model.setFlag(ShowPoints, true);
+    QVERIFY(!model.listCurrent);
+    const QImage image = render(model);
+    QCOMPARE(countPixels(image, isRed), kPointPixels);
+    const QRgb centre = image.pixel(kSize / 2, kSize / 2);
+    QVERIFY(qBlue(centre) > 200 && qRed(centre) < qBlue(centre));
+}
+
 void DisplayListTest::listLeavesStateAsItFoundIt() {
     Model model;
     buildPentagon(model);
+    model.setFlag(ShowPoints, true);
     model.setFlag(ShowWireframe, true);
     model.setFlag(FlatShading, false);
     render(model);
@@ -223,6 +256,9 @@ void DisplayListTest::listLeavesStateAsItFoundIt() {
     QVERIFY(glIsEnabled(GL_LIGHTING));
     QVERIFY(!glIsEnabled(GL_POLYGON_OFFSET_FILL));
     QVERIFY(!glIsEnabled(GL_CULL_FACE));
+    GLfloat pointSize = 0.0f;
+    glGetFloatv(GL_POINT_SIZE, &pointSize);
+    QCOMPARE(pointSize, 1.0f);
 }
 
 int main(int argc, char** argv) {

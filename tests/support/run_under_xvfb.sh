@@ -19,31 +19,22 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb writes the display number once it accepts connections; reading it from a pipe waits
+# for exactly that (or for Xvfb's end, which closes the pipe).
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-exec 3>&-
-
-# Xvfb writes the display number once it accepts connections.
-for _ in $(seq 1 200); do
-  if [ -s "$work/display" ]; then
-    break
-  fi
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "run_under_xvfb.sh: Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-  echo "run_under_xvfb.sh: Xvfb gave no display number" >&2
+display=""
+read -r display <"$work/display" || true
+if [ -z "$display" ]; then
+  echo "run_under_xvfb.sh: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
   exit 1
 fi
 
 mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_CONFIG_HOME="$work/config"

@@ -4,12 +4,15 @@
 
 #include <memory>
 
+#include "dialog_driver.h"
+
 QObject* makeValuePromptsTest();
 QObject* makeAppearanceDialogsTest();
 QObject* makeViewingInfoDialogsTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    tessary::test::failOnUnexpectedModalWindows();
     int failures = 0;
     for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest}) {
         std::unique_ptr<QObject> test(make());
