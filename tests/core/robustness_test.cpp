@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/tessary_doc.h"
 #include "process_runner.h"
@@ -47,16 +49,33 @@ std::string torusOff(int n) {
     return text;
 }
 
-bool hasTemporaryBeside(const std::string& dir, const std::string& name) {
+// Everything in `dir` but the names given.
+std::vector<std::string> strayFiles(const std::string& dir, std::initializer_list<std::string> expected) {
+    std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().filename().string().rfind(name + ".tmp-", 0) == 0) {
+        const std::string name = e.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
+            stray.push_back(name);
+        }
+    }
+    return stray;
+}
+
+// True when `pid` holds an open file in `dir` (the unnamed file that a save writes into).
+bool writesInto(pid_t pid, const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string dest = fs::read_symlink(e.path(), ec).string();
+        if (dest.rfind(dir + "/", 0) == 0 && dest.find("big.off") == std::string::npos) {
             return true;
         }
     }
     return false;
 }
 
-TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFile) {
+// SIGKILL cannot be caught: the save writes into an unnamed file, which the kernel drops
+// with the process.
+TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFileAndLeavesNothing) {
     ScratchDir dir;
     writeFile(dir.file("big.off"), torusOff(400));  // 320 000 faces
     const std::string target = dir.file("target.off");
@@ -68,12 +87,12 @@ TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFile) {
                     const_cast<char*>("--save"), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv, environ), 0);
-    // Kill it the moment its temporary file appears, while it is still writing.
+    // Kill it the moment it holds its new file open, while it is still writing.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool sawTemporary = false;
+    bool sawWriting = false;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (hasTemporaryBeside(dir.path(), "target.off")) {
-            sawTemporary = true;
+        if (writesInto(pid, dir.path())) {
+            sawWriting = true;
             kill(pid, SIGKILL);
             break;
         }
@@ -88,8 +107,9 @@ TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFile) {
         int status = 0;
         waitpid(pid, &status, 0);
     }
-    ASSERT_TRUE(sawTemporary) << "the save finished before it could be interrupted";
+    ASSERT_TRUE(sawWriting) << "the save finished before it could be interrupted";
     EXPECT_EQ(readFile(target), "the old file\n");
+    EXPECT_EQ(strayFiles(dir.path(), {"big.off", "target.off"}), std::vector<std::string>{});
 }
 
 // A full disk, simulated with a file-size limit in a child process: the save fails, the old
@@ -103,7 +123,7 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        // No SIGXFSZ handling here: the writer itself must keep the limit from killing it.
         const rlimit limit{16 * 1024, 16 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         CTessaryDoc doc;
@@ -124,7 +144,7 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: open failed, 11: the save claimed success, 12: not modified";
     EXPECT_EQ(readFile(target), "the old file\n");
-    EXPECT_FALSE(hasTemporaryBeside(dir.path(), "target.off"));
+    EXPECT_EQ(strayFiles(dir.path(), {"mesh.off", "target.off"}), std::vector<std::string>{});
 }
 
 TEST(HostileFiles, AGigabyteOfZerosIsRefusedAtOnce) {
