@@ -1,5 +1,6 @@
 // tessary-cli: the document commands of Tessary, run on files without a window.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,13 @@ int main(int argc, char** argv) {
 #ifdef TESSARY_HAS_SNAPSHOT
     installSnapshotRenderer();
 #endif
-    return runCommandLine(*cl, std::cout, std::cerr);
+    try {
+        return runCommandLine(*cl, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        // The document refuses what it can foresee and catches the rest at each command;
+        // this is the last guard, so that running out of memory never ends in an abort.
+        std::cout.flush();
+        std::cerr << "tessary-cli: Not enough memory\n";
+        return ExitRefused;
+    }
 }

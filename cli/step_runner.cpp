@@ -108,7 +108,15 @@ private:
             return refused(s, r);
         }
         if (!f()) {
+            if (!doc_.lastCommandMessage().empty()) {
+                err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
+                return ExitRefused;
+            }
             return refused(s, Refusal::NotAvailable);
+        }
+        if (!doc_.lastCommandMessage().empty()) {
+            // It ran, but not all the way (a decimation that stopped above its target).
+            err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
         }
         return ExitOk;
     }

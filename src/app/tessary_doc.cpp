@@ -1,10 +1,13 @@
 #include "app/tessary_doc.h"
 
 #include <chrono>
+#include <new>
 
 #include "app/framework/wait_cursor.h"
 #include "io/mesh_writers.h"
 #include "io/off_reader.h"
+#include "mesh/memory_budget.h"
+#include "mesh/mesh_copy.h"
 
 namespace tessary {
 
@@ -109,7 +112,13 @@ bool CTessaryDoc::readOffFile(const std::string& path, OffFormat format) {
 
 bool CTessaryDoc::writeOffFile(const std::string& path) {
     std::string error;
-    if (!writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error)) {
+    bool written = false;
+    try {
+        written = writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory";
+    }
+    if (!written) {
         ReportSaveLoadException("Failed to save document: " + error);
         return false;
     }
@@ -210,6 +219,33 @@ bool CTessaryDoc::exportPly(const std::string& path) {
         return false;
     }
     return true;
+}
+
+bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+                                  const std::function<bool()>& operation) {
+    m_strCommandMessage.clear();
+    Mesh& mesh = m_model.mesh;
+    Mesh kept;
+    bool copied = false;
+    try {
+        if (result.bytes() + currentSize(mesh).bytes() > memoryHeadroomBytes()) {
+            m_strCommandMessage = refusal();
+            return false;
+        }
+        copyMesh(mesh, kept);
+        copied = true;
+        return operation();
+    } catch (const std::bad_alloc&) {
+    }
+    // Whatever the command built is freed with the mesh, and the copy takes its place; the
+    // memory just freed is what the copy's records and the message take.
+    if (copied) {
+        mesh.clear();
+        copyMesh(kept, mesh);
+        m_model.meshChanged();
+    }
+    m_strCommandMessage = refusal();
+    return false;
 }
 
 void CTessaryDoc::finishMeshCommand() {

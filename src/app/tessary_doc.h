@@ -9,9 +9,11 @@
 // condition failed through its refusal function.
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
+#include "app/command_memory.h"
 #include "app/framework/cdocument.h"
 #include "mesh/mesh_flags.h"
 #include "subdivision/subdivision_scheme.h"
@@ -104,14 +106,27 @@ public:
     Refusal tessellateRefusal() const;
     bool tessellate();
 
+    // After a mesh command that returned false: why it stopped before changing anything ("Not
+    // enough memory: Loop subdivision would make 66,355,200 faces, about 9.1 GB"). After one
+    // that ran: what it could not do in full ("stopped at 11 faces: no collapse left is
+    // allowed"). Empty when the command did what was asked.
+    const std::string& lastCommandMessage() const { return m_strCommandMessage; }
+
     // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
     int nextRandom();
 
 private:
     void finishMeshCommand();
+    // Runs `operation` on the mesh with an exact copy kept aside. Refused beforehand when the
+    // `result` and the copy cannot fit in the memory left; an allocation failure inside puts
+    // the copy back. Either way lastCommandMessage() is what `refusal` says, and the mesh is
+    // as it was.
+    bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+                         const std::function<bool()>& operation);
 
     std::string m_strReadError;
+    std::string m_strCommandMessage;
     std::mt19937 m_random;
 };
 

@@ -55,8 +55,13 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         return false;
     }
     CWaitCursor wait;
-    Subdivider subdivider;
-    if (!subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme))) {
+    const MeshSize result = subdivisionResultSize(m_model.mesh, scheme);
+    const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), result); };
+    const bool done = runWithinMemory(result, refusal, [&] {
+        Subdivider subdivider;
+        return subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme));
+    });
+    if (!done) {
         return false;
     }
     if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {

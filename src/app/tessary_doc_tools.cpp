@@ -1,6 +1,7 @@
 // The mesh tools as document commands: decimation, the vertex tools and tessellation.
 #include "app/framework/wait_cursor.h"
 #include "app/tessary_doc.h"
+#include "mesh/memory_budget.h"
 #include "tools/decimator.h"
 #include "tools/tessellation.h"
 #include "tools/vertex_tools.h"
@@ -39,9 +40,25 @@ bool CTessaryDoc::decimate(int target) {
         return false;
     }
     CWaitCursor wait;
-    Decimator decimator(m_model.mesh);
-    decimator.run(target);
+    // The queue and the quadrics take about as much again as the mesh.
+    const MeshSize result = currentSize(m_model.mesh);
+    const auto refusal = [&] {
+        return "Not enough memory: decimation of " + formatCount(result.faces) + " faces needs about " +
+               formatBytes(2 * result.bytes());
+    };
+    const bool done = runWithinMemory(result, refusal, [&] {
+        Decimator decimator(m_model.mesh);
+        decimator.run(target);
+        return true;
+    });
+    if (!done) {
+        return false;
+    }
     m_model.mesh.updateGeometry();
+    if (m_model.mesh.faceCount() > target) {
+        m_strCommandMessage = "stopped at " + formatCount(static_cast<std::uint64_t>(m_model.mesh.faceCount())) +
+                              " faces: no collapse left is allowed";
+    }
     finishMeshCommand();
     return true;
 }
@@ -93,7 +110,15 @@ bool CTessaryDoc::tessellate() {
         return false;
     }
     CWaitCursor wait;
-    tessellateMesh(m_model.mesh);
+    const MeshSize result = tessellationResultSize(m_model.mesh);
+    const auto refusal = [&] { return notEnoughMemoryText("Tessellation", result); };
+    const bool done = runWithinMemory(result, refusal, [&] {
+        tessellateMesh(m_model.mesh);
+        return true;
+    });
+    if (!done) {
+        return false;
+    }
     Mesh& mesh = m_model.mesh;
     mesh.updateGeometry();
     if (mesh.triangleCount() == mesh.faceCount()) {
