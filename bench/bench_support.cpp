@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "mesh/mesh_builder.h"
+#include "support/process_memory.h"
 
 namespace tessary::bench {
 
@@ -78,24 +79,8 @@ void writeOff(const IndexedMesh& m, const std::string& path) {
     std::fclose(f);
 }
 
-namespace {
-double statusField(const char* name) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(name, 0) == 0) {
-            std::istringstream s(line.substr(std::string(name).size()));
-            double kb = 0;
-            s >> kb;
-            return kb / 1024.0;
-        }
-    }
-    return 0.0;
-}
-}  // namespace
-
-double peakMemoryMiB() { return statusField("VmHWM:"); }
-double currentMemoryMiB() { return statusField("VmRSS:"); }
+double peakMemoryMiB() { return static_cast<double>(peakResidentKiB()) / 1024.0; }
+double currentMemoryMiB() { return static_cast<double>(residentKiB()) / 1024.0; }
 
 void resetPeakMemory() {
     std::ofstream out("/proc/self/clear_refs");

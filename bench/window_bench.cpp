@@ -1,7 +1,7 @@
 // Window figures on a mesh of about a million faces: how long compiling the display list
 // takes, and how many frames per second an orbit gets, once in a bare GL context (the cost
 // of the frame itself) and once through the real window (with the toolkit's composition).
-// Run it on an X server, e.g. tests/window/run_under_xvfb.sh build/bench/window_bench [FACES].
+// Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench [FACES].
 #include <GL/gl.h>
 
 #include <QApplication>
@@ -16,11 +16,13 @@
 
 #include "app/main_frame.h"
 #include "app/tessary_app.h"
-#include "app/tessary_doc.h"
+#include "document/tessary_doc.h"
 #include "bench_support.h"
-#include "viewer/camera.h"
-#include "viewer/model.h"
-#include "viewer/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/model.h"
+#include "render/camera_gl.h"
+#include "render/model_display_list.h"
+#include "render/scene_renderer.h"
 #include "viewer/tessary_view.h"
 
 using namespace tessary;
@@ -47,7 +49,7 @@ double compileSeconds(Model& model, std::uint32_t flags) {
     model.displayFlags = flags;
     model.meshChanged();
     Stopwatch watch;
-    model.getDisplayList();
+    displayListOf(model);
     glFinish();
     return watch.seconds();
 }
@@ -86,7 +88,7 @@ void bareContext(Model& model) {
         Stopwatch watch;
         for (int i = 0; i < kFrames; ++i) {
             camera.orbit(0.0, 1.0);
-            camera.apply();
+            applyCamera(camera);
             drawFrame(model, true);
         }
         std::printf("orbit, bare context %dx%d, faces + wireframe: %.1f frames/s\n", kWidth, kHeight,
@@ -96,7 +98,7 @@ void bareContext(Model& model) {
         Stopwatch facesOnly;
         for (int i = 0; i < kFrames; ++i) {
             camera.orbit(0.0, 1.0);
-            camera.apply();
+            applyCamera(camera);
             drawFrame(model, true);
         }
         std::printf("orbit, bare context %dx%d, faces only:        %.1f frames/s\n", kWidth, kHeight,

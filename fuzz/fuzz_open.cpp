@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/tessary_doc.h"
+#include "document/tessary_doc.h"
 #include "fuzz_steps.h"
 #include "mesh/mesh_validation.h"
 

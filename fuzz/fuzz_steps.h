@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/tessary_doc.h"
+#include "document/tessary_doc.h"
 
 namespace tessary::fuzz {
 

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -10,10 +11,12 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "app/command_ids.h"
+#include "document/mesh_status_text.h"
+#include "ui/command_ids.h"
 #include "app/tessary_app.h"
-#include "app/tessary_doc.h"
-#include "app/toolbar_icons_qt.h"
+#include "document/tessary_doc.h"
+#include "ui/toolbar_icons_qt.h"
+#include "app/view_dialog_commands.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -26,11 +29,49 @@ constexpr const char* kIdleText = "Ready";
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
 QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
 
+// The keypad as CAD users know it: 1 front, 3 right, 7 top, Ctrl for the opposite side, 5
+// toggles the projection; with Num Lock off the keys printed beside the digits do the same.
+// These are not menu shortcuts: Qt 6 did not match keypad shortcuts against the key events
+// of a real X keyboard, and it tries a keypad key as the plain key when nothing matches, so
+// keypad 1 loaded view one and keypad 7 with Num Lock off (Home) the default view. The
+// frame claims these keys itself (event, keyPressEvent); the other keypad digits still
+// reach the saved views as the plain digits do.
+struct KeypadBinding {
+    Qt::Key key;
+    Qt::KeyboardModifiers held;
+    unsigned command;
+};
+
+constexpr KeypadBinding kKeypadBindings[] = {
+    {Qt::Key_1, Qt::NoModifier, ID_VIEW_FRONT},          {Qt::Key_End, Qt::NoModifier, ID_VIEW_FRONT},
+    {Qt::Key_1, Qt::ControlModifier, ID_VIEW_BACK},      {Qt::Key_End, Qt::ControlModifier, ID_VIEW_BACK},
+    {Qt::Key_3, Qt::NoModifier, ID_VIEW_RIGHT},          {Qt::Key_PageDown, Qt::NoModifier, ID_VIEW_RIGHT},
+    {Qt::Key_3, Qt::ControlModifier, ID_VIEW_LEFT},      {Qt::Key_PageDown, Qt::ControlModifier, ID_VIEW_LEFT},
+    {Qt::Key_7, Qt::NoModifier, ID_VIEW_TOP},            {Qt::Key_Home, Qt::NoModifier, ID_VIEW_TOP},
+    {Qt::Key_7, Qt::ControlModifier, ID_VIEW_BOTTOM},    {Qt::Key_Home, Qt::ControlModifier, ID_VIEW_BOTTOM},
+    {Qt::Key_5, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},   {Qt::Key_Clear, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},
+};
+
+// The command of a keypad key, or 0.
+unsigned keypadCommand(const QKeyEvent* key) {
+    if (!(key->modifiers() & Qt::KeypadModifier)) {
+        return 0;
+    }
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    for (const KeypadBinding& b : kKeypadBindings) {
+        if (b.key == key->key() && b.held == held) {
+            return b.command;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
     m_view = new CTessaryView(document, this);
     setCentralWidget(m_view);
+    m_dialogCommands = std::make_unique<CViewDialogCommands>(*m_view, document);
     buildMenus();
     buildToolBar();
     buildStatusBar();
@@ -74,6 +115,13 @@ void CMainFrame::runUpdate(unsigned id, Command& command) {
 void CMainFrame::updateCommandStates() {
     for (auto& [id, command] : m_commands) {
         runUpdate(id, command);
+    }
+    updateMeshStatus();
+}
+
+void CMainFrame::updateMeshStatus() {
+    if (m_meshStatus != nullptr) {
+        m_meshStatus->setText(QString::fromStdString(meshStatusText(m_doc)));
     }
 }
 
@@ -178,15 +226,16 @@ void CMainFrame::buildEditMenu() {
 }
 
 void CMainFrame::buildViewMenu() {
+    CViewDialogCommands* d = m_dialogCommands.get();
     CTessaryView* v = m_view;
     auto needsMesh = [v](CCmdUI* ui) { v->OnUpdateNeedsMesh(ui); };
-    auto colors = [v](CCmdUI* ui) { v->OnUpdateColorCommand(ui); };
-    auto lighting = [v](CCmdUI* ui) { v->OnUpdateLightingCommand(ui); };
+    auto colors = [d](CCmdUI* ui) { d->OnUpdateColorCommand(ui); };
+    auto lighting = [d](CCmdUI* ui) { d->OnUpdateLightingCommand(ui); };
     auto savedView = [v](CCmdUI* ui) { v->OnUpdateSavedView(ui); };
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     addCommand(view, ID_VIEW_MESH_INFO, "Mesh &Info...", "Display current mesh information\nMesh Information",
-               [v] { v->OnMeshInfo(); }, [v](CCmdUI* ui) { v->OnUpdateMeshInfo(ui); });
+               [d] { d->OnMeshInfo(); }, [d](CCmdUI* ui) { d->OnUpdateMeshInfo(ui); });
     view->addSeparator();
 
     QMenu* display = view->addMenu(QStringLiteral("&Display"));
@@ -196,41 +245,46 @@ void CMainFrame::buildViewMenu() {
                [v](CCmdUI* ui) { v->OnUpdateShaded(ui); });
     addCommand(display, ID_VIEW_SMOOTH, "S&mooth", "Toggle smooth/flat shading\nSmooth Shading",
                [v] { v->OnSmooth(); }, [v](CCmdUI* ui) { v->OnUpdateSmooth(ui); });
+    addCommand(display, ID_VIEW_POINTS, "&Points", "Toggle display of the vertices as points\nPoints",
+               [v] { v->OnPoints(); }, [v](CCmdUI* ui) { v->OnUpdatePoints(ui); });
+    addCommand(display, ID_VIEW_ORTHOGRAPHIC, "&Orthographic\tNum+5",
+               "Toggle orthographic/perspective projection\nOrthographic", [v] { v->OnOrthographic(); },
+               [v](CCmdUI* ui) { v->OnUpdateOrthographic(ui); });
 
     QMenu* colorMenu = view->addMenu(QStringLiteral("&Colors"));
     QMenu* mesh = colorMenu->addMenu(QStringLiteral("&Mesh"));
     QMenu* outside = mesh->addMenu(QStringLiteral("&Outside"));
     addCommand(outside, ID_COLOR_OUTSIDE_SET, "&Set...", "Set the outside material of the mesh\nSet Outside Material",
-               [v] { v->OnOutsideMaterialSet(); }, colors);
+               [d] { d->OnOutsideMaterialSet(); }, colors);
     addCommand(outside, ID_COLOR_OUTSIDE_DEFAULT, "&Default", "Restore to default color\nDefault",
-               [v] { v->OnOutsideMaterialDefault(); }, colors);
+               [d] { d->OnOutsideMaterialDefault(); }, colors);
     QMenu* inside = mesh->addMenu(QStringLiteral("&Inside"));
     addCommand(inside, ID_COLOR_INSIDE_SET, "&Set...", "Set the inside material of the mesh\nSet Inside Material",
-               [v] { v->OnInsideMaterialSet(); }, colors);
+               [d] { d->OnInsideMaterialSet(); }, colors);
     addCommand(inside, ID_COLOR_INSIDE_DEFAULT, "&Default", "Restore to default color\nDefault",
-               [v] { v->OnInsideMaterialDefault(); }, colors);
+               [d] { d->OnInsideMaterialDefault(); }, colors);
     QMenu* wire = mesh->addMenu(QStringLiteral("&Wireframe"));
     addCommand(wire, ID_COLOR_WIREFRAME_SET, "&Set...", "Set the color of the wireframe display\nWireframe Color",
-               [v] { v->OnWireColorSet(); }, colors);
+               [d] { d->OnWireColorSet(); }, colors);
     addCommand(wire, ID_COLOR_WIREFRAME_DEFAULT, "&Default",
                "Set the color of the wireframe display to default\nDefault Wireframe Color",
-               [v] { v->OnWireColorDefault(); }, colors);
+               [d] { d->OnWireColorDefault(); }, colors);
     QMenu* background = colorMenu->addMenu(QStringLiteral("&Background"));
     addCommand(background, ID_COLOR_BACKGROUND_SET, "&Set...", "Set the background color\nSet Background Color",
-               [v] { v->OnBackgroundSet(); }, colors);
+               [d] { d->OnBackgroundSet(); }, colors);
     addCommand(background, ID_COLOR_BACKGROUND_DEFAULT, "&Default",
                "Set the background color to the default\nRestore Default Background Color",
-               [v] { v->OnBackgroundDefault(); }, colors);
+               [d] { d->OnBackgroundDefault(); }, colors);
 
     QMenu* lightingMenu = view->addMenu(QStringLiteral("&Lighting"));
     addCommand(lightingMenu, ID_LIGHTING_SET, "&Set...", "Set the lighting parameters\nSet Lighting",
-               [v] { v->OnLightingSet(); }, lighting);
+               [d] { d->OnLightingSet(); }, lighting);
     addCommand(lightingMenu, ID_LIGHTING_DEFAULT, "&Default", "Restore default lighting\nDefault Lighting",
-               [v] { v->OnLightingDefault(); }, lighting);
+               [d] { d->OnLightingDefault(); }, lighting);
 
     QMenu* viewing = view->addMenu(QStringLiteral("Vie&wing"));
     addCommand(viewing, ID_VIEWING_SET, "&Set...", "Manually set viewing parameters\nSet Viewing Parameters",
-               [v] { v->OnViewingSet(); }, [v](CCmdUI* ui) { v->OnUpdateViewingSet(ui); });
+               [d] { d->OnViewingSet(); }, [d](CCmdUI* ui) { d->OnUpdateViewingSet(ui); });
     QMenu* load = viewing->addMenu(QStringLiteral("&Load"));
     addCommand(load, ID_VIEW_LOAD_DEFAULT, "&Default\tHome", "Load default view\nDefault View",
                [v] { v->OnViewDefault(); }, savedView);
@@ -258,6 +312,29 @@ void CMainFrame::buildViewMenu() {
     addCommand(viewing, ID_VIEW_FREE_CAMERA, "Free &camera\tC",
                "Toggle free-ranging or orbiting camera control\nFree Camera", [v] { v->OnFreeCamera(); },
                [v](CCmdUI* ui) { v->OnUpdateFreeCamera(ui); });
+    addCommand(view, ID_VIEW_FIT_MESH, "&Fit Mesh\tF", "Frame the whole mesh in the view\nFit Mesh",
+               [v] { v->OnFitMesh(); }, needsMesh);
+    QMenu* standard = view->addMenu(QStringLiteral("Standard &Views"));
+    struct StandardEntry {
+        unsigned id;
+        const char* text;
+        const char* prompt;
+        StandardView side;
+    };
+    const StandardEntry standardViews[] = {
+        {ID_VIEW_FRONT, "&Front\tNum+1", "Look at the mesh from the front\nFront View", StandardView::Front},
+        {ID_VIEW_BACK, "&Back\tCtrl+Num+1", "Look at the mesh from the back\nBack View", StandardView::Back},
+        {ID_VIEW_LEFT, "&Left\tCtrl+Num+3", "Look at the mesh from the left\nLeft View", StandardView::Left},
+        {ID_VIEW_RIGHT, "&Right\tNum+3", "Look at the mesh from the right\nRight View", StandardView::Right},
+        {ID_VIEW_TOP, "&Top\tNum+7", "Look down at the mesh from above\nTop View", StandardView::Top},
+        {ID_VIEW_BOTTOM, "B&ottom\tCtrl+Num+7", "Look up at the mesh from below\nBottom View", StandardView::Bottom},
+        {ID_VIEW_ISOMETRIC, "&Isometric", "Look at the mesh along the diagonal of its box\nIsometric View",
+         StandardView::Isometric},
+    };
+    for (const StandardEntry& e : standardViews) {
+        const StandardView side = e.side;
+        addCommand(standard, e.id, e.text, e.prompt, [v, side] { v->OnStandardView(side); }, needsMesh);
+    }
     view->addSeparator();
     addCommand(view, ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar",
                [this] { m_toolBar->setVisible(m_toolBar->isHidden()); },
@@ -280,6 +357,7 @@ void CMainFrame::buildViewMenu() {
     setShortcuts(ID_VIEW_SAVE_TWO, {QKeySequence(Qt::CTRL | Qt::Key_2)});
     setShortcuts(ID_VIEW_SAVE_THREE, {QKeySequence(Qt::CTRL | Qt::Key_3)});
     setShortcuts(ID_VIEW_FREE_CAMERA, {QKeySequence(Qt::Key_C)});
+    setShortcuts(ID_VIEW_FIT_MESH, {QKeySequence(Qt::Key_F)});
 }
 
 void CMainFrame::buildSubdivisionMenu() {
@@ -314,39 +392,40 @@ void CMainFrame::buildSubdivisionMenu() {
 }
 
 void CMainFrame::buildExportMenu() {
-    CTessaryView* v = m_view;
+    CViewDialogCommands* d = m_dialogCommands.get();
     QMenu* menu = menuBar()->addMenu(QStringLiteral("E&xport"));
     addCommand(menu, ID_EXPORT_IMAGE, "&Image to BMP...", "Export current image to a Windows Bitmap (BMP)\nExport BMP",
-               [v] { v->OnExportImage(); }, [v](CCmdUI* ui) { v->OnUpdateExportImage(ui); });
+               [d] { d->OnExportImage(); }, [d](CCmdUI* ui) { d->OnUpdateExportImage(ui); });
     menu->addSeparator();
-    auto stl = [v](CCmdUI* ui) { v->OnUpdateExportStl(ui); };
-    auto meshExport = [v](CCmdUI* ui) { v->OnUpdateExportMesh(ui); };
+    auto stl = [d](CCmdUI* ui) { d->OnUpdateExportStl(ui); };
+    auto meshExport = [d](CCmdUI* ui) { d->OnUpdateExportMesh(ui); };
     addCommand(menu, ID_EXPORT_STL_ASCII, "Mesh to &ASCII STL..", "Export current mesh to an ASCII STL\nExport ASCII STL",
-               [v] { v->OnExportStlAscii(); }, stl);
+               [d] { d->OnExportStlAscii(); }, stl);
     addCommand(menu, ID_EXPORT_STL_BINARY, "Mesh to &Binary STL..",
-               "Export current mesh to a binary STL\nExport Binary STL", [v] { v->OnExportStlBinary(); }, stl);
+               "Export current mesh to a binary STL\nExport Binary STL", [d] { d->OnExportStlBinary(); }, stl);
     addCommand(menu, ID_EXPORT_POINTS, "Mesh to Point &Cloud...",
-               "Export current mesh to a point/normal cloud\nExport Point Cloud", [v] { v->OnExportPoints(); },
+               "Export current mesh to a point/normal cloud\nExport Point Cloud", [d] { d->OnExportPoints(); },
                meshExport);
     addCommand(menu, ID_EXPORT_PLY, "Mesh to &PLY...", "Export current mesh to a PLY\nExport PLY",
-               [v] { v->OnExportPly(); }, meshExport);
+               [d] { d->OnExportPly(); }, meshExport);
 }
 
 void CMainFrame::buildToolsMenu() {
+    CViewDialogCommands* d = m_dialogCommands.get();
     CTessaryView* v = m_view;
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Tools"));
     addCommand(menu, ID_TOOLS_MATRIX_TRANSFORM, "&Matrix Transform...",
-               "Transform the mesh by a matrix\nMatrix Transform", [v] { v->OnMatrixTransform(); },
-               [v](CCmdUI* ui) { v->OnUpdateMatrixTransform(ui); });
-    addCommand(menu, ID_TOOLS_DECIMATE, "&Decimate...", "Decimate the mesh\nDecimate", [v] { v->OnDecimate(); },
-               [v](CCmdUI* ui) { v->OnUpdateDecimate(ui); });
+               "Transform the mesh by a matrix\nMatrix Transform", [d] { d->OnMatrixTransform(); },
+               [d](CCmdUI* ui) { d->OnUpdateMatrixTransform(ui); });
+    addCommand(menu, ID_TOOLS_DECIMATE, "&Decimate...", "Decimate the mesh\nDecimate", [d] { d->OnDecimate(); },
+               [d](CCmdUI* ui) { d->OnUpdateDecimate(ui); });
     addCommand(menu, ID_TOOLS_PERTURB, "&Perturb...",
-               "Perturb every point in the mesh by a random amount\nPerturb", [v] { v->OnPerturb(); },
-               [v](CCmdUI* ui) { v->OnUpdatePerturb(ui); });
+               "Perturb every point in the mesh by a random amount\nPerturb", [d] { d->OnPerturb(); },
+               [d](CCmdUI* ui) { d->OnUpdatePerturb(ui); });
     addCommand(menu, ID_TOOLS_TESSELLATE, "&Tessellate", "Tessellate the mesh into triangles\nTessellate",
                [v] { v->OnTessellate(); }, [v](CCmdUI* ui) { v->OnUpdateTessellate(ui); });
     addCommand(menu, ID_TOOLS_NORMALIZE, "&Normalize", "Project the mesh to the unit sphere\nNormalize",
-               [v] { v->OnNormalize(); }, [v](CCmdUI* ui) { v->OnUpdateNormalize(ui); });
+               [d] { d->OnNormalize(); }, [d](CCmdUI* ui) { d->OnUpdateNormalize(ui); });
 }
 
 void CMainFrame::buildHelpMenu() {
@@ -378,6 +457,10 @@ void CMainFrame::buildToolBar() {
 
 void CMainFrame::buildStatusBar() {
     QStatusBar* bar = statusBar();
+    // The mesh's counts and kind, in a pane of their own beside the lock keys.
+    m_meshStatus = new QLabel(bar);
+    m_meshStatus->setObjectName(QStringLiteral("meshStatus"));
+    bar->addPermanentWidget(m_meshStatus);
     // The lock-key panes: Qt does not report the lock states, so they stay as labels.
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* pane = new QLabel(QString::fromLatin1(indicator), bar);
@@ -389,12 +472,26 @@ void CMainFrame::buildStatusBar() {
 }
 
 bool CMainFrame::event(QEvent* event) {
+    // A keypad key of ours is not a shortcut: claim it, so that it comes as a key press.
+    if (event->type() == QEvent::ShortcutOverride && keypadCommand(static_cast<QKeyEvent*>(event)) != 0) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusBar()->showMessage(tip.isEmpty() ? QString::fromLatin1(kIdleText) : tip);
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (const unsigned command = keypadCommand(event)) {
+        runCommand(command);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

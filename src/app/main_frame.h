@@ -9,8 +9,9 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 
-#include "app/framework/command_update_qt.h"
+#include "ui/command_update_qt.h"
 
 class QLabel;
 class QMenu;
@@ -21,6 +22,7 @@ namespace tessary {
 class CTessaryApp;
 class CTessaryDoc;
 class CTessaryView;
+class CViewDialogCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -34,8 +36,9 @@ public:
 
     // The action of a command, or null for an unknown identifier.
     QAction* action(unsigned id) const;
-    // Runs every update handler.
+    // Runs every update handler, and refreshes the mesh pane of the status bar.
     void updateCommandStates();
+    QLabel* meshStatusPane() const { return m_meshStatus; }
     // As a click on the item: runs the command when its update handler enables it, then
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
@@ -48,6 +51,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The keypad's standard views and projection toggle.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     using Handler = std::function<void()>;
@@ -72,11 +77,14 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
+    void updateMeshStatus();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
     CTessaryView* m_view = nullptr;
+    std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
+    QLabel* m_meshStatus = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

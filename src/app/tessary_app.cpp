@@ -2,21 +2,19 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 
-#include "app/about_dlg.h"
-#include "app/command_ids.h"
-#include "app/framework/file_filter_qt.h"
-#include "app/framework/profile_qt.h"
-#include "app/framework/ui_services.h"
-#include "app/framework/wait_cursor.h"
-#include "app/framework/wait_cursor_qt.h"
+#include "ui/about_dlg.h"
+#include "ui/command_ids.h"
+#include "ui/profile_qt.h"
+#include "ui/ui_services.h"
+#include "framework/wait_cursor.h"
+#include "ui/wait_cursor_qt.h"
 #include "app/main_frame.h"
-#include "app/tessary_doc.h"
-#include "app/toolbar_icons_qt.h"
+#include "document/tessary_doc.h"
+#include "ui/toolbar_icons_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -79,10 +77,9 @@ void CTessaryApp::OnFileOpen() {
     if (!SaveModified()) {
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("Open"), QString(),
-                                                      qtFileFilter(kOffFilter));
-    if (!path.isEmpty()) {
-        OpenDocumentFile(path);
+    std::string path;
+    if (chooseOpenFile(kOffFilter, path)) {
+        OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
 

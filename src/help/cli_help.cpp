@@ -5,12 +5,15 @@ namespace tessary::help {
 const ProgramHelp& cliHelp() {
     static const ProgramHelp help{
         "tessary-cli",
-        "run Tessary's mesh commands on OFF files, without a window",
-        {"tessary-cli INPUT.off [STEP ...]", "tessary-cli --help | --version"},
+        "run Tessary's mesh commands on mesh files, without a window",
+        {"tessary-cli INPUT [STEP ...]", "tessary-cli --help | --version"},
         {
             "Opens INPUT, then runs the steps from left to right.",
-            "INPUT is an OFF mesh (keyword OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF or STCNOFF at the "
-            "very first byte). Each step is the command of the same name in the Tessary window, run on the "
+            "INPUT is a mesh file: OFF (OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF, STCNOFF or nOFF, "
+            "with comments, blank lines, colours after the positions, or no keyword at all), STL (binary "
+            "or ASCII; corners at the same point become one vertex), PLY (ascii, binary_little_endian or "
+            "binary_big_endian) or OBJ (polygons kept as they are). The format is read from the file "
+            "where it says so, otherwise from its extension. Each step is the command of the same name in the Tessary window, run on the "
             "same document, so a file written here holds the very bytes the window would write.",
             "Every argument is checked before INPUT is opened: a usage error never depends on the file. "
             "The first step that is refused, or whose file cannot be written, stops the run, and no later "
@@ -29,6 +32,7 @@ const ProgramHelp& cliHelp() {
             {"--export-stl", "PATH", "binary STL (triangle meshes only)"},
             {"--export-stl-ascii", "PATH", "ASCII STL (triangle meshes only)"},
             {"--export-ply", "PATH", "ASCII PLY"},
+            {"--export-obj", "PATH", "OBJ, v and f lines, polygons as they are"},
             {"--export-points", "PATH", "binary point/normal cloud"},
             {"--subdivide", "SCHEME", "one step of 4-split, 9-split, pn-split or loop (regular triangle "
                                       "meshes), butterfly (closed regular triangle meshes), catmull-clark or "
@@ -50,7 +54,7 @@ const ProgramHelp& cliHelp() {
         {
             {0, "every step ran"},
             {1, "usage error (nothing was opened), or a step this build cannot run"},
-            {2, "INPUT cannot be read as an OFF mesh; the message says why and on which line"},
+            {2, "INPUT cannot be read as a mesh; the message says why, and on which line or at which byte"},
             {3, "a step was refused, as the window disables its menu item (no mesh, not regular, not "
                 "closed, not a triangle mesh, an impossible decimation target), or its result would "
                 "not fit in memory"},
@@ -62,6 +66,9 @@ const ProgramHelp& cliHelp() {
              "One Loop step, then decimation to 5000 triangles, saved as OFF"},
             {"tessary-cli part.off --tessellate --smooth --save t.off --export-stl t.stl",
              "Triangles with vertex normals, saved as NOFF and exported as binary STL"},
+            {"tessary-cli scan.stl --info --save scan.off", "Open a scanned STL and save it as OFF"},
+            {"tessary-cli model.obj --subdivide catmull-clark --export-obj smooth.obj",
+             "One Catmull-Clark step on an OBJ model, exported as OBJ"},
             {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.bmp --size 800x600",
              "A repeatable random perturbation, pictured"},
         },

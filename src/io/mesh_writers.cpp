@@ -206,6 +206,35 @@ bool writePly(const std::string& path, Mesh& mesh, std::string* error) {
     return finish(file, error);
 }
 
+bool writeObj(const std::string& path, Mesh& mesh, std::string* error) {
+    OutputFile file;
+    if (!start(file, path, error)) {
+        return false;
+    }
+    VertexNumbering numbering(mesh);
+    std::string& out = file.text();
+    out += "# Created by Tessary.\n";
+    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        out += "v ";
+        appendVector(out, v->position);
+        out += '\n';
+        file.flushTextIfLarge();
+    }
+    // OBJ counts vertices from 1.
+    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+        out += 'f';
+        const HalfEdge* h = f->halfEdge;
+        do {
+            out += ' ';
+            appendInt(out, VertexNumbering::numberOf(h->origin) + 1);
+            h = h->next;
+        } while (h != f->halfEdge);
+        out += '\n';
+        file.flushTextIfLarge();
+    }
+    return finish(file, error);
+}
+
 bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error) {
     OutputFile file;
     if (!start(file, path, error)) {

@@ -24,6 +24,9 @@ bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string&
 // ASCII PLY with positions and polygon faces of any size (no normals).
 bool writePly(const std::string& path, Mesh& mesh, std::string* error = nullptr);
 
+// OBJ: "v x y z" per vertex, then "f" lines with the polygons as they are (numbered from 1).
+bool writeObj(const std::string& path, Mesh& mesh, std::string* error = nullptr);
+
 // Binary point/normal cloud: vertex count, bounds, then position and normal per vertex.
 bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error = nullptr);
 

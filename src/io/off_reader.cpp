@@ -1,18 +1,12 @@
 #include "io/off_reader.h"
 
-#include <cerrno>
-#include <charconv>
-#include <clocale>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <locale.h>
 #include <new>
 #include <vector>
 
 #include "io/input_file.h"
+#include "io/number_tokens.h"
 #include "mesh/memory_budget.h"
 #include "mesh/mesh_builder.h"
 
@@ -49,153 +43,166 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Strict: the grammar as Tessary has always read it (whitespace-separated tokens, lines end at
+// LF). Relaxed: OFF as other tools write it: '#' comments, CR-only line ends, and vertex
+// lines that carry more numbers than their keyword says.
+enum class Grammar { Strict, Relaxed };
+
 // A cursor over the body: whitespace-delimited tokens, counting lines for messages.
 class Scanner {
 public:
-    Scanner(const char* data, std::size_t size) : p_(data), end_(data + size), size_(size) {}
+    Scanner(const char* data, std::size_t size, Grammar grammar)
+        : begin_(data), p_(data), end_(data + size), size_(size), relaxed_(grammar == Grammar::Relaxed) {}
+
+    struct Mark {
+        const char* p;
+        int line;
+    };
+    Mark mark() const { return {p_, line_}; }
+    void reset(Mark m) {
+        p_ = m.p;
+        line_ = m.line;
+    }
 
     std::size_t fileSize() const { return size_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
     int line() const { return line_; }
+    void skip(std::size_t n) { p_ += n < remaining() ? n : remaining(); }
 
     // The next token, or an empty view at the end of the text.
     std::string_view token() {
-        while (p_ < end_ && isSpace(*p_)) {
-            if (*p_ == '\n') {
-                ++line_;
+        skipBlank(true);
+        return word();
+    }
+    // The next token if it stands on the current line, else an empty view.
+    std::string_view tokenOnLine() {
+        skipBlank(false);
+        if (p_ < end_ && (*p_ == '\n' || *p_ == '\r')) {
+            return {};
+        }
+        return word();
+    }
+    int tokenLine() const { return tokenLine_; }
+
+    // Skips the rest of the current line, up to (not including) its line end.
+    void skipLine() {
+        if (!relaxed_) {
+            const void* nl = std::memchr(p_, '\n', remaining());
+            p_ = nl != nullptr ? static_cast<const char*>(nl) : end_;
+            return;
+        }
+        while (p_ < end_ && *p_ != '\n' && *p_ != '\r') {
+            ++p_;
+        }
+    }
+
+private:
+    bool endsWord(char c) const { return isSpace(c) || (relaxed_ && c == '#'); }
+
+    void skipBlank(bool crossLines) {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (relaxed_ && c == '#') {
+                skipLine();
+                continue;
+            }
+            if (!isSpace(c)) {
+                return;
+            }
+            if (c == '\n' || c == '\r') {
+                if (!crossLines) {
+                    return;
+                }
+                // LF ends a line; so does a CR that no LF follows (old Mac files).
+                if (c == '\n' || (relaxed_ && (p_ + 1 == end_ || p_[1] != '\n'))) {
+                    ++line_;
+                }
             }
             ++p_;
         }
+    }
+
+    std::string_view word() {
         const char* start = p_;
-        while (p_ < end_ && !isSpace(*p_)) {
+        while (p_ < end_ && !endsWord(*p_)) {
             ++p_;
         }
         tokenLine_ = line_;
         return {start, static_cast<std::size_t>(p_ - start)};
     }
-    int tokenLine() const { return tokenLine_; }
 
-    // Skips the rest of the current line, up to (not including) its newline.
-    void skipLine() {
-        const void* nl = std::memchr(p_, '\n', remaining());
-        p_ = nl != nullptr ? static_cast<const char*>(nl) : end_;
-    }
-
-private:
+    const char* begin_;
     const char* p_;
     const char* end_;
     std::size_t size_;
+    bool relaxed_;
     int line_ = 1;
     int tokenLine_ = 1;
 };
 
-std::string quoted(std::string_view token) {
-    constexpr std::size_t kShown = 40;
-    std::string s;
-    for (char c : token.substr(0, kShown)) {
-        const auto u = static_cast<unsigned char>(c);
-        s += (u >= 0x20 && u < 0x7f) ? c : '?';
-    }
-    if (token.size() > kShown) {
-        s += "...";
-    }
-    return "\"" + s + "\"";
-}
+// What the first word of a relaxed file says: the keyword's letters, the dimension letters,
+// and a vertex count glued to it ("OFF8").
+struct RelaxedKeyword {
+    OffFormat format = OffPlain;
+    bool fourDimensional = false;  // "4OFF"
+    bool dimensionFollows = false;  // "nOFF": the dimension is the next number
+    bool binary = false;            // "OFF BINARY"
+    std::string_view gluedCount;
+};
 
-// [+-]?[0-9]+ fitting in 32 bits.
-bool parseInt(std::string_view t, int& out) {
-    if (t.empty()) {
-        return false;
-    }
-    std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-    if (i == t.size()) {
-        return false;
-    }
-    for (std::size_t k = i; k < t.size(); ++k) {
-        if (!isDigit(t[k])) {
-            return false;
+std::optional<RelaxedKeyword> parseRelaxedKeyword(std::string_view t) {
+    RelaxedKeyword k;
+    auto accept = [&](std::string_view letters) {
+        if (t.substr(0, letters.size()) == letters) {
+            t.remove_prefix(letters.size());
+            return true;
         }
-    }
-    const char* first = t.data() + (t[0] == '+' ? 1 : 0);
-    const auto res = std::from_chars(first, t.data() + t.size(), out);
-    return res.ec == std::errc() && res.ptr == t.data() + t.size();
-}
-
-// [+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?
-bool isDecimal(std::string_view t) {
-    std::size_t i = 0;
-    const std::size_t n = t.size();
-    if (i < n && (t[i] == '+' || t[i] == '-')) {
-        ++i;
-    }
-    std::size_t intDigits = 0;
-    while (i < n && isDigit(t[i])) {
-        ++i;
-        ++intDigits;
-    }
-    std::size_t fracDigits = 0;
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && isDigit(t[i])) {
-            ++i;
-            ++fracDigits;
-        }
-    }
-    if (intDigits == 0 && fracDigits == 0) {
         return false;
+    };
+    if (accept("ST")) {
+        k.format |= OffHasTexCoords;
     }
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-')) {
-            ++i;
-        }
-        std::size_t expDigits = 0;
-        while (i < n && isDigit(t[i])) {
-            ++i;
-            ++expDigits;
-        }
-        if (expDigits == 0) {
-            return false;
-        }
+    if (accept("C")) {
+        k.format |= OffHasColors;
     }
-    return i == n;
-}
-
-locale_t cLocale() {
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-// Nearest 32-bit float, rounded as strtof rounds; false unless the result is finite.
-bool parseCoordinate(std::string_view t, float& out) {
-    if (!isDecimal(t)) {
-        return false;
+    if (accept("N")) {
+        k.format |= OffHasNormals;
     }
-    const char* first = t.data() + (t[0] == '+' ? 1 : 0);
-    const char* last = t.data() + t.size();
-    const auto res = std::from_chars(first, last, out, std::chars_format::general);
-    if (res.ec == std::errc() && res.ptr == last) {
-        return std::isfinite(out);
+    k.fourDimensional = accept("4");
+    k.dimensionFollows = accept("n");
+    if (!accept("OFF")) {
+        return std::nullopt;
     }
-    if (res.ec != std::errc::result_out_of_range) {
-        return false;
+    // As in the strict grammar, letters after the final F are not looked at; digits there are
+    // the vertex count, written without a space.
+    std::size_t digits = 0;
+    while (digits < t.size() && isDigit(t[digits])) {
+        ++digits;
     }
-    // Overflow fails; underflow rounds towards zero as strtof does.
-    const std::string copy(t);
-    errno = 0;
-    out = strtof_l(copy.c_str(), nullptr, cLocale());
-    return std::isfinite(out);
+    if (digits == t.size()) {
+        k.gluedCount = t;
+    }
+    return k;
 }
 
 class BodyParser {
 public:
-    BodyParser(const char* data, std::size_t size, OffFormat format, OffReadError* error)
-        : in_(data, size), stride_(offStride(format)), error_(error) {}
+    BodyParser(const char* data, std::size_t size, OffFormat format, Grammar grammar, OffReadError* error)
+        : in_(data, size, grammar), grammar_(grammar), format_(format), stride_(offStride(format)), error_(error) {}
+
+    OffFormat format() const { return format_; }
 
     bool parse() {
-        in_.token();  // the keyword
-        if (!readCount("vertex count", vertexCount_) || !readCount("face count", faceCount_) ||
-            !readCount("edge count", edgeCount_)) {
+        if (grammar_ == Grammar::Strict) {
+            in_.token();  // the keyword
+            if (!readCount("vertex count", vertexCount_)) {
+                return false;
+            }
+        } else if (!readRelaxedHeader()) {
+            return false;
+        }
+        if (!readCount("face count", faceCount_) || !readCount("edge count", edgeCount_)) {
             return false;
         }
         if (vertexCount_ == 0) {
@@ -203,7 +210,9 @@ public:
         }
         // Every number takes at least two bytes and a face at least two numbers, so larger
         // counts cannot be honest; refusing them first keeps a tiny file from claiming gigabytes.
-        const std::uint64_t numbers = static_cast<std::uint64_t>(vertexCount_) * stride_ +
+        // (A relaxed vertex line holds at least its position, whatever its keyword.)
+        const int minStride = grammar_ == Grammar::Strict ? stride_ : 3;
+        const std::uint64_t numbers = static_cast<std::uint64_t>(vertexCount_) * minStride +
                                       2 * static_cast<std::uint64_t>(faceCount_);
         if (2 * numbers > in_.fileSize()) {
             return fail(countLine_, "the counts (" + std::to_string(vertexCount_) + " vertices, " +
@@ -221,15 +230,9 @@ public:
                                         " vertices and " + formatCount(static_cast<std::uint64_t>(faceCount_)) +
                                         " faces (at least " + formatBytes(least) + ")");
         }
-        coords_.resize(static_cast<std::size_t>(vertexCount_) * stride_);
-        for (std::size_t i = 0; i < coords_.size(); ++i) {
-            const std::string_view t = in_.token();
-            if (t.empty()) {
-                return endedEarly("vertex coordinates");
-            }
-            if (!parseCoordinate(t, coords_[i])) {
-                return fail(in_.tokenLine(), "expected a finite decimal number for vertex " +
-                                                 std::to_string(i / stride_) + ", found " + quoted(t));
+        if (grammar_ == Grammar::Strict || !readVertexLines()) {
+            if (!readVertexRecords()) {
+                return false;
             }
         }
         counts_.resize(static_cast<std::size_t>(faceCount_));
@@ -248,16 +251,15 @@ public:
         return meshRecordBytes(static_cast<std::uint64_t>(vertexCount_), corners,
                                static_cast<std::uint64_t>(faceCount_));
     }
-    int vertexCount() const { return vertexCount_; }
     int faceCount() const { return faceCount_; }
 
-    bool build(Mesh& mesh, MeshFlags& flags, OffFormat format) {
+    bool build(Mesh& mesh, MeshFlags& flags) {
         std::vector<const int*> faces(static_cast<std::size_t>(faceCount_));
         for (int j = 0; j < faceCount_; ++j) {
             faces[j] = indices_.data() + faceStart_[j];
         }
         return buildMeshFromPolygons(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(),
-                                     format, mesh, flags);
+                                     coordsFormat_, mesh, flags);
     }
 
 private:
@@ -271,18 +273,132 @@ private:
 
     bool endedEarly(const std::string& what) { return fail(in_.line(), "the file ends in the middle of the " + what); }
 
-    bool readCount(const char* what, int& out) {
-        const std::string_view t = in_.token();
-        countLine_ = in_.tokenLine();
+    bool countFrom(std::string_view t, const char* what, int& out) {
         if (t.empty()) {
             return endedEarly(std::string("header: no ") + what);
         }
-        if (!parseInt(t, out)) {
-            return fail(countLine_, std::string("expected the ") + what + " (a whole number), found " + quoted(t));
+        switch (parseIntToken(t, out)) {
+            case IntToken::Ok:
+                break;
+            case IntToken::TooLarge:
+                return fail(countLine_, std::string("the ") + what + " " + std::string(t) +
+                                            " is too large (Tessary reads at most 2147483647)");
+            case IntToken::NotAnInteger:
+                return fail(countLine_,
+                            std::string("expected the ") + what + " (a whole number), found " + quotedToken(t));
         }
         if (out < 0) {
             return fail(countLine_, std::string("the ") + what + " is negative (" + std::to_string(out) + ")");
         }
+        return true;
+    }
+
+    bool readCount(const char* what, int& out) {
+        const std::string_view t = in_.token();
+        countLine_ = in_.tokenLine();
+        return countFrom(t, what, out);
+    }
+
+    // The keyword may be missing (the file starts with its counts), carry the vertex count
+    // glued to it, or announce a mesh that is not three-dimensional.
+    bool readRelaxedHeader() {
+        const Scanner::Mark start = in_.mark();
+        const std::string_view first = in_.token();
+        countLine_ = in_.tokenLine();
+        if (first.empty()) {
+            return fail(in_.line(), "the file is empty: it holds no mesh");
+        }
+        int ignored = 0;
+        if (parseIntToken(first, ignored) != IntToken::NotAnInteger) {
+            in_.reset(start);  // no keyword: the counts come first
+            format_ = OffPlain;
+            stride_ = 3;
+            return readCount("vertex count", vertexCount_);
+        }
+        const auto keyword = parseRelaxedKeyword(first);
+        if (!keyword) {
+            return fail(countLine_, notOffMessage(first));
+        }
+        format_ = keyword->format;
+        stride_ = offStride(format_);
+        if (keyword->fourDimensional && !keyword->dimensionFollows) {
+            return fail(countLine_, "a 4-dimensional mesh (" + std::string(first) +
+                                        "): Tessary opens 3-dimensional meshes");
+        }
+        if (keyword->dimensionFollows) {
+            int dimension = 0;
+            if (!readCount("dimension", dimension)) {
+                return false;
+            }
+            const long long d = static_cast<long long>(dimension) + (keyword->fourDimensional ? 1 : 0);
+            if (d != 3) {
+                return fail(countLine_, "a " + std::to_string(d) + "-dimensional mesh (" + std::string(first) +
+                                            "): Tessary opens 3-dimensional meshes");
+            }
+        }
+        if (!keyword->gluedCount.empty()) {
+            return countFrom(keyword->gluedCount, "vertex count", vertexCount_);
+        }
+        const Scanner::Mark afterKeyword = in_.mark();
+        const std::string_view next = in_.token();
+        if (next == "BINARY") {
+            return fail(in_.tokenLine(), "a binary OFF file: Tessary reads OFF text");
+        }
+        in_.reset(afterKeyword);
+        return readCount("vertex count", vertexCount_);
+    }
+
+    static std::string notOffMessage(std::string_view first) {
+        if (first == "appearance" || first.front() == '{' || first.front() == '(') {
+            return "an object description with appearance settings, not an OFF file";
+        }
+        return "not an OFF file: it must begin with an OFF keyword or the vertex, face and edge counts, found " +
+               quotedToken(first);
+    }
+
+    // Vertex records as a stream of stride numbers each, wherever the line breaks fall.
+    bool readVertexRecords() {
+        coords_.resize(static_cast<std::size_t>(vertexCount_) * stride_);
+        for (std::size_t i = 0; i < coords_.size(); ++i) {
+            const std::string_view t = in_.token();
+            if (t.empty()) {
+                return endedEarly("vertex coordinates");
+            }
+            if (!parseCoordinate(t, coords_[i])) {
+                return fail(in_.tokenLine(), "expected a finite decimal number for vertex " +
+                                                 std::to_string(i / stride_) + ", found " + quotedToken(t));
+            }
+        }
+        coordsFormat_ = format_;
+        return true;
+    }
+
+    // One vertex per line, each line with the same count of numbers, at least three: the
+    // position and then whatever the writer added (an RGBA colour, a normal), which is
+    // dropped. False, with the scanner back where it was, when the file is not laid out so.
+    bool readVertexLines() {
+        const Scanner::Mark start = in_.mark();
+        coords_.resize(static_cast<std::size_t>(vertexCount_) * 3);
+        int perLine = 0;
+        for (int i = 0; i < vertexCount_; ++i) {
+            int n = 0;
+            for (std::string_view t = in_.token(); !t.empty(); t = in_.tokenOnLine(), ++n) {
+                float value = 0;
+                if (n < 3 ? !parseCoordinate(t, value) : !isDecimalToken(t)) {
+                    n = -1;
+                    break;
+                }
+                if (n < 3) {
+                    coords_[static_cast<std::size_t>(i) * 3 + n] = value;
+                }
+            }
+            if (n < 3 || (i > 0 && n != perLine)) {
+                in_.reset(start);
+                return false;
+            }
+            perLine = n;
+        }
+        coordsFormat_ = OffPlain;
         return true;
     }
 
@@ -293,8 +409,14 @@ private:
         }
         int n = 0;
         const int line = in_.tokenLine();
-        if (!parseInt(t, n)) {
-            return fail(line, "expected the corner count of face " + std::to_string(j) + ", found " + quoted(t));
+        switch (parseIntToken(t, n)) {
+            case IntToken::Ok:
+                break;
+            case IntToken::TooLarge:
+                return fail(line, "face " + std::to_string(j) + " claims " + std::string(t) +
+                                      " corners, more than the rest of the file can hold");
+            case IntToken::NotAnInteger:
+                return fail(line, "expected the corner count of face " + std::to_string(j) + ", found " + quotedToken(t));
         }
         if (n < 1) {
             return fail(line, "face " + std::to_string(j) + " has " + std::to_string(n) +
@@ -312,20 +434,25 @@ private:
                 return endedEarly("corners of face " + std::to_string(j));
             }
             int index = 0;
-            if (!parseInt(it, index)) {
-                return fail(in_.tokenLine(), "expected a vertex index in face " + std::to_string(j) + ", found " + quoted(it));
+            const IntToken kind = parseIntToken(it, index);
+            if (kind == IntToken::NotAnInteger) {
+                return fail(in_.tokenLine(),
+                            "expected a vertex index in face " + std::to_string(j) + ", found " + quotedToken(it));
             }
-            if (index < 0 || index >= vertexCount_) {
-                return fail(in_.tokenLine(), "face " + std::to_string(j) + " names vertex " + std::to_string(index) +
+            if (kind == IntToken::TooLarge || index < 0 || index >= vertexCount_) {
+                return fail(in_.tokenLine(), "face " + std::to_string(j) + " names vertex " + std::string(it) +
                                                  ", outside 0.." + std::to_string(vertexCount_ - 1));
             }
             indices_.push_back(index);
         }
-        in_.skipLine();  // a face colour, or anything else, up to the newline
+        in_.skipLine();  // a face colour, or anything else, up to the line end
         return true;
     }
 
     Scanner in_;
+    Grammar grammar_;
+    OffFormat format_;
+    OffFormat coordsFormat_ = OffPlain;
     int stride_;
     OffReadError* error_;
     int countLine_ = 1;
@@ -338,10 +465,7 @@ private:
     std::vector<int> indices_;
 };
 
-}  // namespace
-
-bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                 OffReadError* error) {
+bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, OffReadError* error) {
     auto fail = [error](std::string message) {
         if (error != nullptr) {
             *error = {0, std::move(message)};
@@ -349,7 +473,6 @@ bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mes
         return false;
     };
     try {
-        BodyParser parser(data, size, format, error);
         if (!parser.parse()) {
             return false;
         }
@@ -359,7 +482,7 @@ bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mes
                         " faces (about " + formatBytes(need) + ")");
         }
         try {
-            if (!parser.build(mesh, flags, format)) {
+            if (!parser.build(mesh, flags)) {
                 return fail("the faces do not form a mesh");
             }
         } catch (const std::bad_alloc&) {
@@ -372,7 +495,49 @@ bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mes
     return true;
 }
 
-bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags, OffReadError* error) {
+}  // namespace
+
+bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                 OffReadError* error) {
+    BodyParser parser(data, size, format, Grammar::Strict, error);
+    return parseAndBuild(parser, mesh, flags, error);
+}
+
+bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
+                 OffReadError* error) {
+    // A keyword at the first byte with nothing glued to it: the strict grammar first, so every
+    // file it reads keeps exactly the result it always had.
+    const auto keyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes);
+    if (keyword) {
+        std::size_t letters = 0;
+        while (letters < size && letters < kOffKeywordBytes && !isSpace(data[letters]) &&
+               (data[letters] < '0' || data[letters] > '9')) {
+            ++letters;
+        }
+        const bool countGlued = letters < size && isDigit(data[letters]);
+        if (!countGlued) {
+            BodyParser strict(data, size, *keyword, Grammar::Strict, nullptr);
+            if (parseAndBuild(strict, mesh, flags, nullptr)) {
+                format = *keyword;
+                return true;
+            }
+        }
+    }
+    // A UTF-8 byte order mark says nothing about the mesh.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
+    BodyParser relaxed(data, size, OffPlain, Grammar::Relaxed, error);
+    if (!parseAndBuild(relaxed, mesh, flags, error)) {
+        return false;
+    }
+    format = relaxed.format();
+    return true;
+}
+
+bool withInputFileBytes(const std::string& path, OffReadError* error,
+                        const std::function<bool(const char* data, std::size_t size)>& read) {
     InputFile file;
     if (!file.read(path)) {
         if (error != nullptr) {
@@ -380,7 +545,13 @@ bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlag
         }
         return false;
     }
-    return readOffText(file.data(), file.size(), format, mesh, flags, error);
+    return read(file.data(), file.size());
+}
+
+bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags, OffReadError* error) {
+    return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
+        return readOffText(data, size, format, mesh, flags, error);
+    });
 }
 
 }  // namespace tessary

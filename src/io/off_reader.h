@@ -14,11 +14,13 @@
 // "nan", "inf" and values that overflow a float are refused.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
 
 namespace tessary {
 
@@ -27,10 +29,12 @@ inline constexpr std::size_t kOffKeywordBytes = 7;
 
 std::optional<OffFormat> decodeOffKeyword(const char* bytes, std::size_t size);
 
+// Why a file could not be read. The binary readers name the byte offset in the message.
 struct OffReadError {
     int line = 0;  // 0 when the problem is not tied to a line (the file could not be opened)
     std::string message;
 };
+using MeshReadError = OffReadError;
 
 bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
                  OffReadError* error = nullptr);
@@ -38,5 +42,20 @@ bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlag
 // The same parse on text already in memory (tests, fuzzing).
 bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
                  OffReadError* error = nullptr);
+
+// OFF as other tools write it. A file that the strict grammar above reads gives exactly its
+// result. Otherwise the relaxed grammar applies: '#' starts a comment anywhere; blank lines,
+// leading white space and CR-only line ends are fine; the keyword may be missing (the counts
+// come first) or carry the vertex count glued to it ("OFF8 6 12"); vertex lines written one
+// per line may hold more numbers than the keyword says (RGBA colours): the first three are
+// the position. 4OFF, nOFF of another dimension than 3 and binary OFF are refused with a
+// message that says so. `format` receives the keyword's format.
+bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
+                 OffReadError* error = nullptr);
+
+// Loads the whole file and hands its bytes to `read`; false, with the reason and line 0, when
+// the file cannot be opened or read.
+bool withInputFileBytes(const std::string& path, OffReadError* error,
+                        const std::function<bool(const char* data, std::size_t size)>& read);
 
 }  // namespace tessary

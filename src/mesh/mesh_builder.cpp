@@ -82,8 +82,6 @@ private:
     int groups_ = 0;
 };
 
-TwinSearch g_twinSearch = TwinSearch::Automatic;
-
 // Closes the far side of an unmatched half-edge h (from a to b) with a boundary half-edge.
 void closeWithBoundary(Mesh& mesh, HalfEdge* h, Vertex* b, bool& open) {
     auto* e = new HalfEdge;
@@ -261,8 +259,8 @@ void pairTwinsThroughEdgeIndex(Mesh& mesh, const CornerTable& table, const int* 
 
 void pairTwins(Mesh& mesh, const CornerTable& table, const int* const* indices, const int* counts,
                int faceCount, const std::vector<HalfEdge*>& corners, const std::vector<Vertex*>& verts,
-               bool& open, bool& duplicateEdge) {
-    if (g_twinSearch != TwinSearch::EdgeIndex &&
+               bool& open, bool& duplicateEdge, TwinSearch search) {
+    if (search != TwinSearch::EdgeIndex &&
         pairTwinsThroughBuckets(mesh, table, indices, counts, faceCount, corners, verts, open, duplicateEdge)) {
         return;
     }
@@ -328,10 +326,9 @@ bool verticesAreManifold(const Mesh& mesh) {
 
 }  // namespace
 
-void setTwinSearchForTesting(TwinSearch search) { g_twinSearch = search; }
-
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                           const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags) {
+                           const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                           TwinSearch search) {
     if (vertexCount < 0 || faceCount < 0) {
         return false;
     }
@@ -423,7 +420,7 @@ bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, 
     // 5. Twins.
     bool open = false;
     bool duplicateEdge = false;
-    pairTwins(mesh, table, indices, counts, faceCount, corners, verts, open, duplicateEdge);
+    pairTwins(mesh, table, indices, counts, faceCount, corners, verts, open, duplicateEdge, search);
     if (duplicateEdge) {
         irregular = true;
     }

@@ -16,18 +16,20 @@
 
 #include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
 
 namespace tessary {
+
+// Twins are found through per-vertex buckets while every vertex has few half-edges, and
+// through an index of oriented edges otherwise; both give the same mesh, and EdgeIndex asks
+// for the second whatever the valences (tests compare the two).
+enum class TwinSearch { Automatic, EdgeIndex };
 
 // coords holds vertexCount records of offStride(format) floats (x, y, z first).
 // Returns false, leaving the mesh untouched, when a count is negative, a face has fewer than
 // one corner, or an index lies outside 0 .. vertexCount-1.
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                           const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags);
-
-// Twins are found through per-vertex buckets while every vertex has few half-edges, and
-// through an index of oriented edges otherwise; both give the same mesh. Tests force one.
-enum class TwinSearch { Automatic, EdgeIndex };
-void setTwinSearchForTesting(TwinSearch search);
+                           const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                           TwinSearch search = TwinSearch::Automatic);
 
 }  // namespace tessary

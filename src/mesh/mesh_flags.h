@@ -1,5 +1,5 @@
 #pragma once
-// What the builder reports about a mesh, and which extra per-vertex values an OFF file has.
+// What the builder reports about a mesh.
 
 #include <cstdint>
 
@@ -26,18 +26,5 @@ inline MeshFlags& operator|=(MeshFlags& a, MeshFlags b) { return a = a | b; }
 inline MeshFlags& operator&=(MeshFlags& a, MeshFlags b) { return a = a & b; }
 constexpr bool hasFlag(MeshFlags flags, MeshFlags bit) { return (flags & bit) != MeshFlags::None; }
 constexpr std::uint32_t toBits(MeshFlags f) { return static_cast<std::uint32_t>(f); }
-
-// OFF vertex-record layout: a bit set; 0 is plain OFF.
-using OffFormat = std::uint32_t;
-inline constexpr OffFormat OffPlain = 0;
-inline constexpr OffFormat OffHasColors = 1;
-inline constexpr OffFormat OffHasNormals = 2;
-inline constexpr OffFormat OffHasTexCoords = 4;
-
-// Floats per vertex record for a format: x y z, then normal, colour, texture coordinates.
-constexpr int offStride(OffFormat format) {
-    return 3 + ((format & OffHasNormals) ? 3 : 0) + ((format & OffHasColors) ? 3 : 0) +
-           ((format & OffHasTexCoords) ? 2 : 0);
-}
 
 }  // namespace tessary

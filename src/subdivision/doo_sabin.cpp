@@ -28,8 +28,13 @@ double Subdivider::dooSabinWeight(int j, int k, int n) {
     return (std::cos(angle) * 2.0 + 3.0) / static_cast<double>(4 * n);
 }
 
-// Costs n * n per face: each new corner is a weighted sum of all the face's corners.
-void Subdivider::dooSabinCornerPoints(Face* f) {
+// Up to this many corners each new corner is the weighted sum of all the face's corners,
+// term by term in corner order (n * n terms, the results every stored file was made with).
+// Larger faces take the same weights through sums over the face: linear in n, equal up to
+// rounding in the last bits.
+constexpr int kMaxCornersSummedTermByTerm = 128;
+
+void Subdivider::computeDooSabinCornerPoints(Face* f) {
     corners_.clear();
     HalfEdge* h = f->halfEdge;
     do {
@@ -41,11 +46,43 @@ void Subdivider::dooSabinCornerPoints(Face* f) {
     for (HalfEdge* corner : corners_) {
         corner->work = new SubdivisionPoint;
     }
+    if (n > kMaxCornersSummedTermByTerm) {
+        computeLargeFaceCornerPoints(n);
+        return;
+    }
     for (int j = 0; j < n; ++j) {
         SubdivisionPoint* p = pointIn(corners_[j]->work);
         for (int k = 0; k < n; ++k) {
             p->position = p->position + corners_[k]->origin->position * dooSabinWeight(j, k, n);
         }
+    }
+}
+
+// With a_k = k * 6.283 / n, the weight of corner k in corner j is (2 cos(a_j - a_k) + 3) / 4n,
+// plus 1/4 when j = k. Expanding cos(a_j - a_k) = cos a_j cos a_k + sin a_j sin a_k, corner j
+// is P_j / 4 + (3 T + 2 (cos a_j C + sin a_j S)) / 4n with T, C, S the sums of P_k, P_k cos a_k
+// and P_k sin a_k over the face.
+void Subdivider::computeLargeFaceCornerPoints(int n) {
+    std::vector<double> cosines(static_cast<std::size_t>(n));
+    std::vector<double> sines(static_cast<std::size_t>(n));
+    Vector3 total;
+    Vector3 cosineSum;
+    Vector3 sineSum;
+    for (int k = 0; k < n; ++k) {
+        const double angle = static_cast<double>(k) * 6.283 / static_cast<double>(n);
+        cosines[static_cast<std::size_t>(k)] = std::cos(angle);
+        sines[static_cast<std::size_t>(k)] = std::sin(angle);
+        const Vector3& p = corners_[static_cast<std::size_t>(k)]->origin->position;
+        total = total + p;
+        cosineSum = cosineSum + p * cosines[static_cast<std::size_t>(k)];
+        sineSum = sineSum + p * sines[static_cast<std::size_t>(k)];
+    }
+    const double scale = 1.0 / static_cast<double>(4 * n);
+    for (int j = 0; j < n; ++j) {
+        const HalfEdge* corner = corners_[static_cast<std::size_t>(j)];
+        const Vector3 wave =
+            cosineSum * cosines[static_cast<std::size_t>(j)] + sineSum * sines[static_cast<std::size_t>(j)];
+        pointIn(corner->work)->position = corner->origin->position * 0.25 + (total * 3.0 + wave * 2.0) * scale;
     }
 }
 

@@ -12,7 +12,7 @@ SubdivisionPoint* facePointOf(const Face* f) { return pointIn(f->work); }
 
 // --- rules -----------------------------------------------------------------------------
 
-void Subdivider::facePoint(Face* f) {
+void Subdivider::computeFacePoint(Face* f) {
     const HalfEdge* start = f->halfEdge;
     Vector3 sum = start->origin->position;
     int n = 1;
@@ -25,7 +25,7 @@ void Subdivider::facePoint(Face* f) {
     f->work = q;
 }
 
-void Subdivider::catmullClarkEdgePoint(HalfEdge* h) {
+void Subdivider::computeCatmullClarkEdgePoint(HalfEdge* h) {
     if (h->work != nullptr) {
         return;
     }
@@ -55,7 +55,7 @@ void Subdivider::catmullClarkEdgePoint(HalfEdge* h) {
 // (n - 2)/n of the vertex plus 1/n of (mean neighbour + mean face point): the usual rule
 // (avgF + 2R + (n - 3)v)/n written with neighbours in place of edge midpoints. A boundary
 // vertex takes the same formula over what it has, n neighbours and n - 1 faces.
-void Subdivider::catmullClarkVertexPoint(Vertex* v) {
+void Subdivider::computeCatmullClarkVertexPoint(Vertex* v) {
     auto* q = new SubdivisionPoint;
     v->work = q;
     if (v->halfEdge == nullptr) {
@@ -83,7 +83,7 @@ void Subdivider::catmullClarkVertexPoint(Vertex* v) {
     q->position = scaledVertex + averages * inverseN;
 }
 
-void Subdivider::midpointEdgePoint(HalfEdge* h) {
+void Subdivider::computeMidpointEdgePoint(HalfEdge* h) {
     if (h->work != nullptr) {
         return;
     }

@@ -87,38 +87,38 @@ void Subdivider::runNineSplit(SubdivisionScheme positions) {
 }
 
 void Subdivider::runLoop() {
-    forEachVertex([this](Vertex* v) { loopVertexPoint(v); });
-    forEachHalfEdge([this](HalfEdge* h) { loopEdgePoint(h); });
+    forEachVertex([this](Vertex* v) { computeLoopVertexPoint(v); });
+    forEachHalfEdge([this](HalfEdge* h) { computeLoopEdgePoint(h); });
     rebuildFaces([this](Face* f) { splitTriangleFourFromPoints(f); });
     commitVertexPoints();
 }
 
 void Subdivider::runButterfly() {
     forEachVertex([this](Vertex* v) { keepVertexPoint(v); });
-    forEachHalfEdge([this](HalfEdge* h) { butterflyEdgePoint(h); });
+    forEachHalfEdge([this](HalfEdge* h) { computeButterflyEdgePoint(h); });
     rebuildFaces([this](Face* f) { splitTriangleFourFromPoints(f); });
     commitVertexPoints();
 }
 
 // The face points come first: the Catmull-Clark edge and vertex rules read them.
 void Subdivider::runCatmullClark() {
-    forEachFace([this](Face* f) { facePoint(f); });
-    forEachHalfEdge([this](HalfEdge* h) { catmullClarkEdgePoint(h); });
-    forEachVertex([this](Vertex* v) { catmullClarkVertexPoint(v); });
+    forEachFace([this](Face* f) { computeFacePoint(f); });
+    forEachHalfEdge([this](HalfEdge* h) { computeCatmullClarkEdgePoint(h); });
+    forEachVertex([this](Vertex* v) { computeCatmullClarkVertexPoint(v); });
     rebuildFaces([this](Face* f) { splitFaceIntoQuads(f); });
     commitVertexPoints();
 }
 
 void Subdivider::runQuadSplit() {
-    forEachFace([this](Face* f) { facePoint(f); });
-    forEachHalfEdge([this](HalfEdge* h) { midpointEdgePoint(h); });
+    forEachFace([this](Face* f) { computeFacePoint(f); });
+    forEachHalfEdge([this](HalfEdge* h) { computeMidpointEdgePoint(h); });
     forEachVertex([this](Vertex* v) { keepVertexPoint(v); });
     rebuildFaces([this](Face* f) { splitFaceIntoQuads(f); });
     commitVertexPoints();
 }
 
 void Subdivider::runDooSabin() {
-    forEachFace([this](Face* f) { dooSabinCornerPoints(f); });
+    forEachFace([this](Face* f) { computeDooSabinCornerPoints(f); });
     forEachVertex([this](Vertex* v) { markOldVertex(v); });
     rebuildFaces([this](Face* f) { shrinkFace(f); });
     deleteOldVertices();

@@ -65,25 +65,25 @@ public:
     // 4-Split, Loop, Butterfly (triangle_four_split.cpp).
     void splitTriangleFour(Face* f);
     void splitTriangleFourFromPoints(Face* f);
-    void loopVertexPoint(Vertex* v);
-    void loopEdgePoint(HalfEdge* h);
+    void computeLoopVertexPoint(Vertex* v);
+    void computeLoopEdgePoint(HalfEdge* h);
     void keepVertexPoint(Vertex* v);
-    void butterflyEdgePoint(HalfEdge* h);
+    void computeButterflyEdgePoint(HalfEdge* h);
 
     // 9-Split, PN-Split (triangle_nine_split.cpp).
     void splitTriangleNine(Face* f, SubdivisionScheme positions);
-    Vertex* pnEdgePoint(const Vertex* a, const Vertex* b) const;
+    Vertex* makePnEdgePoint(const Vertex* a, const Vertex* b) const;
 
     // Catmull-Clark, Quad-Split (quad_split.cpp).
-    void facePoint(Face* f);
-    void catmullClarkEdgePoint(HalfEdge* h);
-    void catmullClarkVertexPoint(Vertex* v);
-    void midpointEdgePoint(HalfEdge* h);
+    void computeFacePoint(Face* f);
+    void computeCatmullClarkEdgePoint(HalfEdge* h);
+    void computeCatmullClarkVertexPoint(Vertex* v);
+    void computeMidpointEdgePoint(HalfEdge* h);
     void splitFaceIntoQuads(Face* f);
 
     // Doo-Sabin (doo_sabin.cpp).
     static double dooSabinWeight(int j, int k, int n);
-    void dooSabinCornerPoints(Face* f);
+    void computeDooSabinCornerPoints(Face* f);
     void shrinkFace(Face* oldFace);
     void markOldVertex(Vertex* v);
     void deleteOldVertices();
@@ -100,6 +100,8 @@ private:
     template <typename Rebuild>
     void rebuildFaces(Rebuild rebuild);
     void commitVertexPoints();
+    // Doo-Sabin corner points of a face with many corners, from corners_ (doo_sabin.cpp).
+    void computeLargeFaceCornerPoints(int n);
 
     void runFourSplit();
     void runNineSplit(SubdivisionScheme positions);

@@ -18,7 +18,7 @@ Vertex* beyond(const HalfEdge* h) { return h->twin->next->next->origin; }
 
 // --- rules -----------------------------------------------------------------------------
 
-void Subdivider::loopVertexPoint(Vertex* v) {
+void Subdivider::computeLoopVertexPoint(Vertex* v) {
     auto* q = new SubdivisionPoint;
     if (v->halfEdge == nullptr) {
         q->position = v->position;
@@ -44,7 +44,7 @@ void Subdivider::loopVertexPoint(Vertex* v) {
     v->work = q;
 }
 
-void Subdivider::loopEdgePoint(HalfEdge* h) {
+void Subdivider::computeLoopEdgePoint(HalfEdge* h) {
     if (h->work != nullptr) {
         return;
     }
@@ -77,7 +77,7 @@ void Subdivider::keepVertexPoint(Vertex* v) { v->work = new SubdivisionPoint(v->
 // The eight-point stencil: 1/2 of the ends, 1/8 of the opposite vertices, -1/16 of the four
 // wing vertices beyond the outer edges of the two triangles. Fixed weights, whatever the
 // valence. It reads the faces beyond all four outer edges, hence closed meshes only.
-void Subdivider::butterflyEdgePoint(HalfEdge* h) {
+void Subdivider::computeButterflyEdgePoint(HalfEdge* h) {
     if (h->work != nullptr) {
         return;
     }

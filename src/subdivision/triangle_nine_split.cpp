@@ -27,7 +27,7 @@ void pair(HalfEdge* x, HalfEdge* y) {
 
 // The edge control point of the cubic point-normal triangle nearer a: the thirds point
 // pulled onto a's tangent plane.
-Vertex* Subdivider::pnEdgePoint(const Vertex* a, const Vertex* b) const {
+Vertex* Subdivider::makePnEdgePoint(const Vertex* a, const Vertex* b) const {
     const Vector3& na = a->normal;
     const double w = (b->position - a->position).dot(na);
     return vertexAt((a->position * 2.0 + b->position + na * -w) * kOneThird);
@@ -62,9 +62,9 @@ void Subdivider::splitTriangleNine(Face* f, SubdivisionScheme positions) {
         const Vertex* a = v[i];
         const Vertex* b = v[(i + 1) % 3];
         if (pn) {
-            p[2 * i] = pnEdgePoint(a, b);
+            p[2 * i] = makePnEdgePoint(a, b);
             mesh->addVertex(p[2 * i]);
-            p[2 * i + 1] = pnEdgePoint(b, a);
+            p[2 * i + 1] = makePnEdgePoint(b, a);
             mesh->addVertex(p[2 * i + 1]);
         } else {
             p[2 * i] = vertexAt(a->position.lerp(b->position, kOneThird));

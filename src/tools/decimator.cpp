@@ -12,17 +12,6 @@ Quadric& quadricOf(const Vertex* v) { return *static_cast<Quadric*>(v->work); }
 
 EdgeCandidate* candidateOf(const HalfEdge* h) { return static_cast<EdgeCandidate*>(h->work); }
 
-// The far ends of the half-edges leaving v, in turning order.
-void collectNeighbours(const Vertex* v, std::vector<const Vertex*>& out) {
-    out.clear();
-    const HalfEdge* start = v->halfEdge;
-    const HalfEdge* h = start;
-    do {
-        out.push_back(h->twin->origin);
-        h = h->twin->next;
-    } while (h != start);
-}
-
 // Unlinks and deletes a half-edge that a collapse removes.
 void dropHalfEdge(Mesh& mesh, HalfEdge* h) {
     h->work = nullptr;
@@ -60,8 +49,12 @@ Decimator::~Decimator() = default;
 void Decimator::buildQuadrics() {
     // A vector of quadrics instead of one allocation each; work slots point into it.
     quadrics_.assign(static_cast<std::size_t>(mesh->vertexCount()), Quadric());
+    fanSize_.assign(quadrics_.size(), 0);
+    neighbourMark_.assign(quadrics_.size(), 0);
+    markStamp_ = 0;
     std::size_t next = 0;
     for (Vertex* u = mesh->vertices; u != nullptr; u = u->listNext) {
+        int& fan = fanSize_[next];
         Quadric& q = quadrics_[next++];
         u->work = &q;
         if (u->halfEdge == nullptr) {
@@ -85,10 +78,14 @@ void Decimator::buildQuadrics() {
                     q += Quadric::fromPlane(n, u->position);
                 }
             }
+            ++fan;
             h = h->twin->next;
         } while (h != start);
+        stats_.largestFan = std::max(stats_.largestFan, fan);
     }
 }
+
+int Decimator::indexOf(const Vertex* v) const { return static_cast<int>(&quadricOf(v) - quadrics_.data()); }
 
 void Decimator::buildQueue() {
     int halfEdges = 0;
@@ -96,12 +93,11 @@ void Decimator::buildQueue() {
         ++halfEdges;
         h->work = nullptr;
     }
-    capacity = halfEdges / 2;
-    heap.assign(static_cast<std::size_t>(capacity), HeapSlot());
-    candidates_ = std::make_unique<EdgeCandidate[]>(static_cast<std::size_t>(capacity));
-    slotOf_.assign(static_cast<std::size_t>(capacity), -1);
+    edgesAtStart = halfEdges / 2;
+    candidates_ = std::make_unique<EdgeCandidate[]>(static_cast<std::size_t>(edgesAtStart));
+    std::vector<double> costs(static_cast<std::size_t>(edgesAtStart));
     int filled = 0;
-    for (HalfEdge* h = mesh->halfEdges; h != nullptr && filled < capacity; h = h->listNext) {
+    for (HalfEdge* h = mesh->halfEdges; h != nullptr && filled < edgesAtStart; h = h->listNext) {
         if (h->work != nullptr) {
             continue;
         }
@@ -109,145 +105,18 @@ void Decimator::buildQueue() {
         c->halfEdge = h;
         h->work = c;
         h->twin->work = c;
-        placeInSlot(filled, c);
         c->update();
+        costs[static_cast<std::size_t>(filled)] = c->cost;
         ++filled;
     }
-    count = capacity;
-    pendingMark_.assign(static_cast<std::size_t>(capacity), 0);
-    pendingSlots_.clear();
-    heapify();
+    queue_.assign(costs);
+    queue_.heapify();
 }
 
-void Decimator::loadHeap(const std::vector<double>& costs) {
-    capacity = static_cast<int>(costs.size());
-    count = capacity;
-    candidates_ = std::make_unique<EdgeCandidate[]>(costs.size());
-    slotOf_.assign(costs.size(), -1);
-    heap.assign(costs.size(), HeapSlot());
-    pendingMark_.assign(costs.size(), 0);
-    pendingSlots_.clear();
-    for (int i = 0; i < count; ++i) {
-        candidate(i)->cost = costs[static_cast<std::size_t>(i)];
-        placeInSlot(i, candidate(i));
-    }
-}
-
-void Decimator::placeInSlot(int slot, EdgeCandidate* c) {
-    HeapSlot& entry = heap[static_cast<std::size_t>(slot)];
-    entry.candidate = c;
-    if (c != nullptr) {
-        entry.cost = c->cost;
-        slotOf(c) = slot;
-    }
-}
-
-void Decimator::refreshAllKeys() {
-    for (int i = 0; i < count; ++i) {
-        HeapSlot& entry = heap[static_cast<std::size_t>(i)];
-        entry.cost = entry.candidate->cost;
-    }
-}
-
-bool Decimator::siftDownMoved(int i) {
-    bool moved = false;
-    for (;;) {
-        int s = i;
-        const int left = 2 * i + 1;
-        const int right = 2 * i + 2;
-        // Strict comparisons: on equal cost the parent stays and the left child rises.
-        if (left < count && heap[static_cast<std::size_t>(left)].cost < heap[static_cast<std::size_t>(s)].cost) {
-            s = left;
-        }
-        if (right < count && heap[static_cast<std::size_t>(right)].cost < heap[static_cast<std::size_t>(s)].cost) {
-            s = right;
-        }
-        if (s == i) {
-            return moved;
-        }
-        // Keys move with their slots; the candidates themselves are not read.
-        const auto a = static_cast<std::size_t>(i);
-        const auto b = static_cast<std::size_t>(s);
-        std::swap(heap[a], heap[b]);
-        slotOf(heap[a].candidate) = i;
-        slotOf(heap[b].candidate) = s;
-        moved = true;
-        i = s;
-    }
-}
-
-void Decimator::siftDown(int i) { siftDownMoved(i); }
-
-void Decimator::heapify() {
-    refreshAllKeys();
-    for (int i = count / 2; i >= 0; --i) {
-        siftDown(i);
-    }
-}
-
-void Decimator::markChanged(int slot) {
-    if (repair_ == HeapRepair::FullHeapify || slot < 0 || slot >= count) {
-        return;  // the full heapify reads every key afresh
-    }
-    HeapSlot& entry = heap[static_cast<std::size_t>(slot)];
-    entry.cost = entry.candidate->cost;
-    auto push = [this](int s) {
-        if (pendingMark_[static_cast<std::size_t>(s)] == 0) {
-            pendingMark_[static_cast<std::size_t>(s)] = 1;
-            pendingSlots_.push_back(s);
-            std::push_heap(pendingSlots_.begin(), pendingSlots_.end());
-        }
-    };
-    push(slot);
-    if (slot > 0) {
-        push((slot - 1) / 2);
-    }
-}
-
-// The full heapify sifts every slot from count/2 down to 0. A sift changes nothing unless
-// the slot's key changed or one of its children changed since the array was last a heap,
-// and a sift that moves anything changes only its own subtree, of which only the top slot
-// has a parent still to come. So sifting the changed slots and their parents, highest
-// first, and adding the parent of every slot a sift moved something into, makes exactly
-// the swaps the full heapify makes, in the same order.
-void Decimator::repairHeap() {
-    if (repair_ == HeapRepair::FullHeapify) {
-        heapify();
-        return;
-    }
-    while (!pendingSlots_.empty()) {
-        std::pop_heap(pendingSlots_.begin(), pendingSlots_.end());
-        const int slot = pendingSlots_.back();
-        pendingSlots_.pop_back();
-        pendingMark_[static_cast<std::size_t>(slot)] = 0;
-        if (slot >= count) {
-            continue;
-        }
-        if (siftDownMoved(slot) && slot > 0) {
-            const int parent = (slot - 1) / 2;
-            if (pendingMark_[static_cast<std::size_t>(parent)] == 0) {
-                pendingMark_[static_cast<std::size_t>(parent)] = 1;
-                pendingSlots_.push_back(parent);
-                std::push_heap(pendingSlots_.begin(), pendingSlots_.end());
-            }
-        }
-    }
-}
-
-// Moves the last candidate into slot 0 and shrinks the heap by one.
-void Decimator::takeTop() {
-    EdgeCandidate* top = heap[0].candidate;
-    const int last = count - 1;
-    placeInSlot(0, heap[static_cast<std::size_t>(last)].candidate);
-    heap[static_cast<std::size_t>(last)] = HeapSlot();
-    --count;
-    slotOf(top) = -1;
-}
-
-void Decimator::kill(EdgeCandidate* c) {
+void Decimator::retireCandidate(EdgeCandidate* c) {
     c->halfEdge = nullptr;
     c->cost = 0.0;
-    markChanged(slotOf(c));
+    requeue(c);
 }
 
 void Decimator::run(int target) {
@@ -262,32 +131,29 @@ void Decimator::run(int target) {
     buildQueue();
     int failures = 0;
     while (faces > target) {
-        if (failures >= count) {
+        if (failures >= queue_.size()) {
             break;  // every remaining edge was refused since the last collapse
         }
-        EdgeCandidate* c = heap[0].candidate;
+        EdgeCandidate* c = candidateInSlot(0);
         if (c->halfEdge == nullptr) {
             // A dead candidate (cost 0, below nearly every live one) is dropped when it surfaces.
-            takeTop();
-            if (count > 0) {
-                siftDown(0);
-            }
+            queue_.removeTop();
+            queue_.repair();
             continue;
         }
         if (canCollapse(c->halfEdge)) {
-            takeTop();
-            markChanged(0);
+            queue_.removeTop();
             Vertex* u = collapse(c->halfEdge);
             u->position = c->position;
             updateAround(u);
-            repairHeap();
+            queue_.repair();
             failures = 0;
             ++stats_.collapses;
         } else {
             // A refused edge stays queued with a penalty, so it sinks and is tried later.
             c->cost = 2.0 * (std::fabs(c->cost) + 1.0);
-            markChanged(0);
-            repairHeap();
+            requeue(c);
+            queue_.repair();
             ++failures;
             ++stats_.refusals;
         }
@@ -318,13 +184,6 @@ bool Decimator::canCollapse(const HalfEdge* h) const {
         return false;
     }
 
-    collectNeighbours(u, aroundU_);
-    collectNeighbours(v, aroundV_);
-    // A second edge between u and v (tessellation can make one) would become an edge from u
-    // to itself.
-    if (std::count(aroundU_.begin(), aroundU_.end(), v) > 1) {
-        return false;
-    }
     auto allowed = [&](const Vertex* a) {
         if (!f1Real) {
             return a == x;
@@ -334,36 +193,71 @@ bool Decimator::canCollapse(const HalfEdge* h) const {
         }
         return a == s || a == x;
     };
-    // Only whether some common neighbour is not allowed matters, not which one is met first,
-    // so high valences may take the sorted route instead of comparing every pair.
-    if (aroundU_.size() * aroundV_.size() <= 1024) {
-        for (const Vertex* a : aroundU_) {
-            for (const Vertex* w : aroundV_) {
-                if (a == w && !allowed(a)) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-    std::sort(aroundU_.begin(), aroundU_.end());
-    std::sort(aroundV_.begin(), aroundV_.end());
-    auto i = aroundU_.begin();
-    auto j = aroundV_.begin();
-    while (i != aroundU_.end() && j != aroundV_.end()) {
-        if (*i < *j) {
-            ++i;
-        } else if (*j < *i) {
-            ++j;
+    // The link condition is symmetric in u and v, so it is read from the smaller fan.
+    const bool uSmaller = fanSize(u) <= fanSize(v);
+    const Vertex* small = uSmaller ? u : v;
+    const Vertex* large = uSmaller ? v : u;
+    int edgesBetween = 0;
+    std::int64_t neighbourFans = 0;
+    const HalfEdge* start = small->halfEdge;
+    const HalfEdge* g = start;
+    do {
+        const Vertex* a = g->twin->origin;
+        if (a == large) {
+            ++edgesBetween;
         } else {
-            if (!allowed(*i)) {
+            neighbourFans += fanSize(a);
+        }
+        g = g->twin->next;
+    } while (g != start);
+    // A second edge between u and v (tessellation can make one) would become an edge from u
+    // to itself.
+    if (edgesBetween > 1) {
+        return false;
+    }
+    // No common neighbour but the allowed third corners. Whether `large` is next to a
+    // neighbour is asked of the neighbours' own fans when together they are shorter than
+    // the fan of `large`, and otherwise read from marks on the fan of `large`.
+    if (neighbourFans < fanSize(large)) {
+        g = start;
+        do {
+            const Vertex* a = g->twin->origin;
+            if (a != large && !allowed(a) && isNeighbour(a, large)) {
                 return false;
             }
-            ++i;
-            ++j;
-        }
+            g = g->twin->next;
+        } while (g != start);
+        return true;
     }
+    if (++markStamp_ == 0) {
+        std::fill(neighbourMark_.begin(), neighbourMark_.end(), 0);
+        markStamp_ = 1;
+    }
+    g = large->halfEdge;
+    do {
+        neighbourMark_[static_cast<std::size_t>(indexOf(g->twin->origin))] = markStamp_;
+        g = g->twin->next;
+    } while (g != large->halfEdge);
+    g = start;
+    do {
+        const Vertex* a = g->twin->origin;
+        if (neighbourMark_[static_cast<std::size_t>(indexOf(a))] == markStamp_ && !allowed(a)) {
+            return false;
+        }
+        g = g->twin->next;
+    } while (g != start);
     return true;
+}
+
+bool Decimator::isNeighbour(const Vertex* a, const Vertex* b) const {
+    const HalfEdge* g = a->halfEdge;
+    do {
+        if (g->twin->origin == b) {
+            return true;
+        }
+        g = g->twin->next;
+    } while (g != a->halfEdge);
+    return false;
 }
 
 Vertex* Decimator::collapse(HalfEdge* h) {
@@ -386,6 +280,16 @@ Vertex* Decimator::collapse(HalfEdge* h) {
     const bool f1Real = !mesh->isOutside(f1);
     const bool f2Real = !mesh->isOutside(f2);
     const std::int64_t walkLimit = mesh->halfEdgeCount();
+    // The edge's two half-edges go, and of each real face the two sides that leave u and v;
+    // each real face's third corner loses the side that runs into the edge.
+    fanSize(u) += fanSize(v) - 2 - (f1Real ? 1 : 0) - (f2Real ? 1 : 0);
+    stats_.largestFan = std::max(stats_.largestFan, fanSize(u));
+    if (f1Real) {
+        --fanSize(h->next->next->origin);
+    }
+    if (f2Real) {
+        --fanSize(r->next->next->origin);
+    }
 
     HalfEdge* start = v->halfEdge;
     HalfEdge* g = start;
@@ -409,7 +313,7 @@ Vertex* Decimator::collapse(HalfEdge* h) {
         HalfEdge* a1 = h->next->twin;
         HalfEdge* a2 = h->next->next->twin;
         a1->origin->halfEdge = a1;
-        kill(candidateOf(a1));
+        retireCandidate(candidateOf(a1));
         a1->twin = a2;
         a2->twin = a1;
         EdgeCandidate* kept = candidateOf(a2);
@@ -420,14 +324,14 @@ Vertex* Decimator::collapse(HalfEdge* h) {
         HalfEdge* b1 = r->next->twin;
         HalfEdge* b2 = r->next->next->twin;
         b1->origin->halfEdge = b1;
-        kill(candidateOf(b2));
+        retireCandidate(candidateOf(b2));
         b1->twin = b2;
         b2->twin = b1;
         EdgeCandidate* kept = candidateOf(b1);
         b2->work = kept;
         kept->halfEdge = b1;
     }
-    kill(candidateOf(h));
+    retireCandidate(candidateOf(h));
 
     v->work = nullptr;  // its quadric lives in the decimator's array
     mesh->removeVertex(v);
@@ -462,7 +366,7 @@ void Decimator::updateAround(Vertex* u) {
     do {
         EdgeCandidate* c = candidateOf(h);
         c->update();
-        markChanged(slotOf(c));
+        requeue(c);
         h = h->twin->next;
     } while (h != start);
 }
@@ -476,6 +380,8 @@ void Decimator::release() {
     }
     quadrics_.clear();
     quadrics_.shrink_to_fit();
+    std::vector<int>().swap(fanSize_);
+    std::vector<std::uint32_t>().swap(neighbourMark_);
 }
 
 }  // namespace tessary

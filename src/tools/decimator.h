@@ -11,18 +11,22 @@
 //
 // Preconditions: the mesh is all triangles, consistent (built without
 // MeshFlags::BadBoundary) and its face normals are current. The work slots of vertices and
-// half-edges hold the quadrics and candidates during run() and are null again afterwards.
+// half-edges hold the quadrics and candidates from buildQuadrics()/buildQueue() until
+// release(), and are null again afterwards.
 //
 // Cost: building is linear; each collapse or refusal repairs the heap only at the slots
-// whose keys changed (a few sifts of O(log n)), so a run is O(n log n). The repaired heap is
-// bit for bit the array that re-heapifying all slots would give, so results do not depend
-// on the repair (HeapRepair::FullHeapify, for tests, does the full rebuild every time).
+// whose keys changed (IndexedHeap), so a run is O(n log n) plus the fans it walks. The link
+// check walks the smaller fan of the edge's two ends and, for the larger one, whichever is
+// shorter: its own fan or the fans of the smaller end's neighbours. So a vertex that
+// gathers thousands of collapses (flat regions) does not make every check around it walk
+// its whole fan.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "mesh/mesh.h"
+#include "tools/indexed_heap.h"
 #include "tools/quadric.h"
 
 namespace tessary {
@@ -44,34 +48,21 @@ public:
     void update();
 };
 
-enum class HeapRepair {
-    ChangedSlots,  // sift only where keys changed (the normal way)
-    FullHeapify,   // re-heapify every slot after every change (test reference)
-};
-
 // What a run did, for reports and tests.
 struct DecimationStats {
     std::int64_t collapses = 0;
     std::int64_t refusals = 0;
-};
-
-// One heap slot: the candidate and, beside it, its key, so that sifting reads and moves
-// one small array and never follows a pointer into the scattered candidates.
-struct HeapSlot {
-    double cost = 0.0;
-    EdgeCandidate* candidate = nullptr;
+    int largestFan = 0;  // the most half-edges that ever left one vertex during the run
 };
 
 class Decimator {
 public:
     Mesh* mesh = nullptr;
-    std::vector<HeapSlot> heap;  // slot keys equal their candidates' costs whenever a sift runs
-    int capacity = 0;
-    int count = 0;
-    int faces = 0;
+    int edgesAtStart = 0;  // candidates made by buildQueue(): the edges when the run started
+    int faces = 0;         // the running face count
 
     Decimator() = default;
-    explicit Decimator(Mesh& m, HeapRepair repair = HeapRepair::ChangedSlots) : mesh(&m), repair_(repair) {}
+    explicit Decimator(Mesh& m) : mesh(&m) {}
     Decimator(const Decimator&) = delete;
     Decimator& operator=(const Decimator&) = delete;
     virtual ~Decimator();
@@ -82,14 +73,14 @@ public:
 
     void buildQuadrics();
     void buildQueue();
-    void siftDown(int i);
-    void heapify();
-    // A heap of detached candidates with these costs in slot order, not yet ordered (for
-    // tests of the heap alone); candidate(i) is the one that started in slot i.
-    void loadHeap(const std::vector<double>& costs);
-    EdgeCandidate* candidate(int i) { return &candidates_[static_cast<std::size_t>(i)]; }
 
-    // True when collapsing h's edge keeps the mesh a consistent manifold.
+    // The queued candidates: heap slots 0 .. queuedCount()-1.
+    int queuedCount() const { return queue_.size(); }
+    EdgeCandidate* candidateInSlot(int slot) { return &candidates_[static_cast<std::size_t>(queue_.itemAt(slot))]; }
+    double keyInSlot(int slot) const { return queue_.keyAt(slot); }
+
+    // True when collapsing h's edge keeps the mesh a consistent manifold. Needs
+    // buildQuadrics() (the fan sizes are kept beside the quadrics).
     bool canCollapse(const HalfEdge* h) const;
     // Merges h.twin.origin into h.origin, removing the edge with its one or two faces.
     // Returns the surviving vertex (its position is left for the caller to set).
@@ -102,29 +93,25 @@ public:
     const DecimationStats& stats() const { return stats_; }
 
 private:
-    // Restores heap order after the keys of some slots changed: a full heapify, or sifts
-    // at the changed slots and the parents they disturb, highest slot first.
-    void markChanged(int slot);
-    void repairHeap();
-    bool siftDownMoved(int i);
-    void placeInSlot(int slot, EdgeCandidate* c);
-    void refreshAllKeys();
-    int& slotOf(const EdgeCandidate* c) { return slotOf_[static_cast<std::size_t>(c - candidates_.get())]; }
-    void takeTop();
-    void kill(EdgeCandidate* c);
+    int indexOf(const Vertex* v) const;
+    int candidateIndex(const EdgeCandidate* c) const { return static_cast<int>(c - candidates_.get()); }
+    // Sets the candidate's key in the queue from its cost.
+    void requeue(const EdgeCandidate* c) { queue_.setKey(candidateIndex(c), c->cost); }
+    // The edge is gone: its candidate sinks to cost 0 and is dropped when it surfaces.
+    void retireCandidate(EdgeCandidate* c);
+    bool isNeighbour(const Vertex* a, const Vertex* b) const;
+    int& fanSize(const Vertex* v) { return fanSize_[static_cast<std::size_t>(indexOf(v))]; }
+    int fanSize(const Vertex* v) const { return fanSize_[static_cast<std::size_t>(indexOf(v))]; }
 
-    HeapRepair repair_ = HeapRepair::ChangedSlots;
     DecimationStats stats_;
-    std::vector<Quadric> quadrics_;                         // one per vertex, in list order
-    std::unique_ptr<EdgeCandidate[]> candidates_;           // one per edge
-    // Where each candidate (by its index in candidates_) sits in the heap, -1 once out of
-    // it. Beside the candidates rather than in them, so that a sift writes into one small
-    // array and not into scattered candidate records.
-    std::vector<int> slotOf_;
-    std::vector<int> pendingSlots_;                         // max-heap of slots to sift
-    std::vector<std::uint8_t> pendingMark_;                 // slot already pending
-    mutable std::vector<const Vertex*> aroundU_;            // scratch of canCollapse
-    mutable std::vector<const Vertex*> aroundV_;
+    IndexedHeap queue_;
+    std::vector<Quadric> quadrics_;                // one per vertex, in list order
+    std::unique_ptr<EdgeCandidate[]> candidates_;  // one per edge
+    // Beside the quadrics, by vertex: the half-edges leaving it (kept through collapses),
+    // and the link check that last marked it as a neighbour.
+    std::vector<int> fanSize_;
+    mutable std::vector<std::uint32_t> neighbourMark_;
+    mutable std::uint32_t markStamp_ = 0;
 };
 
 }  // namespace tessary

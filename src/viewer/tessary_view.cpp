@@ -7,11 +7,13 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
-#include "app/framework/ui_services.h"
-#include "appearance/color_settings.h"
-#include "appearance/light_gl.h"
-#include "viewer/display_list_release.h"
-#include "viewer/scene_renderer.h"
+#include "ui/ui_services.h"
+#include "scene/color_settings.h"
+#include "render/light_gl.h"
+#include "render/camera_gl.h"
+#include "render/display_list_release.h"
+#include "render/model_display_list.h"
+#include "render/scene_renderer.h"
 
 namespace tessary {
 
@@ -100,30 +102,31 @@ void CTessaryView::resizeGL(int w, int h) {
     const qreal ratio = devicePixelRatioF();
     m_clientWidth = static_cast<int>(w * ratio + 0.5);
     m_clientHeight = static_cast<int>(h * ratio + 0.5);
-    m_camera.setViewport(0, 0, m_clientWidth, m_clientHeight);
-    m_camera.apply();
+    setViewport(m_camera, 0, 0, m_clientWidth, m_clientHeight);
+    tessary::applyCamera(m_camera);
     m_bCameraPending = false;
 }
 
 void CTessaryView::paintGL() {
     if (m_bCameraPending) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
         m_bCameraPending = false;
     }
     // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
     glViewport(0, 0, m_clientWidth, m_clientHeight);
     drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+    m_paintedCamera = m_camera;
 }
 
 void CTessaryView::drawModel() {
     if (m_doc.m_bHasMesh) {
-        glCallList(m_doc.m_model.getDisplayList());
+        glCallList(displayListOf(m_doc.m_model));
     }
 }
 
 void CTessaryView::applyCamera() {
     if (makeContextCurrent()) {
-        m_camera.apply();
+        tessary::applyCamera(m_camera);
     } else {
         m_bCameraPending = true;
     }
@@ -185,6 +188,7 @@ void CTessaryView::fitViews() {
     m_viewSlots[1] = {m, m + Vector3(0.0, 2.0 * s, 2.0 * s), yUp};
     m_viewSlots[2] = {m, m + Vector3(2.0 * s, 2.0 * s, 2.0 * s), yUp};
     m_viewSlots[3] = {m, m + Vector3(0.0, -2.0 * s, 0.0), Vector3(0.0, 0.0, 1.0)};
+    // Fitted slots keep whichever projection is on when they are loaded.
     m_camera.viewAngle = 45.0;
     m_camera.nearPlane = 0.1;
     m_camera.farPlane = 10.0 * s;
@@ -197,6 +201,9 @@ void CTessaryView::loadView(int slot) {
     m_camera.at = m_viewSlots[slot].at;
     m_camera.from = m_viewSlots[slot].from;
     m_camera.up = m_viewSlots[slot].up;
+    if (m_viewSlots[slot].projection != SlotProjection::Unchanged) {
+        m_camera.orthographic = m_viewSlots[slot].projection == SlotProjection::Orthographic;
+    }
     applyCamera();
 }
 
@@ -204,7 +211,8 @@ void CTessaryView::saveView(int slot) {
     if (slot < 0 || slot >= kViewSlotCount) {
         return;
     }
-    m_viewSlots[slot] = {m_camera.at, m_camera.from, m_camera.up};
+    m_viewSlots[slot] = {m_camera.at, m_camera.from, m_camera.up,
+                         m_camera.orthographic ? SlotProjection::Orthographic : SlotProjection::Perspective};
 }
 
 // --- mouse navigation ---
@@ -215,7 +223,12 @@ QPoint CTessaryView::devicePoint(const QPointF& logical) const {
 }
 
 void CTessaryView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    const bool panButton = event->button() == Qt::MiddleButton ||
+                           (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+    if (panButton) {
+        m_lastMouse = devicePoint(event->position());
+        m_panButton = event->button();
+    } else if (event->button() == Qt::LeftButton) {
         m_lastMouse = devicePoint(event->position());
         m_bLeftDown = true;
     } else if (event->button() == Qt::RightButton) {
@@ -226,7 +239,9 @@ void CTessaryView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == m_panButton) {
+        m_panButton = Qt::NoButton;
+    } else if (event->button() == Qt::LeftButton) {
         m_bLeftDown = false;
     } else if (event->button() == Qt::RightButton) {
         m_bRightDown = false;
@@ -254,6 +269,10 @@ void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
         } else {
             m_camera.freeMove(dy < 0.0);
         }
+        moved = true;
+    } else if (m_panButton != Qt::NoButton) {
+        // The same in both camera modes: eye and target slide together.
+        m_camera.pan(dx, dy);
         moved = true;
     }
     if (moved) {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one view: an OpenGL widget that draws the document's model through the
-// camera, turns mouse drags into camera moves, keeps the four view slots, and handles every
-// view command of the menus (the main frame routes them here, with their update handlers).
+// camera, turns mouse drags into camera moves, keeps the four view slots, and handles the
+// view commands that need no dialog (the main frame routes them here, with their update
+// handlers; the commands that open dialogs are CViewDialogCommands in the shell).
 //
 // GL work outside paintGL needs the widget's context current: call makeContextCurrent()
 // first; it is false until the widget has been shown once (its context does not exist yet),
@@ -13,19 +14,25 @@
 #include <array>
 #include <string>
 
-#include "app/framework/command_update_qt.h"
-#include "app/tessary_doc.h"
-#include "appearance/light.h"
-#include "appearance/material.h"
+#include "ui/command_update_qt.h"
+#include "document/tessary_doc.h"
+#include "scene/light.h"
+#include "scene/material.h"
 #include "subdivision/subdivision_scheme.h"
-#include "viewer/camera.h"
+#include "scene/camera.h"
+#include "scene/standard_views.h"
 
 namespace tessary {
+
+// What loading a slot does to the projection: the user's saved views bring back the one
+// they were saved with; fitted slots leave the present one alone.
+enum class SlotProjection { Unchanged, Perspective, Orthographic };
 
 struct SavedView {
     Vector3 at;
     Vector3 from;
     Vector3 up;
+    SlotProjection projection = SlotProjection::Unchanged;
 };
 
 inline constexpr int kViewSlotCount = 4;  // 0 the default view, 1 to 3 the user's views
@@ -55,7 +62,8 @@ public:
     // --- view slots ---
     // All four slots and the projection from the mesh bounds; loads nothing.
     void fitViews();
-    // The slot's at, from and up into the camera, then the camera uploaded.
+    // The slot's at, from and up (and its projection, when it was saved with one) into the
+    // camera, then the camera uploaded.
     void loadView(int slot);
     void saveView(int slot);
 
@@ -83,6 +91,8 @@ public:
     bool m_bLeftDown = false;
     bool m_bRightDown = false;
     QPoint m_lastMouse;  // device pixels, y down
+    // The button of a pan drag (middle, or Shift with left), Qt::NoButton when none.
+    Qt::MouseButton m_panButton = Qt::NoButton;
     Camera m_camera;
     PackedColor m_bgColor;
     CameraMode m_cameraMode = CameraMode::Orbit;
@@ -103,6 +113,17 @@ public:
     void OnLookAtZero();
     void OnRevert();
     void OnUpdateRevert(CCmdUI* pCmdUI);
+    // Navigation beside the saved views (tessary_view_navigation.cpp): frame the mesh,
+    // standard views, projection and points toggles.
+    void OnFitMesh();
+    void OnStandardView(StandardView view);
+    void OnOrthographic();
+    void OnUpdateOrthographic(CCmdUI* pCmdUI);
+    void OnPoints();
+    void OnUpdatePoints(CCmdUI* pCmdUI);
+    // The world point under a device pixel: on the surface drawn there in the last frame,
+    // else at the target's depth.
+    Vector3 pointUnder(const QPoint& device);
     // Enabled exactly when the document has a mesh.
     void OnUpdateNeedsMesh(CCmdUI* pCmdUI);
     // The eight subdivision commands.
@@ -111,33 +132,7 @@ public:
     void OnTessellate();
     void OnUpdateTessellate(CCmdUI* pCmdUI);
 
-    // --- dialog-driven commands (tessary_view_dialog_commands.cpp) ---
-    // Tools
-    void OnDecimate();
-    void OnUpdateDecimate(CCmdUI* pCmdUI);
-    void OnPerturb();
-    void OnUpdatePerturb(CCmdUI* pCmdUI);
-    void OnNormalize();
-    void OnUpdateNormalize(CCmdUI* pCmdUI);
-    void OnMatrixTransform();
-    void OnUpdateMatrixTransform(CCmdUI* pCmdUI);
-    // View > Colors
-    void OnBackgroundSet();
-    void OnBackgroundDefault();
-    void OnWireColorSet();
-    void OnWireColorDefault();
-    void OnOutsideMaterialSet();
-    void OnOutsideMaterialDefault();
-    void OnInsideMaterialSet();
-    void OnInsideMaterialDefault();
-    void OnUpdateColorCommand(CCmdUI* pCmdUI);
-    // View > Lighting
-    void OnLightingSet();
-    void OnLightingDefault();
-    void OnUpdateLightingCommand(CCmdUI* pCmdUI);
-    // View > Viewing
-    void OnViewingSet();
-    void OnUpdateViewingSet(CCmdUI* pCmdUI);
+    // --- View > Viewing: the saved views (tessary_view_commands.cpp) ---
     void OnViewDefault();   // Home
     void OnLoadViewOne();   // 1
     void OnLoadViewTwo();   // 2
@@ -146,19 +141,9 @@ public:
     void OnSaveViewTwo();   // Ctrl+2
     void OnSaveViewThree(); // Ctrl+3
     void OnUpdateSavedView(CCmdUI* pCmdUI);
-    // View > Mesh Info
-    void OnMeshInfo();
-    void OnUpdateMeshInfo(CCmdUI* pCmdUI);
-    // Export
-    void OnExportImage();
-    void OnUpdateExportImage(CCmdUI* pCmdUI);
+
+    // The picture as last drawn into a bitmap file (drawn first if the view never painted).
     bool exportImage(const std::string& path);
-    void OnExportStlAscii();
-    void OnExportStlBinary();
-    void OnUpdateExportStl(CCmdUI* pCmdUI);
-    void OnExportPoints();
-    void OnExportPly();
-    void OnUpdateExportMesh(CCmdUI* pCmdUI);
 
 protected:
     void initializeGL() override;
@@ -167,6 +152,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Zoom toward the point under the pointer (tessary_view_navigation.cpp).
+    void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -175,6 +162,8 @@ private:
 
     CTessaryDoc& m_doc;
     bool m_bCameraPending = false;
+    // The camera the last frame was drawn with, to turn its depth buffer into world points.
+    Camera m_paintedCamera;
     QMetaObject::Connection m_contextConnection;
     bool m_bReportedNoContext = false;
 };

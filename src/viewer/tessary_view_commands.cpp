@@ -1,7 +1,8 @@
-// The view's own commands: display toggles, free camera, look-at, Revert, and the document
-// commands that need no dialog (subdivision, tessellation). Each update handler tests the
-// very document function that the command tests, so a disabled item and a refused command
-// always agree.
+// The view's own commands: display toggles, free camera, look-at, Revert, the saved views,
+// the picture export, and the document commands that need no dialog (subdivision,
+// tessellation). Each update handler tests the very document function that the command
+// tests, so a disabled item and a refused command always agree.
+#include "render/pixel_readback.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -114,5 +115,40 @@ void CTessaryView::OnTessellate() {
 }
 
 void CTessaryView::OnUpdateTessellate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.tessellateRefusal() == Refusal::None); }
+
+// --- View > Viewing: the saved views ---
+
+void CTessaryView::OnViewDefault() {
+    loadView(0);
+    InvalidateRect();
+}
+void CTessaryView::OnLoadViewOne() {
+    loadView(1);
+    InvalidateRect();
+}
+void CTessaryView::OnLoadViewTwo() {
+    loadView(2);
+    InvalidateRect();
+}
+void CTessaryView::OnLoadViewThree() {
+    loadView(3);
+    InvalidateRect();
+}
+void CTessaryView::OnSaveViewOne() { saveView(1); }
+void CTessaryView::OnSaveViewTwo() { saveView(2); }
+void CTessaryView::OnSaveViewThree() { saveView(3); }
+void CTessaryView::OnUpdateSavedView(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+
+// The widget draws into a framebuffer of its own that keeps the last frame, so that frame is
+// read as it is. Before the first paint (a view never shown) there is none: one is drawn.
+bool CTessaryView::exportImage(const std::string& path) {
+    if (!makeContextCurrent() || defaultFramebufferObject() == 0) {
+        grabFramebuffer();
+        if (!makeContextCurrent()) {
+            return false;
+        }
+    }
+    return exportBitmapFromGl(path, m_clientWidth, m_clientHeight);
+}
 
 }  // namespace tessary

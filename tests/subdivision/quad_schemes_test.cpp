@@ -137,6 +137,44 @@ TEST(DooSabinScheme, TwoStepsOnTheMixedResult) {
     EXPECT_EQ(mesh.faceCount(), 26 + 48 + 24);
 }
 
+// Faces of many corners take their corner points from sums over the face rather than term
+// by term; both must give the weighted sums of the design, on either side of the switch.
+TEST(DooSabinScheme, LargeFacesGiveTheWeightedCornerSums) {
+    for (int n : {128, 129, 700}) {
+        SCOPED_TRACE(n);
+        std::vector<Vector3> pos;
+        std::vector<int> front;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n;
+            pos.emplace_back(std::cos(a) * (1.0 + 0.3 * std::sin(3.0 * a)), std::sin(a), 0.2 * std::cos(2.0 * a));
+            front.push_back(i);
+        }
+        Mesh mesh;
+        buildMesh(mesh, pos, {front, std::vector<int>(front.rbegin(), front.rend())});
+        std::vector<Vector3> expected;
+        for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+            std::vector<Vector3> corners;
+            const HalfEdge* h = f->halfEdge;
+            do {
+                corners.push_back(h->origin->position);
+                h = h->next;
+            } while (h != f->halfEdge);
+            for (int j = 0; j < n; ++j) {
+                Vector3 p;
+                for (int k = 0; k < n; ++k) {
+                    p = p + corners[static_cast<std::size_t>(k)] * Subdivider::dooSabinWeight(j, k, n);
+                }
+                expected.push_back(p);
+            }
+        }
+        subdivideChecked(mesh, SubdivisionScheme::DooSabin);
+        ASSERT_EQ(mesh.vertexCount(), 2 * n);
+        for (const Vector3& p : expected) {
+            EXPECT_TRUE(hasVertexNear(mesh, p, 1e-13)) << describe(p);
+        }
+    }
+}
+
 // Two faces back to back: every vertex has two edges, so its face has two sides, and two
 // edges join the same pair of vertices. A valid mesh, on which the other schemes still run.
 TEST(DooSabinScheme, ValenceTwoVerticesGiveTwoSidedFaces) {

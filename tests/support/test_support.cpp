@@ -16,7 +16,8 @@ namespace tessary::test {
 std::string sharedMeshPath(const std::string& name) { return std::string(TESSARY_TEST_DATA_DIR) + "/meshes/" + name; }
 std::string goldenDir() { return std::string(TESSARY_TEST_DATA_DIR) + "/golden"; }
 
-MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces) {
+MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
+                    TwinSearch search) {
     std::vector<float> coords;
     for (const Vector3& p : positions) {
         float f[3];
@@ -32,7 +33,7 @@ MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std
     MeshFlags flags = MeshFlags::None;
     const bool ok = buildMeshFromPolygons(static_cast<int>(positions.size()), coords.data(),
                                           static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain,
-                                          mesh, flags);
+                                          mesh, flags, search);
     EXPECT_TRUE(ok);
     mesh.updateGeometry();
     return flags;

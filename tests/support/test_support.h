@@ -19,7 +19,8 @@ std::string sharedMeshPath(const std::string& name);
 std::string goldenDir();
 
 // Builds `mesh` from positions (rounded to floats, as the reader does) and corner lists.
-MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces);
+MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
+                    TwinSearch search = TwinSearch::Automatic);
 
 // Well-known closed and open fixtures, in the orientation that gives outward normals.
 MeshFlags buildTetrahedron(Mesh& mesh);       // (0,0,0) (1,0,0) (0,1,0) (0,0,1)

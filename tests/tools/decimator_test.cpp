@@ -14,31 +14,6 @@
 namespace tessary {
 namespace {
 
-TEST(DecimatorHeap, EqualCostsKeepTheParentAndRaiseTheLeftChild) {
-    Decimator d;
-    d.loadHeap({3.0, 1.0, 1.0, 3.0, 3.0});
-    d.siftDown(0);
-    EXPECT_EQ(d.heap[0].candidate, d.candidate(1));  // of two equal children the left rises
-    EXPECT_EQ(d.heap[1].candidate, d.candidate(0));
-    EXPECT_EQ(d.heap[2].candidate, d.candidate(2));
-    // Now slot 1 (cost 3) has children of cost 3: equal, so nothing moves.
-    d.siftDown(1);
-    EXPECT_EQ(d.heap[1].candidate, d.candidate(0));
-    EXPECT_EQ(d.heap[3].candidate, d.candidate(3));
-}
-
-TEST(DecimatorHeap, HeapifyOrdersEverySlot) {
-    Decimator d;
-    d.loadHeap({5, 4, 9, 1, 1, 0, 7, 3, 2, 8, 6});
-    d.heapify();
-    for (int i = 1; i < d.count; ++i) {
-        EXPECT_LE(d.heap[static_cast<std::size_t>((i - 1) / 2)].cost, d.heap[static_cast<std::size_t>(i)].cost);
-    }
-    EXPECT_EQ(d.heap[0].candidate, d.candidate(5));
-    // The first of the two equal costs 1 (slot 3) ends nearer the root than the second.
-    EXPECT_EQ(d.heap[1].candidate, d.candidate(3));
-}
-
 // An open fan around the origin: rim vertices 1 .. 5 on a half circle, four faces.
 void buildOpenFan(Mesh& mesh) {
     std::vector<Vector3> pos{{0, 0, 0}};
@@ -143,9 +118,73 @@ TEST(DecimatorCollapse, LegalityMatchesTheLinkCondition) {
         MeshFlags flags;
         ASSERT_TRUE(test::readSharedMesh(name, mesh, flags));
         Decimator d(mesh);
+        d.buildQuadrics();
         for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
             EXPECT_EQ(d.canCollapse(h), linkConditionHolds(mesh, h));
         }
+        d.release();
+    }
+}
+
+// Hubs: a flat disc of 48 spokes (the rim vertices ask their neighbours' fans) and a
+// bipyramid over 40 rim vertices (two hubs, where marking the larger fan is shorter).
+// Collapsing edge after edge grows the hubs; the legality must match the link condition on
+// every edge after every collapse, and the largest fan reported must be the largest met.
+TEST(DecimatorCollapse, LegalityMatchesTheLinkConditionAroundGrowingHubs) {
+    for (const bool disc : {true, false}) {
+        SCOPED_TRACE(disc ? "disc" : "bipyramid");
+        const int rim = disc ? 48 : 40;
+        std::vector<Vector3> pos{{0, 0, 0}, {0, 0, 1}};
+        std::vector<std::vector<int>> faces;
+        for (int i = 0; i < rim; ++i) {
+            const double a = 2.0 * M_PI * i / rim;
+            pos.emplace_back(std::cos(a), std::sin(a), disc ? 0.0 : 0.5);
+            const int here = 2 + i;
+            const int next = 2 + (i + 1) % rim;
+            faces.push_back({disc ? 0 : 1, here, next});
+            if (!disc) {
+                faces.push_back({0, next, here});
+            }
+        }
+        if (disc) {
+            faces.pop_back();  // an open fan: the rim has two ends
+        }
+        Mesh mesh;
+        ASSERT_FALSE(hasFlag(test::buildMesh(mesh, pos, faces), MeshFlags::BadBoundary));
+        Decimator d(mesh);
+        d.faces = mesh.faceCount();
+        d.buildQuadrics();
+        d.buildQueue();
+        int largestFan = 0;
+        for (int step = 0; step < rim; ++step) {
+            for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+                if (v->halfEdge == nullptr) {
+                    continue;  // the disc leaves the bipyramid's second apex unused
+                }
+                int fan = 0;
+                const HalfEdge* g = v->halfEdge;
+                do {
+                    ++fan;
+                    g = g->twin->next;
+                } while (g != v->halfEdge);
+                largestFan = std::max(largestFan, fan);
+            }
+            HalfEdge* next = nullptr;
+            for (HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
+                const bool legal = linkConditionHolds(mesh, h);
+                ASSERT_EQ(d.canCollapse(h), legal) << "step " << step;
+                if (legal && next == nullptr) {
+                    next = h;
+                }
+            }
+            if (next == nullptr) {
+                break;
+            }
+            d.updateAround(d.collapse(next));
+        }
+        d.release();
+        EXPECT_MESH_VALID(mesh);
+        EXPECT_EQ(d.stats().largestFan, largestFan);
     }
 }
 
@@ -187,8 +226,10 @@ TEST(DecimatorCollapse, RefusesWhatWouldBreakTheSurface) {
                                                k.pos[static_cast<std::size_t>(k.to)] * 1.0);
         ASSERT_NE(h, nullptr);
         Decimator d(mesh);
+        d.buildQuadrics();
         EXPECT_FALSE(d.canCollapse(h));
         EXPECT_FALSE(d.canCollapse(h->twin));
+        d.release();
     }
 }
 
@@ -204,6 +245,7 @@ TEST(DecimatorCollapse, RefusesAnEdgeDoubledByTessellation) {
     mesh.updateGeometry();
     ASSERT_MESH_VALID(mesh);
     Decimator d(mesh);
+    d.buildQuadrics();
     int doubled = 0;
     for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
         const bool joinsTheDiagonal = (h->origin->position == pos[0] && h->twin->origin->position == pos[2]) ||
@@ -213,6 +255,7 @@ TEST(DecimatorCollapse, RefusesAnEdgeDoubledByTessellation) {
             EXPECT_FALSE(d.canCollapse(h));
         }
     }
+    d.release();
     EXPECT_EQ(doubled, 4);
 }
 
@@ -303,12 +346,12 @@ TEST(DecimatorRun, RefusedEdgesSinkByTheirPenalty) {
     }
     Decimator d(mesh);
     d.run(10);
-    ASSERT_EQ(d.count, 21);
+    ASSERT_EQ(d.queuedCount(), 21);
     // Every refusal turned a cost c into 2 (|c| + 1); the refusals of the run account for
     // every candidate's final cost.
     std::int64_t penalties = 0;
-    for (int i = 0; i < d.count; ++i) {
-        const EdgeCandidate* c = d.heap[static_cast<std::size_t>(i)].candidate;
+    for (int i = 0; i < d.queuedCount(); ++i) {
+        const EdgeCandidate* c = d.candidateInSlot(i);
         ASSERT_NE(c->halfEdge, nullptr);
         double cost = initial.at(c->halfEdge);
         int times = 0;

@@ -39,10 +39,10 @@ TEST(EdgeCandidate, FlatSquareCostsComeFromItsBoundaryPlanes) {
     EXPECT_EQ(side->position, Vector3(0.5, 0.0, 0.0));
     EXPECT_EQ(diagonal->cost, 1.0);
     EXPECT_EQ(diagonal->position, Vector3(0.5, 0.5, 0.0));
-    for (int i = 0; i < d.count; ++i) {
-        EXPECT_GT(d.heap[static_cast<std::size_t>(i)].cost, 0.0);
+    for (int i = 0; i < d.queuedCount(); ++i) {
+        EXPECT_GT(d.keyInSlot(i), 0.0);
     }
-    EXPECT_EQ(d.heap[0].cost, 0.5);  // a side, never the diagonal, is cheapest
+    EXPECT_EQ(d.keyInSlot(0), 0.5);  // a side, never the diagonal, is cheapest
     d.release();
     EXPECT_MESH_VALID(mesh);
 }
@@ -57,7 +57,7 @@ TEST(EdgeCandidate, InteriorEdgeOfAFlatRegionCostsNothing) {
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->cost, 0.0);
     EXPECT_EQ(inner->position, Vector3(1.5, 1.5, 0.0));  // all three equal: the midpoint
-    EXPECT_EQ(d.heap[0].cost, 0.0);
+    EXPECT_EQ(d.keyInSlot(0), 0.0);
     d.release();
 }
 

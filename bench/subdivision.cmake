@@ -1,3 +1,0 @@
-# Benchmark programs of this area.
-add_executable(subdivision_bench subdivision_bench.cpp)
-target_link_libraries(subdivision_bench PRIVATE tessary_bench_support tessary_subdivision tessary_warnings)

@@ -1,0 +1,345 @@
+#include "app/view_dialog_commands.h"
+
+#include <cstdio>
+
+#include "document/mesh_info.h"
+#include "framework/wait_cursor.h"
+#include "scene/color_settings.h"
+#include "ui/integer_value_dlg.h"
+#include "ui/lighting_dlg.h"
+#include "ui/material_dlg.h"
+#include "ui/mesh_info_dlg.h"
+#include "ui/real_value_dlg.h"
+#include "ui/transform_dlg.h"
+#include "ui/ui_services.h"
+#include "ui/viewing_dlg.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* kExportMeshErrorText = "Error exporting mesh to file.";
+constexpr const char* kExportImageErrorText = "Error exporting image to bitmap.";
+constexpr const char* kDecimateRangeText = "Unable to decimate mesh to requested number of triangles.";
+
+std::string decimatePrompt(int faces) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Mesh currently contains %d triangles.\n\nEnter target number of triangles to reduce to:", faces);
+    return text;
+}
+
+// Red, green and blue of a light colour into a dialog colour and back, as floats: a round
+// trip through packed words would lose precision on an unchanged OK.
+void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+
+}  // namespace
+
+// --- Tools ---
+
+void CViewDialogCommands::OnDecimate() {
+    if (m_doc.decimateRefusal() != Refusal::None) {
+        return;
+    }
+    const int faces = m_doc.mesh().faceCount();
+    CIntegerValueDlg dlg(&m_view);
+    dlg.m_strCaption = "Decimate Mesh";
+    dlg.m_strPrompt = decimatePrompt(faces);
+    dlg.m_nValue = faces;
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    if (!m_doc.decimateTargetInRange(dlg.m_nValue)) {
+        AfxMessageBox(kDecimateRangeText);
+        return;
+    }
+    m_doc.decimate(dlg.m_nValue);
+    m_view.InvalidateRect();
+}
+void CViewDialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None); }
+
+void CViewDialogCommands::OnPerturb() {
+    if (m_doc.vertexToolRefusal() != Refusal::None) {
+        return;
+    }
+    CRealValueDlg dlg(&m_view);
+    dlg.m_strCaption = "Enter Perturbation";
+    dlg.m_strPrompt =
+        "Enter perturbation limit p. Each point of the mesh will be perturbed in each coordinate by an amount "
+        "between -p and +p.";
+    dlg.m_value = 0.01 * m_doc.largestExtent();
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    if (m_doc.perturb(dlg.m_value)) {
+        m_view.fitViews();
+        m_view.loadView(0);
+        m_view.InvalidateRect();
+    }
+}
+void CViewDialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+
+void CViewDialogCommands::OnNormalize() {
+    if (m_doc.vertexToolRefusal() != Refusal::None) {
+        return;
+    }
+    if (m_doc.normalize()) {
+        m_view.fitViews();
+        m_view.loadView(0);
+        m_view.InvalidateRect();
+    }
+}
+void CViewDialogCommands::OnUpdateNormalize(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+
+void CViewDialogCommands::OnMatrixTransform() {
+    if (m_doc.vertexToolRefusal() != Refusal::None) {
+        return;
+    }
+    CTransformDlg dlg(&m_view);
+    // Opens on the identity with no translation, never on the last matrix used.
+    dlg.m_matrix[0] = 1.0;
+    dlg.m_matrix[4] = 1.0;
+    dlg.m_matrix[8] = 1.0;
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    const auto& m = dlg.m_matrix;
+    const Vector3 r0(m[0], m[1], m[2]);
+    const Vector3 r1(m[3], m[4], m[5]);
+    const Vector3 r2(m[6], m[7], m[8]);
+    const Vector3 t(dlg.m_translation[0], dlg.m_translation[1], dlg.m_translation[2]);
+    if (m_doc.transform(r0, r1, r2, t)) {
+        m_view.fitViews();
+        m_view.loadView(0);
+        m_view.InvalidateRect();
+    }
+}
+void CViewDialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+
+// --- View > Colors ---
+
+void CViewDialogCommands::OnBackgroundSet() {
+    PackedColor color = m_view.m_bgColor;
+    if (!chooseColor(color)) {
+        return;
+    }
+    m_view.m_bgColor = color;
+    m_view.applyBackgroundColor();
+    writeBackgroundColor(m_view.m_bgColor);
+    m_view.InvalidateRect();
+}
+
+void CViewDialogCommands::OnBackgroundDefault() {
+    m_view.m_bgColor = kDefaultBackground;
+    m_view.applyBackgroundColor();
+    writeBackgroundColor(m_view.m_bgColor);
+    m_view.InvalidateRect();
+}
+
+// A hidden wireframe keeps the display list as it is; the colour is used once it shows.
+void CViewDialogCommands::OnWireColorSet() {
+    Model& model = m_doc.m_model;
+    PackedColor color = model.getWireColor();
+    if (!chooseColor(color)) {
+        return;
+    }
+    if (model.setWireColor(color)) {
+        model.meshChanged();
+    }
+    writeWireframeColor(color);
+    m_view.InvalidateRect();
+}
+
+void CViewDialogCommands::OnWireColorDefault() {
+    Model& model = m_doc.m_model;
+    if (model.setWireColor(kDefaultWireframe)) {
+        model.meshChanged();
+    }
+    writeWireframeColor(kDefaultWireframe);
+    m_view.InvalidateRect();
+}
+
+namespace {
+
+bool setSideMaterial(Model& model, MaterialSide side, const Material& material) {
+    return side == MaterialSide::Outside ? model.setOutsideMaterial(material) : model.setInsideMaterial(material);
+}
+
+void editMaterial(CTessaryView& view, Model& model, MaterialSide side) {
+    CMaterialDlg dlg(&view);
+    dlg.m_material = side == MaterialSide::Outside ? model.getOutsideMaterial() : model.getInsideMaterial();
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    if (setSideMaterial(model, side, dlg.m_material)) {
+        model.meshChanged();
+    }
+    writeMaterial(side, dlg.m_material);
+    view.InvalidateRect();
+}
+
+void restoreMaterial(CTessaryView& view, Model& model, MaterialSide side) {
+    const Material material(defaultPreset(side));
+    if (setSideMaterial(model, side, material)) {
+        model.meshChanged();
+    }
+    writeMaterial(side, material);
+    view.InvalidateRect();
+}
+
+}  // namespace
+
+void CViewDialogCommands::OnOutsideMaterialSet() { editMaterial(m_view, m_doc.m_model, MaterialSide::Outside); }
+void CViewDialogCommands::OnOutsideMaterialDefault() { restoreMaterial(m_view, m_doc.m_model, MaterialSide::Outside); }
+void CViewDialogCommands::OnInsideMaterialSet() { editMaterial(m_view, m_doc.m_model, MaterialSide::Inside); }
+void CViewDialogCommands::OnInsideMaterialDefault() { restoreMaterial(m_view, m_doc.m_model, MaterialSide::Inside); }
+void CViewDialogCommands::OnUpdateColorCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+
+// --- View > Lighting ---
+
+void CViewDialogCommands::OnLightingSet() {
+    CLightingDlg dlg(&m_view);
+    copyRgb(m_view.m_light.ambient, dlg.m_colors.ambient);
+    copyRgb(m_view.m_light.diffuse, dlg.m_colors.diffuse);
+    copyRgb(m_view.m_light.specular, dlg.m_colors.specular);
+    dlg.m_posX = m_view.m_light.position[0];
+    dlg.m_posY = m_view.m_light.position[1];
+    dlg.m_posZ = m_view.m_light.position[2];
+    dlg.m_lightType = m_view.m_light.isPoint() ? 0 : 1;
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    copyRgb(dlg.m_colors.ambient, m_view.m_light.ambient);
+    copyRgb(dlg.m_colors.diffuse, m_view.m_light.diffuse);
+    copyRgb(dlg.m_colors.specular, m_view.m_light.specular);
+    m_view.m_light.position[0] = static_cast<float>(dlg.m_posX);
+    m_view.m_light.position[1] = static_cast<float>(dlg.m_posY);
+    m_view.m_light.position[2] = static_cast<float>(dlg.m_posZ);
+    m_view.m_light.position[3] = dlg.m_lightType == 0 ? 1.0f : 0.0f;
+    m_view.uploadLight();
+}
+
+void CViewDialogCommands::OnLightingDefault() {
+    m_view.m_light.setDefaults();
+    m_view.uploadLight();
+}
+void CViewDialogCommands::OnUpdateLightingCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+
+// --- View > Viewing ---
+
+void CViewDialogCommands::OnViewingSet() {
+    if (!m_doc.m_bHasMesh) {
+        return;
+    }
+    CViewingDlg dlg(&m_view);
+    dlg.m_atX = m_view.m_camera.at.x;
+    dlg.m_atY = m_view.m_camera.at.y;
+    dlg.m_atZ = m_view.m_camera.at.z;
+    dlg.m_farPlane = m_view.m_camera.farPlane;
+    dlg.m_fromX = m_view.m_camera.from.x;
+    dlg.m_fromY = m_view.m_camera.from.y;
+    dlg.m_fromZ = m_view.m_camera.from.z;
+    dlg.m_nearPlane = m_view.m_camera.nearPlane;
+    dlg.m_upX = m_view.m_camera.up.x;
+    dlg.m_upY = m_view.m_camera.up.y;
+    dlg.m_upZ = m_view.m_camera.up.z;
+    dlg.m_viewAngle = m_view.m_camera.viewAngle;
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    const Vector3 from(dlg.m_fromX, dlg.m_fromY, dlg.m_fromZ);
+    const Vector3 at(dlg.m_atX, dlg.m_atY, dlg.m_atZ);
+    Vector3 up(dlg.m_upX, dlg.m_upY, dlg.m_upZ);
+    const ViewingProblem problem = checkViewingParameters(from, at, up);
+    if (problem != ViewingProblem::None) {
+        AfxMessageBox(viewingProblemText(problem));
+        return;
+    }
+    m_view.m_camera.from = from;
+    m_view.m_camera.at = at;
+    m_view.m_camera.up = up;
+    m_view.m_camera.nearPlane = dlg.m_nearPlane;
+    m_view.m_camera.farPlane = dlg.m_farPlane;
+    m_view.m_camera.viewAngle = dlg.m_viewAngle;
+    m_view.applyCamera();
+    m_view.InvalidateRect();
+}
+void CViewDialogCommands::OnUpdateViewingSet(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+
+// --- View > Mesh Info ---
+
+void CViewDialogCommands::OnMeshInfo() {
+    if (!m_doc.m_bHasMesh) {
+        return;
+    }
+    CMeshInfoDlg dlg(&m_view);
+    dlg.setInfo(meshInfoText(m_doc.mesh()));
+    dlg.DoModal();
+}
+void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+
+// --- Export ---
+
+void CViewDialogCommands::OnExportImage() {
+    std::string path;
+    if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path)) {
+        return;
+    }
+    if (!m_view.exportImage(path)) {
+        AfxMessageBox(kExportImageErrorText);
+    }
+}
+void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+
+namespace {
+
+using MeshExport = bool (CTessaryDoc::*)(const std::string&);
+
+void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter) {
+    std::string path;
+    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path)) {
+        return;
+    }
+    bool written = false;
+    {
+        CWaitCursor wait;
+        written = (doc.*write)(path);
+    }
+    if (!written) {
+        AfxMessageBox(kExportMeshErrorText);
+    }
+}
+
+constexpr const char* kStlFilter = "STL File (*.stl)|*.stl|All Files (*.*)|*.*||";
+
+}  // namespace
+
+void CViewDialogCommands::OnExportStlAscii() {
+    if (m_doc.stlExportRefusal() == Refusal::None) {
+        exportMesh(m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter);
+    }
+}
+void CViewDialogCommands::OnExportStlBinary() {
+    if (m_doc.stlExportRefusal() == Refusal::None) {
+        exportMesh(m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter);
+    }
+}
+void CViewDialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None); }
+
+void CViewDialogCommands::OnExportPoints() {
+    if (m_doc.meshExportRefusal() == Refusal::None) {
+        exportMesh(m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||");
+    }
+}
+void CViewDialogCommands::OnExportPly() {
+    if (m_doc.meshExportRefusal() == Refusal::None) {
+        exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||");
+    }
+}
+void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }
+
+}  // namespace tessary

@@ -1,0 +1,64 @@
+#pragma once
+// The commands of the menus that open a dialog or a chooser and hand what the user confirms
+// to the document or the view: tools that prompt, colours, lighting, the viewing
+// parameters, mesh information, exports. Every change the user confirms reaches the profile
+// at once, so nothing chosen is lost should the program end abnormally.
+//
+// The view itself keeps navigation, painting and the saved views; these handlers drive it
+// from the shell, with the update handlers the main frame routes beside them.
+
+#include "document/tessary_doc.h"
+#include "ui/command_update_qt.h"
+#include "viewer/tessary_view.h"
+
+namespace tessary {
+
+class CViewDialogCommands {
+public:
+    CViewDialogCommands(CTessaryView& view, CTessaryDoc& document) : m_view(view), m_doc(document) {}
+
+    // Tools
+    void OnDecimate();
+    void OnUpdateDecimate(CCmdUI* pCmdUI);
+    void OnPerturb();
+    void OnUpdatePerturb(CCmdUI* pCmdUI);
+    void OnNormalize();
+    void OnUpdateNormalize(CCmdUI* pCmdUI);
+    void OnMatrixTransform();
+    void OnUpdateMatrixTransform(CCmdUI* pCmdUI);
+    // View > Colors
+    void OnBackgroundSet();
+    void OnBackgroundDefault();
+    void OnWireColorSet();
+    void OnWireColorDefault();
+    void OnOutsideMaterialSet();
+    void OnOutsideMaterialDefault();
+    void OnInsideMaterialSet();
+    void OnInsideMaterialDefault();
+    void OnUpdateColorCommand(CCmdUI* pCmdUI);
+    // View > Lighting
+    void OnLightingSet();
+    void OnLightingDefault();
+    void OnUpdateLightingCommand(CCmdUI* pCmdUI);
+    // View > Viewing > Set
+    void OnViewingSet();
+    void OnUpdateViewingSet(CCmdUI* pCmdUI);
+    // View > Mesh Info
+    void OnMeshInfo();
+    void OnUpdateMeshInfo(CCmdUI* pCmdUI);
+    // Export
+    void OnExportImage();
+    void OnUpdateExportImage(CCmdUI* pCmdUI);
+    void OnExportStlAscii();
+    void OnExportStlBinary();
+    void OnUpdateExportStl(CCmdUI* pCmdUI);
+    void OnExportPoints();
+    void OnExportPly();
+    void OnUpdateExportMesh(CCmdUI* pCmdUI);
+
+private:
+    CTessaryView& m_view;
+    CTessaryDoc& m_doc;
+};
+
+}  // namespace tessary

@@ -1,0 +1,184 @@
+#include "cli/step_runner.h"
+
+#include <ostream>
+
+#include "document/mesh_info.h"
+
+namespace tessary::cli {
+
+namespace {
+
+SnapshotRenderer g_snapshot = nullptr;
+
+std::string describe(const Step& s) {
+    switch (s.kind) {
+        case StepKind::Subdivide:
+            return s.option + " " + std::string(schemeName(s.scheme));
+        case StepKind::Decimate:
+        case StepKind::Seed:
+            return s.option + " " + std::to_string(s.integer);
+        default:
+            return s.path.empty() ? s.option : s.option + " " + s.path;
+    }
+}
+
+void printInfo(const CTessaryDoc& doc, std::ostream& out) {
+    const MeshInfoText t = meshInfoText(doc.mesh());
+    out << "Vertices: " << t.vertices << '\n'
+        << "Faces: " << t.faces << '\n'
+        << "Edges: " << t.edges << '\n'
+        << "Min Corner: " << t.minCorner << '\n'
+        << "Max Corner: " << t.maxCorner << '\n'
+        << "Center: " << t.center << '\n'
+        << "Centroid: " << t.centroid << '\n'
+        << "Kind: " << meshKindName(doc.m_model.meshKind) << '\n'
+        << "Closed: " << (doc.m_bClosed ? "yes" : "no") << '\n'
+        << "Regular: " << (doc.m_bRegular ? "yes" : "no") << '\n';
+}
+
+class Runner {
+public:
+    Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err) : doc_(doc), out_(out), err_(err) {}
+
+    int run(const Step& s) {
+        switch (s.kind) {
+            case StepKind::Smooth:
+                doc_.m_model.setFlag(FlatShading, false);
+                return ExitOk;
+            case StepKind::Flat:
+                doc_.m_model.setFlag(FlatShading, true);
+                return ExitOk;
+            case StepKind::Info:
+                printInfo(doc_, out_);
+                return ExitOk;
+            case StepKind::Save:
+                return written(s, doc_.DoSave(s.path));
+            case StepKind::ExportStl:
+                return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlBinary(s.path); });
+            case StepKind::ExportStlAscii:
+                return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlAscii(s.path); });
+            case StepKind::ExportPly:
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPly(s.path); });
+            case StepKind::ExportObj:
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportObj(s.path); });
+            case StepKind::ExportPoints:
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPoints(s.path); });
+            case StepKind::Subdivide:
+                return command(s, doc_.subdivideRefusal(s.scheme), [&] { return doc_.subdivide(s.scheme); });
+            case StepKind::Decimate: {
+                Refusal r = doc_.decimateRefusal();
+                if (r == Refusal::None && !doc_.decimateTargetInRange(static_cast<int>(s.integer))) {
+                    r = Refusal::TargetOutOfRange;
+                }
+                return command(s, r, [&] { return doc_.decimate(static_cast<int>(s.integer)); });
+            }
+            case StepKind::Perturb:
+                return command(s, doc_.vertexToolRefusal(), [&] { return doc_.perturb(s.real); });
+            case StepKind::Seed:
+                doc_.seedRandom(static_cast<std::uint32_t>(s.integer));
+                return ExitOk;
+            case StepKind::Normalize:
+                return command(s, doc_.vertexToolRefusal(), [&] { return doc_.normalize(); });
+            case StepKind::Transform: {
+                const auto& m = s.matrix;
+                return command(s, doc_.vertexToolRefusal(), [&] {
+                    return doc_.transform({m[0], m[1], m[2]}, {m[3], m[4], m[5]}, {m[6], m[7], m[8]},
+                                          {m[9], m[10], m[11]});
+                });
+            }
+            case StepKind::Tessellate:
+                return command(s, doc_.tessellateRefusal(), [&] { return doc_.tessellate(); });
+            case StepKind::Snapshot:
+                return snapshot(s);
+        }
+        return ExitOk;
+    }
+
+private:
+    int refused(const Step& s, Refusal r) {
+        err_ << "tessary-cli: " << describe(s) << ": refused: " << refusalText(r) << '\n';
+        return ExitRefused;
+    }
+
+    // A step this build cannot run (no picture renderer), or a command that did not run
+    // although nothing refused it.
+    int notAvailable(const Step& s) {
+        err_ << "tessary-cli: " << describe(s) << ": not available\n";
+        return ExitUsage;
+    }
+
+    template <typename F>
+    int command(const Step& s, Refusal r, F&& f) {
+        if (r != Refusal::None) {
+            return refused(s, r);
+        }
+        if (!f()) {
+            if (!doc_.lastCommandMessage().empty()) {
+                err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
+                return ExitRefused;
+            }
+            return notAvailable(s);
+        }
+        if (!doc_.lastCommandMessage().empty()) {
+            // It ran, but not all the way (a decimation that stopped above its target).
+            err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
+        }
+        return ExitOk;
+    }
+
+    template <typename F>
+    int exportWith(const Step& s, Refusal r, F&& f) {
+        if (r != Refusal::None) {
+            return refused(s, r);
+        }
+        return written(s, f());
+    }
+
+    int written(const Step& s, bool ok) {
+        if (ok) {
+            return ExitOk;
+        }
+        err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastError() << '\n';
+        return ExitWriteFailed;
+    }
+
+    int snapshot(const Step& s) {
+        if (g_snapshot == nullptr) {
+            return notAvailable(s);
+        }
+        std::string error;
+        if (!g_snapshot(doc_, s.path, s.width, s.height, error)) {
+            err_ << "tessary-cli: " << describe(s) << ": " << error << '\n';
+            return ExitWriteFailed;
+        }
+        return ExitOk;
+    }
+
+    CTessaryDoc& doc_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace
+
+void setSnapshotRenderer(SnapshotRenderer renderer) { g_snapshot = renderer; }
+
+int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    CTessaryDoc doc;
+    if (!doc.OnOpenDocument(cl.input)) {
+        err << "tessary-cli: " << doc.lastError() << '\n';
+        return ExitUnreadableInput;
+    }
+    Runner runner(doc, out, err);
+    for (const Step& s : cl.steps) {
+        const int status = runner.run(s);
+        if (status != ExitOk) {
+            out.flush();
+            return status;
+        }
+    }
+    out.flush();
+    return ExitOk;
+}
+
+}  // namespace tessary::cli

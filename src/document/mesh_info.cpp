@@ -1,0 +1,44 @@
+#include "document/mesh_info.h"
+
+#include "io/number_text.h"
+
+namespace tessary {
+
+std::string formatPoint3(const Vector3& p) {
+    std::string s = "(";
+    appendFixed(s, p.x, 3);
+    s += ", ";
+    appendFixed(s, p.y, 3);
+    s += ", ";
+    appendFixed(s, p.z, 3);
+    s += ")";
+    return s;
+}
+
+MeshInfoText meshInfoText(const Mesh& mesh) {
+    MeshInfoText t;
+    t.vertices = std::to_string(mesh.vertexCount());
+    t.faces = std::to_string(mesh.faceCount());
+    t.edges = std::to_string(mesh.edgeCount());
+    t.minCorner = formatPoint3(mesh.boundsMin);
+    t.maxCorner = formatPoint3(mesh.boundsMax);
+    t.center = formatPoint3((mesh.boundsMin + mesh.boundsMax) * 0.5);
+    t.centroid = formatPoint3(mesh.centroid());
+    return t;
+}
+
+const char* meshKindName(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::None:
+            return "None";
+        case MeshKind::Triangles:
+            return "Triangles";
+        case MeshKind::Quads:
+            return "Quads";
+        case MeshKind::Polygons:
+            return "Polygons";
+    }
+    return "None";
+}
+
+}  // namespace tessary

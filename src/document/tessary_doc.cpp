@@ -1,0 +1,266 @@
+#include "document/tessary_doc.h"
+
+#include <chrono>
+#include <new>
+
+#include "framework/wait_cursor.h"
+#include "io/mesh_writers.h"
+#include "io/mesh_reader.h"
+#include "mesh/memory_budget.h"
+#include "mesh/mesh_copy.h"
+
+namespace tessary {
+
+const char* refusalText(Refusal r) {
+    switch (r) {
+        case Refusal::None:
+            return "";
+        case Refusal::NoMesh:
+            return "no mesh is loaded";
+        case Refusal::NotRegular:
+            return "the mesh is not regular (it is not a consistently oriented manifold)";
+        case Refusal::NotClosed:
+            return "the mesh is not closed";
+        case Refusal::NotTriangles:
+            return "the mesh is not a triangle mesh";
+        case Refusal::AlreadyTriangles:
+            return "the mesh is already a triangle mesh";
+        case Refusal::TargetOutOfRange:
+            return "Unable to decimate mesh to requested number of triangles.";
+    }
+    return "";
+}
+
+std::string meshNameFromPath(const std::string& path) {
+    const auto sep = path.find_last_of("/\\");
+    std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+CTessaryDoc::CTessaryDoc() {
+    m_model.setFlag(ShowWireframe, true);
+    m_random.seed(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+int CTessaryDoc::nextRandom() { return static_cast<int>(m_random() >> 17); }
+
+bool CTessaryDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+void CTessaryDoc::DeleteContents() {
+    m_model.clear();
+    m_bHasMesh = false;
+    m_bCanRevert = false;
+    CDocument::DeleteContents();
+}
+
+void CTessaryDoc::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) {
+        return;  // saving goes through OnSaveDocument
+    }
+    m_offFormat = OffPlain;
+    const std::string path = ar.GetFile()->GetFilePath();
+    ar.Flush();
+    if (!readMeshFile(path)) {
+        AfxThrowArchiveException(CArchiveException::badSchema, "Cannot open " + path + ": " + m_strReadError);
+    }
+    m_bHasMesh = true;
+    m_strFilePath = path;
+    m_strMeshName = meshNameFromPath(path);
+    m_bCanRevert = true;
+    m_revertFormat = m_offFormat;
+}
+
+bool CTessaryDoc::readMeshFile(const std::string& path) {
+    MeshReadError error;
+    MeshFileKind kind;
+    bool read = false;
+    try {
+        read = tessary::readMeshFile(path, m_model.mesh, m_meshFlags, kind, &error);
+    } catch (const std::bad_alloc&) {
+        // A reader that ran out of memory half-way: an empty mesh rather than a broken one.
+        m_model.mesh.clear();
+        m_model.meshChanged();
+        error = {0, "not enough memory to read the mesh"};
+    }
+    if (!read) {
+        m_strReadError = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message : error.message;
+        return false;
+    }
+    m_strReadError.clear();
+    m_fileFormat = kind.format;
+    m_offFormat = kind.offFormat;
+    if (hasFlag(m_meshFlags, MeshFlags::HasQuads)) {
+        m_model.meshKind = MeshKind::Quads;
+    } else if (hasFlag(m_meshFlags, MeshFlags::HasPolygons)) {
+        m_model.meshKind = MeshKind::Polygons;
+    } else {
+        m_model.meshKind = MeshKind::Triangles;
+    }
+    m_bRegular = !hasFlag(m_meshFlags, MeshFlags::BadBoundary);
+    m_bClosed = hasFlag(m_meshFlags, MeshFlags::Closed);
+    Mesh& mesh = m_model.mesh;
+    mesh.computeFaceNormals();
+    mesh.computeVertexNormals();
+    mesh.computeBounds();
+    m_model.meshChanged();
+    return true;
+}
+
+bool CTessaryDoc::writeOffFile(const std::string& path) {
+    std::string error;
+    bool written = false;
+    try {
+        written = writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory";
+    }
+    if (!written) {
+        setLastError("Failed to save document: " + error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::OnSaveDocument(const std::string& path) {
+    CWaitCursor wait;
+    if (!writeOffFile(path)) {
+        return false;
+    }
+    m_strFilePath = path;
+    m_strMeshName = meshNameFromPath(path);
+    m_bCanRevert = true;
+    m_offFormat = m_model.hasFlag(FlatShading) ? OffPlain : OffHasNormals;
+    m_revertFormat = m_offFormat;
+    m_fileFormat = MeshFileFormat::Off;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CTessaryDoc::revert() {
+    if (!m_bCanRevert) {
+        return false;
+    }
+    // The file is parsed before the mesh is touched, so a failed read keeps what is shown.
+    if (!readMeshFile(m_strFilePath)) {
+        setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+Vector3 CTessaryDoc::boundsCenter() const { return (mesh().boundsMin + mesh().boundsMax) * 0.5; }
+
+Vector3 CTessaryDoc::meshCentroid() const { return mesh().centroid(); }
+
+double CTessaryDoc::largestExtent() const {
+    const Vector3 d = mesh().boundsMax - mesh().boundsMin;
+    double s = d.x;
+    if (d.y > s) {
+        s = d.y;
+    }
+    if (d.z > s) {
+        s = d.z;
+    }
+    return s;
+}
+
+Refusal CTessaryDoc::stlExportRefusal() const {
+    if (!m_bHasMesh) {
+        return Refusal::NoMesh;
+    }
+    return m_model.meshKind == MeshKind::Triangles ? Refusal::None : Refusal::NotTriangles;
+}
+
+Refusal CTessaryDoc::meshExportRefusal() const { return m_bHasMesh ? Refusal::None : Refusal::NoMesh; }
+
+bool CTessaryDoc::exportStlBinary(const std::string& path) {
+    if (m_model.meshKind != MeshKind::Triangles) {
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        return false;
+    }
+    std::string error;
+    if (!writeStlBinary(path, m_model.mesh, &error)) {
+        setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportStlAscii(const std::string& path) {
+    if (m_model.meshKind != MeshKind::Triangles) {
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        return false;
+    }
+    std::string error;
+    if (!writeStlAscii(path, m_model.mesh, m_strMeshName, &error)) {
+        setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportPoints(const std::string& path) {
+    std::string error;
+    if (!writePointCloud(path, m_model.mesh, &error)) {
+        setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportPly(const std::string& path) {
+    std::string error;
+    if (!writePly(path, m_model.mesh, &error)) {
+        setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::exportObj(const std::string& path) {
+    std::string error;
+    if (!writeObj(path, m_model.mesh, &error)) {
+        setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+                                  const std::function<bool()>& operation) {
+    m_strCommandMessage.clear();
+    Mesh& mesh = m_model.mesh;
+    Mesh kept;
+    bool copied = false;
+    try {
+        if (result.bytes() + currentSize(mesh).bytes() > memoryHeadroomBytes()) {
+            m_strCommandMessage = refusal();
+            return false;
+        }
+        copyMesh(mesh, kept);
+        copied = true;
+        return operation();
+    } catch (const std::bad_alloc&) {
+    }
+    // Whatever the command built is freed with the mesh, and the copy takes its place; the
+    // memory just freed is what the copy's records and the message take.
+    if (copied) {
+        mesh.clear();
+        copyMesh(kept, mesh);
+        m_model.meshChanged();
+    }
+    m_strCommandMessage = refusal();
+    return false;
+}
+
+void CTessaryDoc::finishMeshCommand() {
+    m_model.meshChanged();
+    SetModifiedFlag(true);
+}
+
+}  // namespace tessary

@@ -1,0 +1,137 @@
+#pragma once
+// The one document: the model and its mesh, what is known about the file it came from, and
+// what the builder reported about the mesh. Every mesh command of the menus is a document
+// operation here, so the window, the command-line tool and the tests run the same code.
+//
+// Commands follow one shape: check the preconditions (the very functions the menus use to
+// enable their items), show the wait cursor, run, refresh the derived geometry, tell the
+// model, mark the document modified. A refused command does nothing and reports which
+// condition failed through its refusal function.
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "document/command_memory.h"
+#include "framework/cdocument.h"
+#include "io/mesh_reader.h"
+#include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
+#include "subdivision/subdivision_scheme.h"
+#include "scene/model.h"
+
+namespace tessary {
+
+// Why a command cannot run now; Refusal::None when it can.
+enum class Refusal {
+    None,
+    NoMesh,
+    NotRegular,
+    NotClosed,
+    NotTriangles,
+    AlreadyTriangles,
+    TargetOutOfRange,
+};
+
+// In words, for messages ("the mesh is not closed").
+const char* refusalText(Refusal r);
+
+// The file name without folder and extension; both '/' and '\' separate folders.
+std::string meshNameFromPath(const std::string& path);
+
+class CTessaryDoc : public CDocument {
+public:
+    bool m_bHasMesh = false;
+    Model m_model;
+    OffFormat m_offFormat = OffPlain;
+    bool m_bCanRevert = false;
+    OffFormat m_revertFormat = OffPlain;
+    std::string m_strFilePath;
+    std::string m_strMeshName = "None";
+    MeshFlags m_meshFlags = MeshFlags::None;
+    bool m_bRegular = false;
+    bool m_bClosed = false;
+    // The format of the file the mesh came from; Save writes OFF whatever it is.
+    MeshFileFormat m_fileFormat = MeshFileFormat::Off;
+
+    CTessaryDoc();
+    ~CTessaryDoc() override = default;
+
+    // Framework steps.
+    bool OnNewDocument() override;
+    void DeleteContents() override;
+    void Serialize(CArchive& ar) override;
+    bool OnSaveDocument(const std::string& path) override;
+
+    // Reads the file (OFF, STL, PLY or OBJ) into the model's mesh and brings the document up
+    // to date. On failure the current mesh is kept and lastReadError() says why.
+    bool readMeshFile(const std::string& path);
+    const std::string& lastReadError() const { return m_strReadError; }
+    // OFF when flat shading is on, NOFF (with vertex normals) when smooth.
+    bool writeOffFile(const std::string& path);
+    // Re-reads the file last opened or saved. A file that can no longer be read leaves the
+    // current mesh in place and returns false (lastError() says why).
+    bool revert();
+    bool canRevert() const { return m_bHasMesh && IsModified() && m_bCanRevert; }
+
+    Mesh& mesh() { return m_model.mesh; }
+    const Mesh& mesh() const { return m_model.mesh; }
+    Vector3 boundsCenter() const;
+    Vector3 meshCentroid() const;
+    double largestExtent() const;
+
+    // Exports. STL needs a triangle mesh; the others any loaded mesh.
+    bool exportStlBinary(const std::string& path);
+    bool exportStlAscii(const std::string& path);
+    bool exportPoints(const std::string& path);
+    bool exportPly(const std::string& path);
+    bool exportObj(const std::string& path);
+    Refusal stlExportRefusal() const;
+    Refusal meshExportRefusal() const;
+
+    // Subdivision: one step of one scheme.
+    Refusal subdivideRefusal(SubdivisionScheme scheme) const;
+    bool subdivide(SubdivisionScheme scheme);
+
+    // Decimation to a target face count (a triangle mesh, regular).
+    Refusal decimateRefusal() const;
+    // The range the prompt accepts: 3 < target < current face count.
+    bool decimateTargetInRange(int target) const;
+    bool decimate(int target);
+
+    // Vertex tools: any loaded mesh.
+    Refusal vertexToolRefusal() const;
+    bool perturb(double limit);
+    bool normalize();
+    bool transform(const Vector3& row0, const Vector3& row1, const Vector3& row2, const Vector3& translation);
+
+    // Tessellation: a loaded mesh that is not already all triangles.
+    Refusal tessellateRefusal() const;
+    bool tessellate();
+
+    // After a mesh command that returned false: why it stopped before changing anything ("Not
+    // enough memory: Loop subdivision would make 66,355,200 faces, about 9.1 GB"). After one
+    // that ran: what it could not do in full ("stopped at 11 faces: no collapse left is
+    // allowed"). Empty when the command did what was asked.
+    const std::string& lastCommandMessage() const { return m_strCommandMessage; }
+
+    // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
+    void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
+    int nextRandom();
+
+private:
+    void finishMeshCommand();
+    // Runs `operation` on the mesh with an exact copy kept aside. Refused beforehand when the
+    // `result` and the copy cannot fit in the memory left; an allocation failure inside puts
+    // the copy back. Either way lastCommandMessage() is what `refusal` says, and the mesh is
+    // as it was.
+    bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+                         const std::function<bool()>& operation);
+
+    std::string m_strReadError;
+    std::string m_strCommandMessage;
+    std::mt19937 m_random;
+};
+
+}  // namespace tessary

@@ -1,0 +1,52 @@
+#pragma once
+// The document base of our small document/view framework: path, title, modified flag, and
+// the open and save sequences. It has no window: the application shell adds prompts and
+// message boxes around it, and the command-line tool drives it directly.
+
+#include <string>
+
+#include "framework/archive.h"
+
+namespace tessary {
+
+class CDocument {
+public:
+    CDocument() = default;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+    virtual ~CDocument() = default;
+
+    // New: empties the document; untitled and unmodified.
+    virtual bool OnNewDocument();
+    // Open: a file that cannot be opened for reading leaves the document as it was; otherwise
+    // the document is emptied and Serialize reads it. A CArchiveException leaves it empty.
+    // False on failure, with the reason in lastError().
+    virtual bool OnOpenDocument(const std::string& path);
+    // Save: the document's own save step. The base writes nothing.
+    virtual bool OnSaveDocument(const std::string& path);
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive& ar) { (void)ar; }
+
+    // Save followed by adopting the path, as Save and Save As do.
+    bool DoSave(const std::string& path);
+
+    virtual bool IsModified() const { return m_bModified; }
+    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    const std::string& GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::string& path);
+    const std::string& GetTitle() const { return m_strTitle; }
+    void SetTitle(const std::string& title) { m_strTitle = title; }
+
+    // The last failure of open, save or revert, in words for the user.
+    const std::string& lastError() const { return m_strLastError; }
+    void setLastError(const std::string& message) { m_strLastError = message; }
+
+private:
+    std::string m_strPathName;
+    std::string m_strTitle = "Untitled";
+    std::string m_strLastError;
+    bool m_bModified = false;
+};
+
+}  // namespace tessary

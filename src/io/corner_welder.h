@@ -1,0 +1,32 @@
+#pragma once
+// Gives corners that sit at the same point the same vertex, for formats that store every
+// facet's corners on their own (STL). Two corners weld when their three 32-bit float
+// coordinates are equal, -0 counting as +0; vertices are numbered in order of first
+// appearance. Expected cost: constant per corner (an open-addressing table of vertex numbers).
+
+#include <cstdint>
+#include <vector>
+
+#include "io/indexed_polygons.h"
+
+namespace tessary {
+
+class CornerWelder {
+public:
+    // `expectedVertices` sizes the table up front; it grows as needed.
+    CornerWelder(IndexedPolygons& out, std::size_t expectedVertices);
+
+    // The vertex number of the point p, adding a vertex the first time p is seen.
+    int vertexAt(const float p[3]);
+
+private:
+    static std::uint32_t keyBits(float f);
+    std::size_t slotOf(const std::uint32_t key[3]) const;
+    void grow();
+
+    IndexedPolygons& out_;
+    std::vector<std::int32_t> table_;  // vertex number + 1; 0 = empty
+    std::size_t mask_ = 0;
+};
+
+}  // namespace tessary

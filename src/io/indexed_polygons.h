@@ -1,0 +1,32 @@
+#pragma once
+// The plain arrays every reader fills before the half-edge mesh is built: positions as three
+// floats per vertex and faces as corner lists. Readers check every index against the vertex
+// count before handing the arrays over.
+
+#include <cstddef>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "mesh/mesh_flags.h"
+
+namespace tessary {
+
+struct IndexedPolygons {
+    std::vector<float> coords;          // x y z per vertex
+    std::vector<int> counts;            // corners per face
+    std::vector<std::size_t> starts{0};  // face j's corners are indices[starts[j] .. starts[j + 1])
+    std::vector<int> indices;
+
+    std::size_t vertexCount() const { return coords.size() / 3; }
+    std::size_t faceCount() const { return counts.size(); }
+    void addVertex(const float p[3]) { coords.insert(coords.end(), p, p + 3); }
+    void endFace() {
+        counts.push_back(static_cast<int>(indices.size() - starts.back()));
+        starts.push_back(indices.size());
+    }
+
+    // Rebuilds `mesh` from the arrays; false (mesh untouched) when the builder refuses them.
+    bool build(Mesh& mesh, MeshFlags& flags) const;
+};
+
+}  // namespace tessary

@@ -1,0 +1,202 @@
+#include "io/mesh_reader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "io/indexed_polygons.h"
+#include "io/obj_reader.h"
+#include "io/ply_reader.h"
+#include "io/stl_reader.h"
+#include "mesh/memory_budget.h"
+
+namespace tessary {
+
+namespace {
+
+bool fail(MeshReadError* error, const std::string& message) {
+    if (error != nullptr) {
+        error->line = 0;
+        error->message = message;
+    }
+    return false;
+}
+
+bool startsWith(const char* data, std::size_t size, std::string_view prefix) {
+    return size >= prefix.size() && std::memcmp(data, prefix.data(), prefix.size()) == 0;
+}
+
+bool isUtf16(const char* data, std::size_t size) {
+    if (startsWith(data, size, "\xFF\xFE") || startsWith(data, size, "\xFE\xFF")) {
+        return true;
+    }
+    // ASCII text in UTF-16 without a byte order mark: every other byte is zero.
+    return size >= 4 && ((data[0] != 0 && data[1] == 0 && data[2] != 0 && data[3] == 0) ||
+                         (data[0] == 0 && data[1] != 0 && data[2] == 0 && data[3] != 0));
+}
+
+// Text formats never hold a zero byte or most control characters near their start.
+bool looksBinary(const char* data, std::size_t size) {
+    const std::size_t n = size < 512 ? size : 512;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != '\v') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first word of the text that is not inside a '#' comment.
+std::string_view firstWord(const char* data, std::size_t size) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r')) {
+            ++i;
+        }
+        if (i < size && data[i] == '#') {
+            while (i < size && data[i] != '\n' && data[i] != '\r') {
+                ++i;
+            }
+            continue;
+        }
+        break;
+    }
+    std::size_t j = i;
+    while (j < size && data[j] != ' ' && data[j] != '\t' && data[j] != '\n' && data[j] != '\r' && data[j] != '#') {
+        ++j;
+    }
+    return {data + i, j - i};
+}
+
+std::optional<MeshFileFormat> formatFromText(const char* data, std::size_t size) {
+    const std::string_view w = firstWord(data, size);
+    if (w == "solid") {
+        return MeshFileFormat::Stl;
+    }
+    if (w == "v" || w == "vt" || w == "vn" || w == "f" || w == "o" || w == "g" || w == "mtllib" || w == "usemtl" ||
+        w == "s") {
+        return MeshFileFormat::Obj;
+    }
+    if (w.find("OFF") != std::string_view::npos || (!w.empty() && w[0] >= '0' && w[0] <= '9')) {
+        return MeshFileFormat::Off;
+    }
+    return std::nullopt;
+}
+
+bool readPolygons(bool (*reader)(const char*, std::size_t, IndexedPolygons&, MeshReadError*), const char* data,
+                  std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError* error) {
+    try {
+        IndexedPolygons polygons;
+        if (!reader(data, size, polygons, error)) {
+            return false;
+        }
+        const std::uint64_t need = meshRecordBytes(polygons.vertexCount(), polygons.indices.size(),
+                                                   polygons.faceCount());
+        if (need > memoryHeadroomBytes()) {
+            return fail(error, "not enough memory for a mesh of " + formatCount(polygons.faceCount()) +
+                                   " faces (about " + formatBytes(need) + ")");
+        }
+        try {
+            if (!polygons.build(mesh, flags)) {
+                return fail(error, "the faces do not form a mesh");
+            }
+        } catch (const std::bad_alloc&) {
+            mesh.clear();  // half built: better empty than inconsistent
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(error, "not enough memory to read the mesh");
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* meshFileFormatName(MeshFileFormat format) {
+    switch (format) {
+        case MeshFileFormat::Off:
+            return "OFF";
+        case MeshFileFormat::Stl:
+            return "STL";
+        case MeshFileFormat::Ply:
+            return "PLY";
+        case MeshFileFormat::Obj:
+            return "OBJ";
+    }
+    return "OFF";
+}
+
+std::optional<MeshFileFormat> meshFileFormatFromName(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    const auto slash = name.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::nullopt;
+    }
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (ext == "off") {
+        return MeshFileFormat::Off;
+    }
+    if (ext == "stl") {
+        return MeshFileFormat::Stl;
+    }
+    if (ext == "ply") {
+        return MeshFileFormat::Ply;
+    }
+    if (ext == "obj") {
+        return MeshFileFormat::Obj;
+    }
+    return std::nullopt;
+}
+
+bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh, MeshFlags& flags,
+                  MeshFileKind& kind, MeshReadError* error) {
+    std::optional<MeshFileFormat> format;
+    const bool offKeyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes).has_value();
+    if (offKeyword) {
+        format = MeshFileFormat::Off;
+    } else if (startsWith(data, size, "ply\n") || startsWith(data, size, "ply\r\n")) {
+        format = MeshFileFormat::Ply;
+    } else if (looksLikeBinaryStl(data, size)) {
+        format = MeshFileFormat::Stl;
+    } else if (isUtf16(data, size)) {
+        return fail(error, "the file is UTF-16 text: Tessary reads mesh files written in ASCII or UTF-8");
+    } else if ((format = meshFileFormatFromName(name))) {
+        // the extension decides
+    } else if (looksBinary(data, size)) {
+        return fail(error, "binary data that is not a mesh format Tessary reads (OFF, STL, PLY or OBJ)");
+    } else if (!(format = formatFromText(data, size))) {
+        return fail(error, "not a mesh format Tessary reads: it is neither OFF nor STL, PLY or OBJ");
+    }
+    kind.format = *format;
+    kind.offFormat = OffPlain;
+    switch (*format) {
+        case MeshFileFormat::Off:
+            if (!offKeyword && looksBinary(data, size)) {
+                return fail(error, "binary data: not an OFF file");
+            }
+            return readOffData(data, size, mesh, flags, kind.offFormat, error);
+        case MeshFileFormat::Stl:
+            return readPolygons(readStlData, data, size, mesh, flags, error);
+        case MeshFileFormat::Ply:
+            return readPolygons(readPlyData, data, size, mesh, flags, error);
+        case MeshFileFormat::Obj:
+            if (looksBinary(data, size)) {
+                return fail(error, "binary data: not an OBJ file");
+            }
+            return readPolygons(readObjData, data, size, mesh, flags, error);
+    }
+    return false;
+}
+
+bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind, MeshReadError* error) {
+    return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
+        return readMeshData(data, size, path, mesh, flags, kind, error);
+    });
+}
+
+}  // namespace tessary

@@ -1,0 +1,23 @@
+#pragma once
+// PLY files: ascii, binary_little_endian and binary_big_endian.
+//
+// The vertex element gives x, y and z in any numeric type; its other properties are skipped
+// by their size. The face element's `vertex_indices` (or `vertex_index`) list gives the
+// corners, with any count and index types. Other elements are skipped. A file without faces
+// is a point cloud and opens with its vertices only.
+//
+// Every element count is checked against the bytes left before anything is allocated.
+// Refused with the line (ascii, header) or the byte offset (binary) and the reason: a header
+// that is not PLY, a missing x, y or z, a value that is not a finite float, an index outside
+// the vertices, a file cut short.
+
+#include <cstddef>
+
+#include "io/indexed_polygons.h"
+#include "io/off_reader.h"
+
+namespace tessary {
+
+bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+
+}  // namespace tessary

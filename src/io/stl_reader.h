@@ -1,0 +1,28 @@
+#pragma once
+// STL files, binary and ASCII, as other tools write them.
+//
+// The two forms are told apart by size: a file of exactly 84 + 50 x (the facet count at
+// byte 80) bytes is binary, even when its 80-byte header starts with "solid" (many writers do
+// that); otherwise a file whose first word is "solid" is ASCII. ASCII files may hold several
+// solids; keywords are read in any letter case. Facet normals are not used.
+//
+// STL keeps no shared vertices: corners are welded (see CornerWelder) so that the mesh is
+// connected. A facet whose corners weld together is kept, and the mesh opens irregular.
+//
+// Refused, with the line (ASCII) or the byte offset (binary) and the reason: a binary file
+// cut short, a coordinate that is not a finite float, a facet of other than three corners,
+// a file with no facets.
+
+#include <cstddef>
+
+#include "io/indexed_polygons.h"
+#include "io/off_reader.h"
+
+namespace tessary {
+
+// True when the bytes are laid out as a binary STL file (size against facet count).
+bool looksLikeBinaryStl(const char* data, std::size_t size);
+
+bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+
+}  // namespace tessary

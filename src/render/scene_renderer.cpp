@@ -1,0 +1,58 @@
+#include "render/scene_renderer.h"
+
+#include <GL/gl.h>
+
+#include "render/light_gl.h"
+#include "scene/camera.h"
+#include "render/camera_gl.h"
+#include "render/display_list_release.h"
+#include "render/model_display_list.h"
+#include "scene/model.h"
+
+namespace tessary {
+
+void setClearColor(PackedColor background) {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    unpackColor(background, r, g, b);
+    glClearColor(r, g, b, 1.0f);
+}
+
+void setupStartState(const Light& light, PackedColor background) {
+    installDisplayListReleaser();
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    setClearColor(background);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_FLAT);
+    glPolygonOffset(1.0f, 1.0f);
+    glCullFace(GL_BACK);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    const GLfloat noAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
+    uploadLightColors(light);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+}
+
+void drawFrame(Model& model, bool hasMesh) {
+    deleteReleasedDisplayLists();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (hasMesh) {
+        glCallList(displayListOf(model));
+    }
+    glFinish();
+}
+
+void renderScene(const SceneParameters& scene) {
+    setupStartState(scene.light, scene.background);
+    setViewport(*scene.camera, 0, 0, scene.width, scene.height);
+    applyCamera(*scene.camera);
+    if (scene.lightPositionUploaded) {
+        uploadLight(scene.light, *scene.camera);
+    }
+    drawFrame(*scene.model, scene.hasMesh);
+}
+
+}  // namespace tessary

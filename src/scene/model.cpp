@@ -1,0 +1,59 @@
+#include "scene/model.h"
+
+namespace tessary {
+
+namespace {
+Model::ListReleaser g_releaser = nullptr;
+}
+
+void Model::setListReleaser(ListReleaser releaser) { g_releaser = releaser; }
+
+Model::~Model() { releaseList(); }
+
+void Model::releaseList() {
+    if (displayList != 0 && g_releaser != nullptr) {
+        g_releaser(displayList);
+    }
+    displayList = 0;
+}
+
+void Model::setFlag(std::uint32_t flag, bool on) {
+    if (hasFlag(flag) == on) {
+        return;
+    }
+    displayFlags ^= flag;
+    listCurrent = false;
+}
+
+bool Model::setOutsideMaterial(const Material& m) {
+    outsideMaterial = m;
+    return true;
+}
+
+bool Model::setInsideMaterial(const Material& m) {
+    insideMaterial = m;
+    return true;
+}
+
+bool Model::setWireColor(PackedColor color) {
+    wireColor = {static_cast<std::uint8_t>(color & 0xFF), static_cast<std::uint8_t>((color >> 8) & 0xFF),
+                 static_cast<std::uint8_t>((color >> 16) & 0xFF)};
+    return hasFlag(ShowWireframe);
+}
+
+PackedColor Model::getWireColor() const {
+    return static_cast<PackedColor>(wireColor[0]) + 256u * wireColor[1] + 65536u * wireColor[2];
+}
+
+void Model::clear() {
+    mesh.clear();
+    releaseList();
+    listCurrent = true;
+}
+
+void Model::meshChanged() {
+    releaseList();
+    listCurrent = mesh.isEmpty();
+}
+
+}  // namespace tessary

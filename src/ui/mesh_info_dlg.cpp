@@ -1,0 +1,74 @@
+#include "ui/mesh_info_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "document/mesh_info.h"
+
+namespace tessary {
+
+namespace {
+
+QLabel* addValue(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
+    auto* value = new QLabel(parent);
+    value->setObjectName(QString::fromLatin1(name));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setMinimumWidth(170);
+    form->addRow(QString::fromLatin1(label), value);
+    return value;
+}
+
+}  // namespace
+
+CMeshInfoDlg::CMeshInfoDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Mesh Information"));
+
+    auto* counts = new QGroupBox(QStringLiteral("Counts"), this);
+    auto* countsForm = new QFormLayout(counts);
+    m_vertices = addValue(countsForm, counts, "Vertices:", "vertices");
+    m_faces = addValue(countsForm, counts, "Faces:", "faces");
+    m_edges = addValue(countsForm, counts, "Edges:", "edges");
+
+    auto* box = new QGroupBox(QStringLiteral("Bounding Box"), this);
+    auto* boxForm = new QFormLayout(box);
+    m_minCorner = addValue(boxForm, box, "Min Corner:", "minCorner");
+    m_maxCorner = addValue(boxForm, box, "Max Corner:", "maxCorner");
+    m_center = addValue(boxForm, box, "Center:", "center");
+    m_centroid = addValue(boxForm, box, "Centroid:", "centroid");
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->setCenterButtons(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(counts);
+    layout->addWidget(box);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void CMeshInfoDlg::setInfo(const MeshInfoText& info) {
+    m_strVertices = info.vertices;
+    m_strFaces = info.faces;
+    m_strEdges = info.edges;
+    m_strMinCorner = info.minCorner;
+    m_strMaxCorner = info.maxCorner;
+    m_strCenter = info.center;
+    m_strCentroid = info.centroid;
+}
+
+int CMeshInfoDlg::DoModal() {
+    m_vertices->setText(QString::fromStdString(m_strVertices));
+    m_faces->setText(QString::fromStdString(m_strFaces));
+    m_edges->setText(QString::fromStdString(m_strEdges));
+    m_minCorner->setText(QString::fromStdString(m_strMinCorner));
+    m_maxCorner->setText(QString::fromStdString(m_strMaxCorner));
+    m_center->setText(QString::fromStdString(m_strCenter));
+    m_centroid->setText(QString::fromStdString(m_strCentroid));
+    return exec();
+}
+
+}  // namespace tessary

@@ -1,0 +1,119 @@
+#include "ui/toolbar_icons_qt.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+
+#include "ui/command_ids.h"
+
+namespace tessary {
+
+namespace {
+
+QPixmap blank(int size = 16) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QIcon drawnCut() {
+    QPixmap p = blank();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::black, 1.2));
+    g.drawLine(QPointF(4, 1), QPointF(10, 10));
+    g.drawLine(QPointF(12, 1), QPointF(6, 10));
+    g.drawEllipse(QPointF(4.5, 12.5), 2.5, 2.5);
+    g.drawEllipse(QPointF(11.5, 12.5), 2.5, 2.5);
+    return QIcon(p);
+}
+
+QIcon drawnCopy() {
+    QPixmap p = blank();
+    QPainter g(&p);
+    g.setPen(Qt::black);
+    g.setBrush(Qt::white);
+    g.drawRect(1, 1, 8, 10);
+    g.drawRect(6, 5, 8, 10);
+    return QIcon(p);
+}
+
+QIcon drawnPaste() {
+    QPixmap p = blank();
+    QPainter g(&p);
+    g.setPen(Qt::black);
+    g.setBrush(QColor(176, 128, 64));
+    g.drawRect(2, 2, 10, 12);
+    g.setBrush(Qt::white);
+    g.drawRect(7, 6, 7, 9);
+    g.setBrush(Qt::gray);
+    g.drawRect(5, 1, 4, 2);
+    return QIcon(p);
+}
+
+QIcon drawnPrint() {
+    QPixmap p = blank();
+    QPainter g(&p);
+    g.setPen(Qt::black);
+    g.setBrush(Qt::white);
+    g.drawRect(4, 1, 8, 6);
+    g.setBrush(Qt::lightGray);
+    g.drawRect(1, 6, 14, 6);
+    g.setBrush(Qt::white);
+    g.drawRect(4, 10, 8, 5);
+    return QIcon(p);
+}
+
+}  // namespace
+
+QIcon toolbarIcon(unsigned commandId, QStyle* style) {
+    switch (commandId) {
+        case ID_FILE_NEW:
+            return style->standardIcon(QStyle::SP_FileIcon);
+        case ID_FILE_OPEN:
+            return style->standardIcon(QStyle::SP_DirOpenIcon);
+        case ID_FILE_SAVE:
+            return style->standardIcon(QStyle::SP_DialogSaveButton);
+        case ID_EDIT_CUT:
+            return QIcon::fromTheme(QStringLiteral("edit-cut"), drawnCut());
+        case ID_EDIT_COPY:
+            return QIcon::fromTheme(QStringLiteral("edit-copy"), drawnCopy());
+        case ID_EDIT_PASTE:
+            return QIcon::fromTheme(QStringLiteral("edit-paste"), drawnPaste());
+        case ID_FILE_PRINT:
+            return QIcon::fromTheme(QStringLiteral("document-print"), drawnPrint());
+        case ID_APP_ABOUT:
+            return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+        default:
+            return {};
+    }
+}
+
+QIcon applicationIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap p = blank(size);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.scale(size / 32.0, size / 32.0);
+        // Three faces of a cube, shaded like the view shows them, with their edges drawn.
+        const QPointF top[] = {{16, 3}, {29, 9}, {16, 15}, {3, 9}};
+        const QPointF left[] = {{3, 9}, {16, 15}, {16, 29}, {3, 23}};
+        const QPointF right[] = {{16, 15}, {29, 9}, {29, 23}, {16, 29}};
+        g.setPen(QPen(Qt::black, 1.0));
+        g.setBrush(QColor(90, 90, 230));
+        g.drawPolygon(top, 4);
+        g.setBrush(QColor(40, 40, 180));
+        g.drawPolygon(left, 4);
+        g.setBrush(QColor(20, 20, 120));
+        g.drawPolygon(right, 4);
+        g.drawLine(QPointF(9.5, 6), QPointF(22.5, 12));
+        g.drawLine(QPointF(9.5, 12), QPointF(9.5, 26));
+        g.drawLine(QPointF(22.5, 12), QPointF(22.5, 26));
+        icon.addPixmap(p);
+    }
+    return icon;
+}
+
+}  // namespace tessary

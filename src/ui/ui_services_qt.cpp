@@ -1,0 +1,108 @@
+// The modal services of ui_services.h over Qt widgets. Boxes and choosers are parented to
+// the active window so they are modal to the program and centred on it.
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "ui/file_filter_qt.h"
+#include "ui/ui_services.h"
+
+#include <utility>
+
+namespace tessary {
+
+namespace {
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+FileChooserAnswer& installedAnswer() {
+    static FileChooserAnswer answer;
+    return answer;
+}
+
+// The installed answer's choice (true: `path` chosen, false: Cancel), or nothing when no
+// answer is installed and the dialog must ask.
+std::optional<bool> answerWithoutDialog(const FileChooserRequest& request, std::string& path) {
+    if (!installedAnswer()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> answer = installedAnswer()(request);
+    if (answer) {
+        path = *answer;
+    }
+    return answer.has_value();
+}
+
+}  // namespace
+
+FileChooserAnswer setFileChooserAnswer(FileChooserAnswer answer) {
+    std::swap(installedAnswer(), answer);
+    return answer;
+}
+
+void AfxMessageBox(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessary"), QString::fromStdString(text), QMessageBox::Ok,
+                    dialogParent());
+    box.exec();
+}
+
+bool chooseColor(std::uint32_t& packed) {
+    const QColor initial(static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
+                         static_cast<int>((packed >> 16) & 0xFF));
+    QColorDialog dialog(initial, dialogParent());
+    dialog.setWindowTitle(QStringLiteral("Color"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const QColor c = dialog.selectedColor();
+    packed = static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+             static_cast<std::uint32_t>(c.blue()) << 16;
+    return true;
+}
+
+bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
+                    std::string& path) {
+    if (const auto chosen =
+            answerWithoutDialog({FileChooserRequest::Kind::Save, defaultExtension, initialName, filter}, path)) {
+        return *chosen;
+    }
+    QFileDialog dialog(dialogParent(), QStringLiteral("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(qtFileFilter(filter));
+    dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+    dialog.selectFile(QString::fromStdString(initialName));
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return false;
+        }
+        const QString chosen = dialog.selectedFiles().first();
+        const QFileInfo info(chosen);
+        // A read-only file is refused and the chooser stays open, as for a read-only folder.
+        if (info.exists() && !info.isWritable()) {
+            QMessageBox::warning(&dialog, QStringLiteral("Save As"),
+                                 info.fileName() + QStringLiteral(" is read-only.\nChoose another name."));
+            continue;
+        }
+        path = QFile::encodeName(chosen).toStdString();
+        return true;
+    }
+}
+
+bool chooseOpenFile(const std::string& filter, std::string& path) {
+    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter}, path)) {
+        return *chosen;
+    }
+    const QString file =
+        QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), QString(), qtFileFilter(filter));
+    if (file.isEmpty()) {
+        return false;
+    }
+    path = QFile::encodeName(file).toStdString();
+    return true;
+}
+
+}  // namespace tessary

@@ -1,0 +1,125 @@
+#include "ui/viewing_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "ui/dialog_exchange.h"
+
+namespace tessary {
+
+namespace {
+
+enum Field { AtX, AtY, AtZ, Far, FromX, FromY, FromZ, Near, UpX, UpY, UpZ, Angle, FieldCount };
+
+QLineEdit* addEdit(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(110);
+    form->addRow(QString::fromLatin1(label), edit);
+    return edit;
+}
+
+QGroupBox* pointGroup(QWidget* parent, const char* title, const char* prefix, QLineEdit** edits) {
+    auto* group = new QGroupBox(QString::fromLatin1(title), parent);
+    auto* form = new QFormLayout(group);
+    const char* labels[3] = {"X:", "Y:", "Z:"};
+    const char* axes[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = std::string(prefix) + axes[i];
+        edits[i] = addEdit(form, group, labels[i], name.c_str());
+    }
+    return group;
+}
+
+}  // namespace
+
+CViewingDlg::CViewingDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Set Viewing Parameters"));
+
+    QGroupBox* from = pointGroup(this, "From Point", "from", &m_edits[FromX]);
+    QGroupBox* at = pointGroup(this, "At Point", "at", &m_edits[AtX]);
+    QGroupBox* up = pointGroup(this, "Up Vector", "up", &m_edits[UpX]);
+
+    auto* other = new QGroupBox(QStringLiteral("Other Properties"), this);
+    auto* otherForm = new QFormLayout(other);
+    m_edits[Near] = addEdit(otherForm, other, "Near Plane:", "nearPlane");
+    m_edits[Far] = addEdit(otherForm, other, "Far Plane:", "farPlane");
+    m_edits[Angle] = addEdit(otherForm, other, "View Angle:", "viewAngle");
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(from, 0, 0);
+    grid->addWidget(at, 0, 1);
+    grid->addWidget(up, 1, 0);
+    grid->addWidget(other, 1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+double* CViewingDlg::fieldAt(int i) {
+    double* fields[FieldCount] = {&m_atX,   &m_atY,      &m_atZ, &m_farPlane, &m_fromX, &m_fromY,
+                                  &m_fromZ, &m_nearPlane, &m_upX, &m_upY,      &m_upZ,  &m_viewAngle};
+    return fields[i];
+}
+
+int CViewingDlg::DoModal() {
+    for (int i = 0; i < FieldCount; ++i) {
+        showDouble(m_edits[i], *fieldAt(i));
+    }
+    m_edits[FromX]->setFocus();
+    return exec();
+}
+
+// Read in field order; nothing changes until every edit holds a number.
+void CViewingDlg::accept() {
+    double values[FieldCount];
+    for (int i = 0; i < FieldCount; ++i) {
+        if (!readDouble(this, m_edits[i], values[i])) {
+            return;
+        }
+    }
+    for (int i = 0; i < FieldCount; ++i) {
+        *fieldAt(i) = values[i];
+    }
+    QDialog::accept();
+}
+
+ViewingProblem checkViewingParameters(const Vector3& from, const Vector3& at, Vector3& up) {
+    Vector3 u = up;
+    u.normalize();
+    Vector3 sight = from - at;
+    const double distance = sight.normalizeAndLength();
+    if (distance < 0.05) {
+        return ViewingProblem::PointsTooClose;
+    }
+    if (std::fabs(sight.dot(u)) > 0.99999) {
+        return ViewingProblem::UpAlongSight;
+    }
+    up = u;
+    return ViewingProblem::None;
+}
+
+const char* viewingProblemText(ViewingProblem problem) {
+    switch (problem) {
+        case ViewingProblem::PointsTooClose:
+            return kPointsTooCloseText;
+        case ViewingProblem::UpAlongSight:
+            return kUpAlongSightText;
+        case ViewingProblem::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace tessary

@@ -1,0 +1,164 @@
+// tessary-cli's contract: exit statuses, messages on standard error, steps run left to right
+// and nothing after a refused step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+#include "support/test_support.h"
+
+namespace tessary::test {
+namespace {
+
+ProcessResult cli(const std::vector<std::string>& args) { return runProgram(TESSARY_CLI_PATH, args); }
+
+TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"missing.off", "--bogus"},
+        {"missing.off", "--save"},
+        {"missing.off", "--decimate", "ten"},
+        {"missing.off", "--subdivide", "cubic"},
+        {"missing.off", "--transform", "1 0 0 0 1 0 0 0 1 0 0"},
+        {"missing.off", "--size", "10x10"},
+        {"a.off", "b.off"},
+    };
+    for (const auto& args : cases) {
+        const ProcessResult r = cli(args);
+        EXPECT_EQ(r.exitCode, 1) << (args.empty() ? "(none)" : args.back());
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+// "--save --info" forgot the path: the step name is not taken for a file name.
+TEST(Cli, AStepNameWhereAPathBelongsIsAUsageError) {
+    const std::string input = sharedMeshPath("gv-cube.off");
+    for (const char* step : {"--save", "--export-stl", "--export-stl-ascii", "--export-ply", "--export-points",
+                             "--snapshot"}) {
+        const ProcessResult r = cli({input, step, "--info"});
+        EXPECT_EQ(r.exitCode, 1) << step;
+        EXPECT_NE(r.err.find("not the step --info"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << step;
+        EXPECT_FALSE(std::filesystem::exists("--info")) << step;
+    }
+}
+
+// A decimation that stops above its target still succeeds, and says where it stopped.
+TEST(Cli, ADecimationThatStopsShortSaysSo) {
+    const ProcessResult shortOf = cli({sharedMeshPath("holes.off"), "--decimate", "4", "--info"});
+    EXPECT_EQ(shortOf.exitCode, 0);
+    EXPECT_EQ(shortOf.err, "tessary-cli: --decimate 4: stopped at 11 faces: no collapse left is allowed\n");
+    EXPECT_NE(shortOf.out.find("Faces: 11\n"), std::string::npos) << "--info runs after it";
+
+    const ProcessResult reached = cli({sharedMeshPath("cow.off"), "--decimate", "1000"});
+    EXPECT_EQ(reached.exitCode, 0);
+    EXPECT_EQ(reached.err, "");
+}
+
+TEST(Cli, HelpAndVersionExitZero) {
+    EXPECT_EQ(cli({"--help"}).exitCode, 0);
+    EXPECT_NE(cli({"--help"}).out.find("Usage: tessary-cli INPUT [STEP ...]"), std::string::npos);
+    const ProcessResult v = cli({"x.off", "--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out.rfind("tessary-cli ", 0), 0u);
+}
+
+TEST(Cli, UnreadableInputExitsTwoAndSaysWhy) {
+    ScratchDir dir;
+    writeFile(dir.file("short.off"), "OFF\n3 1 0\n0 0 0\n");
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {dir.file("missing.off"), "missing.off"},
+        {dir.path(), "folder"},
+        {dir.file("short.off"), "line 2"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = cli({c.path, "--info"});
+        EXPECT_EQ(r.exitCode, 2) << c.path;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << "--info ran after a failed open";
+    }
+}
+
+TEST(Cli, ARefusedStepStopsTheRun) {
+    ScratchDir dir;
+    const ProcessResult r =
+        cli({sharedMeshPath("gv-cube.off"), "--export-stl", dir.file("a.stl"), "--save", dir.file("b.off")});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("--export-stl"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not a triangle mesh"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.stl")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("b.off")));
+}
+
+TEST(Cli, AnUnwritableOutputExitsFour) {
+    ScratchDir dir;
+    const ProcessResult r = cli({sharedMeshPath("gv-tetra.off"), "--save", dir.file("no/dir/x.off")});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_NE(r.err.find("x.off"), std::string::npos) << r.err;
+}
+
+TEST(Cli, StepsRunLeftToRightAndShadingDecidesTheFormat) {
+    ScratchDir dir;
+    const ProcessResult r = cli({sharedMeshPath("gv-tetra.off"), "--save", dir.file("a.off"), "--smooth", "--save",
+                                 dir.file("b.off"), "--flat", "--save", dir.file("c.off")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("a.off")).substr(0, 4), "OFF\n");
+    EXPECT_EQ(readFile(dir.file("b.off")).substr(0, 5), "NOFF\n");
+    EXPECT_EQ(readFile(dir.file("c.off")), readFile(dir.file("a.off")));
+}
+
+TEST(Cli, OutputDoesNotFollowTheLocale) {
+    ScratchDir dir;
+    const std::vector<std::string> args{sharedMeshPath("gv-icosa.off"), "--info", "--save", dir.file("a.off")};
+    const ProcessResult plain = runProgram(TESSARY_CLI_PATH, args, {"LC_ALL=C"});
+    const std::string saved = readFile(dir.file("a.off"));
+    const ProcessResult comma = runProgram(TESSARY_CLI_PATH, args, {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+    ASSERT_EQ(plain.exitCode, 0);
+    ASSERT_EQ(comma.exitCode, 0);
+    EXPECT_EQ(plain.out, comma.out);
+    EXPECT_EQ(readFile(dir.file("a.off")), saved);
+    EXPECT_EQ(plain.out.find(','), plain.out.find(", "));  // commas only as separators
+}
+
+// Every export opens again as INPUT and describes the same mesh: same counts, bounds, kind,
+// and a closed mesh stays closed (STL by welding its corners).
+TEST(Cli, ExportsOpenAgainAsInput) {
+    ScratchDir dir;
+    struct Case {
+        const char* mesh;
+        const char* option;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"gv-icosa.off", "--export-stl", "i.stl"},     {"gv-icosa.off", "--export-stl-ascii", "ia.stl"},
+        {"gv-icosa.off", "--export-ply", "i.ply"},     {"gv-icosa.off", "--export-obj", "i.obj"},
+        {"gv-cube.off", "--export-ply", "c.ply"},      {"gv-cube.off", "--export-obj", "c.obj"},
+        {"holes.off", "--export-stl", "h.stl"},        {"polygon_mesh.off", "--export-obj", "p.obj"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult original = cli({sharedMeshPath(c.mesh), "--info", c.option, dir.file(c.file)});
+        ASSERT_EQ(original.exitCode, 0) << c.file << ": " << original.err;
+        const ProcessResult again = cli({dir.file(c.file), "--info"});
+        ASSERT_EQ(again.exitCode, 0) << c.file << ": " << again.err;
+        EXPECT_EQ(again.out, original.out) << c.file;
+    }
+    EXPECT_NE(cli({dir.file("i.stl"), "--info"}).out.find("Closed: yes"), std::string::npos);
+    EXPECT_NE(cli({dir.file("c.obj"), "--info"}).out.find("Kind: Quads"), std::string::npos);
+}
+
+TEST(Cli, ExportObjRefusesWithoutAFolderAndNeedsAPath) {
+    ScratchDir dir;
+    const ProcessResult r = cli({sharedMeshPath("gv-cube.off"), "--export-obj", dir.file("missing/c.obj")});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(cli({sharedMeshPath("gv-cube.off"), "--export-obj"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace tessary::test

@@ -1,0 +1,119 @@
+// tessary-cli --snapshot, run as a user runs it, with no X display: the picture's layout, the
+// default view showing the mesh on the background, colours from the profile, and exit 4
+// when there is no OpenGL at all.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+#include "io/bitmap_writer.h"
+
+namespace tessary {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string err;
+};
+
+// `environment` is prepended as VAR=value words; DISPLAY is always removed.
+CliRun runCli(const test::ScratchDir& dir, const std::string& environment, const std::string& args) {
+    const std::string errPath = dir.file("stderr.txt");
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" + dir.path() + "/config' " +
+                                environment + " '" TESSARY_CLI_PATH "' " + args + " 2>'" + errPath + "'";
+    const int raw = std::system(command.c_str());
+    CliRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = std::filesystem::exists(errPath) ? test::readFile(errPath) : "";
+    return r;
+}
+
+struct Bgr {
+    int b, g, r;
+};
+
+std::uint32_t le32(const std::string& f, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(f[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(f[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(f[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(f[at + 3])) << 24;
+}
+
+// Pixel (x, y) counted from the bottom left, as the file stores rows.
+Bgr pixel(const std::string& f, int width, int x, int y) {
+    const std::size_t at = 54 + static_cast<std::size_t>(bitmapRowBytes(width)) * static_cast<std::size_t>(y) +
+                           3 * static_cast<std::size_t>(x);
+    return {static_cast<unsigned char>(f[at]), static_cast<unsigned char>(f[at + 1]),
+            static_cast<unsigned char>(f[at + 2])};
+}
+
+const std::string kCube = test::sharedMeshPath("gv-cube.off");
+
+TEST(SnapshotCli, DrawsTheDefaultViewOnTheDefaultBackground) {
+    test::ScratchDir dir;
+    const std::string out = dir.file("cube.bmp");
+    const CliRun r = runCli(dir, "", "'" + kCube + "' --snapshot '" + out + "' --size 65x48");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string f = test::readFile(out);
+    ASSERT_EQ(f.size(), static_cast<std::size_t>(bitmapFileBytes(65, 48)));
+    EXPECT_EQ(le32(f, 18), 65u);
+    EXPECT_EQ(le32(f, 22), 48u);
+    // Corners: the grey background, 192 each.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{64, 47}}) {
+        const Bgr p = pixel(f, 65, x, y);
+        EXPECT_EQ(p.b, 192);
+        EXPECT_EQ(p.g, 192);
+        EXPECT_EQ(p.r, 192);
+    }
+    // Centre: the cube's front face, in the blue outside material with the white highlight
+    // of a face turned straight to the light.
+    const Bgr c = pixel(f, 65, 32, 24);
+    EXPECT_GT(c.b, c.r + 50);
+    EXPECT_GT(c.b, c.g + 50);
+}
+
+TEST(SnapshotCli, TakesTheColoursFromTheUsersProfile) {
+    test::ScratchDir dir;
+    std::filesystem::create_directories(dir.path() + "/config/Quillworks");
+    // Red background (0x0000FF) and a green outside material without highlight.
+    test::writeFile(dir.path() + "/config/Quillworks/Tessary.conf",
+                    "[Colors]\nBgColor=255\nOutsideAmbient=65280\nOutsideDiffuse=65280\nOutsideSpecular=0\n");
+    const std::string out = dir.file("cube.bmp");
+    const CliRun r = runCli(dir, "", "'" + kCube + "' --snapshot '" + out + "' --size 40x40");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string f = test::readFile(out);
+    const Bgr corner = pixel(f, 40, 0, 0);
+    EXPECT_EQ(corner.r, 255);
+    EXPECT_EQ(corner.g, 0);
+    EXPECT_EQ(corner.b, 0);
+    const Bgr centre = pixel(f, 40, 20, 20);
+    EXPECT_GT(centre.g, 200);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_EQ(centre.b, 0);
+}
+
+TEST(SnapshotCli, ExitsWith4AndSaysWhyWithoutOpenGL) {
+    test::ScratchDir dir;
+    const std::string out = dir.file("none.bmp");
+    // No EGL vendor library to be found: no OpenGL of any kind.
+    const CliRun r = runCli(dir, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json __EGL_VENDOR_LIBRARY_DIRS=/nonexistent",
+                         "'" + kCube + "' --snapshot '" + out + "'");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("OpenGL"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(SnapshotCli, ExitsWith4WhenThePictureCannotBeWritten) {
+    test::ScratchDir dir;
+    const CliRun r = runCli(dir, "", "'" + kCube + "' --snapshot '" + dir.file("no/such/folder.bmp") + "' --size 8x8");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_FALSE(r.err.empty());
+}
+
+}  // namespace
+}  // namespace tessary

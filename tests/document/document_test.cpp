@@ -1,0 +1,142 @@
+// The document's open, save and revert sequences, its derived values and the modified flag.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "document/tessary_doc.h"
+#include "support/test_support.h"
+
+namespace tessary::test {
+namespace {
+
+const char* kTetra = "OFF\n4 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3\n";
+
+TEST(MeshNameFromPath, TakesTheFileNameWithoutExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/cow.off", "cow"},   {"C:\\meshes\\cube.OFF", "cube"}, {"mixed/dir\\bunny.off", "bunny"},
+        {"plain", "plain"},           {"two.dots.off", "two.dots"},     {"/dir.d/noext", "noext"},
+    };
+    for (const auto& [path, name] : cases) {
+        EXPECT_EQ(meshNameFromPath(path), name) << path;
+    }
+}
+
+TEST(Document, OpensAFileAndRecordsWhatItIs) {
+    ScratchDir dir;
+    writeFile(dir.file("tetra.off"), kTetra);
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("tetra.off"))) << doc.lastError();
+    EXPECT_TRUE(doc.m_bHasMesh);
+    EXPECT_TRUE(doc.m_bRegular);
+    EXPECT_TRUE(doc.m_bClosed);
+    EXPECT_EQ(doc.m_strMeshName, "tetra");
+    EXPECT_EQ(doc.m_model.meshKind, MeshKind::Triangles);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.boundsCenter().x, 0.5);
+    EXPECT_EQ(doc.meshCentroid().y, 0.25);
+    EXPECT_EQ(doc.largestExtent(), 1.0);
+    EXPECT_MESH_VALID(doc.mesh());
+}
+
+TEST(Document, ABadFileLeavesAnEmptyDocumentAndAMissingOneLeavesItAlone) {
+    ScratchDir dir;
+    writeFile(dir.file("tetra.off"), kTetra);
+    writeFile(dir.file("bad.off"), "OFF\n3 1 0\n0 0 0\n");
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("tetra.off")));
+
+    EXPECT_FALSE(doc.OnOpenDocument(dir.file("missing.off")));
+    EXPECT_TRUE(doc.m_bHasMesh) << "an unopenable file must not empty the document";
+    EXPECT_EQ(doc.mesh().vertexCount(), 4);
+
+    EXPECT_FALSE(doc.OnOpenDocument(dir.file("bad.off")));
+    EXPECT_NE(doc.lastError().find("bad.off"), std::string::npos) << doc.lastError();
+    EXPECT_FALSE(doc.m_bHasMesh);
+    EXPECT_TRUE(doc.mesh().isEmpty());
+}
+
+TEST(Document, SavesOffWhenFlatAndNoffWhenSmooth) {
+    ScratchDir dir;
+    writeFile(dir.file("tetra.off"), kTetra);
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("tetra.off")));
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.DoSave(dir.file("flat.off")));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(readFile(dir.file("flat.off")).substr(0, 4), "OFF\n");
+
+    doc.m_model.setFlag(FlatShading, false);
+    ASSERT_TRUE(doc.DoSave(dir.file("smooth.off")));
+    EXPECT_EQ(readFile(dir.file("smooth.off")).substr(0, 5), "NOFF\n");
+    CTessaryDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(dir.file("smooth.off")));
+    EXPECT_EQ(again.mesh().faceCount(), 4);
+}
+
+TEST(Document, AFailedSaveKeepsTheDocumentModified) {
+    ScratchDir dir;
+    writeFile(dir.file("tetra.off"), kTetra);
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("tetra.off")));
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.DoSave(dir.file("no/such/dir/x.off")));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.lastError().empty());
+}
+
+TEST(Document, RevertRereadsAndKeepsTheMeshWhenTheFileIsGone) {
+    ScratchDir dir;
+    const std::string path = dir.file("tetra.off");
+    writeFile(path, kTetra);
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_FALSE(doc.canRevert()) << "nothing to revert before a change";
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.canRevert());
+    ASSERT_TRUE(doc.revert());
+    EXPECT_FALSE(doc.IsModified());
+
+    doc.SetModifiedFlag(true);
+    writeFile(path, "not a mesh");
+    EXPECT_FALSE(doc.revert());
+    EXPECT_TRUE(doc.m_bHasMesh);
+    EXPECT_EQ(doc.mesh().faceCount(), 4);
+    EXPECT_FALSE(doc.lastError().empty());
+    EXPECT_MESH_VALID(doc.mesh());
+}
+
+TEST(Document, RefusesExportsItCannotMake) {
+    ScratchDir dir;
+    CTessaryDoc empty;
+    EXPECT_EQ(empty.meshExportRefusal(), Refusal::NoMesh);
+    EXPECT_EQ(empty.stlExportRefusal(), Refusal::NoMesh);
+    writeFile(dir.file("quad.off"), "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n");
+    CTessaryDoc quad;
+    ASSERT_TRUE(quad.OnOpenDocument(dir.file("quad.off")));
+    EXPECT_EQ(quad.stlExportRefusal(), Refusal::NotTriangles);
+    EXPECT_EQ(quad.meshExportRefusal(), Refusal::None);
+}
+
+TEST(Document, OpensOtherFormatsAndRevertsFromThem) {
+    ScratchDir dir;
+    writeFile(dir.file("square.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("square.obj"))) << doc.lastError();
+    EXPECT_EQ(doc.m_fileFormat, MeshFileFormat::Obj);
+    EXPECT_EQ(doc.m_strMeshName, "square");
+    EXPECT_EQ(doc.m_model.meshKind, MeshKind::Quads);
+    EXPECT_FALSE(doc.m_bClosed);
+    ASSERT_TRUE(doc.perturb(0.5));
+    ASSERT_TRUE(doc.revert()) << doc.lastError();
+    EXPECT_EQ(vertexList(doc.mesh()).back()->position.x, 0.0);
+    EXPECT_MESH_VALID(doc.mesh());
+
+    // Saving makes the document an OFF document of the new file.
+    ASSERT_TRUE(doc.DoSave(dir.file("square.off")));
+    EXPECT_EQ(doc.m_fileFormat, MeshFileFormat::Off);
+    EXPECT_EQ(readFile(dir.file("square.obj")).substr(0, 2), "v ");
+}
+
+}  // namespace
+}  // namespace tessary::test

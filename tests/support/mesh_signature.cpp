@@ -1,0 +1,30 @@
+#include "support/mesh_signature.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+namespace tessary::test {
+
+std::string meshSignature(const Mesh& mesh) {
+    std::string s;
+    std::unordered_map<const Vertex*, int> number;
+    char buf[128];
+    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        const int n = static_cast<int>(number.size());
+        number[v] = n;
+        std::snprintf(buf, sizeof buf, "v %a %a %a\n", v->position.x, v->position.y, v->position.z);
+        s += buf;
+    }
+    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+        s += 'f';
+        const HalfEdge* h = f->halfEdge;
+        do {
+            s += ' ' + std::to_string(number.at(h->origin));
+            h = h->next;
+        } while (h != f->halfEdge);
+        s += '\n';
+    }
+    return s;
+}
+
+}  // namespace tessary::test
