@@ -115,6 +115,8 @@ public:
     // that ran: what it could not do in full ("stopped at 11 faces: no collapse left is
     // allowed"). Empty when the command did what was asked.
     const std::string& lastCommandMessage() const { return m_strCommandMessage; }
+    // The window forgets the message before each command, so that one never outlives its own.
+    void clearCommandMessage() { m_strCommandMessage.clear(); }
 
     // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
