@@ -31,6 +31,10 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Quillworks"));
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setApplicationVersion(QString::fromLatin1(tessary::programVersion()));
+#ifdef TESSARY_APP_ID
+    // The desktop entry this window belongs to: its icon and name in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSARY_APP_ID));
+#endif
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -5,16 +5,17 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 
+#include "app/main_frame.h"
+#include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/profile_qt.h"
-#include "ui/ui_services.h"
-#include "framework/wait_cursor.h"
-#include "ui/wait_cursor_qt.h"
-#include "app/main_frame.h"
-#include "document/tessary_doc.h"
 #include "ui/toolbar_icons_qt.h"
+#include "ui/ui_services.h"
+#include "ui/wait_cursor_qt.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -22,9 +23,32 @@ namespace tessary {
 namespace {
 
 constexpr const char* kOffFilter = "OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||";
+// Every format the document opens first, then one filter per format.
+#ifdef TESSARY_HAS_SCENE_IMPORT
+#define TESSARY_SCENE_PATTERNS ";*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds"
+#else
+#define TESSARY_SCENE_PATTERNS ""
+#endif
+constexpr const char* kOpenFilter =
+    "Meshes (*.off *.stl *.ply *.obj)|*.off;*.stl;*.ply;*.obj" TESSARY_SCENE_PATTERNS
+    "|OFF Meshes (*.OFF)|*.off|STL Files (*.stl)|*.stl|"
+    "PLY Files (*.ply)|*.ply|OBJ Files (*.obj)|*.obj|"
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    "Scenes (*.gltf *.glb *.3mf *.dae *.fbx *.3ds)|*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds|"
+#endif
+    "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
+constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe";
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// /dir/scan.stl -> /dir/scan.off
+std::string offPathBeside(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? path.substr(0, dot) : path) + ".off";
+}
 
 }  // namespace
 
@@ -39,22 +63,22 @@ CTessaryApp::~CTessaryApp() {
 CTessaryView& CTessaryApp::view() { return *m_frame->view(); }
 
 bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
-    setAppProfile(makeQtProfileStore());
-    installQtWaitCursor();
+    m_profile = makeQtProfileStore();
     loadRecentFiles();
     QApplication::setWindowIcon(applicationIcon());
 
     m_doc = std::make_unique<CTessaryDoc>();
+    m_doc->setWaitIndicator(&m_waitCursor);
     m_frame = std::make_unique<CMainFrame>(*this, *m_doc);
 
-    if (arguments.isEmpty()) {
-        m_doc->OnNewDocument();
-        documentShown();
-    } else if (!OpenDocumentFile(arguments.first())) {
-        return false;
-    }
+    m_doc->OnNewDocument();
+    documentShown();
     if (show) {
         m_frame->show();
+    }
+    // A file that does not read leaves the new document and says why; the window stays.
+    if (!arguments.isEmpty()) {
+        OpenDocumentFile(arguments.first());
     }
     return true;
 }
@@ -74,21 +98,34 @@ void CTessaryApp::OnFileNew() {
 }
 
 void CTessaryApp::OnFileOpen() {
-    if (!SaveModified()) {
-        return;
-    }
+    // The file is chosen and read before the save prompt: cancelling the dialog, or a file
+    // that does not read, must not have saved anything.
     std::string path;
-    if (chooseOpenFile(kOffFilter, path)) {
+    if (chooseOpenFile(kOpenFilter, path)) {
         OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
 
+bool CTessaryApp::OpenChosenFile(const QString& path) { return OpenDocumentFile(path); }
+
+void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
+    if (paths.isEmpty() || !OpenChosenFile(paths.first())) {
+        return;
+    }
+    if (paths.size() > 1) {
+        m_frame->statusBar()->showMessage(QStringLiteral("Opened %1, the first of the %2 files dropped")
+                                              .arg(QFileInfo(paths.first()).fileName())
+                                              .arg(paths.size()));
+    }
+}
+
 void CTessaryApp::OnOpenRecentFile(int index) {
-    if (index < 0 || index >= m_recentFiles.size() || !SaveModified()) {
+    if (index < 0 || index >= m_recentFiles.size()) {
         return;
     }
     const QString path = m_recentFiles[index];
-    if (!OpenDocumentFile(path)) {
+    OpenResult result = OpenResult::Opened;
+    if (!OpenDocumentFile(path, &result) && result == OpenResult::Unreadable) {
         // A file that is gone or no longer reads leaves the list, as it would on any desktop.
         m_recentFiles.removeAll(path);
         saveRecentFiles();
@@ -96,23 +133,39 @@ void CTessaryApp::OnOpenRecentFile(int index) {
     }
 }
 
-bool CTessaryApp::OpenDocumentFile(const QString& path) {
-    bool opened = false;
+bool CTessaryApp::OpenDocumentFile(const QString& path, OpenResult* result) {
+    const OpenResult r = openFile(path);
+    if (result != nullptr) {
+        *result = r;
+    }
+    return r == OpenResult::Opened;
+}
+
+CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Read into a document of its own: until the file has read completely, and the user has
+    // let the modified document go, the window keeps showing what it showed.
+    CTessaryDoc opened;
+    bool read = false;
     {
-        CWaitCursor wait;
-        opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
+        CWaitCursor wait(m_doc->waitIndicator());
+        read = opened.OnOpenDocument(localPath(absolute));
     }
-    if (opened) {
-        AddToRecentFileList(QFileInfo(path).absoluteFilePath());
+    if (!read) {
+        AfxMessageBox(opened.lastError());
+        return OpenResult::Unreadable;
     }
-    // A failed read has emptied the document: show it as the new, empty document it is.
-    if (opened || !m_doc->m_bHasMesh) {
-        documentShown();
+    if (!SaveModified()) {
+        return OpenResult::Cancelled;
     }
-    if (!opened) {
-        AfxMessageBox(m_doc->lastError());
+    m_doc->takeOpenedFile(opened);
+    const bool wireframeHidden = m_doc->hideWireframeForLargeMesh();
+    AddToRecentFileList(absolute);
+    documentShown();
+    if (wireframeHidden) {
+        m_frame->statusBar()->showMessage(QString::fromUtf8(kLargeMeshWireframeText));
     }
-    return opened;
+    return OpenResult::Opened;
 }
 
 bool CTessaryApp::DoSave(const QString& path) {
@@ -127,7 +180,9 @@ bool CTessaryApp::DoSave(const QString& path) {
 }
 
 void CTessaryApp::OnFileSave() {
-    if (m_doc->GetPathName().empty()) {
+    // A mesh opened from STL, PLY or OBJ has no OFF file yet; saving over the original would
+    // replace it with a file of another format.
+    if (m_doc->GetPathName().empty() || m_doc->m_fileFormat != MeshFileFormat::Off) {
         OnFileSaveAs();
         return;
     }
@@ -136,6 +191,9 @@ void CTessaryApp::OnFileSave() {
 
 void CTessaryApp::OnFileSaveAs() {
     std::string initial = m_doc->GetPathName().empty() ? m_doc->GetTitle() : m_doc->GetPathName();
+    if (!m_doc->GetPathName().empty() && m_doc->m_fileFormat != MeshFileFormat::Off) {
+        initial = offPathBeside(initial);  // NAME.off beside the original
+    }
     std::string path;
     if (!chooseSaveFile("off", initial, kOffFilter, path)) {
         return;

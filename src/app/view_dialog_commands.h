@@ -54,6 +54,7 @@ public:
     void OnUpdateExportStl(CCmdUI* pCmdUI);
     void OnExportPoints();
     void OnExportPly();
+    void OnExportObj();
     void OnUpdateExportMesh(CCmdUI* pCmdUI);
 
 private:

@@ -30,10 +30,12 @@ int main(int argc, char** argv) {
         return ExitOk;
     }
 #ifdef TESSARY_HAS_SNAPSHOT
-    installSnapshotRenderer();
+    const SnapshotRenderer snapshot = &renderSnapshot;
+#else
+    const SnapshotRenderer snapshot = nullptr;
 #endif
     try {
-        return runCommandLine(*cl, std::cout, std::cerr);
+        return runCommandLine(*cl, std::cout, std::cerr, snapshot);
     } catch (const std::bad_alloc&) {
         // The document refuses what it can foresee and catches the rest at each command;
         // this is the last guard, so that running out of memory never ends in an abort.

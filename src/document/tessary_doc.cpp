@@ -4,10 +4,11 @@
 #include <new>
 
 #include "framework/wait_cursor.h"
-#include "io/mesh_writers.h"
 #include "io/mesh_reader.h"
+#include "io/mesh_writers.h"
 #include "mesh/memory_budget.h"
 #include "mesh/mesh_copy.h"
+#include "mesh/mesh_transfer.h"
 
 namespace tessary {
 
@@ -17,6 +18,8 @@ const char* refusalText(Refusal r) {
             return "";
         case Refusal::NoMesh:
             return "no mesh is loaded";
+        case Refusal::NoFaces:
+            return "The mesh has no faces.";
         case Refusal::NotRegular:
             return "the mesh is not regular (it is not a consistently oriented manifold)";
         case Refusal::NotClosed:
@@ -27,6 +30,8 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
+        case Refusal::CoordinateOutOfRange:
+            return "a coordinate of the result would not be finite or would not fit a 32-bit float";
     }
     return "";
 }
@@ -54,6 +59,9 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    // The exports propose the mesh name: an emptied document has none of the old file's.
+    m_strFilePath.clear();
+    m_strMeshName = "None";
     CDocument::DeleteContents();
 }
 
@@ -72,6 +80,34 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     m_strMeshName = meshNameFromPath(path);
     m_bCanRevert = true;
     m_revertFormat = m_offFormat;
+}
+
+void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
+    DeleteContents();
+    moveMeshInto(opened.m_model.mesh, m_model.mesh);
+    m_model.meshKind = opened.m_model.meshKind;
+    m_bHasMesh = opened.m_bHasMesh;
+    m_offFormat = opened.m_offFormat;
+    m_bCanRevert = opened.m_bCanRevert;
+    m_revertFormat = opened.m_revertFormat;
+    m_strFilePath = opened.m_strFilePath;
+    m_strMeshName = opened.m_strMeshName;
+    m_meshFlags = opened.m_meshFlags;
+    m_fileFormat = opened.m_fileFormat;
+    m_bRegular = opened.m_bRegular;
+    m_bClosed = opened.m_bClosed;
+    m_model.meshChanged();
+    SetPathName(opened.GetPathName());
+    SetModifiedFlag(false);
+    opened.DeleteContents();
+}
+
+bool CTessaryDoc::hideWireframeForLargeMesh() {
+    if (mesh().faceCount() <= kLargeMeshFaces || !m_model.hasFlag(ShowWireframe)) {
+        return false;
+    }
+    m_model.setFlag(ShowWireframe, false);
+    return true;
 }
 
 bool CTessaryDoc::readMeshFile(const std::string& path) {
@@ -125,8 +161,16 @@ bool CTessaryDoc::writeOffFile(const std::string& path) {
     return true;
 }
 
+Refusal CTessaryDoc::saveRefusal() const {
+    return m_bHasMesh && mesh().vertexCount() > 0 ? Refusal::None : Refusal::NoMesh;
+}
+
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
-    CWaitCursor wait;
+    if (saveRefusal() != Refusal::None) {
+        setLastError("Cannot save " + path + ": there is no mesh to save");
+        return false;
+    }
+    CWaitCursor wait(waitIndicator());
     if (!writeOffFile(path)) {
         return false;
     }
@@ -234,6 +278,7 @@ bool CTessaryDoc::exportObj(const std::string& path) {
 bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
                                   const std::function<bool()>& operation) {
     m_strCommandMessage.clear();
+    m_lastCommandRefusal = Refusal::None;
     Mesh& mesh = m_model.mesh;
     Mesh kept;
     bool copied = false;
@@ -247,11 +292,10 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
         return operation();
     } catch (const std::bad_alloc&) {
     }
-    // Whatever the command built is freed with the mesh, and the copy takes its place; the
-    // memory just freed is what the copy's records and the message take.
+    // Whatever the command built is freed with the mesh, and the copy's records take its
+    // place without a single allocation.
     if (copied) {
-        mesh.clear();
-        copyMesh(kept, mesh);
+        moveMeshInto(kept, mesh);
         m_model.meshChanged();
     }
     m_strCommandMessage = refusal();
@@ -259,8 +303,23 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
 }
 
 void CTessaryDoc::finishMeshCommand() {
+    m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     SetModifiedFlag(true);
+}
+
+Refusal CTessaryDoc::meshCommandRefusal() const {
+    if (!m_bHasMesh) {
+        return Refusal::NoMesh;
+    }
+    // A point cloud: the schemes and tools have no faces to work from, and would leave a
+    // mesh the reader refuses (Doo-Sabin keeps no vertex at all).
+    return mesh().faceCount() == 0 ? Refusal::NoFaces : Refusal::None;
+}
+
+bool CTessaryDoc::refuse(Refusal r) {
+    m_lastCommandRefusal = r;
+    return false;
 }
 
 }  // namespace tessary

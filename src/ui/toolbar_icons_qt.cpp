@@ -91,28 +91,10 @@ QIcon toolbarIcon(unsigned commandId, QStyle* style) {
 }
 
 QIcon applicationIcon() {
+    // Rendered from the drawing the desktop shows for the installed program.
     QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
-        QPixmap p = blank(size);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.scale(size / 32.0, size / 32.0);
-        // Three faces of a cube, shaded like the view shows them, with their edges drawn.
-        const QPointF top[] = {{16, 3}, {29, 9}, {16, 15}, {3, 9}};
-        const QPointF left[] = {{3, 9}, {16, 15}, {16, 29}, {3, 23}};
-        const QPointF right[] = {{16, 15}, {29, 9}, {29, 23}, {16, 29}};
-        g.setPen(QPen(Qt::black, 1.0));
-        g.setBrush(QColor(90, 90, 230));
-        g.drawPolygon(top, 4);
-        g.setBrush(QColor(40, 40, 180));
-        g.drawPolygon(left, 4);
-        g.setBrush(QColor(20, 20, 120));
-        g.drawPolygon(right, 4);
-        g.drawLine(QPointF(9.5, 6), QPointF(22.5, 12));
-        g.drawLine(QPointF(9.5, 12), QPointF(9.5, 26));
-        g.drawLine(QPointF(22.5, 12), QPointF(22.5, 26));
-        icon.addPixmap(p);
-    }
+    icon.addFile(QStringLiteral(":/icons/tessary-48.png"), QSize(48, 48));
+    icon.addFile(QStringLiteral(":/icons/tessary-256.png"), QSize(256, 256));
     return icon;
 }
 

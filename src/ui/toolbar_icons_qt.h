@@ -9,7 +9,7 @@ class QStyle;
 namespace tessary {
 
 QIcon toolbarIcon(unsigned commandId, QStyle* style);
-// The application's icon: a small shaded polygon mesh.
+// The application's icon: a cube of refined faces, as the desktop shows the program.
 QIcon applicationIcon();
 
 }  // namespace tessary

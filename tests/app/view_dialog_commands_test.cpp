@@ -12,30 +12,31 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "ui/command_ids.h"
 #include "app/main_frame.h"
 #include "app/tessary_app.h"
+#include "io/bitmap_writer.h"
+#include "render/model_display_list.h"
+#include "support/test_support.h"
+#include "ui/chooser_answers.h"
+#include "ui/command_ids.h"
+#include "ui/dialog_driver.h"
+#include "ui/dialog_exchange.h"
+#include "ui/file_filter_qt.h"
+#include "ui/integer_value_dlg.h"
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
 #include "ui/mesh_info_dlg.h"
-#include "ui/dialog_driver.h"
-#include "support/test_support.h"
-#include "ui/chooser_answers.h"
-#include "ui/dialog_exchange.h"
-#include "ui/file_filter_qt.h"
-#include "ui/ui_services.h"
-#include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
-#include "io/bitmap_writer.h"
-#include "render/model_display_list.h"
-#include "viewer/tessary_view.h"
+#include "ui/ui_services.h"
 #include "ui/viewing_dlg.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -255,19 +256,23 @@ private slots:
         CTessaryView& view = app->view();
         const Camera before = view.m_camera;
         QString shown;
+        bool stayedOpen = false;
+        QString kept;
         whenModal<CViewingDlg>([&](CViewingDlg* d) {
             typeInto(d, field.toLatin1().constData(), value);
             if (field == "upZ") {
                 typeInto(d, "upY", "0");
             }
-            whenModal<QMessageBox>([&shown](QMessageBox* box) {
-                shown = box->text();
-                box->accept();
-            });
-            pressOk(d);
+            shown = pressOkExpectingMessage(d);
+            // The refusal comes before the dialog closes: it is still up with what was typed.
+            stayedOpen = d->isVisible();
+            kept = editText(d, field.toLatin1().constData());
+            pressCancel(d);
         });
         app->frame().runCommand(ID_VIEWING_SET);
-        QTRY_COMPARE(shown, message);
+        QCOMPARE(shown, message);
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, value);
         QVERIFY(sameVectors(view.m_camera.from, before.from));
         QVERIFY(sameVectors(view.m_camera.up, before.up));
         QCOMPARE(view.m_camera.viewAngle, before.viewAngle);
@@ -552,6 +557,7 @@ private slots:
         QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl" << "STL File (*.stl *.STL)";
         QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts" << "Point Cloud File (*.pts *.PTS)";
         QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply" << "PLY File (*.ply *.PLY)";
+        QTest::newRow("OBJ") << unsigned(ID_EXPORT_OBJ) << "obj" << "OBJ File (*.obj *.OBJ)";
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures() {
@@ -619,6 +625,54 @@ private slots:
         app->frame().runCommand(ID_EXPORT_STL_BINARY);
         QCOMPARE(offered, QStringLiteral("gv-tetra"));
         QVERIFY(QFileInfo(typed + ".stl").size() > 0);
+    }
+
+    // --- other formats ---
+
+    void openOffersEveryMeshFormatFirstAndOpensAnStl() {
+        ScratchDir dir;
+        const std::string stl = dir.file("scan.stl");
+        {
+            auto source = startProgram({sharedMesh("gv-icosa.off")});
+            QVERIFY(source);
+            QVERIFY(source->document().exportStlBinary(stl));
+        }
+        auto app = startProgram({});
+        QVERIFY(app);
+        ChooserAnswers chooser;
+        chooser.choose(stl);
+        app->frame().runCommand(ID_FILE_OPEN);
+        QVERIFY(shownFilter(chooser.requests.at(0)).startsWith("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ"));
+        QVERIFY(app->document().m_bHasMesh);
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
+        QVERIFY(app->document().m_bClosed);  // the welded icosahedron
+        QVERIFY(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")));
+    }
+
+    // The original is never overwritten in another format: Save asks for NAME.off beside it.
+    void savingAMeshFromAnotherFormatAsksForAnOffName() {
+        ScratchDir dir;
+        const std::string obj = dir.file("part.obj");
+        const std::string text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+        writeFile(obj, text);
+        auto app = startProgram({QString::fromStdString(obj)});
+        QVERIFY(app);
+        ChooserAnswers chooser;
+        chooser.choose(dir.file("part.off"));
+        app->frame().runCommand(ID_FILE_SAVE);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        QVERIFY(chooser.requests[0].kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(chooser.requests[0].initialName, dir.file("part.off"));
+        QCOMPARE(chooser.requests[0].defaultExtension, std::string("off"));
+        QVERIFY(std::filesystem::exists(dir.file("part.off")));
+        QCOMPARE(readFile(obj), text);
+        QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Off);
+        QCOMPARE(app->document().GetPathName(), dir.file("part.off"));
+        // Now an OFF document: Save writes in place, without asking.
+        std::filesystem::remove(dir.file("part.off"));
+        app->frame().runCommand(ID_FILE_SAVE);
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        QVERIFY(std::filesystem::exists(dir.file("part.off")));
     }
 };
 

@@ -14,14 +14,15 @@
 #include <QSurfaceFormat>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <clocale>
 #include <functional>
 
+#include "app/main_frame.h"
+#include "document/tessary_doc.h"
+#include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/file_filter_qt.h"
-#include "app/main_frame.h"
-#include "ui/chooser_answers.h"
-#include "document/tessary_doc.h"
 #include "viewer/tessary_view.h"
 #include "window_fixtures.h"
 
@@ -68,6 +69,9 @@ void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to) {
 
 double eyeDistance(const Camera& c) { return (c.from - c.at).length(); }
 
+// The title as the window system shows it: the modified marker resolved.
+QString shownTitle(const QWidget& window) { return window.windowHandle()->title(); }
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -93,13 +97,13 @@ private slots:
     void menusHaveTheirTextsInOrder();
     void statusBarShowsPromptOfHighlightedItem();
     void revertRereadsTheFileAndRefitsTheView();
-    void badFileShowsErrorAndLeavesEmptyDocument();
+    void badFileShowsErrorAndKeepsTheDocument();
     void saveWritesOffWhenFlatAndNoffWhenSmooth();
     void secondFileResetsCameraAndMode();
     void failedSaveReportsAndKeepsTheDocument();
     void saveOverAReadOnlyFileIsRefused();
     void closingAModifiedDocumentAsksFirst();
-    void badFileOnTheCommandLineEndsStartUp();
+    void badFileOnTheCommandLineLeavesTheWindowOpen();
     void fileFiltersListBothLetterCases();
     void recentFileOpensLikeFileOpen();
     void openAndSaveAsTakeTheChoosersAnswer();
@@ -269,8 +273,8 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
     static const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>> rules = {
         {ID_FILE_NEW, [](const DocFacts&) { return true; }},
         {ID_FILE_OPEN, [](const DocFacts&) { return true; }},
-        {ID_FILE_SAVE, [](const DocFacts&) { return true; }},
-        {ID_FILE_SAVE_AS, [](const DocFacts&) { return true; }},
+        {ID_FILE_SAVE, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_FILE_SAVE_AS, [](const DocFacts& f) { return f.hasMesh; }},  // an empty file would not read back
         {ID_FILE_REVERT, [](const DocFacts&) { return false; }},  // nothing modified yet
         {ID_APP_EXIT, [](const DocFacts&) { return true; }},
         {ID_EDIT_UNDO, [](const DocFacts&) { return false; }},
@@ -305,6 +309,7 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_TOOLS_NORMALIZE, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_POINTS, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_PLY, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_EXPORT_OBJ, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEWING_SET, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_DEFAULT, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_ONE, [](const DocFacts& f) { return f.hasMesh; }},
@@ -486,7 +491,7 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
-                               "Mesh to Point &Cloud... | Mesh to &PLY..."));
+                               "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize"));
     QCOMPARE(menus[6], QString("&About Tessary..."));
 }
@@ -523,7 +528,9 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
     QVERIFY(frame.action(ID_FILE_REVERT)->isEnabled());
     view.m_viewSlots[1].from = Vector3(9, 9, 9);
 
+    answerNextMessageBox(QMessageBox::Yes);
     QVERIFY(frame.runCommand(ID_FILE_REVERT));
+    QCOMPARE(takeAnsweredText(), QString("Revert to the saved file? Changes since the last save are lost."));
     QVERIFY(!doc.IsModified());
     QVERIFY(!frame.action(ID_FILE_REVERT)->isEnabled());
     verifyHeadOnColour(centrePixel(picture(*app)), 2);  // outside again: the file's orientation
@@ -532,24 +539,26 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
     QCOMPARE(view.m_cameraMode, CameraMode::Free);         // the mode is kept
 }
 
-void WindowTest::badFileShowsErrorAndLeavesEmptyDocument() {
+void WindowTest::badFileShowsErrorAndKeepsTheDocument() {
     const QString good = fixtures->write("cube.off", kCubeOff);
     const QString bad = fixtures->write("bad.off", "OFF\n3 1 0\n0 0 0\n1 0 zero\n0 1 0\n3 0 1 2\n");
     auto app = startApp(good);
     QVERIFY(app);
+    CTessaryDoc& doc = app->document();
+    mirrorInX(doc);
+    const QImage before = picture(*app);
+    // The file is read before anything is asked: no save prompt, only the reason.
     answerNextMessageBox();
     QVERIFY(!app->OpenDocumentFile(bad));
     const QString message = takeAnsweredText();
-    QVERIFY2(message.contains("bad.off"), qPrintable(message));
-    CTessaryDoc& doc = app->document();
-    QVERIFY(!doc.m_bHasMesh);
-    QVERIFY(doc.mesh().isEmpty());
-    QCOMPARE(QString::fromStdString(doc.GetTitle()), QString("Untitled"));
-    QCOMPARE(app->frame().windowTitle(), QString("Untitled - Tessary"));
-    app->frame().updateCommandStates();
-    QVERIFY(!app->frame().action(ID_VIEW_MESH_INFO)->isEnabled());
-    QCOMPARE(pixelsUnlike(picture(*app), kBackground, 0), 0);
-    QVERIFY(!app->recentFiles().contains(bad));
+    QVERIFY2(message.contains("bad.off") && message.contains("line 4"), qPrintable(message));
+    QVERIFY(doc.m_bHasMesh);
+    QCOMPARE(doc.mesh().faceCount(), 6);
+    QVERIFY(doc.IsModified());
+    QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
+    QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
+    QCOMPARE(picture(*app), before);
+    QVERIFY(!app->recentFiles().contains(QFileInfo(bad).absoluteFilePath()));
 }
 
 void WindowTest::saveWritesOffWhenFlatAndNoffWhenSmooth() {
@@ -567,7 +576,7 @@ void WindowTest::saveWritesOffWhenFlatAndNoffWhenSmooth() {
     QVERIFY(app->DoSave(flat));
     QCOMPARE(firstLine(flat), QString("OFF"));
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("flat"));
-    QCOMPARE(frame.windowTitle(), QString("flat.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("flat.off - Tessary"));
 
     QVERIFY(frame.runCommand(ID_VIEW_SMOOTH));
     QVERIFY(frame.runCommand(ID_FILE_SAVE));  // Save goes to the document's own file
@@ -608,7 +617,7 @@ void WindowTest::failedSaveReportsAndKeepsTheDocument() {
     QVERIFY(!takeAnsweredText().isEmpty());
     QVERIFY(doc.IsModified());
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
-    QCOMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
     QVERIFY(doc.canRevert());
 }
 
@@ -646,12 +655,14 @@ void WindowTest::closingAModifiedDocumentAsksFirst() {
     QVERIFY(!takeAnsweredText().isEmpty());
 }
 
-void WindowTest::badFileOnTheCommandLineEndsStartUp() {
+void WindowTest::badFileOnTheCommandLineLeavesTheWindowOpen() {
     const QString bad = fixtures->write("notoff.off", "PLY\n");
     CTessaryApp app;
     answerNextMessageBox();
-    QVERIFY(!app.InitInstance({bad}, false));
+    QVERIFY(app.InitInstance({bad}, false));
     QVERIFY2(takeAnsweredText().contains("notoff.off"), "the box names the file");
+    QVERIFY(!app.document().m_bHasMesh);
+    QCOMPARE(QString::fromStdString(app.document().GetTitle()), QString("Untitled"));
 }
 
 void WindowTest::fileFiltersListBothLetterCases() {
@@ -674,7 +685,7 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     QVERIFY(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"));
     QVERIFY(frame.runCommand(ID_FILE_MRU_FIRST + 1));
     QCOMPARE(int(app->document().m_model.meshKind), int(MeshKind::Quads));
-    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
     QVERIFY(app->recentFiles().first().endsWith("cube.off"));
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
@@ -696,9 +707,18 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     QVERIFY(frame.runCommand(ID_FILE_OPEN));
     QCOMPARE(chooser.requests.size(), std::size_t(2));
     QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
-    QCOMPARE(qtFileFilter(chooser.requests[1].filter), QString("OFF Meshes (*.off *.OFF);;All Files (*)"));
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    const QString scenes = " *.gltf *.GLTF *.glb *.GLB *.3mf *.3MF *.dae *.DAE *.fbx *.FBX *.3ds *.3DS";
+    const QString sceneFilter = "Scenes (" + scenes.mid(1) + ");;";
+#else
+    const QString scenes, sceneFilter;
+#endif
+    QCOMPARE(qtFileFilter(chooser.requests[1].filter),
+             "Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ" + scenes + ");;OFF Meshes (*.off *.OFF);;"
+             "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;" + sceneFilter +
+                 "All Files (*)");
     QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
-    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
 
     // Save As offers the document's own path and the OFF extension, and writes where it is told.
     const QString copy = fixtures->path("copy.off");
@@ -709,7 +729,7 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     QCOMPARE(QString::fromStdString(saveAs.initialName), QFileInfo(cube).absoluteFilePath());
     QCOMPARE(saveAs.defaultExtension, std::string("off"));
     QVERIFY(QFileInfo(copy).size() > 0);
-    QCOMPARE(frame.windowTitle(), QString("copy.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("copy.off - Tessary"));
 }
 
 void WindowTest::profileColoursShowAtStartUp() {

@@ -58,8 +58,10 @@ TEST(MemorySafety, AGrowingCommandThatCannotFitIsRefusedAndTheMeshKept) {
             if (doc.subdivide(SubdivisionScheme::Loop)) {
                 return 12;
             }
-            if (doc.lastCommandMessage() !=
-                "Not enough memory: Loop subdivision would make 10,387,456 faces, about 3.3 GB") {
+            // The size follows the records' layout; the face count follows the scheme.
+            const std::string& said = doc.lastCommandMessage();
+            if (said.rfind("Not enough memory: Loop subdivision would make 10,387,456 faces, about ", 0) != 0 ||
+                said.substr(said.size() - 3) != " GB") {
                 return 13;
             }
             // (Not the invariant checker: its tables for 2.6 million faces do not fit beside.)
@@ -97,9 +99,13 @@ TEST(MemorySafety, TheCommandLineRefusesWithExitThree) {
         },
         kTwoGiB);
     EXPECT_EQ(status, 3);
-    EXPECT_EQ(readFile(errPath),
-              "tessary-cli: --subdivide loop: Not enough memory: Loop subdivision would make 10,387,456 faces, about "
-              "3.3 GB\n");
+    const std::string said = readFile(errPath);
+    EXPECT_EQ(said.rfind("tessary-cli: --subdivide loop: Not enough memory: Loop subdivision would make 10,387,456 "
+                         "faces, about ",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(said.substr(said.size() - 4), " GB\n") << said;
 }
 
 }  // namespace

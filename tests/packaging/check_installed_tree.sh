@@ -40,7 +40,9 @@ out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $ou
 [ -z "$out" ] || fail "desktop-file-validate warns: $out"
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry's Icon is not $app_id"
 grep -qx 'Exec=tessary %f' "$desktop" || fail "the desktop entry does not run 'tessary %f'"
-grep -q '^MimeType=.*model/x-geomview-off;' "$desktop" || fail "the desktop entry does not claim OFF files"
+for type in model/x-geomview-off model/stl model/obj model/x-ply; do
+  grep -q "^MimeType=.*$type;" "$desktop" || fail "the desktop entry does not claim $type"
+done
 
 out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
 
