@@ -63,6 +63,17 @@ bool mayWriteFolder(const std::string& folder) {
 }  // namespace
 
 bool resolveOutputTarget(const std::string& path, OutputTarget& target, std::string& error) {
+    // A device or a pipe, however it is reached (/dev/stdout leads through /proc to a name
+    // such as "pipe:[1234]" that is no path at all), is written where the kernel finds it.
+    struct stat end {};
+    if (::stat(path.c_str(), &end) == 0 && !S_ISREG(end.st_mode) && !S_ISDIR(end.st_mode)) {
+        target.path = path;
+        target.folder = folderOf(path);
+        target.name = nameOf(path);
+        target.method = SaveMethod::Direct;
+        target.existing = end;
+        return true;
+    }
     std::string current = path;
     for (int hops = 0;; ++hops) {
         struct stat st {};
