@@ -24,6 +24,10 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
+        case Refusal::NothingToUndo:
+            return "Nothing to undo.";
+        case Refusal::NothingToRedo:
+            return "Nothing to redo.";
     }
     return "";
 }
@@ -51,6 +55,7 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    resetHistory();
     CDocument::DeleteContents();
 }
 
@@ -118,6 +123,7 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
     m_offFormat = m_model.hasFlag(FlatShading) ? OffPlain : OffHasNormals;
     m_revertFormat = m_offFormat;
     m_fileFormat = MeshFileFormat::Off;
+    m_savedStateId = m_stateId;
     SetModifiedFlag(false);
     return true;
 }
@@ -131,6 +137,7 @@ bool CTessaryDoc::revert() {
         setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         return false;
     }
+    resetHistory();
     SetModifiedFlag(false);
     return true;
 }
@@ -211,11 +218,6 @@ bool CTessaryDoc::exportObj(const std::string& path) {
         return false;
     }
     return true;
-}
-
-void CTessaryDoc::finishMeshCommand() {
-    m_model.meshChanged();
-    SetModifiedFlag(true);
 }
 
 }  // namespace tessary

@@ -30,6 +30,29 @@ bool needsClosed(SubdivisionScheme scheme) {
     return scheme == SubdivisionScheme::Butterfly || scheme == SubdivisionScheme::DooSabin;
 }
 
+// The command as the Edit menu names it, from the Subdivision menu's tip.
+const char* schemeCommandName(SubdivisionScheme scheme) {
+    switch (scheme) {
+        case SubdivisionScheme::FourSplit:
+            return "4-Split";
+        case SubdivisionScheme::NineSplit:
+            return "9-Split";
+        case SubdivisionScheme::PnSplit:
+            return "PN-Split";
+        case SubdivisionScheme::Loop:
+            return "Loop Subdivision";
+        case SubdivisionScheme::Butterfly:
+            return "Butterfly Subdivision";
+        case SubdivisionScheme::CatmullClark:
+            return "Catmull-Clark Subdivision";
+        case SubdivisionScheme::DooSabin:
+            return "Doo-Sabin Subdivision";
+        case SubdivisionScheme::QuadSplit:
+            return "Quad-Split";
+    }
+    return "Subdivision";
+}
+
 }  // namespace
 
 Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
@@ -55,6 +78,7 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         return false;
     }
     CWaitCursor wait;
+    rememberState(schemeCommandName(scheme), false);
     Subdivider subdivider;
     if (!subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme))) {
         return false;

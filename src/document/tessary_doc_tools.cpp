@@ -39,6 +39,7 @@ bool CTessaryDoc::decimate(int target) {
         return false;
     }
     CWaitCursor wait;
+    rememberState("Decimate", false);
     Decimator decimator(m_model.mesh);
     decimator.run(target);
     m_model.mesh.updateGeometry();
@@ -53,6 +54,7 @@ bool CTessaryDoc::perturb(double limit) {
         return false;
     }
     CWaitCursor wait;
+    rememberState("Perturb", true);
     DocumentRandom random(*this);
     perturbVertices(m_model.mesh, limit, random);
     m_model.mesh.updateGeometry();
@@ -64,6 +66,7 @@ bool CTessaryDoc::normalize() {
     if (vertexToolRefusal() != Refusal::None) {
         return false;
     }
+    rememberState("Normalize", true);
     normalizeVertices(m_model.mesh);
     m_model.mesh.updateGeometry();
     finishMeshCommand();
@@ -75,6 +78,7 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
     if (vertexToolRefusal() != Refusal::None) {
         return false;
     }
+    rememberState("Matrix Transform", true);
     transformVertices(m_model.mesh, row0, row1, row2, translation);
     m_model.mesh.updateGeometry();
     finishMeshCommand();
@@ -93,6 +97,7 @@ bool CTessaryDoc::tessellate() {
         return false;
     }
     CWaitCursor wait;
+    rememberState("Tessellate", false);
     tessellateMesh(m_model.mesh);
     Mesh& mesh = m_model.mesh;
     mesh.updateGeometry();
