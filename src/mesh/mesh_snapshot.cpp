@@ -34,10 +34,10 @@ std::int32_t indexOf(const R* r) {
     return r == nullptr ? PackedMesh::kNull : static_cast<std::int32_t>(workToInt(r->work) - 1);
 }
 
-void putVector(std::vector<double>& out, const Vector3& v) {
-    out.push_back(v.x);
-    out.push_back(v.y);
-    out.push_back(v.z);
+void putVector(double* out, const Vector3& v) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
 }
 
 Vector3 getVector(const std::vector<double>& in, std::size_t i) { return {in[3 * i], in[3 * i + 1], in[3 * i + 2]}; }
@@ -81,26 +81,32 @@ PackedMesh packMesh(Mesh& mesh) {
     const std::size_t nv = listLength(mesh.vertices);
     const std::size_t nh = listLength(mesh.halfEdges);
     const std::size_t nf = listLength(mesh.faces);
-    p.vertexPositions.reserve(3 * nv);
-    p.vertexNormals.reserve(3 * nv);
-    p.vertexHalfEdges.reserve(nv);
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        putVector(p.vertexPositions, v->position);
-        putVector(p.vertexNormals, v->normal);
-        p.vertexHalfEdges.push_back(indexOf(v->halfEdge));
+    p.halfEdgeLinks.resize(4 * nh);
+    std::int32_t* links = p.halfEdgeLinks.data();
+    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext, links += 4) {
+        links[0] = indexOf(h->twin);
+        links[1] = indexOf(h->next);
+        links[2] = mesh.isOutside(h->face) ? PackedMesh::kOutside : indexOf(h->face);
+        links[3] = indexOf(h->origin);
     }
-    p.halfEdgeLinks.reserve(4 * nh);
-    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
-        p.halfEdgeLinks.push_back(indexOf(h->twin));
-        p.halfEdgeLinks.push_back(indexOf(h->next));
-        p.halfEdgeLinks.push_back(mesh.isOutside(h->face) ? PackedMesh::kOutside : indexOf(h->face));
-        p.halfEdgeLinks.push_back(indexOf(h->origin));
+    // Vertices and faces are named only by half-edges, so their numbers can go as they are read.
+    p.vertexPositions.resize(3 * nv);
+    p.vertexNormals.resize(3 * nv);
+    p.vertexHalfEdges.resize(nv);
+    std::size_t i = 0;
+    for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext, ++i) {
+        putVector(&p.vertexPositions[3 * i], v->position);
+        putVector(&p.vertexNormals[3 * i], v->normal);
+        p.vertexHalfEdges[i] = indexOf(v->halfEdge);
+        v->work = nullptr;
     }
-    p.faceHalfEdges.reserve(nf);
-    p.faceNormals.reserve(3 * nf);
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        p.faceHalfEdges.push_back(indexOf(f->halfEdge));
-        putVector(p.faceNormals, f->normal);
+    p.faceHalfEdges.resize(nf);
+    p.faceNormals.resize(3 * nf);
+    i = 0;
+    for (Face* f = mesh.faces; f != nullptr; f = f->listNext, ++i) {
+        p.faceHalfEdges[i] = indexOf(f->halfEdge);
+        putVector(&p.faceNormals[3 * i], f->normal);
+        f->work = nullptr;
     }
     p.outsideHalfEdge = indexOf(mesh.outside.halfEdge);
     p.outsideNormal = mesh.outside.normal;
@@ -110,10 +116,7 @@ PackedMesh packMesh(Mesh& mesh) {
     p.boundsMin = mesh.boundsMin;
     p.boundsMax = mesh.boundsMax;
     p.positionSum = mesh.positionSum;
-
-    clearWork(mesh.vertices);
     clearWork(mesh.halfEdges);
-    clearWork(mesh.faces);
     return p;
 }
 
