@@ -52,13 +52,18 @@ void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
     m_bPending = true;
 }
 
+void CTessaryDoc::dropPendingState() {
+    m_pending = HistoryEntry();
+    m_bPending = false;
+}
+
 void CTessaryDoc::finishMeshCommand() {
+    m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     m_stateId = m_nextStateId++;
     if (m_bPending) {
         m_history.record(std::move(m_pending));
-        m_pending = HistoryEntry();
-        m_bPending = false;
+        dropPendingState();
         m_bHistoryOff = false;
     }
     SetModifiedFlag(true);
@@ -83,7 +88,7 @@ bool CTessaryDoc::stepHistory(bool forward) {
     if (forward ? !m_history.canRedo() : !m_history.canUndo()) {
         return false;
     }
-    CWaitCursor wait;
+    CWaitCursor wait(waitIndicator());
     // The present state goes the other way first: if it cannot be packed, nothing changes.
     HistoryEntry back;
     try {

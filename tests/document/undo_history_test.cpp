@@ -226,6 +226,19 @@ TEST_F(HistoryTest, OpenNewAndRevertClearTheHistory) {
     EXPECT_TRUE(doc_.canUndo());
 }
 
+TEST_F(HistoryTest, ACommandThatDoesNotRunKeepsNoStateAndLeavesTheRedoStates) {
+    ASSERT_TRUE(open(test::sharedMeshPath("gv-octa.off")));
+    ASSERT_TRUE(doc_.normalize());
+    ASSERT_TRUE(doc_.undo());
+    const std::string before = saved();
+    EXPECT_FALSE(doc_.perturb(1e39));
+    EXPECT_EQ(doc_.lastCommandRefusal(), Refusal::CoordinateOutOfRange);
+    EXPECT_FALSE(doc_.canUndo());
+    EXPECT_TRUE(doc_.canRedo());
+    EXPECT_FALSE(doc_.IsModified());
+    EXPECT_TRUE(saved() == before);
+}
+
 TEST_F(HistoryTest, KeepsToItsBudgetDroppingTheOldestStateFirst) {
     ASSERT_TRUE(open(test::sharedMeshPath("sphere966.off")));
     const Mesh& m = doc_.mesh();
