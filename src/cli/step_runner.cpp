@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "document/history_settings.h"
 #include "document/mesh_info.h"
 
 namespace tessary::cli {
@@ -95,7 +96,7 @@ public:
             case StepKind::Redo:
                 return command(s, doc_.redoRefusal(), [&] { return doc_.redo(); });
             case StepKind::HistoryMb:
-                doc_.setHistoryBudget(static_cast<std::uint64_t>(s.integer) * 1000000u);
+                doc_.setHistoryBudget(historyBudgetBytes(static_cast<int>(s.integer)));
                 return ExitOk;
         }
         return ExitOk;

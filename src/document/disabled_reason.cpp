@@ -51,4 +51,11 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
     return {};
 }
 
+std::string undoDisabledReason(const CTessaryDoc& doc) {
+    if (doc.historyOff()) {
+        return "The mesh is too large for the undo history's memory: the last command cannot be undone";
+    }
+    return "Nothing to undo";
+}
+
 }  // namespace tessary
