@@ -1,5 +1,5 @@
 // Opening the same closed triangle mesh in each format Tessary reads: file size, seconds to
-// read and build (best of three), and the ratio to OFF. STL includes welding the corners.
+// read and build (best of five), and the ratio to OFF. STL includes welding the corners.
 // Usage: mesh_formats_bench [FACES] [FOLDER]   (default 1000000, the system's temporary folder)
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@ namespace {
 
 double bestReadSeconds(const std::string& path, int& faces) {
     double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         Mesh mesh;
         MeshFlags flags{};
         MeshFileKind kind;

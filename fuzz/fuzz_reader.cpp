@@ -9,6 +9,7 @@
 #include "io/mesh_reader.h"
 #include "io/obj_reader.h"
 #include "io/ply_reader.h"
+#include "io/scene_reader.h"
 #include "io/stl_reader.h"
 #include "mesh/mesh_validation.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace tessary;
 
-enum class Reader { Off, Stl, Ply, Obj, Any };
+enum class Reader { Off, Stl, Ply, Obj, Scene, Any };
 
 bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError& error) {
     IndexedPolygons polygons;
@@ -39,6 +40,17 @@ bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, Mes
         case Reader::Obj:
             ok = readObjData(data, size, polygons, &error);
             break;
+        case Reader::Scene: {
+#ifdef TESSARY_HAS_SCENE_IMPORT
+            // The first byte picks the importer, so one corpus reaches all of them.
+            static const char* const names[] = {"in.gltf", "in.glb", "in.3mf", "in.dae", "in.fbx", "in.3ds"};
+            const char* name = names[size > 0 ? static_cast<unsigned char>(data[0]) % 6 : 0];
+            ok = importSceneInThisProcess(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0, name, polygons, &error);
+#else
+            return false;
+#endif
+            break;
+        }
     }
     if (!ok) {
         return false;

@@ -24,9 +24,19 @@ namespace {
 
 constexpr const char* kOffFilter = "OFF Meshes (*.OFF)|*.off|All Files (*.*)|*.*||";
 // Every format the document opens first, then one filter per format.
+#ifdef TESSARY_HAS_SCENE_IMPORT
+#define TESSARY_SCENE_PATTERNS ";*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds"
+#else
+#define TESSARY_SCENE_PATTERNS ""
+#endif
 constexpr const char* kOpenFilter =
-    "Meshes (*.off *.stl *.ply *.obj)|*.off;*.stl;*.ply;*.obj|OFF Meshes (*.OFF)|*.off|STL Files (*.stl)|*.stl|"
-    "PLY Files (*.ply)|*.ply|OBJ Files (*.obj)|*.obj|All Files (*.*)|*.*||";
+    "Meshes (*.off *.stl *.ply *.obj)|*.off;*.stl;*.ply;*.obj" TESSARY_SCENE_PATTERNS
+    "|OFF Meshes (*.OFF)|*.off|STL Files (*.stl)|*.stl|"
+    "PLY Files (*.ply)|*.ply|OBJ Files (*.obj)|*.obj|"
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    "Scenes (*.gltf *.glb *.3mf *.dae *.fbx *.3ds)|*.gltf;*.glb;*.3mf;*.dae;*.fbx;*.3ds|"
+#endif
+    "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -12,7 +12,8 @@ const ProgramHelp& cliHelp() {
             "INPUT is a mesh file: OFF (OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF, STCNOFF or nOFF, "
             "with comments, blank lines, colours after the positions, or no keyword at all), STL (binary "
             "or ASCII; corners at the same point become one vertex), PLY (ascii, binary_little_endian or "
-            "binary_big_endian) or OBJ (polygons kept as they are). The format is read from the file "
+            "binary_big_endian), OBJ (polygons kept as they are), or a scene file of glTF/GLB, 3MF, Collada, "
+            "FBX or 3DS (every mesh of the scene as one mesh, where the build has the scene importer). The format is read from the file "
             "where it says so, otherwise from its extension. Each step is the command of the same name in the Tessary window, run on the "
             "same document, so a file written here holds the very bytes the window would write.",
             "Every argument is checked before INPUT is opened: a usage error never depends on the file. "

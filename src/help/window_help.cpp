@@ -8,7 +8,7 @@ const ProgramHelp& windowHelp() {
         "view and edit polygon meshes",
         {"tessary [FILE]", "tessary --help | --version"},
         {
-            "Opens FILE, a mesh (OFF, STL, PLY or OBJ), in a window, or starts with an empty document when no FILE is "
+            "Opens FILE, a mesh (OFF, STL, PLY or OBJ, or a glTF, 3MF, Collada, FBX or 3DS scene), in a window, or starts with an empty document when no FILE is "
             "given. The mesh is drawn with OpenGL, flat or smooth shaded, with a wireframe over it if "
             "wished, one material outside and another inside, one light, and a camera that orbits the "
             "model or moves freely, with three saved views besides the default one.",

@@ -7,7 +7,7 @@ namespace tessary {
 
 CornerWelder::CornerWelder(IndexedPolygons& out, std::size_t expectedVertices) : out_(out) {
     const std::size_t size = std::bit_ceil(expectedVertices * 2 + 16);
-    table_.assign(size, 0);
+    table_.assign(size, Slot{{0, 0, 0}, -1});
     mask_ = size - 1;
 }
 
@@ -30,16 +30,16 @@ std::size_t CornerWelder::slotOf(const std::uint32_t key[3]) const {
 int CornerWelder::vertexAt(const float p[3]) {
     const std::uint32_t key[3] = {keyBits(p[0]), keyBits(p[1]), keyBits(p[2])};
     std::size_t slot = slotOf(key);
-    while (table_[slot] != 0) {
-        const float* q = out_.coords.data() + static_cast<std::size_t>(table_[slot] - 1) * 3;
-        if (keyBits(q[0]) == key[0] && keyBits(q[1]) == key[1] && keyBits(q[2]) == key[2]) {
-            return table_[slot] - 1;
+    while (table_[slot].vertex >= 0) {
+        const Slot& s = table_[slot];
+        if (s.key[0] == key[0] && s.key[1] == key[1] && s.key[2] == key[2]) {
+            return s.vertex;
         }
         slot = (slot + 1) & mask_;
     }
     const int index = static_cast<int>(out_.vertexCount());
     out_.addVertex(p);
-    table_[slot] = index + 1;
+    table_[slot] = Slot{{key[0], key[1], key[2]}, index};
     if (out_.vertexCount() * 2 > table_.size()) {
         grow();
     }
@@ -47,18 +47,16 @@ int CornerWelder::vertexAt(const float p[3]) {
 }
 
 void CornerWelder::grow() {
-    std::vector<std::int32_t> old;
+    std::vector<Slot> old;
     old.swap(table_);
-    table_.assign(old.size() * 2, 0);
+    table_.assign(old.size() * 2, Slot{{0, 0, 0}, -1});
     mask_ = table_.size() - 1;
-    for (const std::int32_t entry : old) {
-        if (entry == 0) {
+    for (const Slot& entry : old) {
+        if (entry.vertex < 0) {
             continue;
         }
-        const float* q = out_.coords.data() + static_cast<std::size_t>(entry - 1) * 3;
-        const std::uint32_t key[3] = {keyBits(q[0]), keyBits(q[1]), keyBits(q[2])};
-        std::size_t slot = slotOf(key);
-        while (table_[slot] != 0) {
+        std::size_t slot = slotOf(entry.key);
+        while (table_[slot].vertex >= 0) {
             slot = (slot + 1) & mask_;
         }
         table_[slot] = entry;

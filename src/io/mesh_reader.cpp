@@ -8,6 +8,7 @@
 #include "io/indexed_polygons.h"
 #include "io/obj_reader.h"
 #include "io/ply_reader.h"
+#include "io/scene_reader.h"
 #include "io/stl_reader.h"
 #include "mesh/memory_budget.h"
 
@@ -85,8 +86,9 @@ std::optional<MeshFileFormat> formatFromText(const char* data, std::size_t size)
     return std::nullopt;
 }
 
-bool readPolygons(bool (*reader)(const char*, std::size_t, IndexedPolygons&, MeshReadError*), const char* data,
-                  std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError* error) {
+template <typename Reader>
+bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags,
+                  MeshReadError* error) {
     try {
         IndexedPolygons polygons;
         if (!reader(data, size, polygons, error)) {
@@ -124,6 +126,8 @@ const char* meshFileFormatName(MeshFileFormat format) {
             return "PLY";
         case MeshFileFormat::Obj:
             return "OBJ";
+        case MeshFileFormat::Scene:
+            return "scene";
     }
     return "OFF";
 }
@@ -150,6 +154,11 @@ std::optional<MeshFileFormat> meshFileFormatFromName(const std::string& name) {
     if (ext == "obj") {
         return MeshFileFormat::Obj;
     }
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    if (isSceneExtension(ext)) {
+        return MeshFileFormat::Scene;
+    }
+#endif
     return std::nullopt;
 }
 
@@ -189,6 +198,16 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
                 return fail(error, "binary data: not an OBJ file");
             }
             return readPolygons(readObjData, data, size, mesh, flags, error);
+        case MeshFileFormat::Scene:
+#ifdef TESSARY_HAS_SCENE_IMPORT
+            return readPolygons(
+                [&name](const char* d, std::size_t n, IndexedPolygons& out, MeshReadError* e) {
+                    return readSceneData(d, n, name, out, e);
+                },
+                data, size, mesh, flags, error);
+#else
+            return fail(error, "this build of Tessary cannot import scene files");
+#endif
     }
     return false;
 }

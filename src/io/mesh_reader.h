@@ -17,12 +17,14 @@
 
 namespace tessary {
 
-enum class MeshFileFormat { Off, Stl, Ply, Obj };
+// Scene: glTF/GLB, 3MF, Collada, FBX or 3DS, through the packaged importer (when built with it).
+enum class MeshFileFormat { Off, Stl, Ply, Obj, Scene };
 
-// "OFF", "STL", "PLY", "OBJ".
+// "OFF", "STL", "PLY", "OBJ", "scene".
 const char* meshFileFormatName(MeshFileFormat format);
 
-// The format the file name's extension names, in either letter case.
+// The format the file name's extension names, in either letter case. The scene extensions
+// count only where the build can import scenes.
 std::optional<MeshFileFormat> meshFileFormatFromName(const std::string& name);
 
 struct MeshFileKind {

@@ -73,6 +73,12 @@ int columnHeight(const QImage& image, int x) {
     return n;
 }
 
+// Rectangles whose edges differ by one pixel at most: rounding may tip an edge pixel.
+bool sameRect(const QRect& a, const QRect& b) {
+    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.right() - b.right()) <= 1 &&
+           std::abs(a.top() - b.top()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+}
+
 bool near(double a, double b, double tolerance = 1e-9) { return std::abs(a - b) <= tolerance; }
 
 bool near(const Vector3& a, const Vector3& b, double tolerance = 1e-9) {
@@ -176,19 +182,19 @@ void NavigationTest::panDragsKeepThePointUnderThePointer() {
 
     drag(&view, Qt::MiddleButton, QPoint(200, 150), QPoint(300, 150));  // 100 right
     QVERIFY2(near(c.from, Vector3(-step, 0, 4)) && near(c.at, Vector3(-step, 0, 0)), qPrintable(text(c.from)));
-    QCOMPARE(meshRect(picture(*app)), start.translated(100, 0));
+    QVERIFY(sameRect(meshRect(picture(*app)), start.translated(100, 0)));
 
     drag(&view, Qt::LeftButton, QPoint(300, 250), QPoint(300, 190), Qt::ShiftModifier);  // 60 up, no orbit
     const double up = 0.6 * step;
     QVERIFY2(near(c.from, Vector3(-step, -up, 4)) && near(c.at, Vector3(-step, -up, 0)), qPrintable(text(c.from)));
     QCOMPARE(c.up, Vector3(0, 1, 0));
-    QCOMPARE(meshRect(picture(*app)), start.translated(100, -60));
+    QVERIFY(sameRect(meshRect(picture(*app)), start.translated(100, -60)));
 
     // The free camera pans the same way; a plain left drag still turns the view.
     view.OnFreeCamera();
     drag(&view, Qt::MiddleButton, QPoint(300, 190), QPoint(200, 250));
     QVERIFY(near(c.from, Vector3(0, 0, 4)) && near(c.at, Vector3(0, 0, 0)));
-    QCOMPARE(meshRect(picture(*app)), start);
+    QVERIFY(sameRect(meshRect(picture(*app)), start));
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(110, 100));
     QCOMPARE(c.from, Vector3(0, 0, 4));
     QVERIFY(!near(c.at, Vector3(0, 0, 0)));

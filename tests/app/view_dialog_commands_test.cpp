@@ -619,8 +619,7 @@ private slots:
         ChooserAnswers chooser;
         chooser.choose(stl);
         app->frame().runCommand(ID_FILE_OPEN);
-        QCOMPARE(shownFilter(chooser.requests.at(0)),
-                 QStringLiteral("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ)"));
+        QVERIFY(shownFilter(chooser.requests.at(0)).startsWith("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ"));
         QVERIFY(app->document().m_bHasMesh);
         QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
         QVERIFY(app->document().m_bClosed);  // the welded icosahedron

@@ -677,9 +677,16 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     QVERIFY(frame.runCommand(ID_FILE_OPEN));
     QCOMPARE(chooser.requests.size(), std::size_t(2));
     QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
+#ifdef TESSARY_HAS_SCENE_IMPORT
+    const QString scenes = " *.gltf *.GLTF *.glb *.GLB *.3mf *.3MF *.dae *.DAE *.fbx *.FBX *.3ds *.3DS";
+    const QString sceneFilter = "Scenes (" + scenes.mid(1) + ");;";
+#else
+    const QString scenes, sceneFilter;
+#endif
     QCOMPARE(qtFileFilter(chooser.requests[1].filter),
-             QString("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ);;OFF Meshes (*.off *.OFF);;"
-                     "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;All Files (*)"));
+             "Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ" + scenes + ");;OFF Meshes (*.off *.OFF);;"
+             "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;" + sceneFilter +
+                 "All Files (*)");
     QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
     QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
 

@@ -490,5 +490,76 @@ TEST(ObjWriter, WritesPolygonsNumberedFromOne) {
     EXPECT_FALSE(error.empty());
 }
 
+// --- scene files through the packaged importer ---
+#ifdef TESSARY_HAS_SCENE_IMPORT
+
+// A unit cube split per face (24 vertices, as exporters write it), moved by its node to x = 2.
+const char* kCubeGltf =
+    "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"mesh\": 0, \"translation\": [2, 0, 0]}], \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0}, \"indices\": 1}]}], \"buffers\": [{\"byteLength\": 360, \"uri\": \"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAAAAAAAAgD8AAAAAAACAPwAAgD8AAAAAAACAPwAAAAAAAAAAAAAAAAAAAAAAAIA/AACAPwAAAAAAAIA/AACAPwAAgD8AAIA/AAAAAAAAgD8AAIA/AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAACAPwAAAAAAAIA/AAAAAAAAAAAAAIA/AAAAAAAAgD8AAAAAAAAAAAAAgD8AAIA/AACAPwAAgD8AAIA/AACAPwAAgD8AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAIA/AAAAAAAAgD8AAIA/AAAAAAAAgD8AAAAAAACAPwAAAAAAAAAAAACAPwAAgD8AAAAAAACAPwAAgD8AAIA/AACAPwAAAAAAAIA/AAABAAIAAAACAAMABAAFAAYABAAGAAcACAAJAAoACAAKAAsADAANAA4ADAAOAA8AEAARABIAEAASABMAFAAVABYAFAAWABcA\"}], \"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 288}, {\"buffer\": 0, \"byteOffset\": 288, \"byteLength\": 72}], \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 24, \"type\": \"VEC3\", \"min\": [0, 0, 0], \"max\": [1, 1, 1]}, {\"bufferView\": 1, \"componentType\": 5123, \"count\": 36, \"type\": \"SCALAR\"}]}";
+
+const char* kQuadCollada =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+    "  <asset><up_axis>Y_UP</up_axis></asset>\n"
+    "  <library_geometries>\n"
+    "    <geometry id=\"g\"><mesh>\n"
+    "      <source id=\"p\"><float_array id=\"pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>\n"
+    "        <technique_common><accessor source=\"#pa\" count=\"4\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+    "      <vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>\n"
+    "      <polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>4</vcount><p>0 1 2 3</p></polylist>\n"
+    "    </mesh></geometry>\n"
+    "  </library_geometries>\n"
+    "  <library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/></node></visual_scene></library_visual_scenes>\n"
+    "  <scene><instance_visual_scene url=\"#s\"/></scene>\n"
+    "</COLLADA>\n"
+    "";
+
+TEST(SceneReader, WeldsAppliesNodeTransformsAndKeepsPolygons) {
+    const Read cube = readBytes(kCubeGltf, "cube.gltf");
+    ASSERT_TRUE(cube.ok) << cube.error.message;
+    EXPECT_EQ(cube.kind.format, MeshFileFormat::Scene);
+    EXPECT_EQ(cube.vertices, 8);
+    EXPECT_EQ(cube.faces, 12);
+    EXPECT_TRUE(hasFlag(cube.flags, MeshFlags::Closed));
+    EXPECT_NE(cube.signature.find("v 0x1p+1 0x0p+0 0x0p+0"), std::string::npos) << "moved to x = 2";
+
+    const Read quad = readBytes(kQuadCollada, "quad.DAE");
+    ASSERT_TRUE(quad.ok) << quad.error.message;
+    EXPECT_EQ(quad.signature, reference(kQuadOff));
+}
+
+TEST(SceneReader, RefusesWhatTheImporterCannotRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"garbage", "garbage", "a.glb", "the scene cannot be read"},
+        {"empty", "", "a.3mf", "empty"},
+        {"a scene without meshes", R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[]}],"scene":0})", "a.gltf",
+         "no surface"},
+#if !defined(__SANITIZE_ADDRESS__)
+        // A count of 1.2 billion floats in a file of a few hundred bytes: refused by the
+        // importer's memory limit at once, not after gigabytes.
+        {"a count that cannot fit", [] {
+             std::string lie = kQuadCollada;
+             lie.replace(lie.find("count=\"12\""), 10, "count=\"1200000000\"");
+             return lie;
+         }(),
+         "a.dae", "more memory than Tessary allows"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const Read r = readBytes(c.bytes, c.file);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.message.find(c.says), std::string::npos) << c.name << ": " << r.error.message;
+        EXPECT_EQ(r.error.message.find("$$$"), std::string::npos) << r.error.message;
+    }
+}
+
+#endif
+
 }  // namespace
 }  // namespace tessary::test
