@@ -16,13 +16,13 @@
 
 #include "app/main_frame.h"
 #include "app/tessary_app.h"
-#include "document/tessary_doc.h"
 #include "bench_support.h"
-#include "scene/camera.h"
-#include "scene/model.h"
+#include "document/tessary_doc.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/model.h"
 #include "viewer/tessary_view.h"
 
 using namespace tessary;

@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
         return ExitOk;
     }
 #ifdef TESSARY_HAS_SNAPSHOT
-    installSnapshotRenderer();
+    const SnapshotRenderer snapshot = &renderSnapshot;
+#else
+    const SnapshotRenderer snapshot = nullptr;
 #endif
-    return runCommandLine(*cl, std::cout, std::cerr);
+    return runCommandLine(*cl, std::cout, std::cerr, snapshot);
 }

@@ -2,15 +2,15 @@
 
 #include <GL/gl.h>
 
-#include "framework/profile.h"
-#include "ui/profile_qt.h"
-#include "scene/color_settings.h"
 #include "cli/step_runner.h"
-#include "scene/camera.h"
+#include "framework/profile.h"
 #include "render/display_list_release.h"
 #include "render/offscreen_gl_context.h"
 #include "render/pixel_readback.h"
 #include "render/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/color_settings.h"
+#include "ui/profile_qt.h"
 
 namespace tessary::cli {
 
@@ -35,14 +35,14 @@ Camera defaultViewCamera(const CTessaryDoc& doc) {
 // document exactly as it was.
 class ProfileColors {
 public:
-    explicit ProfileColors(Model& model)
+    ProfileColors(Model& model, const ProfileStore& profile)
         : model_(model),
           wire_(model.getWireColor()),
           outside_(model.getOutsideMaterial()),
           inside_(model.getInsideMaterial()) {
-        model.setWireColor(readWireframeColor());
-        model.setOutsideMaterial(readMaterial(MaterialSide::Outside));
-        model.setInsideMaterial(readMaterial(MaterialSide::Inside));
+        model.setWireColor(readWireframeColor(profile));
+        model.setOutsideMaterial(readMaterial(profile, MaterialSide::Outside));
+        model.setInsideMaterial(readMaterial(profile, MaterialSide::Inside));
         model.meshChanged();
     }
     ProfileColors(const ProfileColors&) = delete;
@@ -61,22 +61,11 @@ private:
     Material inside_;
 };
 
-// The user's profile for as long as the picture is made; the store in use before comes back.
-class UserProfile {
-public:
-    UserProfile() : previous_(setAppProfile(makeQtProfileStore())) {}
-    UserProfile(const UserProfile&) = delete;
-    UserProfile& operator=(const UserProfile&) = delete;
-    ~UserProfile() { setAppProfile(std::move(previous_)); }
-
-private:
-    std::unique_ptr<ProfileStore> previous_;
-};
 
 // The display list compiled for the picture belongs to the off-screen context: delete it
 // while that context is current, so the model never calls a name of a dead context.
 void releaseModelList(Model& model) {
-    deleteReleasedDisplayLists();
+    deleteReleasedDisplayLists(model);
     if (model.displayList != 0) {
         glDeleteLists(model.displayList, 1);
         model.displayList = 0;
@@ -95,18 +84,18 @@ bool renderSnapshot(CTessaryDoc& doc, const std::string& path, int width, int he
     if (!gl) {
         return false;
     }
-    UserProfile profile;
+    const std::unique_ptr<ProfileStore> profile = makeQtProfileStore();
     Model& model = doc.m_model;
     bool written = false;
     {
-        ProfileColors colors(model);
+        ProfileColors colors(model, *profile);
         Camera camera = defaultViewCamera(doc);
         SceneParameters scene;
         scene.model = &model;
         scene.hasMesh = doc.m_bHasMesh;
         scene.camera = &camera;
         scene.lightPositionUploaded = false;
-        scene.background = readBackgroundColor();
+        scene.background = readBackgroundColor(*profile);
         scene.width = width;
         scene.height = height;
         renderScene(scene);
@@ -115,10 +104,8 @@ bool renderSnapshot(CTessaryDoc& doc, const std::string& path, int width, int he
     }
     // Restoring the colours queued nothing new to delete, but the queue must not outlive
     // the context it refers to.
-    deleteReleasedDisplayLists();
+    deleteReleasedDisplayLists(model);
     return written;
 }
-
-void installSnapshotRenderer() { setSnapshotRenderer(&renderSnapshot); }
 
 }  // namespace tessary::cli

@@ -21,7 +21,4 @@ inline constexpr int kDefaultSnapshotHeight = 480;
 // The document's model is left as it was, colours included.
 bool renderSnapshot(CTessaryDoc& doc, const std::string& path, int width, int height, std::string& error);
 
-// Makes renderSnapshot the renderer of --snapshot.
-void installSnapshotRenderer();
-
 }  // namespace tessary::cli

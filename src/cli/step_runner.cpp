@@ -8,8 +8,6 @@ namespace tessary::cli {
 
 namespace {
 
-SnapshotRenderer g_snapshot = nullptr;
-
 std::string describe(const Step& s) {
     switch (s.kind) {
         case StepKind::Subdivide:
@@ -23,7 +21,7 @@ std::string describe(const Step& s) {
 }
 
 void printInfo(const CTessaryDoc& doc, std::ostream& out) {
-    const MeshInfoText t = meshInfoText(doc.mesh());
+    const MeshInfoText t = meshInfoText(doc);
     out << "Vertices: " << t.vertices << '\n'
         << "Faces: " << t.faces << '\n'
         << "Edges: " << t.edges << '\n'
@@ -31,14 +29,15 @@ void printInfo(const CTessaryDoc& doc, std::ostream& out) {
         << "Max Corner: " << t.maxCorner << '\n'
         << "Center: " << t.center << '\n'
         << "Centroid: " << t.centroid << '\n'
-        << "Kind: " << meshKindName(doc.m_model.meshKind) << '\n'
-        << "Closed: " << (doc.m_bClosed ? "yes" : "no") << '\n'
-        << "Regular: " << (doc.m_bRegular ? "yes" : "no") << '\n';
+        << "Kind: " << t.kind << '\n'
+        << "Closed: " << t.closed << '\n'
+        << "Regular: " << t.regular << '\n';
 }
 
 class Runner {
 public:
-    Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err) : doc_(doc), out_(out), err_(err) {}
+    Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err, SnapshotRenderer renderer)
+        : doc_(doc), out_(out), err_(err), snapshot_(renderer) {}
 
     int run(const Step& s) {
         switch (s.kind) {
@@ -52,7 +51,7 @@ public:
                 printInfo(doc_, out_);
                 return ExitOk;
             case StepKind::Save:
-                return written(s, doc_.DoSave(s.path));
+                return exportWith(s, doc_.saveRefusal(), [&] { return doc_.DoSave(s.path); });
             case StepKind::ExportStl:
                 return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlBinary(s.path); });
             case StepKind::ExportStlAscii:
@@ -113,7 +112,9 @@ private:
             return refused(s, r);
         }
         if (!f()) {
-            return notAvailable(s);
+            // Some refusals are known only once the result is: a coordinate out of range.
+            const Refusal late = doc_.lastCommandRefusal();
+            return late == Refusal::None ? notAvailable(s) : refused(s, late);
         }
         return ExitOk;
     }
@@ -135,11 +136,11 @@ private:
     }
 
     int snapshot(const Step& s) {
-        if (g_snapshot == nullptr) {
+        if (snapshot_ == nullptr) {
             return notAvailable(s);
         }
         std::string error;
-        if (!g_snapshot(doc_, s.path, s.width, s.height, error)) {
+        if (!snapshot_(doc_, s.path, s.width, s.height, error)) {
             err_ << "tessary-cli: " << describe(s) << ": " << error << '\n';
             return ExitWriteFailed;
         }
@@ -149,19 +150,19 @@ private:
     CTessaryDoc& doc_;
     std::ostream& out_;
     std::ostream& err_;
+    SnapshotRenderer snapshot_;
 };
 
 }  // namespace
 
-void setSnapshotRenderer(SnapshotRenderer renderer) { g_snapshot = renderer; }
-
-int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err, SnapshotRenderer snapshot) {
     CTessaryDoc doc;
     if (!doc.OnOpenDocument(cl.input)) {
         err << "tessary-cli: " << doc.lastError() << '\n';
         return ExitUnreadableInput;
     }
-    Runner runner(doc, out, err);
+    doc.hideWireframeForLargeMesh();
+    Runner runner(doc, out, err, snapshot);
     for (const Step& s : cl.steps) {
         const int status = runner.run(s);
         if (status != ExitOk) {

@@ -4,8 +4,8 @@
 
 #include <iosfwd>
 
-#include "document/tessary_doc.h"
 #include "cli/command_line.h"
+#include "document/tessary_doc.h"
 
 namespace tessary::cli {
 
@@ -17,11 +17,12 @@ enum ExitStatus {
     ExitWriteFailed = 4,
 };
 
-// Renders the document into a picture file; installed by the GL layer when it is linked.
+// Renders the document into a picture file: the GL layer's, in a build that has one.
 using SnapshotRenderer = bool (*)(CTessaryDoc& doc, const std::string& path, int width, int height,
                                   std::string& error);
-void setSnapshotRenderer(SnapshotRenderer renderer);
 
-int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err);
+// Without a renderer, --snapshot is not available.
+int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err,
+                   SnapshotRenderer snapshot = nullptr);
 
 }  // namespace tessary::cli

@@ -1,10 +1,11 @@
 #pragma once
-// Integers kept between runs, by section and entry (the colour settings, the light). The
-// window installs a store over the user's settings file; without one (the command-line
-// tool, core tests) an in-memory store answers, so every caller can read and write freely.
+// Integers kept between runs, by section and entry (the colour settings). Whoever reads or
+// writes settings is handed the store: the window's is over the user's settings file, the
+// command line's snapshot reads the same, and tests give one in memory.
 
-#include <memory>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace tessary {
 
@@ -15,16 +16,28 @@ public:
     virtual void writeInt(const std::string& section, const std::string& entry, int value) = 0;
 };
 
-// The store in use; never null.
-ProfileStore& appProfile();
-// Installs `store` (null restores the in-memory store). Returns the store it replaces.
-std::unique_ptr<ProfileStore> setAppProfile(std::unique_ptr<ProfileStore> store);
+// A store that forgets everything at exit: for a view or a picture made without the user's
+// settings (tests, tools).
+class MemoryProfileStore final : public ProfileStore {
+public:
+    int getInt(const std::string& section, const std::string& entry, int defaultValue) const override {
+        const auto found = m_values.find({section, entry});
+        return found == m_values.end() ? defaultValue : found->second;
+    }
+    void writeInt(const std::string& section, const std::string& entry, int value) override {
+        m_values[{section, entry}] = value;
+    }
 
-inline int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) {
-    return appProfile().getInt(section, entry, defaultValue);
+private:
+    std::map<std::pair<std::string, std::string>, int> m_values;
+};
+
+inline int GetProfileInt(const ProfileStore& profile, const std::string& section, const std::string& entry,
+                         int defaultValue) {
+    return profile.getInt(section, entry, defaultValue);
 }
-inline void WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-    appProfile().writeInt(section, entry, value);
+inline void WriteProfileInt(ProfileStore& profile, const std::string& section, const std::string& entry, int value) {
+    profile.writeInt(section, entry, value);
 }
 
 }  // namespace tessary

@@ -14,13 +14,6 @@ namespace tessary {
 
 namespace {
 
-std::vector<unsigned>& releasedLists() {
-    static std::vector<unsigned> lists;
-    return lists;
-}
-
-void queueRelease(unsigned list) { releasedLists().push_back(list); }
-
 enum class Normals { None, PerFace, PerVertex };
 
 void emitCorner(const HalfEdge* h, Normals normals) {
@@ -100,21 +93,18 @@ void emitPoints(const Model& model) {
 
 }  // namespace
 
-void installDisplayListReleaser() { Model::setListReleaser(&queueRelease); }
-
-void deleteReleasedDisplayLists() {
-    for (unsigned list : releasedLists()) {
+void deleteReleasedDisplayLists(Model& model) {
+    for (unsigned list : model.releasedLists) {
         glDeleteLists(list, 1);
     }
-    releasedLists().clear();
+    model.releasedLists.clear();
 }
 
-void forgetReleasedDisplayLists() { releasedLists().clear(); }
+void forgetReleasedDisplayLists(Model& model) { model.releasedLists.clear(); }
 
 unsigned displayListOf(Model& model) {
     if (!model.listCurrent) {
-        installDisplayListReleaser();
-        deleteReleasedDisplayLists();
+        deleteReleasedDisplayLists(model);
         if (model.displayList != 0) {
             glDeleteLists(model.displayList, 1);
             model.displayList = 0;

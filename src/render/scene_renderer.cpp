@@ -2,11 +2,11 @@
 
 #include <GL/gl.h>
 
-#include "render/light_gl.h"
-#include "scene/camera.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/light_gl.h"
 #include "render/model_display_list.h"
+#include "scene/camera.h"
 #include "scene/model.h"
 
 namespace tessary {
@@ -20,7 +20,6 @@ void setClearColor(PackedColor background) {
 }
 
 void setupStartState(const Light& light, PackedColor background) {
-    installDisplayListReleaser();
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     setClearColor(background);
@@ -28,6 +27,9 @@ void setupStartState(const Light& light, PackedColor background) {
     glShadeModel(GL_FLAT);
     glPolygonOffset(1.0f, 1.0f);
     glCullFace(GL_BACK);
+    // Faces smaller than the normal's guard keep their short unnormalised normal, as the
+    // saved files do; lighting needs unit normals, so GL scales each one it is sent.
+    glEnable(GL_NORMALIZE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     const GLfloat noAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
@@ -37,7 +39,7 @@ void setupStartState(const Light& light, PackedColor background) {
 }
 
 void drawFrame(Model& model, bool hasMesh) {
-    deleteReleasedDisplayLists();
+    deleteReleasedDisplayLists(model);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasMesh) {
         glCallList(displayListOf(model));

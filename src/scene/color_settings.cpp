@@ -23,36 +23,36 @@ unsigned defaultPreset(MaterialSide side) {
     return side == MaterialSide::Outside ? kPresetDefaultOutside : kPresetDefaultInside;
 }
 
-PackedColor readBackgroundColor() {
-    return fromProfile(GetProfileInt(kColorsSection, "BgColor", toProfile(kDefaultBackground)));
+PackedColor readBackgroundColor(const ProfileStore& profile) {
+    return fromProfile(GetProfileInt(profile, kColorsSection, "BgColor", toProfile(kDefaultBackground)));
 }
 
-void writeBackgroundColor(PackedColor color) { WriteProfileInt(kColorsSection, "BgColor", toProfile(color)); }
+void writeBackgroundColor(ProfileStore& profile, PackedColor color) { WriteProfileInt(profile, kColorsSection, "BgColor", toProfile(color)); }
 
-PackedColor readWireframeColor() {
-    return fromProfile(GetProfileInt(kColorsSection, "Wireframe", toProfile(kDefaultWireframe)));
+PackedColor readWireframeColor(const ProfileStore& profile) {
+    return fromProfile(GetProfileInt(profile, kColorsSection, "Wireframe", toProfile(kDefaultWireframe)));
 }
 
-void writeWireframeColor(PackedColor color) { WriteProfileInt(kColorsSection, "Wireframe", toProfile(color)); }
+void writeWireframeColor(ProfileStore& profile, PackedColor color) { WriteProfileInt(profile, kColorsSection, "Wireframe", toProfile(color)); }
 
-Material readMaterial(MaterialSide side) {
+Material readMaterial(const ProfileStore& profile, MaterialSide side) {
     const Material preset(defaultPreset(side));
     const MaterialKeys keys = materialKeys(side);
     Material m;
-    m.setAmbient(fromProfile(GetProfileInt(kColorsSection, keys.ambient, toProfile(preset.getAmbient()))));
-    m.setDiffuse(fromProfile(GetProfileInt(kColorsSection, keys.diffuse, toProfile(preset.getDiffuse()))));
-    m.setSpecular(fromProfile(GetProfileInt(kColorsSection, keys.specular, toProfile(preset.getSpecular()))));
+    m.setAmbient(fromProfile(GetProfileInt(profile, kColorsSection, keys.ambient, toProfile(preset.getAmbient()))));
+    m.setDiffuse(fromProfile(GetProfileInt(profile, kColorsSection, keys.diffuse, toProfile(preset.getDiffuse()))));
+    m.setSpecular(fromProfile(GetProfileInt(profile, kColorsSection, keys.specular, toProfile(preset.getSpecular()))));
     m.setShininess(
-        shininessFromProfile(GetProfileInt(kColorsSection, keys.shininess, shininessToProfile(preset.getShininess()))));
+        shininessFromProfile(GetProfileInt(profile, kColorsSection, keys.shininess, shininessToProfile(preset.getShininess()))));
     return m;
 }
 
-void writeMaterial(MaterialSide side, const Material& material) {
+void writeMaterial(ProfileStore& profile, MaterialSide side, const Material& material) {
     const MaterialKeys keys = materialKeys(side);
-    WriteProfileInt(kColorsSection, keys.ambient, toProfile(material.getAmbient()));
-    WriteProfileInt(kColorsSection, keys.diffuse, toProfile(material.getDiffuse()));
-    WriteProfileInt(kColorsSection, keys.specular, toProfile(material.getSpecular()));
-    WriteProfileInt(kColorsSection, keys.shininess, shininessToProfile(material.getShininess()));
+    WriteProfileInt(profile, kColorsSection, keys.ambient, toProfile(material.getAmbient()));
+    WriteProfileInt(profile, kColorsSection, keys.diffuse, toProfile(material.getDiffuse()));
+    WriteProfileInt(profile, kColorsSection, keys.specular, toProfile(material.getSpecular()));
+    WriteProfileInt(profile, kColorsSection, keys.shininess, shininessToProfile(material.getShininess()));
 }
 
 }  // namespace tessary

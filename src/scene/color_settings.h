@@ -7,6 +7,7 @@
 // Values are read as they are stored: only the low three bytes of a colour count, and a
 // shininess whose bits are out of range is clamped by Material::setShininess.
 
+#include "framework/profile.h"
 #include "scene/material.h"
 
 namespace tessary {
@@ -28,16 +29,16 @@ MaterialKeys materialKeys(MaterialSide side);
 // The preset that gives a side its defaults: 0 outside, 1 inside.
 unsigned defaultPreset(MaterialSide side);
 
-PackedColor readBackgroundColor();
-void writeBackgroundColor(PackedColor color);
+PackedColor readBackgroundColor(const ProfileStore& profile);
+void writeBackgroundColor(ProfileStore& profile, PackedColor color);
 
-PackedColor readWireframeColor();
-void writeWireframeColor(PackedColor color);
+PackedColor readWireframeColor(const ProfileStore& profile);
+void writeWireframeColor(ProfileStore& profile, PackedColor color);
 
 // A default-constructed material filled from the four keys (alpha stays 1), with the preset's
 // packed colours and shininess bits as the defaults.
-Material readMaterial(MaterialSide side);
+Material readMaterial(const ProfileStore& profile, MaterialSide side);
 // Writes the four keys of `material`.
-void writeMaterial(MaterialSide side, const Material& material);
+void writeMaterial(ProfileStore& profile, MaterialSide side, const Material& material);
 
 }  // namespace tessary

@@ -2,17 +2,11 @@
 
 namespace tessary {
 
-namespace {
-Model::ListReleaser g_releaser = nullptr;
-}
-
-void Model::setListReleaser(ListReleaser releaser) { g_releaser = releaser; }
-
 Model::~Model() { releaseList(); }
 
 void Model::releaseList() {
-    if (displayList != 0 && g_releaser != nullptr) {
-        g_releaser(displayList);
+    if (displayList != 0) {
+        releasedLists.push_back(displayList);
     }
     displayList = 0;
 }

@@ -5,14 +5,15 @@
 // draw compiles it again, so camera moves and repaints never walk the mesh.
 //
 // This file is the model's state and needs no OpenGL. Compiling the list (displayListOf,
-// compileDisplayList) lives in the GL layer (render/model_display_list.h), which also
-// installs the hook that deletes GL lists.
+// compileDisplayList) lives in the GL layer (render/model_display_list.h), and so does
+// deleting the lists the model has dropped (render/display_list_release.h).
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
-#include "scene/material.h"
 #include "mesh/mesh.h"
+#include "scene/material.h"
 
 namespace tessary {
 
@@ -65,9 +66,11 @@ public:
     // Drops the list; it is stale unless the mesh is empty.
     void meshChanged();
 
-    // The GL layer's way to delete a list name while its context is current.
-    using ListReleaser = void (*)(unsigned list);
-    static void setListReleaser(ListReleaser releaser);
+    // Lists the model has dropped, which only the GL layer can delete: a list belongs to a GL
+    // context, and the model drops its list whenever the mesh changes, which can happen while
+    // no context is current (a document opened before the window shows, a command from a
+    // test). A model destroyed with lists here leaves them to their context.
+    std::vector<unsigned> releasedLists;
 
 private:
     void releaseList();

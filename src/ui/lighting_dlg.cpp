@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/dialog_exchange.h"
 #include "ui/color_swatch.h"
+#include "ui/dialog_exchange.h"
 
 namespace tessary {
 

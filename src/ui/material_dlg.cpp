@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialog_exchange.h"
 #include "ui/color_swatch.h"
+#include "ui/dialog_exchange.h"
 
 namespace tessary {
 

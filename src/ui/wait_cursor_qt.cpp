@@ -3,17 +3,9 @@
 #include <QApplication>
 #include <QCursor>
 
-#include "framework/wait_cursor.h"
-
 namespace tessary {
 
-namespace {
-
-void beginWait() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-void endWait() { QApplication::restoreOverrideCursor(); }
-
-}  // namespace
-
-void installQtWaitCursor() { setWaitCursorHandlers(&beginWait, &endWait); }
+void QtWaitCursor::begin() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+void QtWaitCursor::end() { QApplication::restoreOverrideCursor(); }
 
 }  // namespace tessary

@@ -1,8 +1,14 @@
 #pragma once
-// Shows the document's wait cursor as the application's override cursor.
+// The document's wait cursor as the application's override cursor.
+
+#include "framework/wait_cursor.h"
 
 namespace tessary {
 
-void installQtWaitCursor();
+class QtWaitCursor final : public WaitIndicator {
+public:
+    void begin() override;
+    void end() override;
+};
 
 }  // namespace tessary

@@ -7,13 +7,13 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
-#include "ui/ui_services.h"
-#include "scene/color_settings.h"
-#include "render/light_gl.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
+#include "render/light_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
+#include "scene/color_settings.h"
+#include "ui/ui_services.h"
 
 namespace tessary {
 
@@ -32,15 +32,14 @@ QSurfaceFormat CTessaryView::surfaceFormat() {
     return format;
 }
 
-CTessaryView::CTessaryView(CTessaryDoc& document, QWidget* parent)
-    : QOpenGLWidget(parent), m_bgColor(readBackgroundColor()), m_doc(document) {
+CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget* parent)
+    : QOpenGLWidget(parent), m_bgColor(readBackgroundColor(profile)), m_doc(document), m_profile(profile) {
     setFormat(surfaceFormat());
     // The GL clear paints every pixel; nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
-    installDisplayListReleaser();
 }
 
 CTessaryView::~CTessaryView() {
@@ -56,8 +55,8 @@ void CTessaryView::releaseGL() {
     if (!makeContextCurrent()) {
         return;
     }
-    deleteReleasedDisplayLists();
     Model& model = m_doc.m_model;
+    deleteReleasedDisplayLists(model);
     if (model.displayList != 0) {
         glDeleteLists(model.displayList, 1);
         model.displayList = 0;
@@ -90,8 +89,8 @@ void CTessaryView::initializeGL() {
     disconnect(m_contextConnection);
     m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { releaseGL(); });
     // The lists of a previous context cannot be called in this one.
-    forgetReleasedDisplayLists();
     Model& model = m_doc.m_model;
+    forgetReleasedDisplayLists(model);
     model.displayList = 0;
     model.listCurrent = model.mesh.isEmpty();
     setupStartState(m_light, m_bgColor);
@@ -178,11 +177,11 @@ void CTessaryView::OnUpdate() {
 
 void CTessaryView::loadColorSettings() {
     Model& model = m_doc.m_model;
-    if (model.setWireColor(readWireframeColor())) {
+    if (model.setWireColor(readWireframeColor(m_profile))) {
         model.meshChanged();
     }
-    model.setOutsideMaterial(readMaterial(MaterialSide::Outside));
-    model.setInsideMaterial(readMaterial(MaterialSide::Inside));
+    model.setOutsideMaterial(readMaterial(m_profile, MaterialSide::Outside));
+    model.setInsideMaterial(readMaterial(m_profile, MaterialSide::Inside));
 }
 
 // --- view slots ---

@@ -14,13 +14,14 @@
 #include <array>
 #include <string>
 
-#include "ui/command_update_qt.h"
 #include "document/tessary_doc.h"
+#include "framework/profile.h"
+#include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/material.h"
-#include "subdivision/subdivision_scheme.h"
-#include "scene/camera.h"
 #include "scene/standard_views.h"
+#include "subdivision/subdivision_scheme.h"
+#include "ui/command_update_qt.h"
 
 namespace tessary {
 
@@ -39,7 +40,8 @@ inline constexpr int kViewSlotCount = 4;  // 0 the default view, 1 to 3 the user
 
 class CTessaryView : public QOpenGLWidget {
 public:
-    explicit CTessaryView(CTessaryDoc& document, QWidget* parent = nullptr);
+    // The colour settings are read from, and the colour commands write to, `profile`.
+    CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget* parent = nullptr);
     CTessaryView(const CTessaryView&) = delete;
     CTessaryView& operator=(const CTessaryView&) = delete;
     ~CTessaryView() override;
@@ -49,6 +51,7 @@ public:
     static QSurfaceFormat surfaceFormat();
 
     CTessaryDoc* GetDocument() const { return &m_doc; }
+    ProfileStore& profile() const { return m_profile; }
 
     // --- document notifications ---
     // For every new, opened or reverted-by-framework document: OnUpdate, then the colour
@@ -161,6 +164,7 @@ private:
     void releaseGL();
 
     CTessaryDoc& m_doc;
+    ProfileStore& m_profile;
     bool m_bCameraPending = false;
     // The camera the last frame was drawn with, to turn its depth buffer into world points.
     Camera m_paintedCamera;

@@ -11,6 +11,7 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "framework/profile.h"
 #include "viewer/tessary_view.h"
 #include "window_fixtures.h"
 
@@ -161,7 +162,8 @@ void HiDpiTest::mouseTurnsByLogicalPixels() {
 void HiDpiTest::viewportFollowsANewScaleWithoutAResize() {
     CTessaryDoc doc;
     QVERIFY(doc.OnOpenDocument(QFile::encodeName(fixtures->write("cube.off", kCubeOff)).toStdString()));
-    RescaledView view(doc);
+    MemoryProfileStore profile;
+    RescaledView view(doc, profile);
     view.resize(320, 240);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

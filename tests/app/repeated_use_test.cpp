@@ -15,13 +15,13 @@
 #include <random>
 #include <string>
 
-#include "support/process_memory.h"
-#include "ui/command_ids.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "ui/dialog_driver.h"
 #include "mesh/mesh_validation.h"
 #include "subdivision/subdivision_records.h"
+#include "support/process_memory.h"
+#include "ui/command_ids.h"
+#include "ui/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "viewer/tessary_view.h"

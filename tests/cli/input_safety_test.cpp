@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "document/tessary_doc.h"
 #include "child_process.h"
+#include "document/tessary_doc.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

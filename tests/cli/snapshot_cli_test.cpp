@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/test_support.h"
 #include "io/bitmap_writer.h"
+#include "support/test_support.h"
 
 namespace tessary {
 namespace {

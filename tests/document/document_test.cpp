@@ -1,8 +1,11 @@
 // The document's open, save and revert sequences, its derived values and the modified flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
@@ -54,6 +57,55 @@ TEST(Document, ABadFileLeavesAnEmptyDocumentAndAMissingOneLeavesItAlone) {
     EXPECT_NE(doc.lastError().find("bad.off"), std::string::npos) << doc.lastError();
     EXPECT_FALSE(doc.m_bHasMesh);
     EXPECT_TRUE(doc.mesh().isEmpty());
+}
+
+// Counts what the document asks of the wait cursor, and whether it was showing at the time
+// a nested begin would have made a second one.
+class CountingWaitIndicator final : public WaitIndicator {
+public:
+    void begin() override {
+        ++begun;
+        ++showing;
+        deepest = std::max(deepest, showing);
+    }
+    void end() override {
+        ++ended;
+        --showing;
+    }
+    int begun = 0;
+    int ended = 0;
+    int showing = 0;
+    int deepest = 0;
+};
+
+TEST(Document, LongCommandsShowTheWaitIndicatorOnceAndRefusedOnesNot) {
+    ScratchDir dir;
+    writeFile(dir.file("tetra.off"), kTetra);
+    CTessaryDoc doc;
+    CountingWaitIndicator wait;
+    doc.setWaitIndicator(&wait);
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("tetra.off")));
+    wait = CountingWaitIndicator{};
+
+    const std::pair<const char*, std::function<bool()>> commands[] = {
+        {"subdivide", [&] { return doc.subdivide(SubdivisionScheme::Loop); }},
+        {"perturb", [&] { return doc.perturb(0.01); }},
+        {"decimate", [&] { return doc.decimate(doc.mesh().faceCount() / 2); }},
+        {"save", [&] { return doc.OnSaveDocument(dir.file("out.off")); }},
+    };
+    for (const auto& [name, run] : commands) {
+        const int before = wait.begun;
+        ASSERT_TRUE(run()) << name;
+        EXPECT_EQ(wait.begun, before + 1) << name;
+        EXPECT_EQ(wait.ended, wait.begun) << name << ": the cursor must be hidden again";
+        EXPECT_MESH_VALID(doc.mesh());
+    }
+    EXPECT_EQ(wait.deepest, 1);
+
+    // Already triangles: refused before any work, so no cursor.
+    const int before = wait.begun;
+    EXPECT_FALSE(doc.tessellate());
+    EXPECT_EQ(wait.begun, before);
 }
 
 TEST(Document, SavesOffWhenFlatAndNoffWhenSmooth) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "io/bitmap_writer.h"
+#include "support/test_support.h"
 
 namespace tessary {
 namespace {

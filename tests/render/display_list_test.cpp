@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "mesh/mesh_builder.h"
-#include "scene/camera.h"
-#include "scene/model.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/model.h"
 
 using namespace tessary;
 

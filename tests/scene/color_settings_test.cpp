@@ -27,24 +27,19 @@ public:
 
 class ColorSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto store = std::make_unique<MemoryProfile>();
-        profile = store.get();
-        setAppProfile(std::move(store));
-    }
-    void TearDown() override { setAppProfile(nullptr); }
-    MemoryProfile* profile = nullptr;
+    MemoryProfile store;
+    MemoryProfile* profile = &store;
 };
 
 TEST_F(ColorSettingsTest, EmptyProfileGivesFirstRunColours) {
-    EXPECT_EQ(readBackgroundColor(), 0xC0C0C0u);
-    EXPECT_EQ(readWireframeColor(), 0u);
-    const Material outside = readMaterial(MaterialSide::Outside);
+    EXPECT_EQ(readBackgroundColor(store), 0xC0C0C0u);
+    EXPECT_EQ(readWireframeColor(store), 0u);
+    const Material outside = readMaterial(store, MaterialSide::Outside);
     EXPECT_EQ(outside.getAmbient(), 11665408u);
     EXPECT_EQ(outside.getDiffuse(), 11665408u);
     EXPECT_EQ(outside.getSpecular(), 11711154u);
     EXPECT_EQ(outside.getShininess(), 50.0f);
-    const Material inside = readMaterial(MaterialSide::Inside);
+    const Material inside = readMaterial(store, MaterialSide::Inside);
     EXPECT_EQ(inside.getAmbient(), 178u);
     EXPECT_EQ(inside.getDiffuse(), 178u);
     EXPECT_EQ(inside.getSpecular(), 11711154u);
@@ -57,13 +52,13 @@ TEST_F(ColorSettingsTest, EmptyProfileGivesFirstRunColours) {
 }
 
 TEST_F(ColorSettingsTest, GoldIsWrittenAsPackedWordsAndFloatBitsAndReadsBackOpaque) {
-    writeMaterial(MaterialSide::Outside, Material(3));  // Gold
+    writeMaterial(store, MaterialSide::Outside, Material(3));  // Gold
     EXPECT_EQ(profile->values.at("Colors/OutsideAmbient"), 1192511);
     EXPECT_EQ(profile->values.at("Colors/OutsideShininess"), 1112329421);
     EXPECT_EQ(profile->values.count("Colors/InsideAmbient"), 0u);
 
     const Material gold(3);
-    const Material back = readMaterial(MaterialSide::Outside);
+    const Material back = readMaterial(store, MaterialSide::Outside);
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(back.ambient[i], gold.ambient[i], 1.0 / 255.0);
         EXPECT_NEAR(back.diffuse[i], gold.diffuse[i], 1.0 / 255.0);
@@ -81,17 +76,17 @@ TEST_F(ColorSettingsTest, StoredShininessIsClampedOnReading) {
     const Case cases[] = {{200.0f, 128.0f}, {-3.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {7.5f, 7.5f}};
     for (const Case& k : cases) {
         profile->values["Colors/InsideShininess"] = std::bit_cast<int>(k.stored);
-        EXPECT_EQ(readMaterial(MaterialSide::Inside).getShininess(), k.read) << k.stored;
+        EXPECT_EQ(readMaterial(store, MaterialSide::Inside).getShininess(), k.read) << k.stored;
     }
 }
 
 TEST_F(ColorSettingsTest, BackgroundAndWireframeRoundTrip) {
-    writeBackgroundColor(0x102030);
-    writeWireframeColor(0x00FF00);
+    writeBackgroundColor(store, 0x102030);
+    writeWireframeColor(store, 0x00FF00);
     EXPECT_EQ(profile->values.at("Colors/BgColor"), 0x102030);
     EXPECT_EQ(profile->values.at("Colors/Wireframe"), 0x00FF00);
-    EXPECT_EQ(readBackgroundColor(), 0x102030u);
-    EXPECT_EQ(readWireframeColor(), 0x00FF00u);
+    EXPECT_EQ(readBackgroundColor(store), 0x102030u);
+    EXPECT_EQ(readWireframeColor(store), 0x00FF00u);
 }
 
 }  // namespace

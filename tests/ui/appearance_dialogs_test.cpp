@@ -5,10 +5,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "dialog_driver.h"
 #include "ui/color_swatch.h"
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
-#include "dialog_driver.h"
 
 using namespace tessary;
 using namespace tessary::test;

@@ -2,10 +2,10 @@
 #include <QLabel>
 #include <QTest>
 
-#include "document/mesh_info.h"
-#include "ui/mesh_info_dlg.h"
 #include "dialog_driver.h"
+#include "document/mesh_info.h"
 #include "support/test_support.h"
+#include "ui/mesh_info_dlg.h"
 #include "ui/viewing_dlg.h"
 
 Q_DECLARE_METATYPE(tessary::Vector3)
