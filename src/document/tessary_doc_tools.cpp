@@ -89,11 +89,13 @@ bool CTessaryDoc::decimate(int target) {
                formatBytes(2 * result.bytes());
     };
     const bool done = runWithinMemory(result, refusal, [&] {
+        rememberState("Decimate", false);
         Decimator decimator(m_model.mesh);
         decimator.run(target);
         return true;
     });
     if (!done) {
+        dropPendingState();
         return false;
     }
     m_model.mesh.updateGeometry();
@@ -113,6 +115,7 @@ bool CTessaryDoc::perturb(double limit) {
     }
     CWaitCursor wait(waitIndicator());
     const SavedPositions before(m_model.mesh);
+    rememberState("Perturb", true);
     DocumentRandom random(*this);
     perturbVertices(m_model.mesh, limit, random);
     if (!positionsFitAFile(m_model.mesh)) {
@@ -128,6 +131,7 @@ bool CTessaryDoc::normalize() {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
+    rememberState("Normalize", true);
     normalizeVertices(m_model.mesh);
     m_model.mesh.updateGeometry();
     finishMeshCommand();
@@ -140,6 +144,7 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
         return refuse(r);
     }
     const SavedPositions before(m_model.mesh);
+    rememberState("Matrix Transform", true);
     transformVertices(m_model.mesh, row0, row1, row2, translation);
     if (!positionsFitAFile(m_model.mesh)) {
         before.restore(m_model.mesh);
@@ -165,10 +170,12 @@ bool CTessaryDoc::tessellate() {
     const MeshSize result = tessellationResultSize(m_model.mesh);
     const auto refusal = [&] { return notEnoughMemoryText("Tessellation", result); };
     const bool done = runWithinMemory(result, refusal, [&] {
+        rememberState("Tessellate", false);
         tessellateMesh(m_model.mesh);
         return true;
     });
     if (!done) {
+        dropPendingState();
         return false;
     }
     Mesh& mesh = m_model.mesh;
