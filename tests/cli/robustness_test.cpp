@@ -2,24 +2,26 @@
 // saved, allocate what a file cannot hold, or grow memory across repeated opens.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "document/tessary_doc.h"
+#include "io/output_file.h"
 #include "process_runner.h"
 #include "support/process_memory.h"
 #include "support/test_support.h"
+
 
 extern char** environ;
 
@@ -50,63 +52,51 @@ std::string torusOff(int n) {
     return text;
 }
 
-bool hasTemporaryBeside(const std::string& dir, const std::string& name) {
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().filename().string().rfind(name + ".tmp-", 0) == 0) {
-            return true;
+// What a process has read through read() and its kin, in bytes, from its /proc/<pid>/io;
+// -1 when the count is not there.
+long long bytesRead(const std::string& ioFile) {
+    std::ifstream io(ioFile);
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar:", 0) == 0) {
+            return std::stoll(line.substr(6));
         }
     }
-    return false;
+    return -1;
 }
 
-TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFile) {
-    ScratchDir dir;
-    writeFile(dir.file("big.off"), torusOff(400));  // 320 000 faces
-    const std::string target = dir.file("target.off");
-    writeFile(target, "the old file\n");
-
-    // The folder's creation events say when the temporary file appears: no polling. The
-    // watch is in place before the writer starts, so the event cannot be missed.
-    const int created = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(created, 0);
-    ASSERT_GE(inotify_add_watch(created, dir.path().c_str(), IN_CREATE), 0);
-
-    const std::string cli = TESSARY_CLI_PATH;
-    const std::string in = dir.file("big.off");
-    char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>("--smooth"),
-                    const_cast<char*>("--save"), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv, environ), 0);
-    const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    ASSERT_GE(exited, 0);
-    // Kill it the moment its temporary file appears, while it is still writing.
-    bool sawTemporary = false;
-    while (!sawTemporary) {
-        pollfd events[2] = {{created, POLLIN, 0}, {exited, POLLIN, 0}};
-        if (poll(events, 2, 120 * 1000) <= 0) {  // a hung writer, not a slow one
-            break;
-        }
-        if ((events[0].revents & POLLIN) != 0) {
-            alignas(inotify_event) char buffer[4096];
-            const ssize_t n = read(created, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::string(event->name).rfind("target.off.tmp-", 0) == 0) {
-                    kill(pid, SIGKILL);
-                    sawTemporary = true;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        } else if ((events[1].revents & POLLIN) != 0) {
-            break;  // finished (or failed) without a temporary file seen
+// Everything in `dir` but the names given.
+std::vector<std::string> strayFiles(const std::string& dir, std::initializer_list<std::string> expected) {
+    std::vector<std::string> stray;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
+            stray.push_back(name);
         }
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(exited);
-    close(created);
-    ASSERT_TRUE(sawTemporary) << "the save finished before it could be interrupted";
+    return stray;
+}
+
+// SIGKILL cannot be caught: the save writes into an unnamed file, which the kernel drops with
+// the process. The child is killed half-way through writing a mesh.
+TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFileAndLeavesNothing) {
+    ScratchDir dir;
+    const std::string target = dir.file("target.off");
+    writeFile(target, "the old file\n");
+    const std::string mesh = torusOff(100);
+
+    const int status = runInChild([&] {
+        OutputFile file;
+        if (!file.open(target)) {
+            return 1;
+        }
+        file.write(mesh.substr(0, mesh.size() / 2));
+        kill(getpid(), SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(status, 128 + SIGKILL) << "1: the file could not be opened";
     EXPECT_EQ(readFile(target), "the old file\n");
+    EXPECT_EQ(strayFiles(dir.path(), {"target.off"}), std::vector<std::string>{});
 }
 
 // A full disk, simulated with a file-size limit in a child process: the save fails, the old
@@ -120,7 +110,7 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        // No SIGXFSZ handling here: the writer itself must keep the limit from killing it.
         const rlimit limit{16 * 1024, 16 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         CTessaryDoc doc;
@@ -141,19 +131,38 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: open failed, 11: the save claimed success, 12: not modified";
     EXPECT_EQ(readFile(target), "the old file\n");
-    EXPECT_FALSE(hasTemporaryBeside(dir.path(), "target.off"));
+    EXPECT_EQ(strayFiles(dir.path(), {"mesh.off", "target.off"}), std::vector<std::string>{});
 }
 
-TEST(HostileFiles, AGigabyteOfZerosIsRefusedAtOnce) {
+// Measured in bytes read, not in seconds, so that a busy machine cannot fail it: the zeros are
+// read at most once on their way to the refusal.
+TEST(HostileFiles, AGigabyteOfZerosIsRefusedReadingItAtMostOnce) {
     ScratchDir dir;
     const std::string path = dir.file("zeros.off");
     { std::ofstream(path, std::ios::binary); }
-    fs::resize_file(path, std::uintmax_t{1} << 30);  // sparse: takes no disk
-    const auto start = std::chrono::steady_clock::now();
-    const ProcessResult r = runProgram(TESSARY_CLI_PATH, {path, "--info"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("not an OFF file"), std::string::npos) << r.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    const std::uintmax_t size = std::uintmax_t{1} << 30;
+    fs::resize_file(path, size);  // sparse: takes no disk
+    const std::string errors = dir.file("stderr");
+
+    const std::string cli = TESSARY_CLI_PATH;
+    char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>(path.c_str()), const_cast<char*>("--info"),
+                    nullptr};
+    posix_spawn_file_actions_t outputs;
+    posix_spawn_file_actions_init(&outputs);
+    posix_spawn_file_actions_addopen(&outputs, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&outputs, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, cli.c_str(), &outputs, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&outputs);
+    // The kernel keeps an ended process's byte counts until it is reaped.
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT), 0);
+    const long long read = bytesRead("/proc/" + std::to_string(pid) + "/io");
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(ended.si_code == CLD_EXITED && ended.si_status == 2) << "exit status " << ended.si_status;
+    EXPECT_NE(readFile(errors).find("not an OFF file"), std::string::npos) << readFile(errors);
+    ASSERT_GE(read, 0) << "no byte count in /proc/<pid>/io";
+    EXPECT_LT(static_cast<std::uintmax_t>(read), size + (1U << 20)) << "bytes read before the refusal";
 }
 
 TEST(HostileFiles, HugeCountsInATinyFileAllocateNothing) {
