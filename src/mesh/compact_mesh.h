@@ -43,6 +43,8 @@ public:
         he(b).twin = a;
     }
     void setNext(HalfEdgeId h, HalfEdgeId next) { he(h).next = next; }
+    void setOrigin(HalfEdgeId h, VertexId origin) { he(h).origin = origin; }
+    void setFace(HalfEdgeId h, FaceId face) { he(h).face = face; }
     void setHalfEdge(VertexId v, HalfEdgeId h) { vertexHalfEdge_[v.index()] = h; }
 
     // Marks a record removed; links to it must be gone before compact().

@@ -2,6 +2,7 @@
 // The pointer mesh and the compact mesh side by side: the builder input a pointer mesh was
 // read from, and the links of either kernel in one comparable form.
 
+#include <string>
 #include <vector>
 
 #include "mesh/compact_mesh.h"
@@ -26,5 +27,9 @@ MeshFlags buildCompact(const BuilderInput& input, CompactMesh& mesh);
 // face's first half-edge.
 std::vector<long> linkSignature(const Mesh& mesh);
 std::vector<long> linkSignature(const CompactMesh& mesh);
+
+// The invariant checker's verdict on a compacted compact mesh: its records copied into a
+// pointer mesh, in the same order and with the same links, and checked there.
+std::string compactMeshInvariants(const CompactMesh& mesh);
 
 }  // namespace tessary::test

@@ -1,0 +1,466 @@
+#include "subdivision/compact_subdivider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mesh/parallel_for.h"
+
+namespace tessary {
+
+bool CompactSubdivider::supports(SubdivisionScheme scheme) {
+    switch (scheme) {
+        case SubdivisionScheme::FourSplit:
+        case SubdivisionScheme::Loop:
+        case SubdivisionScheme::Butterfly:
+        case SubdivisionScheme::CatmullClark:
+        case SubdivisionScheme::QuadSplit:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
+    if (!supports(scheme)) {
+        return false;
+    }
+    start(mesh);
+    switch (scheme) {
+        case SubdivisionScheme::FourSplit:
+            pending_.assign(oldHalfEdges_, PendingSplit{});
+            rebuildFaces([this](FaceId f) { splitTriangleFour(f); });
+            break;
+        case SubdivisionScheme::Loop:
+            computeLoopVertexPoints();
+            computeLoopEdgePoints();
+            pending_.assign(oldHalfEdges_, PendingSplit{});
+            rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+            commitVertexPoints();
+            break;
+        case SubdivisionScheme::Butterfly:
+            // The old vertices keep their places.
+            computeButterflyEdgePoints();
+            pending_.assign(oldHalfEdges_, PendingSplit{});
+            rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+            break;
+        case SubdivisionScheme::CatmullClark:
+            // The face points come first: the edge and vertex rules read them.
+            computeFacePoints();
+            computeCatmullClarkEdgePoints();
+            computeCatmullClarkVertexPoints();
+            pending_.assign(oldHalfEdges_, PendingSplit{});
+            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            commitVertexPoints();
+            break;
+        case SubdivisionScheme::QuadSplit:
+            computeFacePoints();
+            computeMidpointEdgePoints();
+            pending_.assign(oldHalfEdges_, PendingSplit{});
+            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            break;
+        default:
+            break;
+    }
+    finish();
+    return true;
+}
+
+void CompactSubdivider::start(CompactMesh& mesh) {
+    mesh_ = &mesh;
+    mesh.compact();
+    oldVertices_ = static_cast<std::uint32_t>(mesh.vertexCount());
+    oldHalfEdges_ = static_cast<std::uint32_t>(mesh.halfEdgeCount());
+    oldFaces_ = static_cast<std::uint32_t>(mesh.faceCount());
+}
+
+// The side arrays are the step's alone: they go before the derived geometry needs memory.
+void CompactSubdivider::finish() {
+    std::vector<Vector3>().swap(vertexPoints_);
+    std::vector<Vector3>().swap(edgePoints_);
+    std::vector<Vector3>().swap(facePoints_);
+    std::vector<PendingSplit>().swap(pending_);
+    mesh_->updateGeometry(true);
+    mesh_ = nullptr;
+}
+
+// --- rule passes -----------------------------------------------------------------------
+
+namespace {
+
+VertexId opposite(const CompactMesh& m, HalfEdgeId h) { return m.origin(m.next(m.next(h))); }
+
+// The third corner of the triangle on the other side of half-edge h's edge.
+VertexId beyond(const CompactMesh& m, HalfEdgeId h) { return opposite(m, m.twin(h)); }
+
+}  // namespace
+
+std::uint32_t CompactSubdivider::edgeSlot(HalfEdgeId h) const {
+    return std::max(h.index(), mesh_->twin(h).index());
+}
+
+// The newest-first walk meets the higher half-edge of a pair first and computes the point
+// there; the lower one finds it done.
+template <typename Rule>
+void CompactSubdivider::forEachEdge(Rule rule) {
+    edgePoints_.assign(oldHalfEdges_, Vector3());
+    parallelFor(oldHalfEdges_, [this, &rule](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const HalfEdgeId h(static_cast<std::uint32_t>(i));
+            if (mesh_->twin(h).index() < i) {
+                edgePoints_[i] = rule(h);
+            }
+        }
+    });
+}
+
+void CompactSubdivider::computeLoopVertexPoints() {
+    const CompactMesh& m = *mesh_;
+    vertexPoints_.resize(oldVertices_);
+    parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const VertexId v(static_cast<std::uint32_t>(i));
+            const HalfEdgeId h = m.halfEdge(v);
+            if (!h.valid()) {
+                vertexPoints_[i] = m.position(v);
+                continue;
+            }
+            // The turn follows the boundary links through the outside face, so a boundary
+            // vertex counts its boundary neighbours too.
+            Vector3 sum = m.position(m.origin(m.twin(h)));
+            int n = 1;
+            for (HalfEdgeId g = m.next(m.twin(h)); g != h; g = m.next(m.twin(g))) {
+                sum += m.position(m.origin(m.twin(g)));
+                ++n;
+            }
+            double beta = 0.1875;
+            if (n > 3) {
+                // 6.283185 rather than 2 pi at full precision: the weights are part of the results.
+                const double c = 0.375 + 0.25 * std::cos(6.283185 / n);
+                beta = (0.625 - c * c) / n;
+            }
+            vertexPoints_[i] = sum * beta + m.position(v) * (1.0 - n * beta);
+        }
+    });
+}
+
+void CompactSubdivider::computeLoopEdgePoints() {
+    const CompactMesh& m = *mesh_;
+    forEachEdge([&m](HalfEdgeId h) {
+        const HalfEdgeId t = m.twin(h);
+        const Vector3& a = m.position(m.origin(h));
+        const Vector3& b = m.position(m.origin(t));
+        Vector3 s;
+        int k = 0;
+        if (!CompactMesh::isOutside(m.face(h))) {
+            s = s + m.position(opposite(m, h));
+            k = 1;
+        }
+        if (!CompactMesh::isOutside(m.face(t))) {
+            s = s + m.position(opposite(m, t));
+            ++k;
+        }
+        if (k == 2) {
+            return (a + b) * 0.375 + s * 0.125;
+        }
+        // A boundary edge: the missing opposite vertex is replaced by the edge's midpoint.
+        s = s + (a + b) * 0.5;
+        return (a + b) * 0.375 + s * 0.125;
+    });
+}
+
+// The eight-point stencil, fixed weights whatever the valence; closed meshes only.
+void CompactSubdivider::computeButterflyEdgePoints() {
+    const CompactMesh& m = *mesh_;
+    forEachEdge([&m](HalfEdgeId h) {
+        const HalfEdgeId t = m.twin(h);
+        const Vector3& a = m.position(m.origin(h));
+        const Vector3& b = m.position(m.origin(t));
+        const Vector3& o1 = m.position(opposite(m, h));
+        const Vector3& o2 = m.position(opposite(m, t));
+        const Vector3& e1 = m.position(beyond(m, m.next(h)));
+        const Vector3& e2 = m.position(beyond(m, m.next(m.next(h))));
+        const Vector3& e3 = m.position(beyond(m, m.next(m.next(t))));
+        const Vector3& e4 = m.position(beyond(m, m.next(t)));
+        Vector3 p = (a + b) * 8.0;
+        const Vector3 w = e1 + e2 + e3 + e4;
+        p = p - w;
+        p = p + (o1 + o2) * 2.0;
+        return p * 0.0625;
+    });
+}
+
+void CompactSubdivider::computeFacePoints() {
+    const CompactMesh& m = *mesh_;
+    facePoints_.resize(oldFaces_);
+    parallelFor(oldFaces_, [this, &m](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const HalfEdgeId start = m.halfEdge(FaceId(static_cast<std::uint32_t>(i)));
+            Vector3 sum = m.position(m.origin(start));
+            int n = 1;
+            for (HalfEdgeId g = m.next(start); g != start; g = m.next(g)) {
+                sum += m.position(m.origin(g));
+                ++n;
+            }
+            facePoints_[i] = sum * (1.0 / n);
+        }
+    });
+}
+
+void CompactSubdivider::computeCatmullClarkEdgePoints() {
+    const CompactMesh& m = *mesh_;
+    forEachEdge([this, &m](HalfEdgeId h) {
+        const HalfEdgeId t = m.twin(h);
+        const Vector3& a = m.position(m.origin(h));
+        const Vector3& b = m.position(m.origin(t));
+        const Vector3 p = a + b;
+        Vector3 s;
+        int k = 0;
+        if (!CompactMesh::isOutside(m.face(h))) {
+            s = s + facePoints_[m.face(h).index()];
+            k = 1;
+        }
+        if (!CompactMesh::isOutside(m.face(t))) {
+            s = s + facePoints_[m.face(t).index()];
+            ++k;
+        }
+        if (k != 2) {
+            // A boundary edge: the missing face point is replaced by the edge's midpoint.
+            s = s + (a + b) * 0.5;
+        }
+        return (p + s) * 0.25;
+    });
+}
+
+// (n - 2)/n of the vertex plus 1/n of (mean neighbour + mean face point); a boundary vertex
+// takes the same formula over what it has, n neighbours and n - 1 faces.
+void CompactSubdivider::computeCatmullClarkVertexPoints() {
+    const CompactMesh& m = *mesh_;
+    vertexPoints_.resize(oldVertices_);
+    parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const VertexId v(static_cast<std::uint32_t>(i));
+            const HalfEdgeId h = m.halfEdge(v);
+            if (!h.valid()) {
+                vertexPoints_[i] = m.position(v);
+                continue;
+            }
+            Vector3 neighbours;
+            Vector3 faces;
+            int n = 0;
+            int b = 0;
+            HalfEdgeId g = h;
+            do {
+                neighbours = neighbours + m.position(m.origin(m.twin(g)));
+                ++n;
+                if (!CompactMesh::isOutside(m.face(g))) {
+                    faces = faces + facePoints_[m.face(g).index()];
+                    ++b;
+                }
+                g = m.next(m.twin(g));
+            } while (g != h);
+            const double inverseN = 1.0 / n;
+            const Vector3 scaledVertex = m.position(v) * (1.0 - 2.0 * inverseN);
+            const Vector3 averages = neighbours * inverseN + faces * (1.0 / b);
+            vertexPoints_[i] = scaledVertex + averages * inverseN;
+        }
+    });
+}
+
+void CompactSubdivider::computeMidpointEdgePoints() {
+    const CompactMesh& m = *mesh_;
+    forEachEdge([&m](HalfEdgeId h) {
+        return (m.position(m.origin(h)) + m.position(m.origin(m.twin(h)))) * 0.5;
+    });
+}
+
+void CompactSubdivider::commitVertexPoints() {
+    parallelFor(oldVertices_, [this](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            mesh_->position(VertexId(static_cast<std::uint32_t>(i))) = vertexPoints_[i];
+        }
+    });
+}
+
+// --- rebuilds --------------------------------------------------------------------------
+
+// Only the faces that were there before the step are rebuilt; the new ones come after them.
+template <typename Rebuild>
+void CompactSubdivider::rebuildFaces(Rebuild rebuild) {
+    for (std::uint32_t i = oldFaces_; i-- > 0;) {
+        const FaceId f(i);
+        rebuild(f);
+        mesh_->removeFace(f);
+    }
+}
+
+FaceId CompactSubdivider::makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c) {
+    CompactMesh& m = *mesh_;
+    const FaceId f = m.addFace(h);
+    const HalfEdgeId h1 = m.addHalfEdge(b, f);
+    const HalfEdgeId h2 = m.addHalfEdge(c, f);
+    m.setNext(h, h1);
+    m.setNext(h1, h2);
+    m.setNext(h2, h);
+    m.setOrigin(h, a);
+    m.setFace(h, f);
+    return f;
+}
+
+FaceId CompactSubdivider::makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexId c, VertexId d) {
+    CompactMesh& m = *mesh_;
+    const FaceId f = m.addFace(h);
+    const HalfEdgeId h1 = m.addHalfEdge(b, f);
+    const HalfEdgeId h2 = m.addHalfEdge(c, f);
+    const HalfEdgeId h3 = m.addHalfEdge(d, f);
+    m.setNext(h, h1);
+    m.setNext(h1, h2);
+    m.setNext(h2, h3);
+    m.setNext(h3, h);
+    m.setOrigin(h, a);
+    m.setFace(h, f);
+    return f;
+}
+
+// After the rebuild of a face, its old edge V -> W is two half-edges of that face:
+//
+//        firstHalf        secondHalf
+//   V -------------> M -------------> W
+//   V <------------- M <------------- W      (the other side, to be paired)
+void CompactSubdivider::stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint,
+                                   std::uint32_t slot) {
+    PendingSplit& waiting = pending_[slot];
+    if (waiting.midpoint.valid()) {
+        // The other face ran the edge W -> V, so its halves pair crosswise with ours.
+        mesh_->linkTwins(firstHalf, waiting.secondHalf);
+        mesh_->linkTwins(secondHalf, waiting.firstHalf);
+        return;
+    }
+    if (CompactMesh::isOutside(mesh_->face(mesh_->twin(firstHalf)))) {
+        splitBoundaryEdge(firstHalf, secondHalf, midpoint);
+        return;
+    }
+    waiting = {midpoint, firstHalf, secondHalf};
+}
+
+// The boundary half-edge T (W -> V) keeps its origin and becomes the outer half of the
+// second piece (W -> M); a new one N (M -> V) becomes the twin of the first piece, and the
+// hole's loop runs W -> M -> V where it ran W -> V.
+void CompactSubdivider::splitBoundaryEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint) {
+    CompactMesh& m = *mesh_;
+    const HalfEdgeId t = m.twin(firstHalf);
+    m.linkTwins(t, secondHalf);
+    const HalfEdgeId n = m.addHalfEdge(midpoint, CompactMesh::kOutside);
+    m.linkTwins(n, firstHalf);
+    m.setNext(n, m.next(t));
+    m.setNext(t, n);
+}
+
+// Corner triangles on the old half-edges, the middle one on a new half-edge K:
+//
+//   V2
+//   | \        corner 2: V2 M2 M1
+//   M2--M1      corner 0: V0 M0 M2
+//   | \ | \     corner 1: V1 M1 M0
+//   V0--M0--V1  middle:   M1 M2 M0 (on K)
+void CompactSubdivider::buildFourTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId m[3]) {
+    CompactMesh& mesh = *mesh_;
+    const HalfEdgeId k = mesh.addHalfEdge(VertexId(), FaceId());
+    makeTriangle(h[0], v[0], m[0], m[2]);
+    makeTriangle(h[1], v[1], m[1], m[0]);
+    makeTriangle(h[2], v[2], m[2], m[1]);
+    makeTriangle(k, m[1], m[2], m[0]);
+    mesh.linkTwins(mesh.next(h[0]), mesh.next(k));
+    mesh.linkTwins(mesh.next(h[1]), mesh.next(mesh.next(k)));
+    mesh.linkTwins(mesh.next(h[2]), k);
+    for (int i = 0; i < 3; ++i) {
+        mesh.setHalfEdge(m[i], mesh.next(h[i]));
+        mesh.setHalfEdge(v[i], h[i]);
+    }
+}
+
+void CompactSubdivider::splitTriangleFour(FaceId f) {
+    CompactMesh& mesh = *mesh_;
+    const HalfEdgeId h0 = mesh.halfEdge(f);
+    const HalfEdgeId h[3] = {h0, mesh.next(h0), mesh.next(mesh.next(h0))};
+    const VertexId v[3] = {mesh.origin(h[0]), mesh.origin(h[1]), mesh.origin(h[2])};
+    const std::uint32_t slot[3] = {edgeSlot(h[0]), edgeSlot(h[1]), edgeSlot(h[2])};
+    VertexId m[3];
+    for (int i = 0; i < 3; ++i) {
+        mesh.setHalfEdge(v[i], h[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        m[i] = pending_[slot[i]].midpoint.valid()
+                   ? pending_[slot[i]].midpoint
+                   : mesh.addVertex((mesh.position(v[i]) + mesh.position(v[(i + 1) % 3])) * 0.5);
+    }
+    buildFourTriangles(h, v, m);
+    for (int i = 0; i < 3; ++i) {
+        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i]);
+    }
+}
+
+void CompactSubdivider::splitTriangleFourFromPoints(FaceId f) {
+    CompactMesh& mesh = *mesh_;
+    const HalfEdgeId h0 = mesh.halfEdge(f);
+    const HalfEdgeId h[3] = {h0, mesh.next(h0), mesh.next(mesh.next(h0))};
+    const VertexId v[3] = {mesh.origin(h[0]), mesh.origin(h[1]), mesh.origin(h[2])};
+    const std::uint32_t slot[3] = {edgeSlot(h[0]), edgeSlot(h[1]), edgeSlot(h[2])};
+    VertexId m[3];
+    for (int i = 0; i < 3; ++i) {
+        mesh.setHalfEdge(v[i], h[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        m[i] = pending_[slot[i]].midpoint.valid() ? pending_[slot[i]].midpoint : mesh.addVertex(edgePoints_[slot[i]]);
+    }
+    buildFourTriangles(h, v, m);
+    for (int i = 0; i < 3; ++i) {
+        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i]);
+    }
+}
+
+// Quad k runs Vk -> Ck -> Fv -> Ck-1 on the old half-edge Hk, where Ck is the new vertex
+// of edge k (Vk -> Vk+1) and Fv the face vertex:
+//
+//   Vk+1 ---- Ck ---- Vk
+//     |       |       |
+//   Ck+1 ---- Fv ---- Ck-1      (seen from outside, corners counter-clockwise)
+void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
+    CompactMesh& mesh = *mesh_;
+    corners_.clear();
+    slots_.clear();
+    edgeVertices_.clear();
+    const HalfEdgeId start = mesh.halfEdge(f);
+    HalfEdgeId h = start;
+    do {
+        corners_.push_back(h);
+        slots_.push_back(edgeSlot(h));
+        h = mesh.next(h);
+    } while (h != start);
+    const int n = static_cast<int>(corners_.size());
+    for (HalfEdgeId corner : corners_) {
+        mesh.setHalfEdge(mesh.origin(corner), corner);
+    }
+    for (std::uint32_t slot : slots_) {
+        edgeVertices_.push_back(pending_[slot].midpoint.valid() ? pending_[slot].midpoint
+                                                                : mesh.addVertex(edgePoints_[slot]));
+    }
+    const VertexId fv = mesh.addVertex(facePoints_[f.index()]);
+
+    auto at = [n](int k) { return ((k % n) + n) % n; };
+    for (int k = 0; k < n; ++k) {
+        makeQuad(corners_[k], mesh.origin(corners_[k]), edgeVertices_[k], fv, edgeVertices_[at(k - 1)]);
+    }
+    for (int k = 0; k < n; ++k) {
+        mesh.linkTwins(mesh.next(corners_[at(k - 1)]), mesh.next(mesh.next(corners_[k])));
+    }
+    for (int k = 0; k < n; ++k) {
+        mesh.setHalfEdge(edgeVertices_[k], mesh.next(mesh.twin(mesh.next(corners_[k]))));
+    }
+    mesh.setHalfEdge(fv, mesh.next(mesh.next(corners_[0])));
+    for (int k = 0; k < n; ++k) {
+        const HalfEdgeId second = mesh.next(mesh.next(mesh.next(corners_[at(k + 1)])));
+        stitchEdge(corners_[k], second, edgeVertices_[k], slots_[k]);
+    }
+}
+
+}  // namespace tessary

@@ -1,0 +1,87 @@
+#pragma once
+// One refinement step on the compact mesh, giving the records, their creation order and the
+// positions of Subdivider (subdivider.h) for the same scheme, so that the saved files are the
+// same bytes.
+//
+// The rule passes compute into side arrays that the step owns, on all cores: each point is
+// computed by exactly one thread, with its sums in the order the pointer mesh's passes use.
+// An edge's point lives at the index of the half-edge of the pair that a newest-first walk
+// meets first (the higher index), which is where the sequential pass computes it. The
+// rebuild then runs face by face, newest first, appending the new records; each old face is
+// marked removed after its rebuild and the mesh is compacted when the step ends.
+//
+// Available here: 4-Split, Loop, Butterfly, Catmull-Clark and Quad-Split. Preconditions are
+// Subdivider's, and the mesh must have been built regular (without MeshFlags::BadBoundary).
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/compact_mesh.h"
+#include "subdivision/subdivision_scheme.h"
+
+namespace tessary {
+
+class CompactSubdivider {
+public:
+    static bool supports(SubdivisionScheme scheme);
+
+    // One step of `scheme` on `mesh`. False, with the mesh untouched, for a scheme that
+    // supports() refuses; otherwise true.
+    bool subdivide(CompactMesh& mesh, SubdivisionScheme scheme);
+
+private:
+    // An edge split by the first of its faces to be rebuilt, waiting for the second: the
+    // first face's half-edges run corner -> midpoint and midpoint -> next corner.
+    struct PendingSplit {
+        VertexId midpoint;
+        HalfEdgeId firstHalf;
+        HalfEdgeId secondHalf;
+    };
+
+    void start(CompactMesh& mesh);
+    void finish();
+
+    // Rule passes.
+    void computeLoopVertexPoints();
+    void computeLoopEdgePoints();
+    void computeButterflyEdgePoints();
+    void computeFacePoints();
+    void computeCatmullClarkEdgePoints();
+    void computeCatmullClarkVertexPoints();
+    void computeMidpointEdgePoints();
+    template <typename Rule>
+    void forEachEdge(Rule rule);
+    void commitVertexPoints();
+
+    // Rebuilds.
+    template <typename Rebuild>
+    void rebuildFaces(Rebuild rebuild);
+    void splitTriangleFour(FaceId f);
+    void splitTriangleFourFromPoints(FaceId f);
+    void splitFaceIntoQuads(FaceId f);
+
+    // Building blocks, creating records in the pointer subdivider's order.
+    FaceId makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c);
+    FaceId makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexId c, VertexId d);
+    void buildFourTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId m[3]);
+    // Pairs the halves of an old edge once both faces are rebuilt, splits a boundary edge
+    // at once, or leaves the split for the other face at `slot`.
+    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, std::uint32_t slot);
+    void splitBoundaryEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint);
+    std::uint32_t edgeSlot(HalfEdgeId h) const;
+
+    CompactMesh* mesh_ = nullptr;
+    std::uint32_t oldVertices_ = 0;
+    std::uint32_t oldHalfEdges_ = 0;
+    std::uint32_t oldFaces_ = 0;
+    std::vector<Vector3> vertexPoints_;
+    std::vector<Vector3> edgePoints_;  // by edge slot
+    std::vector<Vector3> facePoints_;
+    std::vector<PendingSplit> pending_;  // by edge slot
+    // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
+    std::vector<HalfEdgeId> corners_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<VertexId> edgeVertices_;
+};
+
+}  // namespace tessary

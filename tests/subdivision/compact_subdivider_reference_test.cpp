@@ -1,0 +1,143 @@
+// Each scheme of the compact subdivider against the pointer subdivider on every sample mesh
+// the scheme may run on: the same records and links, the same saved OFF and NOFF bytes, and
+// a compact result that passes the invariant checker. Small meshes take a second step, whose
+// input is a subdivided mesh rather than a freshly built one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "io/compact_off_writer.h"
+#include "io/mesh_reader.h"
+#include "io/mesh_writers.h"
+#include "mesh/mesh_builder.h"
+#include "subdivision/compact_subdivider.h"
+#include "subdivision/subdivider.h"
+#include "support/kernel_comparison.h"
+#include "support/test_support.h"
+
+namespace tessary {
+namespace {
+
+std::string saved(auto write) {
+    test::ScratchDir dir;
+    const std::string path = dir.file("saved.off");
+    std::string error;
+    EXPECT_TRUE(write(path, &error)) << error;
+    return test::readFile(path);
+}
+
+// What the document asks of a mesh before it offers the scheme.
+bool mayRun(SubdivisionScheme scheme, MeshFlags flags) {
+    if (hasFlag(flags, MeshFlags::BadBoundary)) {
+        return false;
+    }
+    const bool triangles = !hasFlag(flags, MeshFlags::HasPolygons) && !hasFlag(flags, MeshFlags::HasQuads);
+    const bool closed = hasFlag(flags, MeshFlags::Closed);
+    switch (scheme) {
+        case SubdivisionScheme::FourSplit:
+        case SubdivisionScheme::Loop:
+            return triangles;
+        case SubdivisionScheme::Butterfly:
+            return triangles && closed;
+        default:
+            return true;
+    }
+}
+
+void expectSameResult(Mesh& reference, const CompactMesh& mesh) {
+    EXPECT_EQ(test::compactMeshInvariants(mesh), "");
+    EXPECT_EQ(test::linkSignature(mesh), test::linkSignature(reference));
+    EXPECT_EQ(mesh.positionSum, reference.positionSum);
+    EXPECT_EQ(mesh.boundsMin, reference.boundsMin);
+    EXPECT_EQ(mesh.boundsMax, reference.boundsMax);
+    for (bool normals : {false, true}) {
+        const std::string expected = saved([&](const std::string& path, std::string* error) {
+            return writeOffMesh(path, reference, normals, error);
+        });
+        const std::string actual = saved([&](const std::string& path, std::string* error) {
+            return writeCompactOff(path, mesh, normals, error);
+        });
+        EXPECT_TRUE(actual == expected) << (normals ? "NOFF" : "OFF") << " bytes differ";
+    }
+}
+
+class CompactSubdividerReference : public testing::TestWithParam<SubdivisionScheme> {};
+
+TEST_P(CompactSubdividerReference, EverySampleMeshGivesThePointerKernelsBytes) {
+    const SubdivisionScheme scheme = GetParam();
+    ASSERT_TRUE(CompactSubdivider::supports(scheme));
+    int meshes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TESSARY_TEST_DATA_DIR) + "/meshes")) {
+        if (entry.path().extension() != ".off") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        Mesh reference;
+        MeshFlags flags;
+        MeshFileKind kind;
+        if (!readMeshFile(entry.path().string(), reference, flags, kind) || !mayRun(scheme, flags)) {
+            continue;
+        }
+        ++meshes;
+        CompactMesh mesh;
+        test::buildCompact(test::builderInputOf(reference), mesh);
+        const int steps = reference.faceCount() <= 5000 ? 2 : 1;
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            Subdivider subdivider;
+            ASSERT_TRUE(subdivider.subdivide(&reference, static_cast<int>(scheme)));
+            ASSERT_TRUE(CompactSubdivider().subdivide(mesh, scheme));
+            expectSameResult(reference, mesh);
+        }
+    }
+    EXPECT_GE(meshes, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, CompactSubdividerReference,
+                         testing::Values(SubdivisionScheme::FourSplit, SubdivisionScheme::Loop,
+                                         SubdivisionScheme::Butterfly, SubdivisionScheme::CatmullClark,
+                                         SubdivisionScheme::QuadSplit),
+                         [](const testing::TestParamInfo<SubdivisionScheme>& p) {
+                             std::string name(schemeName(p.param));
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+TEST(CompactSubdivider, RefusesTheSchemesItDoesNotHaveAndLeavesTheMeshAlone) {
+    Mesh reference;
+    test::buildFlatGrid(reference, 2);
+    CompactMesh mesh;
+    test::buildCompact(test::builderInputOf(reference), mesh);
+    const std::vector<long> before = test::linkSignature(mesh);
+    for (SubdivisionScheme scheme : {SubdivisionScheme::NineSplit, SubdivisionScheme::PnSplit,
+                                     SubdivisionScheme::DooSabin}) {
+        EXPECT_FALSE(CompactSubdivider::supports(scheme));
+        EXPECT_FALSE(CompactSubdivider().subdivide(mesh, scheme));
+    }
+    EXPECT_EQ(test::linkSignature(mesh), before);
+}
+
+// A grid large enough that every rule pass is split across threads.
+TEST(CompactSubdivider, LargeMeshGivesThePointerKernelsBytes) {
+    for (SubdivisionScheme scheme : {SubdivisionScheme::Loop, SubdivisionScheme::CatmullClark}) {
+        SCOPED_TRACE(std::string(schemeName(scheme)));
+        Mesh grid;
+        test::buildFlatGrid(grid, 200);  // 80,000 faces
+        const test::BuilderInput input = test::builderInputOf(grid);
+        Mesh reference;
+        MeshFlags flags;
+        ASSERT_TRUE(buildMeshFromPolygons(static_cast<int>(input.coords.size() / 3), input.coords.data(),
+                                          static_cast<int>(input.counts.size()), input.counts.data(),
+                                          input.indices.data(), OffPlain, reference, flags));
+        CompactMesh mesh;
+        test::buildCompact(input, mesh);
+        Subdivider subdivider;
+        ASSERT_TRUE(subdivider.subdivide(&reference, static_cast<int>(scheme)));
+        ASSERT_TRUE(CompactSubdivider().subdivide(mesh, scheme));
+        expectSameResult(reference, mesh);
+    }
+}
+
+}  // namespace
+}  // namespace tessary
