@@ -25,6 +25,7 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
         return false;
     }
     start(mesh);
+    reserveResult(scheme);
     switch (scheme) {
         case SubdivisionScheme::FourSplit:
             pending_.assign(oldHalfEdges_, PendingSplit{});
@@ -71,6 +72,24 @@ void CompactSubdivider::start(CompactMesh& mesh) {
     oldVertices_ = static_cast<std::uint32_t>(mesh.vertexCount());
     oldHalfEdges_ = static_cast<std::uint32_t>(mesh.halfEdgeCount());
     oldFaces_ = static_cast<std::uint32_t>(mesh.faceCount());
+}
+
+// Room for the result at once, old faces included until the compaction, so that the
+// arrays do not grow step by step during the rebuild.
+void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
+    const CompactMesh& m = *mesh_;
+    std::size_t corners = 0;
+    for (std::uint32_t i = 0; i < oldHalfEdges_; ++i) {
+        corners += CompactMesh::isOutside(m.face(HalfEdgeId(i))) ? 0 : 1;
+    }
+    const std::size_t boundary = oldHalfEdges_ - corners;
+    const std::size_t edges = oldHalfEdges_ / 2;
+    if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {
+        mesh_->reserve(oldVertices_ + edges + oldFaces_, oldHalfEdges_ + 3 * corners + boundary, oldFaces_ + corners);
+    } else {
+        mesh_->reserve(oldVertices_ + edges, oldHalfEdges_ + 9 * std::size_t{oldFaces_} + boundary,
+                       5 * std::size_t{oldFaces_});
+    }
 }
 
 // The side arrays are the step's alone: they go before the derived geometry needs memory.

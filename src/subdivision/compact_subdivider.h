@@ -39,6 +39,7 @@ private:
     };
 
     void start(CompactMesh& mesh);
+    void reserveResult(SubdivisionScheme scheme);
     void finish();
 
     // Rule passes.
