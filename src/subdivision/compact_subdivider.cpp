@@ -14,10 +14,13 @@ bool CompactSubdivider::supports(SubdivisionScheme scheme) {
         case SubdivisionScheme::Butterfly:
         case SubdivisionScheme::CatmullClark:
         case SubdivisionScheme::QuadSplit:
+        case SubdivisionScheme::NineSplit:
+        case SubdivisionScheme::PnSplit:
             return true;
-        default:
+        case SubdivisionScheme::DooSabin:
             return false;
     }
+    return false;
 }
 
 bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
@@ -59,7 +62,15 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
             pending_.assign(oldHalfEdges_, PendingSplit{});
             rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
             break;
-        default:
+        case SubdivisionScheme::NineSplit:
+        case SubdivisionScheme::PnSplit: {
+            // The positions are computed during the rebuild: no rule passes.
+            const bool pn = scheme == SubdivisionScheme::PnSplit;
+            thirds_.assign(oldHalfEdges_, PendingThirds{});
+            rebuildFaces([this, pn](FaceId f) { splitTriangleNine(f, pn); });
+            break;
+        }
+        case SubdivisionScheme::DooSabin:
             break;
     }
     finish();
@@ -84,7 +95,10 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
     }
     const std::size_t boundary = oldHalfEdges_ - corners;
     const std::size_t edges = oldHalfEdges_ / 2;
-    if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {
+    if (scheme == SubdivisionScheme::NineSplit || scheme == SubdivisionScheme::PnSplit) {
+        mesh_->reserve(oldVertices_ + 2 * edges + oldFaces_, oldHalfEdges_ + 24 * std::size_t{oldFaces_} + 2 * boundary,
+                       10 * std::size_t{oldFaces_});
+    } else if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {
         mesh_->reserve(oldVertices_ + edges + oldFaces_, oldHalfEdges_ + 3 * corners + boundary, oldFaces_ + corners);
     } else {
         mesh_->reserve(oldVertices_ + edges, oldHalfEdges_ + 9 * std::size_t{oldFaces_} + boundary,
@@ -98,6 +112,7 @@ void CompactSubdivider::finish() {
     std::vector<Vector3>().swap(edgePoints_);
     std::vector<Vector3>().swap(facePoints_);
     std::vector<PendingSplit>().swap(pending_);
+    std::vector<PendingThirds>().swap(thirds_);
     mesh_->updateGeometry(true);
     mesh_ = nullptr;
 }
@@ -479,6 +494,125 @@ void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
     for (int k = 0; k < n; ++k) {
         const HalfEdgeId second = mesh.next(mesh.next(mesh.next(corners_[at(k + 1)])));
         stitchEdge(corners_[k], second, edgeVertices_[k], slots_[k]);
+    }
+}
+
+namespace {
+
+// Multiplications by the doubles nearest 1/3 and 1/6, never divisions: the results are
+// compared bit for bit.
+constexpr double kOneThird = 1.0 / 3.0;
+constexpr double kOneSixth = 1.0 / 6.0;
+
+}  // namespace
+
+// The edge control point of the cubic point-normal triangle nearer a: the thirds point
+// pulled onto a's tangent plane.
+Vector3 CompactSubdivider::pnEdgePoint(VertexId a, VertexId b) const {
+    const CompactMesh& m = *mesh_;
+    const Vector3& na = m.normal(a);
+    const double w = (m.position(b) - m.position(a)).dot(na);
+    return (m.position(a) * 2.0 + m.position(b) + na * -w) * kOneThird;
+}
+
+// Corner triangles on the old half-edges, a fan of six around Q on N0..N5:
+//
+//                    V2
+//                  P4  P3
+//               P5   Q   P2
+//             V0   P0  P1   V1
+//
+// Pi+1 follows Pi around the triangle; on edge i, P2i is nearer Vi.
+void CompactSubdivider::splitTriangleNine(FaceId f, bool pn) {
+    CompactMesh& mesh = *mesh_;
+    const HalfEdgeId h0 = mesh.halfEdge(f);
+    const HalfEdgeId h[3] = {h0, mesh.next(h0), mesh.next(mesh.next(h0))};
+    const VertexId v[3] = {mesh.origin(h[0]), mesh.origin(h[1]), mesh.origin(h[2])};
+    const std::uint32_t slot[3] = {edgeSlot(h[0]), edgeSlot(h[1]), edgeSlot(h[2])};
+    VertexId p[6];
+    bool waiting[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        mesh.setHalfEdge(v[i], h[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (const PendingThirds& r = thirds_[slot[i]]; r.nearPoint.valid()) {
+            // The other face ran the edge the other way round.
+            waiting[i] = true;
+            p[2 * i] = r.farPoint;
+            p[2 * i + 1] = r.nearPoint;
+            continue;
+        }
+        const VertexId a = v[i];
+        const VertexId b = v[(i + 1) % 3];
+        if (pn) {
+            p[2 * i] = mesh.addVertex(pnEdgePoint(a, b));
+            p[2 * i + 1] = mesh.addVertex(pnEdgePoint(b, a));
+        } else {
+            p[2 * i] = mesh.addVertex(mesh.position(a).lerp(mesh.position(b), kOneThird));
+            p[2 * i + 1] = mesh.addVertex(mesh.position(b).lerp(mesh.position(a), kOneThird));
+        }
+    }
+
+    const Vector3 centroid = (mesh.position(v[0]) + mesh.position(v[1]) + mesh.position(v[2])) * kOneThird;
+    VertexId q;
+    if (pn) {
+        // Lifted off the flat centroid by half the edge points' mean offset from it.
+        const Vector3 e = (mesh.position(p[0]) + mesh.position(p[1]) + mesh.position(p[2]) + mesh.position(p[3]) +
+                           mesh.position(p[4]) + mesh.position(p[5])) *
+                          kOneSixth;
+        q = mesh.addVertex(e + (e - centroid) * 0.5);
+    } else {
+        q = mesh.addVertex(centroid);
+    }
+
+    HalfEdgeId n[6];
+    for (auto& spoke : n) {
+        spoke = mesh.addHalfEdge(VertexId(), FaceId());
+    }
+    for (int i = 0; i < 3; ++i) {
+        makeTriangle(h[i], v[i], p[2 * i], p[(2 * i + 5) % 6]);
+    }
+    for (int k = 0; k < 6; ++k) {
+        makeTriangle(n[k], q, p[k], p[(k + 1) % 6]);
+    }
+
+    mesh.linkTwins(mesh.next(h[0]), mesh.next(n[5]));
+    mesh.linkTwins(mesh.next(h[1]), mesh.next(n[1]));
+    mesh.linkTwins(mesh.next(h[2]), mesh.next(n[3]));
+    for (int k = 0; k < 6; ++k) {
+        mesh.linkTwins(n[k], mesh.next(mesh.next(n[(k + 5) % 6])));
+    }
+
+    // Even points anchor on the middle third of their edge, odd ones on the last third.
+    for (int k = 0; k < 6; k += 2) {
+        mesh.setHalfEdge(p[k], mesh.next(n[k]));
+        mesh.setHalfEdge(p[k + 1], mesh.next(mesh.twin(mesh.next(n[k + 1]))));
+    }
+    mesh.setHalfEdge(q, n[0]);
+
+    for (int i = 0; i < 3; ++i) {
+        const HalfEdgeId first = h[i];
+        const HalfEdgeId middle = mesh.halfEdge(p[2 * i]);
+        const HalfEdgeId last = mesh.halfEdge(p[2 * i + 1]);
+        PendingThirds& r = thirds_[slot[i]];
+        if (waiting[i]) {
+            mesh.linkTwins(first, r.lastThird);
+            mesh.linkTwins(middle, r.middleThird);
+            mesh.linkTwins(last, r.firstThird);
+        } else if (const HalfEdgeId t = mesh.twin(first); CompactMesh::isOutside(mesh.face(t))) {
+            // T (Vi+1 -> Vi) keeps its origin and now ends at P2i+1; the loop runs
+            // Vi+1 -> P2i+1 -> P2i -> Vi.
+            mesh.linkTwins(t, last);
+            const HalfEdgeId a = mesh.addHalfEdge(p[2 * i + 1], CompactMesh::kOutside);
+            mesh.linkTwins(a, middle);
+            const HalfEdgeId b = mesh.addHalfEdge(p[2 * i], CompactMesh::kOutside);
+            mesh.linkTwins(b, first);
+            mesh.setNext(b, mesh.next(t));
+            mesh.setNext(a, b);
+            mesh.setNext(t, a);
+        } else {
+            r = {p[2 * i], p[2 * i + 1], first, middle, last};
+        }
     }
 }
 

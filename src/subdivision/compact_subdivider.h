@@ -10,7 +10,7 @@
 // rebuild then runs face by face, newest first, appending the new records; each old face is
 // marked removed after its rebuild and the mesh is compacted when the step ends.
 //
-// Available here: 4-Split, Loop, Butterfly, Catmull-Clark and Quad-Split. Preconditions are
+// Available here: every scheme but Doo-Sabin. Preconditions are
 // Subdivider's, and the mesh must have been built regular (without MeshFlags::BadBoundary).
 
 #include <cstdint>
@@ -37,6 +37,15 @@ private:
         HalfEdgeId firstHalf;
         HalfEdgeId secondHalf;
     };
+    // The same for an edge cut into three: the first face's three half-edges in its
+    // direction, and the cut nearer that face's corner.
+    struct PendingThirds {
+        VertexId nearPoint;
+        VertexId farPoint;
+        HalfEdgeId firstThird;
+        HalfEdgeId middleThird;
+        HalfEdgeId lastThird;
+    };
 
     void start(CompactMesh& mesh);
     void reserveResult(SubdivisionScheme scheme);
@@ -60,6 +69,8 @@ private:
     void splitTriangleFour(FaceId f);
     void splitTriangleFourFromPoints(FaceId f);
     void splitFaceIntoQuads(FaceId f);
+    void splitTriangleNine(FaceId f, bool pn);
+    Vector3 pnEdgePoint(VertexId a, VertexId b) const;
 
     // Building blocks, creating records in the pointer subdivider's order.
     FaceId makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c);
@@ -79,6 +90,7 @@ private:
     std::vector<Vector3> edgePoints_;  // by edge slot
     std::vector<Vector3> facePoints_;
     std::vector<PendingSplit> pending_;  // by edge slot
+    std::vector<PendingThirds> thirds_;  // by edge slot
     // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
     std::vector<HalfEdgeId> corners_;
     std::vector<std::uint32_t> slots_;

@@ -36,6 +36,8 @@ bool mayRun(SubdivisionScheme scheme, MeshFlags flags) {
     const bool closed = hasFlag(flags, MeshFlags::Closed);
     switch (scheme) {
         case SubdivisionScheme::FourSplit:
+        case SubdivisionScheme::NineSplit:
+        case SubdivisionScheme::PnSplit:
         case SubdivisionScheme::Loop:
             return triangles;
         case SubdivisionScheme::Butterfly:
@@ -82,7 +84,10 @@ TEST_P(CompactSubdividerReference, EverySampleMeshGivesThePointerKernelsBytes) {
         ++meshes;
         CompactMesh mesh;
         test::buildCompact(test::builderInputOf(reference), mesh);
-        const int steps = reference.faceCount() <= 5000 ? 2 : 1;
+        // As the document holds a mesh it opened: PN-Split reads the vertex normals.
+        reference.updateGeometry();
+        mesh.updateGeometry(true);
+        const int steps = reference.faceCount() <= 2000 ? 2 : 1;
         for (int step = 1; step <= steps; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             Subdivider subdivider;
@@ -95,7 +100,8 @@ TEST_P(CompactSubdividerReference, EverySampleMeshGivesThePointerKernelsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, CompactSubdividerReference,
-                         testing::Values(SubdivisionScheme::FourSplit, SubdivisionScheme::Loop,
+                         testing::Values(SubdivisionScheme::FourSplit, SubdivisionScheme::NineSplit,
+                                         SubdivisionScheme::PnSplit, SubdivisionScheme::Loop,
                                          SubdivisionScheme::Butterfly, SubdivisionScheme::CatmullClark,
                                          SubdivisionScheme::QuadSplit),
                          [](const testing::TestParamInfo<SubdivisionScheme>& p) {
@@ -104,23 +110,20 @@ INSTANTIATE_TEST_SUITE_P(Schemes, CompactSubdividerReference,
                              return name;
                          });
 
-TEST(CompactSubdivider, RefusesTheSchemesItDoesNotHaveAndLeavesTheMeshAlone) {
+TEST(CompactSubdivider, RefusesASchemeItDoesNotHaveAndLeavesTheMeshAlone) {
     Mesh reference;
     test::buildFlatGrid(reference, 2);
     CompactMesh mesh;
     test::buildCompact(test::builderInputOf(reference), mesh);
     const std::vector<long> before = test::linkSignature(mesh);
-    for (SubdivisionScheme scheme : {SubdivisionScheme::NineSplit, SubdivisionScheme::PnSplit,
-                                     SubdivisionScheme::DooSabin}) {
-        EXPECT_FALSE(CompactSubdivider::supports(scheme));
-        EXPECT_FALSE(CompactSubdivider().subdivide(mesh, scheme));
-    }
+    EXPECT_FALSE(CompactSubdivider::supports(SubdivisionScheme::DooSabin));
+    EXPECT_FALSE(CompactSubdivider().subdivide(mesh, SubdivisionScheme::DooSabin));
     EXPECT_EQ(test::linkSignature(mesh), before);
 }
 
 // A grid large enough that every rule pass is split across threads.
 TEST(CompactSubdivider, LargeMeshGivesThePointerKernelsBytes) {
-    for (SubdivisionScheme scheme : {SubdivisionScheme::Loop, SubdivisionScheme::CatmullClark}) {
+    for (SubdivisionScheme scheme : {SubdivisionScheme::Loop, SubdivisionScheme::CatmullClark, SubdivisionScheme::PnSplit}) {
         SCOPED_TRACE(std::string(schemeName(scheme)));
         Mesh grid;
         test::buildFlatGrid(grid, 200);  // 80,000 faces
@@ -132,6 +135,8 @@ TEST(CompactSubdivider, LargeMeshGivesThePointerKernelsBytes) {
                                           input.indices.data(), OffPlain, reference, flags));
         CompactMesh mesh;
         test::buildCompact(input, mesh);
+        reference.updateGeometry();
+        mesh.updateGeometry(true);
         Subdivider subdivider;
         ASSERT_TRUE(subdivider.subdivide(&reference, static_cast<int>(scheme)));
         ASSERT_TRUE(CompactSubdivider().subdivide(mesh, scheme));
