@@ -41,9 +41,11 @@ for row in "${rows[@]}"; do
   below="$below $row"
 done
 
-# What tests may use beyond their layer's own table: the tools tests read sample meshes.
+# What tests may use beyond their layer's own table: the tools tests read sample meshes, and
+# the subdivision tests read them and compare the saved bytes of the two mesh kernels.
 declare -A tests_may_also_use=(
   [tools]="io"
+  [subdivision]="io"
 )
 qt_layers=" ui viewer app "
 gl_layers=" render viewer app cli "
