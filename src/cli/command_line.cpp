@@ -58,6 +58,9 @@ const std::map<std::string, OptionSpec>& options() {
         {"--transform", {StepKind::Transform, true}},
         {"--tessellate", {StepKind::Tessellate, false}},
         {"--snapshot", {StepKind::Snapshot, true}},
+        {"--undo", {StepKind::Undo, false}},
+        {"--redo", {StepKind::Redo, false}},
+        {"--history-mb", {StepKind::HistoryMb, true}},
     };
     return table;
 }
@@ -115,6 +118,13 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
         case StepKind::Seed:
             if (!parseLongArg(arg, step.integer) || step.integer < 0 || step.integer > 4294967295LL) {
                 error = "--seed needs a whole number from 0 to 4294967295, not '" + arg + "'";
+                return false;
+            }
+            return true;
+        case StepKind::HistoryMb:
+            // Up to a petabyte: past that the byte count would not fit in 64 bits anyway.
+            if (!parseLongArg(arg, step.integer) || step.integer < 0 || step.integer > 1000000000LL) {
+                error = "--history-mb needs a whole number of megabytes from 0 to 1000000000, not '" + arg + "'";
                 return false;
             }
             return true;

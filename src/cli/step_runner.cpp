@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "document/history_settings.h"
 #include "document/mesh_info.h"
 
 namespace tessary::cli {
@@ -14,6 +15,7 @@ std::string describe(const Step& s) {
             return s.option + " " + std::string(schemeName(s.scheme));
         case StepKind::Decimate:
         case StepKind::Seed:
+        case StepKind::HistoryMb:
             return s.option + " " + std::to_string(s.integer);
         default:
             return s.path.empty() ? s.option : s.option + " " + s.path;
@@ -89,6 +91,13 @@ public:
                 return command(s, doc_.tessellateRefusal(), [&] { return doc_.tessellate(); });
             case StepKind::Snapshot:
                 return snapshot(s);
+            case StepKind::Undo:
+                return command(s, doc_.undoRefusal(), [&] { return doc_.undo(); });
+            case StepKind::Redo:
+                return command(s, doc_.redoRefusal(), [&] { return doc_.redo(); });
+            case StepKind::HistoryMb:
+                doc_.setHistoryBudget(historyBudgetBytes(static_cast<int>(s.integer)));
+                return ExitOk;
         }
         return ExitOk;
     }

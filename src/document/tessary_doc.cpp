@@ -27,6 +27,10 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
+        case Refusal::NothingToUndo:
+            return "Nothing to undo.";
+        case Refusal::NothingToRedo:
+            return "Nothing to redo.";
         case Refusal::CoordinateOutOfRange:
             return "a coordinate of the result would not be finite or would not fit a 32-bit float";
     }
@@ -56,6 +60,7 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    resetHistory();
     // The exports propose the mesh name: an emptied document has none of the old file's.
     m_strFilePath.clear();
     m_strMeshName = "None";
@@ -162,6 +167,7 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
     m_offFormat = m_model.hasFlag(FlatShading) ? OffPlain : OffHasNormals;
     m_revertFormat = m_offFormat;
     m_fileFormat = MeshFileFormat::Off;
+    m_savedStateId = m_stateId;
     SetModifiedFlag(false);
     return true;
 }
@@ -175,6 +181,7 @@ bool CTessaryDoc::revert() {
         setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         return false;
     }
+    resetHistory();
     SetModifiedFlag(false);
     return true;
 }
@@ -257,12 +264,6 @@ bool CTessaryDoc::exportObj(const std::string& path) {
     return true;
 }
 
-void CTessaryDoc::finishMeshCommand() {
-    m_lastCommandRefusal = Refusal::None;
-    m_model.meshChanged();
-    SetModifiedFlag(true);
-}
-
 Refusal CTessaryDoc::meshCommandRefusal() const {
     if (!m_bHasMesh) {
         return Refusal::NoMesh;
@@ -274,6 +275,7 @@ Refusal CTessaryDoc::meshCommandRefusal() const {
 
 bool CTessaryDoc::refuse(Refusal r) {
     m_lastCommandRefusal = r;
+    dropPendingState();
     return false;
 }
 

@@ -81,6 +81,7 @@ bool CTessaryDoc::decimate(int target) {
         return refuse(Refusal::TargetOutOfRange);
     }
     CWaitCursor wait(waitIndicator());
+    rememberState("Decimate", false);
     Decimator decimator(m_model.mesh);
     decimator.run(target);
     m_model.mesh.updateGeometry();
@@ -96,6 +97,7 @@ bool CTessaryDoc::perturb(double limit) {
     }
     CWaitCursor wait(waitIndicator());
     const SavedPositions before(m_model.mesh);
+    rememberState("Perturb", true);
     DocumentRandom random(*this);
     perturbVertices(m_model.mesh, limit, random);
     if (!positionsFitAFile(m_model.mesh)) {
@@ -111,6 +113,7 @@ bool CTessaryDoc::normalize() {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
+    rememberState("Normalize", true);
     normalizeVertices(m_model.mesh);
     m_model.mesh.updateGeometry();
     finishMeshCommand();
@@ -123,6 +126,7 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
         return refuse(r);
     }
     const SavedPositions before(m_model.mesh);
+    rememberState("Matrix Transform", true);
     transformVertices(m_model.mesh, row0, row1, row2, translation);
     if (!positionsFitAFile(m_model.mesh)) {
         before.restore(m_model.mesh);
@@ -145,6 +149,7 @@ bool CTessaryDoc::tessellate() {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
+    rememberState("Tessellate", false);
     tessellateMesh(m_model.mesh);
     Mesh& mesh = m_model.mesh;
     mesh.updateGeometry();

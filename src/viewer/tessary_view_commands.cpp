@@ -87,7 +87,7 @@ void CTessaryView::OnRevert() {
     if (!m_doc.canRevert()) {
         return;
     }
-    if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost.")) {
+    if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone.")) {
         return;
     }
     if (!m_doc.revert()) {
@@ -101,6 +101,51 @@ void CTessaryView::OnRevert() {
 }
 
 void CTessaryView::OnUpdateRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.canRevert()); }
+
+namespace {
+
+// "&Undo Loop Subdivision\tCtrl+Z"; a command name's own ampersands show as they are.
+QString historyItemText(const char* verb, const std::string& command, const char* key) {
+    QString text = QString::fromLatin1(verb);
+    if (!command.empty()) {
+        text += ' ' + QString::fromStdString(command).replace('&', QStringLiteral("&&"));
+    }
+    return text + '\t' + QString::fromLatin1(key);
+}
+
+}  // namespace
+
+void CTessaryView::OnEditUndo() {
+    if (m_doc.undoRefusal() != Refusal::None) {
+        return;
+    }
+    if (!m_doc.undo()) {
+        AfxMessageBox(m_doc.lastError());
+        return;
+    }
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.canUndo());
+    pCmdUI->SetText(historyItemText("&Undo", m_doc.undoCommandName(), "Ctrl+Z"));
+}
+
+void CTessaryView::OnEditRedo() {
+    if (m_doc.redoRefusal() != Refusal::None) {
+        return;
+    }
+    if (!m_doc.redo()) {
+        AfxMessageBox(m_doc.lastError());
+        return;
+    }
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.canRedo());
+    pCmdUI->SetText(historyItemText("&Redo", m_doc.redoCommandName(), "Ctrl+Y"));
+}
 
 void CTessaryView::OnSubdivide(SubdivisionScheme scheme) {
     if (m_doc.subdivideRefusal(scheme) != Refusal::None) {

@@ -127,7 +127,7 @@ private slots:
         {
             BoxAnswerer boxes(QMessageBox::No);
             app->frame().runCommand(ID_FILE_REVERT);
-            QCOMPARE(boxes.texts(), QStringList({"Revert to the saved file? Changes since the last save are lost."}));
+            QCOMPARE(boxes.texts(), QStringList({"Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone."}));
         }
         QVERIFY(doc.IsModified());
         QCOMPARE(doc.mesh().faceCount(), 12);

@@ -23,6 +23,8 @@ TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
         {"missing.off", "--subdivide", "cubic"},
         {"missing.off", "--transform", "1 0 0 0 1 0 0 0 1 0 0"},
         {"missing.off", "--size", "10x10"},
+        {"missing.off", "--history-mb", "-1"},
+        {"missing.off", "--history-mb"},
         {"a.off", "b.off"},
     };
     for (const auto& args : cases) {
@@ -69,6 +71,42 @@ TEST(Cli, ARefusedStepStopsTheRun) {
     EXPECT_NE(r.err.find("not a triangle mesh"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.stl")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.off")));
+}
+
+TEST(Cli, UndoAndRedoStepThroughTheHistoryAndAreRefusedPastItsEnds) {
+    ScratchDir dir;
+    const std::string in = sharedMeshPath("gv-octa.off");
+    const ProcessResult r =
+        cli({in, "--save", dir.file("before.off"), "--seed", "3", "--perturb", "0.1", "--subdivide", "loop", "--save",
+             dir.file("after.off"), "--undo", "--undo", "--save", dir.file("undone.off"), "--redo", "--redo", "--save",
+             dir.file("redone.off"), "--undo", "--subdivide", "butterfly", "--save", dir.file("other.off")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("undone.off")), readFile(dir.file("before.off")));
+    EXPECT_EQ(readFile(dir.file("redone.off")), readFile(dir.file("after.off")));
+    const ProcessResult direct = cli({in, "--seed", "3", "--perturb", "0.1", "--subdivide", "butterfly", "--save",
+                                      dir.file("direct.off")});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    EXPECT_EQ(readFile(dir.file("other.off")), readFile(dir.file("direct.off")));
+
+    const struct {
+        std::vector<std::string> steps;
+        const char* says;
+    } refused[] = {
+        {{"--undo"}, "--undo: refused: Nothing to undo."},
+        {{"--normalize", "--undo", "--undo"}, "--undo: refused: Nothing to undo."},
+        {{"--redo"}, "--redo: refused: Nothing to redo."},
+        {{"--normalize", "--undo", "--normalize", "--redo"}, "--redo: refused: Nothing to redo."},
+        {{"--history-mb", "0", "--normalize", "--undo"}, "--undo: refused: Nothing to undo."},
+    };
+    for (const auto& k : refused) {
+        std::vector<std::string> args{in};
+        args.insert(args.end(), k.steps.begin(), k.steps.end());
+        args.insert(args.end(), {"--save", dir.file("never.off")});
+        const ProcessResult x = cli(args);
+        EXPECT_EQ(x.exitCode, 3) << k.says;
+        EXPECT_NE(x.err.find(k.says), std::string::npos) << x.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("never.off")));
+    }
 }
 
 TEST(Cli, AnUnwritableOutputExitsFour) {
