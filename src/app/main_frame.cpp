@@ -196,7 +196,13 @@ bool CMainFrame::runCommand(unsigned id) {
     // The check mark of a checkable item is ours to set, not the click's.
     const bool ran = command.action->isEnabled() && command.handler;
     if (ran) {
+        m_doc.clearCommandMessage();
         command.handler();
+        const QString note = QString::fromStdString(m_doc.lastCommandMessage());
+        if (note != m_commandNote) {
+            m_commandNote = note;
+            statusBar()->showMessage(idleText());
+        }
     }
     updateCommandStates();
     updateTitle();
@@ -553,6 +559,10 @@ void CMainFrame::buildStatusBar() {
     bar->showMessage(QString::fromLatin1(kIdleText));
 }
 
+QString CMainFrame::idleText() const {
+    return m_commandNote.isEmpty() ? QString::fromLatin1(kIdleText) : m_commandNote;
+}
+
 bool CMainFrame::event(QEvent* event) {
     // A keypad key of ours is not a shortcut: claim it, so that it comes as a key press.
     if (event->type() == QEvent::ShortcutOverride && keypadCommand(static_cast<QKeyEvent*>(event)) != 0) {
@@ -561,7 +571,7 @@ bool CMainFrame::event(QEvent* event) {
     }
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        statusBar()->showMessage(tip.isEmpty() ? QString::fromLatin1(kIdleText) : tip);
+        statusBar()->showMessage(tip.isEmpty() ? idleText() : tip);
         return true;
     }
     return QMainWindow::event(event);

@@ -85,7 +85,9 @@ void CViewDialogCommands::OnDecimate() {
         AfxMessageBox(kDecimateRangeText);
         return;
     }
-    m_doc.decimate(dlg.m_nValue);
+    if (!m_doc.decimate(dlg.m_nValue) && !m_doc.lastCommandMessage().empty()) {
+        AfxMessageBox(m_doc.lastCommandMessage());
+    }
     m_view.InvalidateRect();
 }
 void CViewDialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None); }

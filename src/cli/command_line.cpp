@@ -97,6 +97,11 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
                 error = step.option + " needs a file path";
                 return false;
             }
+            // "--save --info" is a forgotten path, not a file to be named --info.
+            if (options().count(arg) != 0 || arg == "--size") {
+                error = step.option + " needs a file path, not the step " + arg;
+                return false;
+            }
             step.path = arg;
             return true;
         case StepKind::Subdivide: {

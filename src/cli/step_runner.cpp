@@ -121,9 +121,21 @@ private:
             return refused(s, r);
         }
         if (!f()) {
-            // Some refusals are known only once the result is: a coordinate out of range.
+            // Some refusals are known only once the result is: a coordinate out of range, or
+            // a result that cannot fit in memory.
             const Refusal late = doc_.lastCommandRefusal();
-            return late == Refusal::None ? notAvailable(s) : refused(s, late);
+            if (late != Refusal::None) {
+                return refused(s, late);
+            }
+            if (!doc_.lastCommandMessage().empty()) {
+                err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
+                return ExitRefused;
+            }
+            return notAvailable(s);
+        }
+        if (!doc_.lastCommandMessage().empty()) {
+            // It ran, but not all the way (a decimation that stopped above its target).
+            err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
         }
         return ExitOk;
     }

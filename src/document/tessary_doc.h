@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/command_memory.h"
 #include "document/command_history.h"
 #include "framework/cdocument.h"
 #include "io/mesh_reader.h"
@@ -133,6 +134,13 @@ public:
     Refusal tessellateRefusal() const;
     bool tessellate();
 
+    // After a mesh command that returned false: why it stopped before changing anything ("Not
+    // enough memory: Loop subdivision would make 66,355,200 faces, about 9.1 GB"). After one
+    // that ran: what it could not do in full ("stopped at 11 faces: no collapse left is
+    // allowed"). Empty when the command did what was asked.
+    const std::string& lastCommandMessage() const { return m_strCommandMessage; }
+    // The window forgets the message before each command, so that one never outlives its own.
+    void clearCommandMessage() { m_strCommandMessage.clear(); }
     // History of the mesh commands. Each command above keeps the state before it; Undo brings
     // that back exactly (records in their order, kind, flags, and the saved views it refitted)
     // and keeps the state it leaves for Redo, which never runs the command again. Open, New and
@@ -173,6 +181,12 @@ private:
     // which could no longer be reached step by step.
     void rememberState(const char* command, bool refitsViews);
     void finishMeshCommand();
+    // Runs `operation` on the mesh with an exact copy kept aside. Refused beforehand when the
+    // `result` and the copy cannot fit in the memory left; an allocation failure inside puts
+    // the copy back. Either way lastCommandMessage() is what `refusal` says, and the mesh is
+    // as it was.
+    bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+                         const std::function<bool()>& operation);
     DocumentState captureState();
     void restoreState(HistoryEntry& entry);
     void resetHistory();
@@ -196,6 +210,7 @@ private:
     Refusal m_lastCommandRefusal = Refusal::None;
 
     std::string m_strReadError;
+    std::string m_strCommandMessage;
     std::mt19937 m_random;
 };
 

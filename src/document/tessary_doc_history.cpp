@@ -62,9 +62,16 @@ void CTessaryDoc::finishMeshCommand() {
     m_model.meshChanged();
     m_stateId = m_nextStateId++;
     if (m_bPending) {
-        m_history.record(std::move(m_pending));
+        // The command has run; a history that cannot grow by its entry is given up rather
+        // than the command.
+        try {
+            m_history.record(std::move(m_pending));
+            m_bHistoryOff = false;
+        } catch (const std::bad_alloc&) {
+            m_history.clear();
+            m_bHistoryOff = true;
+        }
         dropPendingState();
-        m_bHistoryOff = false;
     }
     SetModifiedFlag(true);
 }

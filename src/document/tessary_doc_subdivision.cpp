@@ -58,9 +58,14 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    rememberState(schemeCommandName(scheme), false);
-    Subdivider subdivider;
-    if (!subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme))) {
+    const MeshSize result = subdivisionResultSize(m_model.mesh, scheme);
+    const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), result); };
+    const bool done = runWithinMemory(result, refusal, [&] {
+        rememberState(schemeCommandName(scheme), false);
+        Subdivider subdivider;
+        return subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme));
+    });
+    if (!done) {
         dropPendingState();
         return false;
     }

@@ -39,7 +39,8 @@ const ProgramHelp& cliHelp() {
                                       "meshes), butterfly (closed regular triangle meshes), catmull-clark or "
                                       "quad-split (regular meshes), doo-sabin (closed regular meshes)"},
             {"--decimate", "N", "reduce a regular triangle mesh to N faces by edge collapse (3 < N < "
-                                "faces)"},
+                                "faces); where no collapse is left allowed above N, it stops there and "
+                                "says so on standard error"},
             {"--perturb", "P", "move every coordinate by a random amount in [-P, +P]"},
             {"--seed", "S", "reseed the random numbers of --perturb (0 to 4294967295), where it stands"},
             {"--normalize", "", "project every vertex onto the unit sphere"},
@@ -63,7 +64,8 @@ const ProgramHelp& cliHelp() {
             {1, "usage error (nothing was opened), or a step this build cannot run"},
             {2, "INPUT cannot be read as a mesh; the message says why, and on which line or at which byte"},
             {3, "a step was refused, as the window disables its menu item (no mesh, not regular, not "
-                "closed, not a triangle mesh, an impossible decimation target, nothing to undo or redo)"},
+                "closed, not a triangle mesh, an impossible decimation target, nothing to undo or redo), or "
+                "its result would not fit in memory"},
             {4, "a file could not be written; an existing file of that name is left as it was"},
         },
         {

@@ -21,8 +21,11 @@ const ProgramHelp& windowHelp() {
             "History Memory sets (a quarter of the computer's memory unless set), and Open, New and Revert "
             "clear it.",
             "Mouse: the left button turns the camera around the model (or turns the view of the free "
-            "camera), the right button moves it nearer or farther. Keys: 1, 2 and 3 load the saved views, "
-            "Ctrl+1 to Ctrl+3 save them, Home loads the default view, C toggles the free camera.",
+            "camera), the right button moves it nearer or farther, the middle button (or Shift and the "
+            "left) pans, and the wheel zooms toward the point under the pointer. Keys: 1, 2 and 3 load the "
+            "saved views, Ctrl+1 to Ctrl+3 save them, Home loads the default view, C toggles the free "
+            "camera, F fits the mesh in the view, keypad 1, 3 and 7 show it from the front, right and top "
+            "(with Ctrl from the back, left and bottom), keypad 5 switches orthographic projection.",
             "tessary-cli(1) runs the same commands on files without a window.",
         },
         "Options",
@@ -31,8 +34,8 @@ const ProgramHelp& windowHelp() {
             {"--version", "", "print the version and exit"},
         },
         {
-            {0, "the window was closed"},
-            {1, "FILE could not be opened (the window said why)"},
+            {0, "the window was closed; a FILE that does not open leaves the window open with the "
+                "message that says why"},
         },
         {
             {"tessary mesh.off", "Open mesh.off"},

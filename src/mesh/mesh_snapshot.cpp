@@ -73,15 +73,22 @@ std::uint64_t packedMeshBytes(std::uint64_t vertices, std::uint64_t halfEdges, s
 }
 
 PackedMesh packMesh(Mesh& mesh) {
-    numberList(mesh.vertices);
-    numberList(mesh.halfEdges);
-    numberList(mesh.faces);
-
+    // Every array is allocated before a work slot is borrowed: a failed allocation must leave
+    // the slots free for the next algorithm.
     PackedMesh p;
     const std::size_t nv = listLength(mesh.vertices);
     const std::size_t nh = listLength(mesh.halfEdges);
     const std::size_t nf = listLength(mesh.faces);
     p.halfEdgeLinks.resize(4 * nh);
+    p.vertexPositions.resize(3 * nv);
+    p.vertexNormals.resize(3 * nv);
+    p.vertexHalfEdges.resize(nv);
+    p.faceHalfEdges.resize(nf);
+    p.faceNormals.resize(3 * nf);
+
+    numberList(mesh.vertices);
+    numberList(mesh.halfEdges);
+    numberList(mesh.faces);
     std::int32_t* links = p.halfEdgeLinks.data();
     for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext, links += 4) {
         links[0] = indexOf(h->twin);
@@ -90,9 +97,6 @@ PackedMesh packMesh(Mesh& mesh) {
         links[3] = indexOf(h->origin);
     }
     // Vertices and faces are named only by half-edges, so their numbers can go as they are read.
-    p.vertexPositions.resize(3 * nv);
-    p.vertexNormals.resize(3 * nv);
-    p.vertexHalfEdges.resize(nv);
     std::size_t i = 0;
     for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext, ++i) {
         putVector(&p.vertexPositions[3 * i], v->position);
@@ -100,8 +104,6 @@ PackedMesh packMesh(Mesh& mesh) {
         p.vertexHalfEdges[i] = indexOf(v->halfEdge);
         v->work = nullptr;
     }
-    p.faceHalfEdges.resize(nf);
-    p.faceNormals.resize(3 * nf);
     i = 0;
     for (Face* f = mesh.faces; f != nullptr; f = f->listNext, ++i) {
         p.faceHalfEdges[i] = indexOf(f->halfEdge);

@@ -3,6 +3,7 @@
 // tessellation). Each update handler tests the very document function that the command
 // tests, so a disabled item and a refused command always agree.
 #include "render/pixel_readback.h"
+#include "ui/ui_services.h"
 #include "viewer/tessary_view.h"
 
 #include "ui/ui_services.h"
@@ -151,7 +152,9 @@ void CTessaryView::OnSubdivide(SubdivisionScheme scheme) {
     if (m_doc.subdivideRefusal(scheme) != Refusal::None) {
         return;
     }
-    m_doc.subdivide(scheme);
+    if (!m_doc.subdivide(scheme) && !m_doc.lastCommandMessage().empty()) {
+        AfxMessageBox(m_doc.lastCommandMessage());  // not enough memory for the result
+    }
     InvalidateRect();
 }
 
@@ -163,7 +166,9 @@ void CTessaryView::OnTessellate() {
     if (m_doc.tessellateRefusal() != Refusal::None) {
         return;
     }
-    m_doc.tessellate();
+    if (!m_doc.tessellate() && !m_doc.lastCommandMessage().empty()) {
+        AfxMessageBox(m_doc.lastCommandMessage());
+    }
     InvalidateRect();
 }
 

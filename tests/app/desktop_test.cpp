@@ -161,17 +161,24 @@ void DesktopTest::severalDroppedFilesOpenTheFirstAndSaySo() {
 }
 
 void DesktopTest::droppedFileThatDoesNotReadIsReported() {
-    auto app = startApp();
+    auto app = startApp(fixtures->write("tri.off", kTriangleOff));
     QVERIFY(app);
+    QVERIFY(app->document().normalize());
+    app->document().SetModifiedFlag(true);
     const QString bad = fixtures->write("notoff.off", "PLY\n");
+    // As with File > Open, the file is read first: the only box is the reason it did not
+    // open (no save prompt), and the changed document stays as it was.
     QString said;
     whenModal<QMessageBox>([&said](QMessageBox* box) {
         said = box->text();
         box->accept();
     });
     QVERIFY(dropFiles(*app, {bad}));
-    QTRY_VERIFY(said.contains("notoff.off"));
-    QVERIFY(!app->document().m_bHasMesh);
+    QTRY_VERIFY(!said.isEmpty());
+    QVERIFY2(said.contains("notoff.off"), qPrintable(said));
+    QVERIFY(app->document().m_bHasMesh);
+    QVERIFY(app->document().IsModified());
+    QCOMPARE(app->frame().windowTitle().remove("[*]"), QString("tri.off - Tessary"));
 }
 
 void DesktopTest::dragWithoutLocalFilesIsRefused() {

@@ -101,6 +101,7 @@ private slots:
     void saveWritesOffWhenFlatAndNoffWhenSmooth();
     void secondFileResetsCameraAndMode();
     void failedSaveReportsAndKeepsTheDocument();
+    void saveOverAReadOnlyFileIsRefused();
     void closingAModifiedDocumentAsksFirst();
     void badFileOnTheCommandLineLeavesTheWindowOpen();
     void fileFiltersListBothLetterCases();
@@ -621,6 +622,25 @@ void WindowTest::failedSaveReportsAndKeepsTheDocument() {
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
     QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
     QVERIFY(doc.canRevert());
+}
+
+// File > Save refuses a read-only file as the save dialog does: the box, the file untouched,
+// the document still modified.
+void WindowTest::saveOverAReadOnlyFileIsRefused() {
+    const QString path = fixtures->write("locked.off", kCubeOff);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    auto app = startApp(path);
+    QVERIFY(app);
+    CTessaryDoc& doc = app->document();
+    mirrorInX(doc);
+    answerNextMessageBox();
+    QVERIFY(app->frame().runCommand(ID_FILE_SAVE));
+    const QString message = takeAnsweredText();
+    QVERIFY2(message.contains("Access denied"), qPrintable(message));
+    QVERIFY(doc.IsModified());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(file.readAll()), QString::fromLatin1(kCubeOff));
 }
 
 void WindowTest::closingAModifiedDocumentAsksFirst() {

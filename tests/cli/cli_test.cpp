@@ -35,6 +35,31 @@ TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
     }
 }
 
+// "--save --info" forgot the path: the step name is not taken for a file name.
+TEST(Cli, AStepNameWhereAPathBelongsIsAUsageError) {
+    const std::string input = sharedMeshPath("gv-cube.off");
+    for (const char* step : {"--save", "--export-stl", "--export-stl-ascii", "--export-ply", "--export-points",
+                             "--snapshot"}) {
+        const ProcessResult r = cli({input, step, "--info"});
+        EXPECT_EQ(r.exitCode, 1) << step;
+        EXPECT_NE(r.err.find("not the step --info"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << step;
+        EXPECT_FALSE(std::filesystem::exists("--info")) << step;
+    }
+}
+
+// A decimation that stops above its target still succeeds, and says where it stopped.
+TEST(Cli, ADecimationThatStopsShortSaysSo) {
+    const ProcessResult shortOf = cli({sharedMeshPath("holes.off"), "--decimate", "4", "--info"});
+    EXPECT_EQ(shortOf.exitCode, 0);
+    EXPECT_EQ(shortOf.err, "tessary-cli: --decimate 4: stopped at 11 faces: no collapse left is allowed\n");
+    EXPECT_NE(shortOf.out.find("Faces: 11\n"), std::string::npos) << "--info runs after it";
+
+    const ProcessResult reached = cli({sharedMeshPath("cow.off"), "--decimate", "1000"});
+    EXPECT_EQ(reached.exitCode, 0);
+    EXPECT_EQ(reached.err, "");
+}
+
 TEST(Cli, HelpAndVersionExitZero) {
     EXPECT_EQ(cli({"--help"}).exitCode, 0);
     EXPECT_NE(cli({"--help"}).out.find("Usage: tessary-cli INPUT [STEP ...]"), std::string::npos);
