@@ -67,12 +67,22 @@ int main(int argc, char** argv) {
         redo = std::min(redo, timed([&] { doc.redo(); }));
         doc.undo();
 
-        loopWith = std::min(loopWith, timed([&] { doc.subdivide(SubdivisionScheme::Loop); }));
+        doc.subdivide(SubdivisionScheme::Loop);
         undoLoop = std::min(undoLoop, timed([&] { doc.undo(); }));
         redoLoop = std::min(redoLoop, timed([&] { doc.redo(); }));
-        doc.undo();
-        doc.setHistoryBudget(0);
-        loopWithout = std::min(loopWithout, timed([&] { doc.subdivide(SubdivisionScheme::Loop); }));
+    }
+    // Loop with and without its snapshot, each on a document freshly opened, so that both
+    // start from the same allocator state.
+    for (int run = 0; run < kRuns; ++run) {
+        for (const bool history : {true, false}) {
+            CTessaryDoc doc;
+            doc.OnOpenDocument(path);
+            if (!history) {
+                doc.setHistoryBudget(0);
+            }
+            const double t = timed([&] { doc.subdivide(SubdivisionScheme::Loop); });
+            (history ? loopWith : loopWithout) = std::min(history ? loopWith : loopWithout, t);
+        }
     }
     std::filesystem::remove(path);
 

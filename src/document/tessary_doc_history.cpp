@@ -3,6 +3,7 @@
 
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
+#include "mesh/memory_budget.h"
 
 namespace tessary {
 
@@ -93,6 +94,19 @@ void CTessaryDoc::restoreState(HistoryEntry& entry) {
 
 bool CTessaryDoc::stepHistory(bool forward) {
     if (forward ? !m_history.canRedo() : !m_history.canUndo()) {
+        return false;
+    }
+    // The present state is packed, then its records give way to the stored ones: refuse
+    // before touching anything when memory cannot hold that, as the commands do.
+    const Mesh& now = m_model.mesh;
+    const PackedMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
+    const auto count = [](int n) { return static_cast<std::uint64_t>(n); };
+    const std::uint64_t liveNow = meshRecordBytes(count(now.numVertices), count(now.numHalfEdges), count(now.numFaces));
+    const std::uint64_t needed =
+        packedMeshBytes(count(now.numVertices), count(now.numHalfEdges), count(now.numFaces)) +
+        meshRecordBytes(target.vertexHalfEdges.size(), target.halfEdgeLinks.size() / 4, target.faceHalfEdges.size());
+    if (needed > memoryHeadroomBytes() + liveNow) {
+        setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
         return false;
     }
     CWaitCursor wait(waitIndicator());

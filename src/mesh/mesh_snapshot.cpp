@@ -42,20 +42,40 @@ void putVector(double* out, const Vector3& v) {
 
 Vector3 getVector(const std::vector<double>& in, std::size_t i) { return {in[3 * i], in[3 * i + 1], in[3 * i + 2]}; }
 
-// Makes `n` records at the tail of a list as it goes, so that a failed allocation leaves
-// every record made so far in the mesh, which then frees them.
+// Fills `records` with the records of the list at `head`, in list order, then with new ones,
+// and deletes the old records left over; then links `records` as the list. Reusing records in
+// place keeps the allocator's chunks mapped, so undoing a command that kept the counts (a
+// perturb, a transform) allocates nothing. On a failed allocation every record is freed and
+// the list is left empty.
 template <typename R>
-void makeList(R*& head, std::vector<R*>& records) {
-    R* tail = nullptr;
-    for (auto& r : records) {
-        r = new R;
-        r->listPrev = tail;
-        if (tail == nullptr) {
-            head = r;
-        } else {
-            tail->listNext = r;
+void refillList(R*& head, std::vector<R*>& records) {
+    R* old = head;
+    head = nullptr;
+    std::size_t i = 0;
+    for (; i < records.size() && old != nullptr; ++i) {
+        records[i] = old;
+        old = old->listNext;
+    }
+    while (old != nullptr) {
+        R* next = old->listNext;
+        delete old;
+        old = next;
+    }
+    try {
+        for (; i < records.size(); ++i) {
+            records[i] = new R;
         }
-        tail = r;
+    } catch (...) {
+        for (std::size_t j = 0; j < i; ++j) {
+            delete records[j];
+        }
+        throw;
+    }
+    head = records.empty() ? nullptr : records.front();
+    for (std::size_t j = 0; j < records.size(); ++j) {
+        records[j]->work = nullptr;
+        records[j]->listPrev = j == 0 ? nullptr : records[j - 1];
+        records[j]->listNext = j + 1 < records.size() ? records[j + 1] : nullptr;
     }
 }
 
@@ -123,13 +143,17 @@ PackedMesh packMesh(Mesh& mesh) {
 }
 
 void unpackMesh(const PackedMesh& p, Mesh& mesh) {
-    mesh.clear();
     std::vector<Vertex*> vertices(p.vertexHalfEdges.size());
     std::vector<HalfEdge*> halfEdges(p.halfEdgeLinks.size() / 4);
     std::vector<Face*> faces(p.faceHalfEdges.size());
-    makeList(mesh.vertices, vertices);
-    makeList(mesh.halfEdges, halfEdges);
-    makeList(mesh.faces, faces);
+    try {
+        refillList(mesh.vertices, vertices);
+        refillList(mesh.halfEdges, halfEdges);
+        refillList(mesh.faces, faces);
+    } catch (...) {
+        mesh.clear();
+        throw;
+    }
 
     auto halfEdgeAt = [&](std::int32_t i) { return i < 0 ? nullptr : halfEdges[static_cast<std::size_t>(i)]; };
     for (std::size_t i = 0; i < vertices.size(); ++i) {

@@ -42,7 +42,8 @@ std::uint64_t packedMeshBytes(std::uint64_t vertices, std::uint64_t halfEdges, s
 
 // The mesh's work slots carry the record numbers while packing and are null again after.
 PackedMesh packMesh(Mesh& mesh);
-// Replaces every record of `mesh` by the packed ones.
+// Makes `mesh` the packed one, reusing its records where it has them. A failed allocation
+// leaves `mesh` empty.
 void unpackMesh(const PackedMesh& packed, Mesh& mesh);
 
 }  // namespace tessary
