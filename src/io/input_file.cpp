@@ -53,13 +53,23 @@ int openRegularFileForReading(const std::string& path, std::string& error) {
 bool InputFile::fail(std::string message) {
     bytes_.reset();
     size_ = 0;
+    fileSize_ = 0;
     error_ = std::move(message);
     return false;
 }
 
 bool InputFile::read(const std::string& path) {
+    return readUpTo(path, UINT64_MAX);
+}
+
+bool InputFile::readStart(const std::string& path, std::size_t maxBytes) {
+    return readUpTo(path, maxBytes);
+}
+
+bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes) {
     bytes_.reset();
     size_ = 0;
+    fileSize_ = 0;
     error_.clear();
     std::string why;
     const int fd = openRegularFileForReading(path, why);
@@ -75,7 +85,8 @@ bool InputFile::read(const std::string& path) {
     if (::fstat(fd, &st) != 0) {
         return fail("cannot read the file: " + std::string(std::strerror(errno)));
     }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = std::min(fileSize_, maxBytes);
     if (size == 0) {
         return true;
     }
@@ -87,7 +98,9 @@ bool InputFile::read(const std::string& path) {
     } catch (const std::bad_alloc&) {
         return fail("not enough memory to read the file (" + formatBytes(size) + ")");
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (size == fileSize_) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     std::size_t done = 0;
     while (done < size) {
         const std::size_t want = std::min<std::size_t>(kChunkBytes, static_cast<std::size_t>(size) - done);

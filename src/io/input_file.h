@@ -12,6 +12,7 @@
 // has effects of its own.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ public:
     // were there; one that grows gives the size it had when it was opened.
     bool read(const std::string& path);
 
+    // Reads at most the first `maxBytes` of the file, enough to tell whether it can be a mesh
+    // before the rest is read; fileSize() says how long the whole file is.
+    bool readStart(const std::string& path, std::size_t maxBytes);
+
+    // The file's size when it was opened; size() when the whole file was read.
+    std::uint64_t fileSize() const { return fileSize_; }
+
     const char* data() const { return size_ == 0 ? "" : bytes_.get(); }
     std::size_t size() const { return size_; }
     std::string_view bytes() const { return {data(), size_}; }
@@ -42,9 +50,11 @@ public:
 
 private:
     bool fail(std::string message);
+    bool readUpTo(const std::string& path, std::uint64_t maxBytes);
 
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
+    std::uint64_t fileSize_ = 0;
     std::string error_;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "io/indexed_polygons.h"
+#include "io/input_file.h"
 #include "io/obj_reader.h"
 #include "io/ply_reader.h"
 #include "io/scene_reader.h"
@@ -15,6 +16,9 @@
 namespace tessary {
 
 namespace {
+
+// Enough for every test that tells a format from the start of a file.
+constexpr std::size_t kStartBytes = 4096;
 
 bool fail(MeshReadError* error, const std::string& message) {
     if (error != nullptr) {
@@ -162,41 +166,92 @@ std::optional<MeshFileFormat> meshFileFormatFromName(const std::string& name) {
     return std::nullopt;
 }
 
-bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh, MeshFlags& flags,
-                  MeshFileKind& kind, MeshReadError* error) {
-    std::optional<MeshFileFormat> format;
-    const bool offKeyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes).has_value();
+namespace {
+
+enum class Choice { Read, Refused, Undecided };
+
+// Picks the reader from the first `size` bytes of a file of `fileSize` bytes, and refuses what
+// no reader could take. The bytes are the whole file or at least kStartBytes of it; every test
+// below looks only at the first 512 bytes, except the first word of text, which may come after
+// a long comment: then the rest of the file decides.
+Choice chooseFormat(const char* data, std::size_t size, std::uint64_t fileSize, const std::string& name,
+                    MeshFileFormat& format, bool& offKeyword, MeshReadError* error) {
+    const bool whole = size == fileSize;
+    offKeyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes).has_value();
+    std::optional<MeshFileFormat> chosen;
     if (offKeyword) {
-        format = MeshFileFormat::Off;
+        chosen = MeshFileFormat::Off;
     } else if (startsWith(data, size, "ply\n") || startsWith(data, size, "ply\r\n")) {
-        format = MeshFileFormat::Ply;
-    } else if (looksLikeBinaryStl(data, size)) {
-        format = MeshFileFormat::Stl;
+        chosen = MeshFileFormat::Ply;
+    } else if (looksLikeBinaryStl(data, size, fileSize)) {
+        chosen = MeshFileFormat::Stl;
     } else if (isUtf16(data, size)) {
-        return fail(error, "the file is UTF-16 text: Tessary reads mesh files written in ASCII or UTF-8");
-    } else if ((format = meshFileFormatFromName(name))) {
+        fail(error, "the file is UTF-16 text: Tessary reads mesh files written in ASCII or UTF-8");
+        return Choice::Refused;
+    } else if ((chosen = meshFileFormatFromName(name))) {
         // the extension decides
     } else if (looksBinary(data, size)) {
-        return fail(error, "binary data that is not a mesh format Tessary reads (OFF, STL, PLY or OBJ)");
-    } else if (!(format = formatFromText(data, size))) {
-        return fail(error, "not a mesh format Tessary reads: it is neither OFF nor STL, PLY or OBJ");
+        fail(error, "binary data that is not a mesh format Tessary reads (OFF, STL, PLY or OBJ)");
+        return Choice::Refused;
+    } else {
+        const std::string_view word = firstWord(data, size);
+        if (!whole && word.data() + word.size() == data + size) {
+            return Choice::Undecided;  // the word may go on past these bytes
+        }
+        if (!(chosen = formatFromText(data, size))) {
+            fail(error, "not a mesh format Tessary reads: it is neither OFF nor STL, PLY or OBJ");
+            return Choice::Refused;
+        }
     }
-    kind.format = *format;
-    kind.offFormat = OffPlain;
-    switch (*format) {
+    format = *chosen;
+    switch (format) {
         case MeshFileFormat::Off:
             if (!offKeyword && looksBinary(data, size)) {
-                return fail(error, "binary data: not an OFF file");
+                fail(error, "binary data: not an OFF file");
+                return Choice::Refused;
             }
+            break;
+        case MeshFileFormat::Obj:
+            if (looksBinary(data, size)) {
+                fail(error, "binary data: not an OBJ file");
+                return Choice::Refused;
+            }
+            break;
+        case MeshFileFormat::Stl:
+            if (!whole && stlStartRefused(data, size, fileSize, error)) {
+                return Choice::Refused;
+            }
+            break;
+        case MeshFileFormat::Ply:
+            if (!whole && plyStartRefused(data, size, fileSize, error)) {
+                return Choice::Refused;
+            }
+            break;
+        case MeshFileFormat::Scene:
+            break;  // the importer needs the whole file to tell
+    }
+    return Choice::Read;
+}
+
+}  // namespace
+
+bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh, MeshFlags& flags,
+                  MeshFileKind& kind, MeshReadError* error) {
+    MeshFileFormat format = MeshFileFormat::Off;
+    bool offKeyword = false;
+    if (chooseFormat(data, size, size, name, format, offKeyword, error) != Choice::Read) {
+        return false;
+    }
+    kind.format = format;
+    kind.offFormat = OffPlain;
+    switch (format) {
+        case MeshFileFormat::Off:
             return readOffData(data, size, mesh, flags, kind.offFormat, error);
         case MeshFileFormat::Stl:
             return readPolygons(readStlData, data, size, mesh, flags, error);
         case MeshFileFormat::Ply:
             return readPolygons(readPlyData, data, size, mesh, flags, error);
         case MeshFileFormat::Obj:
-            if (looksBinary(data, size)) {
-                return fail(error, "binary data: not an OBJ file");
-            }
             return readPolygons(readObjData, data, size, mesh, flags, error);
         case MeshFileFormat::Scene:
 #ifdef TESSARY_HAS_SCENE_IMPORT
@@ -213,6 +268,25 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
 }
 
 bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind, MeshReadError* error) {
+    // A file that is no mesh is refused from its first bytes: a gigabyte of zeros must not be
+    // read, nor memory found for it, to say that it is not an OFF file.
+    {
+        InputFile start;
+        if (!start.readStart(path, kStartBytes)) {
+            if (error != nullptr) {
+                *error = {0, start.error()};
+            }
+            return false;
+        }
+        if (start.size() < start.fileSize()) {
+            MeshFileFormat format = MeshFileFormat::Off;
+            bool offKeyword = false;
+            if (chooseFormat(start.data(), start.size(), start.fileSize(), path, format, offKeyword, error) ==
+                Choice::Refused) {
+                return false;
+            }
+        }
+    }
     return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
         return readMeshData(data, size, path, mesh, flags, kind, error);
     });

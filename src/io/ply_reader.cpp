@@ -16,6 +16,8 @@ namespace tessary {
 
 namespace {
 
+constexpr const char* kNotPly = "not a PLY file: it must begin with the line \"ply\"";
+
 enum class Encoding { Ascii, LittleEndian, BigEndian };
 
 enum class Type { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
@@ -135,7 +137,7 @@ private:
     bool readHeader() {
         std::string_view line;
         if (!nextHeaderLine(line) || line != "ply") {
-            return fail(error_, 1, "not a PLY file: it must begin with the line \"ply\"");
+            return fail(error_, 1, kNotPly);
         }
         bool haveFormat = false;
         for (;;) {
@@ -497,6 +499,20 @@ private:
 };
 
 }  // namespace
+
+bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error) {
+    if (startSize == fileSize) {
+        return false;  // the whole file: the reader itself says what is wrong
+    }
+    const std::string_view head(start, startSize);
+    if (head.starts_with("ply\n") || head.starts_with("ply\r\n")) {
+        return false;
+    }
+    if (error != nullptr) {
+        *error = {1, kNotPly};
+    }
+    return true;
+}
 
 bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
     return PlyReader(data, size, out, error).read();

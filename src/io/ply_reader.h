@@ -12,11 +12,16 @@
 // the vertices, a file cut short.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "io/indexed_polygons.h"
 #include "io/off_reader.h"
 
 namespace tessary {
+
+// True, with the reason readPlyData would give, when a file of `fileSize` bytes of which these
+// are the first (at least six) cannot be PLY: its first line is not "ply".
+bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error);
 
 bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
 

@@ -36,7 +36,9 @@ std::uint32_t facetCountAt80(const char* data) {
     return n;
 }
 
-bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
+// The header of a binary file of `size` bytes, of which `data` holds at least the first 84
+// when there are that many.
+bool checkBinaryHeader(const char* data, std::uint64_t size, MeshReadError* error) {
     if (size < kHeader) {
         return fail(error, 0, "too short for an STL file (" + std::to_string(size) + " bytes)");
     }
@@ -54,6 +56,14 @@ bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshRe
     if (n > kMaxFacets) {
         return fail(error, 0, "the STL file has " + std::to_string(n) + " facets, more than Tessary can open");
     }
+    return true;
+}
+
+bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
+    if (!checkBinaryHeader(data, size, error)) {
+        return false;
+    }
+    const std::uint64_t n = facetCountAt80(data);
     out.coords.reserve(static_cast<std::size_t>(n) * 3);
     out.counts.reserve(static_cast<std::size_t>(n));
     out.starts.reserve(static_cast<std::size_t>(n) + 1);
@@ -272,7 +282,32 @@ private:
 }  // namespace
 
 bool looksLikeBinaryStl(const char* data, std::size_t size) {
-    return size >= kHeader && kHeader + static_cast<std::uint64_t>(facetCountAt80(data)) * kRecord == size;
+    return looksLikeBinaryStl(data, size, size);
+}
+
+bool looksLikeBinaryStl(const char* start, std::size_t startSize, std::uint64_t fileSize) {
+    return startSize >= kHeader && kHeader + static_cast<std::uint64_t>(facetCountAt80(start)) * kRecord == fileSize;
+}
+
+bool stlStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error) {
+    if (looksLikeBinaryStl(start, startSize, fileSize)) {
+        return false;
+    }
+    std::size_t i = 0;
+    while (i < startSize && isSpace(start[i])) {
+        ++i;
+    }
+    if (startSize - i < 5) {
+        if (startSize < fileSize) {
+            return false;  // only the rest can tell whether "solid" follows the white space
+        }
+    } else if (equalsNoCase(std::string_view(start + i, 5), "solid")) {
+        return false;
+    }
+    if (startSize < kHeader && startSize < fileSize) {
+        return false;
+    }
+    return !checkBinaryHeader(start, fileSize, error);
 }
 
 bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {

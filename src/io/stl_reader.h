@@ -14,6 +14,7 @@
 // a file with no facets.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "io/indexed_polygons.h"
 #include "io/off_reader.h"
@@ -22,6 +23,13 @@ namespace tessary {
 
 // True when the bytes are laid out as a binary STL file (size against facet count).
 bool looksLikeBinaryStl(const char* data, std::size_t size);
+// The same from the first `startSize` bytes of a file of `fileSize` bytes.
+bool looksLikeBinaryStl(const char* start, std::size_t startSize, std::uint64_t fileSize);
+
+// True, with the reason readStlData would give, when a file of `fileSize` bytes that begins
+// with these bytes cannot be an STL file: neither "solid" after the white space nor a binary
+// header that the size can hold.
+bool stlStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error);
 
 bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
 

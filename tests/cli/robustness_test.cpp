@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,35 +135,75 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     EXPECT_EQ(strayFiles(dir.path(), {"mesh.off", "target.off"}), std::vector<std::string>{});
 }
 
-// Measured in bytes read, not in seconds, so that a busy machine cannot fail it: the zeros are
-// read at most once on their way to the refusal.
-TEST(HostileFiles, AGigabyteOfZerosIsRefusedReadingItAtMostOnce) {
-    ScratchDir dir;
-    const std::string path = dir.file("zeros.off");
-    { std::ofstream(path, std::ios::binary); }
-    const std::uintmax_t size = std::uintmax_t{1} << 30;
-    fs::resize_file(path, size);  // sparse: takes no disk
-    const std::string errors = dir.file("stderr");
+struct CliRun {
+    int status = -1;      // the exit status, -1 when the program did not exit
+    long long read = -1;  // bytes read through read() and its kin
+    std::string errors;
+};
 
+// Runs `tessary-cli <path> --info` and counts the bytes it read.
+CliRun runInfo(const std::string& path, const std::string& errorsPath) {
+    CliRun run;
     const std::string cli = TESSARY_CLI_PATH;
     char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>(path.c_str()), const_cast<char*>("--info"),
                     nullptr};
     posix_spawn_file_actions_t outputs;
     posix_spawn_file_actions_init(&outputs);
     posix_spawn_file_actions_addopen(&outputs, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&outputs, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&outputs, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, cli.c_str(), &outputs, nullptr, argv, environ), 0);
+    const int spawned = posix_spawn(&pid, cli.c_str(), &outputs, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&outputs);
+    if (spawned != 0) {
+        return run;
+    }
     // The kernel keeps an ended process's byte counts until it is reaped.
     siginfo_t ended{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT), 0);
-    const long long read = bytesRead("/proc/" + std::to_string(pid) + "/io");
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) == 0) {
+        run.read = bytesRead("/proc/" + std::to_string(pid) + "/io");
+        run.status = ended.si_code == CLD_EXITED ? ended.si_status : -1;
+    }
     waitpid(pid, nullptr, 0);
-    EXPECT_TRUE(ended.si_code == CLD_EXITED && ended.si_status == 2) << "exit status " << ended.si_status;
-    EXPECT_NE(readFile(errors).find("not an OFF file"), std::string::npos) << readFile(errors);
-    ASSERT_GE(read, 0) << "no byte count in /proc/<pid>/io";
-    EXPECT_LT(static_cast<std::uintmax_t>(read), size + (1U << 20)) << "bytes read before the refusal";
+    run.errors = readFile(errorsPath);
+    return run;
+}
+
+// Measured in bytes read, not in seconds, so that a busy machine cannot fail it: what is no
+// mesh is refused from its first bytes, whatever its size and its name.
+TEST(HostileFiles, BinaryDataIsRefusedFromItsFirstBytes) {
+    ScratchDir dir;
+    const std::string zeros = dir.file("zeros.off");
+    { std::ofstream(zeros, std::ios::binary); }
+    fs::resize_file(zeros, std::uintmax_t{1} << 30);  // sparse: takes no disk
+
+    std::string noise(std::size_t{8} << 20, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise) {
+        c = static_cast<char>(random());
+    }
+    struct Case {
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"zeros.off", "binary data: not an OFF file"},
+        {"noise.off", "binary data: not an OFF file"},
+        {"noise.obj", "binary data: not an OBJ file"},
+        {"noise.stl", "(it is cut short, or it is not an STL file)"},
+        {"noise.ply", "not a PLY file"},
+        {"noise", "binary data that is not a mesh format"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.file);
+        if (c.file != "zeros.off") {
+            writeFile(path, noise);
+        }
+        const CliRun run = runInfo(path, dir.file("stderr"));
+        EXPECT_EQ(run.status, 2) << c.file;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.file << ": " << run.errors;
+        ASSERT_GE(run.read, 0) << "no byte count in /proc/<pid>/io";
+        EXPECT_LT(run.read, 1 << 20) << c.file << ": bytes read before the refusal";
+    }
 }
 
 TEST(HostileFiles, HugeCountsInATinyFileAllocateNothing) {

@@ -425,6 +425,53 @@ TEST(MeshFileFormats, RefusesWhatIsNoMeshSayingWhatItIs) {
     }
 }
 
+// A file longer than the bytes the reader looks at first: reading it from disk, which may
+// refuse it from its start, ends exactly as reading all its bytes does.
+TEST(MeshFileFormats, AFileReadFromItsStartEndsAsReadingAllOfIt) {
+    const std::string longComment = "#" + std::string(8000, 'c') + "\n";
+    const std::string padding(8000, '\x01');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"OFF counts after a long comment, no name", longComment + kSquareOff.substr(4), "a"},
+        {"text after a long comment, no name", longComment + "hello\n", "a"},
+        {"a long first word, no name", std::string(8000, 'x') + "\n", "a"},
+        {"ASCII STL after long white space", std::string(8000, ' ') + "solid\n" +
+                                                 asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n") + "endsolid",
+         "a.stl"},
+        {"a binary STL longer than its facets", binaryStl(kSquareFacets) + padding, "a.stl"},
+        {"a binary STL claiming more than the file", binaryStl(kSquareFacets).substr(0, 80) + "\xFF\xFF\x00\x00" + padding,
+         "a.stl"},
+        {"a binary STL of no facets", std::string(80, 'h') + std::string(4, '\0') + padding, "a.stl"},
+        {"PLY with a CR LF first line", "ply\r\nformat ascii 1.0\n" + padding, "a.ply"},
+        {"not PLY", "ply 2\n" + padding, "a.ply"},
+        {"binary in a .off", padding, "a.off"},
+        {"binary in a .obj", padding, "a.obj"},
+        {"binary, no name", padding, "a"},
+        {"UTF-16", "\xFF\xFE" + padding, "a.off"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const Read all = readBytes(c.bytes, c.file);
+        writeFile(dir.file(c.file), c.bytes);
+        Mesh mesh;
+        MeshFlags flags{};
+        MeshFileKind kind;
+        MeshReadError error;
+        const bool ok = readMeshFile(dir.file(c.file), mesh, flags, kind, &error);
+        EXPECT_EQ(ok, all.ok) << c.name;
+        EXPECT_EQ(error.line, all.error.line) << c.name;
+        EXPECT_EQ(error.message, all.error.message) << c.name;
+        if (ok) {
+            EXPECT_MESH_VALID(mesh);
+            EXPECT_EQ(meshSignature(mesh), all.signature) << c.name;
+        }
+    }
+}
+
 // --- round trips through Tessary's writers ---
 
 TEST(MeshFileFormats, ExportsOpenWithTheSameCountsAndPositions) {
