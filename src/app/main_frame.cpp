@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 
+#include "document/disabled_reason.h"
 #include "app/tessary_app.h"
 #include "app/view_dialog_commands.h"
 #include "app/window_placement.h"
@@ -33,6 +35,20 @@ constexpr const char* kIdleText = "Ready";
 // "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
 QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
+
+// Menus whose disabled items can still be highlighted, as on the platform the program was
+// designed for: the status bar then shows the item's prompt, which for a greyed mesh command
+// says why it is greyed.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // The keypad as CAD users know it: 1 front, 3 right, 7 top, Ctrl for the opposite side, 5
 // toggles the projection; with Num Lock off the keys printed beside the digits do the same.
@@ -87,9 +103,11 @@ CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_
     setAcceptDrops(true);
     updateTitle();
     updateCommandStates();
+    // Every change of the flag shows at once, whichever command or gesture made it.
+    m_doc.setModifiedListener([this](bool modified) { setWindowModified(modified); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { m_doc.setModifiedListener({}); }
 
 QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
                                 UpdateHandler update) {
@@ -104,7 +122,7 @@ QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, cons
     if (menu != nullptr) {
         menu->addAction(action);
     }
-    m_commands[id] = Command{action, std::move(handler), std::move(update)};
+    m_commands[id] = Command{action, std::move(handler), std::move(update), promptOf(prompt), {}};
     connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
     return action;
 }
@@ -116,6 +134,42 @@ void CMainFrame::runUpdate(unsigned id, Command& command) {
     } else {
         // A command without an update handler is enabled when it has a handler at all.
         ui.Enable(static_cast<bool>(command.handler));
+    }
+    if (command.reason) {
+        const QString tip = ui.enabled() ? command.prompt : QString::fromStdString(command.reason());
+        if (command.action->statusTip() != tip) {
+            command.action->setStatusTip(tip);
+        }
+    }
+}
+
+void CMainFrame::setDisabledReason(unsigned id, Reason reason) {
+    const auto found = m_commands.find(id);
+    if (found != m_commands.end()) {
+        found->second.reason = std::move(reason);
+    }
+}
+
+void CMainFrame::setMeshCommandReasons() {
+    CTessaryDoc& doc = m_doc;
+    const std::pair<unsigned, SubdivisionScheme> schemes[] = {
+        {ID_SUBDIVIDE_4SPLIT, SubdivisionScheme::FourSplit},
+        {ID_SUBDIVIDE_9SPLIT, SubdivisionScheme::NineSplit},
+        {ID_SUBDIVIDE_BUTTERFLY, SubdivisionScheme::Butterfly},
+        {ID_SUBDIVIDE_CATMULL_CLARK, SubdivisionScheme::CatmullClark},
+        {ID_SUBDIVIDE_DOO_SABIN, SubdivisionScheme::DooSabin},
+        {ID_SUBDIVIDE_LOOP, SubdivisionScheme::Loop},
+        {ID_SUBDIVIDE_PN_SPLIT, SubdivisionScheme::PnSplit},
+        {ID_SUBDIVIDE_QUAD_SPLIT, SubdivisionScheme::QuadSplit},
+    };
+    for (const auto& [id, scheme] : schemes) {
+        const SubdivisionScheme s = scheme;
+        setDisabledReason(id, [&doc, s] { return disabledReason(doc.subdivideRefusal(s), subdivisionNeeds(s)); });
+    }
+    setDisabledReason(ID_TOOLS_DECIMATE, [&doc] { return disabledReason(doc.decimateRefusal(), {false, true}); });
+    setDisabledReason(ID_TOOLS_TESSELLATE, [&doc] { return disabledReason(doc.tessellateRefusal(), {}); });
+    for (const unsigned id : {ID_TOOLS_MATRIX_TRANSFORM, ID_TOOLS_PERTURB, ID_TOOLS_NORMALIZE}) {
+        setDisabledReason(id, [&doc] { return disabledReason(doc.vertexToolRefusal(), {}); });
     }
 }
 
@@ -168,7 +222,11 @@ void CMainFrame::buildMenus() {
     buildExportMenu();
     buildToolsMenu();
     buildHelpMenu();
+    setMeshCommandReasons();
+    auto* menuStyle = new MenuStyle;
+    menuStyle->setParent(this);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setStyle(menuStyle);
         connect(menu, &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
     }
 }
@@ -179,9 +237,12 @@ void CMainFrame::buildFileMenu() {
     addCommand(file, ID_FILE_NEW, "&New\tCtrl+N", "Create a new document\nNew", [this] { m_app.OnFileNew(); });
     addCommand(file, ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing document\nOpen",
                [this] { m_app.OnFileOpen(); });
-    addCommand(file, ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document\nSave", [this] { m_app.OnFileSave(); });
+    // Nothing to save without a mesh: an empty file would not open again.
+    auto needsMeshToSave = [this](CCmdUI* ui) { ui->Enable(m_doc.saveRefusal() == Refusal::None); };
+    addCommand(file, ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document\nSave", [this] { m_app.OnFileSave(); },
+               needsMeshToSave);
     addCommand(file, ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name\nSave As",
-               [this] { m_app.OnFileSaveAs(); });
+               [this] { m_app.OnFileSaveAs(); }, needsMeshToSave);
     addCommand(file, ID_FILE_REVERT, "Revert", "Revert to last saved version of file\nRevert",
                [this] { m_view->OnRevert(); }, [this](CCmdUI* ui) { m_view->OnUpdateRevert(ui); });
     file->addSeparator();
@@ -450,7 +511,7 @@ void CMainFrame::buildToolBar() {
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     // Print has no handler anywhere, so it is shown disabled like Cut, Copy and Paste.
     auto* print = new QAction(QStringLiteral("&Print..."), this);
-    m_commands[ID_FILE_PRINT] = Command{print, {}, {}};
+    m_commands[ID_FILE_PRINT] = Command{print, {}, {}, {}, {}};
     const unsigned buttons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,           ID_EDIT_CUT, ID_EDIT_COPY,
                                 ID_EDIT_PASTE, 0,          ID_FILE_PRINT, 0,          ID_APP_ABOUT};
     for (unsigned id : buttons) {
@@ -553,7 +614,9 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::updateTitle() {
-    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - Tessary"));
+    // [*] is where the window shows an asterisk while the document has unsaved changes.
+    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - Tessary"));
+    setWindowModified(m_doc.IsModified());
 }
 
 }  // namespace tessary

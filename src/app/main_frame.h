@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "ui/command_update_qt.h"
 
@@ -43,7 +44,7 @@ public:
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
 
-    // Title "<document> - Tessary".
+    // Title "<document> - Tessary", with an asterisk after the document while it is modified.
     void updateTitle();
     // Rebuilds the recent-file entries of the File menu.
     void updateRecentFileMenu();
@@ -61,10 +62,13 @@ protected:
 private:
     using Handler = std::function<void()>;
     using UpdateHandler = std::function<void(CCmdUI*)>;
+    using Reason = std::function<std::string()>;
     struct Command {
         QAction* action = nullptr;
         Handler handler;
         UpdateHandler update;
+        QString prompt;  // the status-bar prompt while enabled
+        Reason reason;   // while disabled, the prompt says why (mesh commands)
     };
 
     QAction* addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
@@ -81,6 +85,9 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
+    // A disabled mesh command's prompt tells why it cannot run.
+    void setDisabledReason(unsigned id, Reason reason);
+    void setMeshCommandReasons();
     void updateMeshStatus();
 
     CTessaryApp& m_app;

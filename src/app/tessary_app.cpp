@@ -38,6 +38,7 @@ constexpr const char* kOpenFilter =
 #endif
     "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
+constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe";
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -70,14 +71,14 @@ bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
     m_doc->setWaitIndicator(&m_waitCursor);
     m_frame = std::make_unique<CMainFrame>(*this, *m_doc);
 
-    if (arguments.isEmpty()) {
-        m_doc->OnNewDocument();
-        documentShown();
-    } else if (!OpenDocumentFile(arguments.first())) {
-        return false;
-    }
+    m_doc->OnNewDocument();
+    documentShown();
     if (show) {
         m_frame->show();
+    }
+    // A file that does not read leaves the new document and says why; the window stays.
+    if (!arguments.isEmpty()) {
+        OpenDocumentFile(arguments.first());
     }
     return true;
 }
@@ -97,21 +98,15 @@ void CTessaryApp::OnFileNew() {
 }
 
 void CTessaryApp::OnFileOpen() {
-    if (!SaveModified()) {
-        return;
-    }
+    // The file is chosen and read before the save prompt: cancelling the dialog, or a file
+    // that does not read, must not have saved anything.
     std::string path;
     if (chooseOpenFile(kOpenFilter, path)) {
         OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
 
-bool CTessaryApp::OpenChosenFile(const QString& path) {
-    if (!SaveModified()) {
-        return false;
-    }
-    return OpenDocumentFile(path);
-}
+bool CTessaryApp::OpenChosenFile(const QString& path) { return OpenDocumentFile(path); }
 
 void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
     if (paths.isEmpty() || !OpenChosenFile(paths.first())) {
@@ -125,11 +120,12 @@ void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
 }
 
 void CTessaryApp::OnOpenRecentFile(int index) {
-    if (index < 0 || index >= m_recentFiles.size() || !SaveModified()) {
+    if (index < 0 || index >= m_recentFiles.size()) {
         return;
     }
     const QString path = m_recentFiles[index];
-    if (!OpenDocumentFile(path)) {
+    OpenResult result = OpenResult::Opened;
+    if (!OpenDocumentFile(path, &result) && result == OpenResult::Unreadable) {
         // A file that is gone or no longer reads leaves the list, as it would on any desktop.
         m_recentFiles.removeAll(path);
         saveRecentFiles();
@@ -137,23 +133,39 @@ void CTessaryApp::OnOpenRecentFile(int index) {
     }
 }
 
-bool CTessaryApp::OpenDocumentFile(const QString& path) {
-    bool opened = false;
+bool CTessaryApp::OpenDocumentFile(const QString& path, OpenResult* result) {
+    const OpenResult r = openFile(path);
+    if (result != nullptr) {
+        *result = r;
+    }
+    return r == OpenResult::Opened;
+}
+
+CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Read into a document of its own: until the file has read completely, and the user has
+    // let the modified document go, the window keeps showing what it showed.
+    CTessaryDoc opened;
+    bool read = false;
     {
         CWaitCursor wait(m_doc->waitIndicator());
-        opened = m_doc->OnOpenDocument(localPath(QFileInfo(path).absoluteFilePath()));
+        read = opened.OnOpenDocument(localPath(absolute));
     }
-    if (opened) {
-        AddToRecentFileList(QFileInfo(path).absoluteFilePath());
+    if (!read) {
+        AfxMessageBox(opened.lastError());
+        return OpenResult::Unreadable;
     }
-    // A failed read has emptied the document: show it as the new, empty document it is.
-    if (opened || !m_doc->m_bHasMesh) {
-        documentShown();
+    if (!SaveModified()) {
+        return OpenResult::Cancelled;
     }
-    if (!opened) {
-        AfxMessageBox(m_doc->lastError());
+    m_doc->takeOpenedFile(opened);
+    const bool wireframeHidden = m_doc->hideWireframeForLargeMesh();
+    AddToRecentFileList(absolute);
+    documentShown();
+    if (wireframeHidden) {
+        m_frame->statusBar()->showMessage(QString::fromUtf8(kLargeMeshWireframeText));
     }
-    return opened;
+    return OpenResult::Opened;
 }
 
 bool CTessaryApp::DoSave(const QString& path) {

@@ -4,7 +4,7 @@
 // document before it is replaced or the program ends.
 //
 // Failures reach the user as a message box with the reason; the document never half-opens
-// (a file that does not read leaves an empty document).
+// (a file that does not read leaves the document as it was).
 
 #include <QStringList>
 #include <memory>
@@ -28,7 +28,8 @@ public:
 
     // Start-up: profile, recent files, document, frame and view; then the command line
     // (arguments after the program name): none gives a new document, one names a file to
-    // open. False when that file cannot be opened (after telling the user): the program ends.
+    // open. A file that cannot be opened is reported and leaves a new document; the window
+    // stays. Returns true.
     // With show false the window stays hidden (tests show it themselves).
     bool InitInstance(const QStringList& arguments, bool show = true);
 
@@ -46,15 +47,19 @@ public:
     void OnOpenRecentFile(int index);
     void OnAppAbout();
 
-    // File > Open once its dialog has given `path`: the save prompt for a modified document,
-    // then the file. False when the user cancelled or the file did not open (the user told why).
+    // File > Open once its dialog has given `path`: the file is read first; one that does
+    // not read is reported and changes nothing; then a modified document is offered for
+    // saving (Cancel keeps it); then the new mesh replaces it. False when the file did not
+    // open or the user cancelled (the user told why).
     bool OpenChosenFile(const QString& path);
     // Files dropped on the window open as File > Open opens them; of several, the first, and
     // the status bar says so.
     void OpenDroppedFiles(const QStringList& paths);
 
-    // Opens `path` as File > Open does after its dialog. False (the user told why) on failure.
-    bool OpenDocumentFile(const QString& path);
+    // The same flow, for recent files and the command line too. `result` (when given) tells
+    // a file that did not read from a prompt the user cancelled.
+    enum class OpenResult { Opened, Unreadable, Cancelled };
+    bool OpenDocumentFile(const QString& path, OpenResult* result = nullptr);
     // Saves to `path`; false (the user told why) on failure, the document unchanged.
     bool DoSave(const QString& path);
     // Offers to save a modified document; false when the user cancelled.
@@ -68,6 +73,7 @@ private:
     void loadRecentFiles();
     void saveRecentFiles() const;
     void documentShown();
+    OpenResult openFile(const QString& path);
 
     QtWaitCursor m_waitCursor;
     std::unique_ptr<ProfileStore> m_profile;

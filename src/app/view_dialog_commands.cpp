@@ -29,6 +29,14 @@ std::string decimatePrompt(int faces) {
     return text;
 }
 
+// A vertex tool that ran but whose result was refused: say why, since nothing shows it.
+void reportRefusedResult(const CTessaryDoc& doc, const char* command) {
+    if (doc.lastCommandRefusal() == Refusal::CoordinateOutOfRange) {
+        AfxMessageBox(std::string(command) + " was not applied: " + refusalText(Refusal::CoordinateOutOfRange) +
+                      ". The mesh is unchanged.");
+    }
+}
+
 // Red, green and blue of a light colour into a dialog colour and back, as floats: a round
 // trip through packed words would lose precision on an unchanged OK.
 void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
@@ -75,11 +83,13 @@ void CViewDialogCommands::OnPerturb() {
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
     }
-    if (m_doc.perturb(dlg.m_value)) {
-        m_view.fitViews();
-        m_view.loadView(0);
-        m_view.InvalidateRect();
+    if (!m_doc.perturb(dlg.m_value)) {
+        reportRefusedResult(m_doc, "Perturb");
+        return;
     }
+    m_view.fitViews();
+    m_view.loadView(0);
+    m_view.InvalidateRect();
 }
 void CViewDialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
 
@@ -112,11 +122,13 @@ void CViewDialogCommands::OnMatrixTransform() {
     const Vector3 r1(m[3], m[4], m[5]);
     const Vector3 r2(m[6], m[7], m[8]);
     const Vector3 t(dlg.m_translation[0], dlg.m_translation[1], dlg.m_translation[2]);
-    if (m_doc.transform(r0, r1, r2, t)) {
-        m_view.fitViews();
-        m_view.loadView(0);
-        m_view.InvalidateRect();
+    if (!m_doc.transform(r0, r1, r2, t)) {
+        reportRefusedResult(m_doc, "Matrix Transform");
+        return;
     }
+    m_view.fitViews();
+    m_view.loadView(0);
+    m_view.InvalidateRect();
 }
 void CViewDialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
 
@@ -124,7 +136,7 @@ void CViewDialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enab
 
 void CViewDialogCommands::OnBackgroundSet() {
     PackedColor color = m_view.m_bgColor;
-    if (!chooseColor(color)) {
+    if (!chooseColor(color, "Background Color")) {
         return;
     }
     m_view.m_bgColor = color;
@@ -144,7 +156,7 @@ void CViewDialogCommands::OnBackgroundDefault() {
 void CViewDialogCommands::OnWireColorSet() {
     Model& model = m_doc.m_model;
     PackedColor color = model.getWireColor();
-    if (!chooseColor(color)) {
+    if (!chooseColor(color, "Wireframe Color")) {
         return;
     }
     if (model.setWireColor(color)) {
@@ -277,7 +289,7 @@ void CViewDialogCommands::OnMeshInfo() {
         return;
     }
     CMeshInfoDlg dlg(&m_view);
-    dlg.setInfo(meshInfoText(m_doc.mesh()));
+    dlg.setInfo(meshInfoText(m_doc));
     dlg.DoModal();
 }
 void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
@@ -286,7 +298,8 @@ void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_do
 
 void CViewDialogCommands::OnExportImage() {
     std::string path;
-    if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path)) {
+    if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path,
+                        "Export BMP")) {
         return;
     }
     if (!m_view.exportImage(path)) {
@@ -299,9 +312,9 @@ namespace {
 
 using MeshExport = bool (CTessaryDoc::*)(const std::string&);
 
-void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter) {
+void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter, const char* caption) {
     std::string path;
-    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path)) {
+    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption)) {
         return;
     }
     bool written = false;
@@ -320,29 +333,30 @@ constexpr const char* kStlFilter = "STL File (*.stl)|*.stl|All Files (*.*)|*.*||
 
 void CViewDialogCommands::OnExportStlAscii() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter);
+        exportMesh(m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter, "Export ASCII STL");
     }
 }
 void CViewDialogCommands::OnExportStlBinary() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter);
+        exportMesh(m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter, "Export Binary STL");
     }
 }
 void CViewDialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None); }
 
 void CViewDialogCommands::OnExportPoints() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||");
+        exportMesh(m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||",
+                   "Export Point Cloud");
     }
 }
 void CViewDialogCommands::OnExportPly() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||");
+        exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||", "Export PLY");
     }
 }
 void CViewDialogCommands::OnExportObj() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||");
+        exportMesh(m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||", "Export OBJ");
     }
 }
 void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }

@@ -21,7 +21,7 @@ std::string describe(const Step& s) {
 }
 
 void printInfo(const CTessaryDoc& doc, std::ostream& out) {
-    const MeshInfoText t = meshInfoText(doc.mesh());
+    const MeshInfoText t = meshInfoText(doc);
     out << "Vertices: " << t.vertices << '\n'
         << "Faces: " << t.faces << '\n'
         << "Edges: " << t.edges << '\n'
@@ -29,9 +29,9 @@ void printInfo(const CTessaryDoc& doc, std::ostream& out) {
         << "Max Corner: " << t.maxCorner << '\n'
         << "Center: " << t.center << '\n'
         << "Centroid: " << t.centroid << '\n'
-        << "Kind: " << meshKindName(doc.m_model.meshKind) << '\n'
-        << "Closed: " << (doc.m_bClosed ? "yes" : "no") << '\n'
-        << "Regular: " << (doc.m_bRegular ? "yes" : "no") << '\n';
+        << "Kind: " << t.kind << '\n'
+        << "Closed: " << t.closed << '\n'
+        << "Regular: " << t.regular << '\n';
 }
 
 class Runner {
@@ -51,7 +51,7 @@ public:
                 printInfo(doc_, out_);
                 return ExitOk;
             case StepKind::Save:
-                return written(s, doc_.DoSave(s.path));
+                return exportWith(s, doc_.saveRefusal(), [&] { return doc_.DoSave(s.path); });
             case StepKind::ExportStl:
                 return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlBinary(s.path); });
             case StepKind::ExportStlAscii:
@@ -112,7 +112,9 @@ private:
             return refused(s, r);
         }
         if (!f()) {
-            return notAvailable(s);
+            // Some refusals are known only once the result is: a coordinate out of range.
+            const Refusal late = doc_.lastCommandRefusal();
+            return late == Refusal::None ? notAvailable(s) : refused(s, late);
         }
         return ExitOk;
     }
@@ -159,6 +161,7 @@ int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err, 
         err << "tessary-cli: " << doc.lastError() << '\n';
         return ExitUnreadableInput;
     }
+    doc.hideWireframeForLargeMesh();
     Runner runner(doc, out, err, snapshot);
     for (const Step& s : cl.steps) {
         const int status = runner.run(s);

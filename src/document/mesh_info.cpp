@@ -27,6 +27,14 @@ MeshInfoText meshInfoText(const Mesh& mesh) {
     return t;
 }
 
+MeshInfoText meshInfoText(const CTessaryDoc& doc) {
+    MeshInfoText t = meshInfoText(doc.mesh());
+    t.kind = meshKindName(doc.m_model.meshKind);
+    t.closed = doc.m_bClosed ? "yes" : "no";
+    t.regular = doc.m_bRegular ? "yes" : "no";
+    return t;
+}
+
 const char* meshKindName(MeshKind kind) {
     switch (kind) {
         case MeshKind::None:

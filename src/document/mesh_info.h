@@ -1,6 +1,7 @@
 #pragma once
 // The mesh information shown by "Mesh Info..." and printed by tessary-cli --info: counts,
-// bounding box corners, box centre and vertex centroid, as the mesh stores them.
+// bounding box corners, box centre and vertex centroid, as the mesh stores them; and the
+// mesh's kind, whether it is closed and whether it is regular, which decide what runs.
 
 #include <string>
 
@@ -16,10 +17,17 @@ struct MeshInfoText {
     std::string maxCorner;
     std::string center;
     std::string centroid;
+    // What the commands' enable rules read: "Triangles", "Quads", "Polygons" or "None",
+    // and "yes" or "no". Empty from meshInfoText(Mesh), which knows only the mesh.
+    std::string kind;
+    std::string closed;
+    std::string regular;
 };
 
 // Counts with %d, points with "(%.3f, %.3f, %.3f)", whatever the user's locale.
 MeshInfoText meshInfoText(const Mesh& mesh);
+// The same, with the kind and the builder's findings that the document keeps.
+MeshInfoText meshInfoText(const CTessaryDoc& doc);
 std::string formatPoint3(const Vector3& p);
 const char* meshKindName(MeshKind kind);
 

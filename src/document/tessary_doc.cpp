@@ -4,6 +4,7 @@
 
 #include "framework/wait_cursor.h"
 #include "io/mesh_reader.h"
+#include "mesh/mesh_transfer.h"
 #include "io/mesh_writers.h"
 
 namespace tessary {
@@ -14,6 +15,8 @@ const char* refusalText(Refusal r) {
             return "";
         case Refusal::NoMesh:
             return "no mesh is loaded";
+        case Refusal::NoFaces:
+            return "The mesh has no faces.";
         case Refusal::NotRegular:
             return "the mesh is not regular (it is not a consistently oriented manifold)";
         case Refusal::NotClosed:
@@ -24,6 +27,8 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
+        case Refusal::CoordinateOutOfRange:
+            return "a coordinate of the result would not be finite or would not fit a 32-bit float";
     }
     return "";
 }
@@ -51,6 +56,9 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    // The exports propose the mesh name: an emptied document has none of the old file's.
+    m_strFilePath.clear();
+    m_strMeshName = "None";
     CDocument::DeleteContents();
 }
 
@@ -69,6 +77,34 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     m_strMeshName = meshNameFromPath(path);
     m_bCanRevert = true;
     m_revertFormat = m_offFormat;
+}
+
+void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
+    DeleteContents();
+    moveMeshInto(opened.m_model.mesh, m_model.mesh);
+    m_model.meshKind = opened.m_model.meshKind;
+    m_bHasMesh = opened.m_bHasMesh;
+    m_offFormat = opened.m_offFormat;
+    m_bCanRevert = opened.m_bCanRevert;
+    m_revertFormat = opened.m_revertFormat;
+    m_strFilePath = opened.m_strFilePath;
+    m_strMeshName = opened.m_strMeshName;
+    m_meshFlags = opened.m_meshFlags;
+    m_fileFormat = opened.m_fileFormat;
+    m_bRegular = opened.m_bRegular;
+    m_bClosed = opened.m_bClosed;
+    m_model.meshChanged();
+    SetPathName(opened.GetPathName());
+    SetModifiedFlag(false);
+    opened.DeleteContents();
+}
+
+bool CTessaryDoc::hideWireframeForLargeMesh() {
+    if (mesh().faceCount() <= kLargeMeshFaces || !m_model.hasFlag(ShowWireframe)) {
+        return false;
+    }
+    m_model.setFlag(ShowWireframe, false);
+    return true;
 }
 
 bool CTessaryDoc::readMeshFile(const std::string& path) {
@@ -107,7 +143,15 @@ bool CTessaryDoc::writeOffFile(const std::string& path) {
     return true;
 }
 
+Refusal CTessaryDoc::saveRefusal() const {
+    return m_bHasMesh && mesh().vertexCount() > 0 ? Refusal::None : Refusal::NoMesh;
+}
+
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
+    if (saveRefusal() != Refusal::None) {
+        setLastError("Cannot save " + path + ": there is no mesh to save");
+        return false;
+    }
     CWaitCursor wait(waitIndicator());
     if (!writeOffFile(path)) {
         return false;
@@ -214,8 +258,23 @@ bool CTessaryDoc::exportObj(const std::string& path) {
 }
 
 void CTessaryDoc::finishMeshCommand() {
+    m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     SetModifiedFlag(true);
+}
+
+Refusal CTessaryDoc::meshCommandRefusal() const {
+    if (!m_bHasMesh) {
+        return Refusal::NoMesh;
+    }
+    // A point cloud: the schemes and tools have no faces to work from, and would leave a
+    // mesh the reader refuses (Doo-Sabin keeps no vertex at all).
+    return mesh().faceCount() == 0 ? Refusal::NoFaces : Refusal::None;
+}
+
+bool CTessaryDoc::refuse(Refusal r) {
+    m_lastCommandRefusal = r;
+    return false;
 }
 
 }  // namespace tessary

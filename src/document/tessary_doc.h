@@ -25,11 +25,15 @@ namespace tessary {
 enum class Refusal {
     None,
     NoMesh,
+    NoFaces,
     NotRegular,
     NotClosed,
     NotTriangles,
     AlreadyTriangles,
     TargetOutOfRange,
+    // The result would hold a coordinate that is not finite or that no saved file could
+    // carry; the mesh is left as it was.
+    CoordinateOutOfRange,
 };
 
 // In words, for messages ("the mesh is not closed").
@@ -37,6 +41,10 @@ const char* refusalText(Refusal r);
 
 // The file name without folder and extension; both '/' and '\' separate folders.
 std::string meshNameFromPath(const std::string& path);
+
+// Above this many faces the wireframe covers the whole picture (a black blob at a million),
+// so a mesh that large opens with it hidden.
+inline constexpr int kLargeMeshFaces = 250000;
 
 class CTessaryDoc : public CDocument {
 public:
@@ -62,6 +70,14 @@ public:
     void Serialize(CArchive& ar) override;
     bool OnSaveDocument(const std::string& path) override;
 
+    // The second half of File > Open: `opened` has read its file completely (OnOpenDocument
+    // returned true); its mesh and everything known about the file become this document's,
+    // unmodified, and `opened` is left empty. The display settings stay this document's.
+    void takeOpenedFile(CTessaryDoc& opened);
+    // Turns the wireframe off when the mesh has more than kLargeMeshFaces faces; true when
+    // it was on and is now off. Called once a file has opened.
+    bool hideWireframeForLargeMesh();
+
     // Reads the file (OFF, STL, PLY or OBJ) into the model's mesh and brings the document up
     // to date. On failure the current mesh is kept and lastReadError() says why.
     bool readMeshFile(const std::string& path);
@@ -72,6 +88,8 @@ public:
     // current mesh in place and returns false (lastError() says why).
     bool revert();
     bool canRevert() const { return m_bHasMesh && IsModified() && m_bCanRevert; }
+    // Save and Save As need a mesh: an empty one would be written as a file no reader takes.
+    Refusal saveRefusal() const;
 
     Mesh& mesh() { return m_model.mesh; }
     const Mesh& mesh() const { return m_model.mesh; }
@@ -98,7 +116,9 @@ public:
     bool decimateTargetInRange(int target) const;
     bool decimate(int target);
 
-    // Vertex tools: any loaded mesh.
+    // Vertex tools: any loaded mesh with faces. Perturb and Matrix Transform are refused,
+    // the mesh untouched, when a coordinate of the result would not fit a saved file
+    // (lastCommandRefusal() then says CoordinateOutOfRange).
     Refusal vertexToolRefusal() const;
     bool perturb(double limit);
     bool normalize();
@@ -108,12 +128,21 @@ public:
     Refusal tessellateRefusal() const;
     bool tessellate();
 
+    // Why the last mesh command returned false; None after one that ran.
+    Refusal lastCommandRefusal() const { return m_lastCommandRefusal; }
+
     // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
     int nextRandom();
 
 private:
     void finishMeshCommand();
+    // What every mesh command needs first: a mesh, and faces in it.
+    Refusal meshCommandRefusal() const;
+    // Records `r` as the reason of a command that does not run; returns false.
+    bool refuse(Refusal r);
+
+    Refusal m_lastCommandRefusal = Refusal::None;
 
     std::string m_strReadError;
     std::mt19937 m_random;

@@ -1,4 +1,8 @@
 // The mesh tools as document commands: decimation, the vertex tools and tessellation.
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
 #include "tools/decimator.h"
@@ -18,11 +22,46 @@ private:
     CTessaryDoc& doc_;
 };
 
+// The positions before a vertex tool, to put back when its result is refused.
+class SavedPositions {
+public:
+    explicit SavedPositions(const Mesh& mesh) {
+        positions_.reserve(static_cast<std::size_t>(mesh.vertexCount()));
+        for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+            positions_.push_back(v->position);
+        }
+    }
+    void restore(Mesh& mesh) const {
+        std::size_t i = 0;
+        for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+            v->position = positions_[i++];
+        }
+    }
+
+private:
+    std::vector<Vector3> positions_;
+};
+
+// Files carry 32-bit floats (the binary exports) or their six-digit text: a coordinate
+// beyond the float range has no form that any of our readers takes back.
+constexpr double kLargestFileCoordinate = std::numeric_limits<float>::max();
+
+bool fitsAFile(double c) { return std::isfinite(c) && std::fabs(c) <= kLargestFileCoordinate; }
+
+bool positionsFitAFile(const Mesh& mesh) {
+    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        if (!fitsAFile(v->position.x) || !fitsAFile(v->position.y) || !fitsAFile(v->position.z)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Refusal CTessaryDoc::decimateRefusal() const {
-    if (!m_bHasMesh) {
-        return Refusal::NoMesh;
+    if (const Refusal r = meshCommandRefusal(); r != Refusal::None) {
+        return r;
     }
     if (!m_bRegular) {
         return Refusal::NotRegular;
@@ -35,8 +74,11 @@ bool CTessaryDoc::decimateTargetInRange(int target) const { return target > 3 &&
 bool CTessaryDoc::decimate(int target) {
     // The prompt refuses a target out of range; so does the command, rather than marking
     // an untouched mesh modified.
-    if (decimateRefusal() != Refusal::None || !decimateTargetInRange(target)) {
-        return false;
+    if (const Refusal r = decimateRefusal(); r != Refusal::None) {
+        return refuse(r);
+    }
+    if (!decimateTargetInRange(target)) {
+        return refuse(Refusal::TargetOutOfRange);
     }
     CWaitCursor wait(waitIndicator());
     Decimator decimator(m_model.mesh);
@@ -46,23 +88,28 @@ bool CTessaryDoc::decimate(int target) {
     return true;
 }
 
-Refusal CTessaryDoc::vertexToolRefusal() const { return m_bHasMesh ? Refusal::None : Refusal::NoMesh; }
+Refusal CTessaryDoc::vertexToolRefusal() const { return meshCommandRefusal(); }
 
 bool CTessaryDoc::perturb(double limit) {
-    if (vertexToolRefusal() != Refusal::None) {
-        return false;
+    if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
+        return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
+    const SavedPositions before(m_model.mesh);
     DocumentRandom random(*this);
     perturbVertices(m_model.mesh, limit, random);
+    if (!positionsFitAFile(m_model.mesh)) {
+        before.restore(m_model.mesh);
+        return refuse(Refusal::CoordinateOutOfRange);
+    }
     m_model.mesh.updateGeometry();
     finishMeshCommand();
     return true;
 }
 
 bool CTessaryDoc::normalize() {
-    if (vertexToolRefusal() != Refusal::None) {
-        return false;
+    if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
+        return refuse(r);
     }
     normalizeVertices(m_model.mesh);
     m_model.mesh.updateGeometry();
@@ -72,25 +119,30 @@ bool CTessaryDoc::normalize() {
 
 bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vector3& row2,
                             const Vector3& translation) {
-    if (vertexToolRefusal() != Refusal::None) {
-        return false;
+    if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
+        return refuse(r);
     }
+    const SavedPositions before(m_model.mesh);
     transformVertices(m_model.mesh, row0, row1, row2, translation);
+    if (!positionsFitAFile(m_model.mesh)) {
+        before.restore(m_model.mesh);
+        return refuse(Refusal::CoordinateOutOfRange);
+    }
     m_model.mesh.updateGeometry();
     finishMeshCommand();
     return true;
 }
 
 Refusal CTessaryDoc::tessellateRefusal() const {
-    if (!m_bHasMesh) {
-        return Refusal::NoMesh;
+    if (const Refusal r = meshCommandRefusal(); r != Refusal::None) {
+        return r;
     }
     return m_model.meshKind == MeshKind::Triangles ? Refusal::AlreadyTriangles : Refusal::None;
 }
 
 bool CTessaryDoc::tessellate() {
-    if (tessellateRefusal() != Refusal::None) {
-        return false;
+    if (const Refusal r = tessellateRefusal(); r != Refusal::None) {
+        return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
     tessellateMesh(m_model.mesh);

@@ -3,7 +3,9 @@
 // the open and save sequences. It has no window: the application shell adds prompts and
 // message boxes around it, and the command-line tool drives it directly.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "framework/archive.h"
 #include "framework/wait_cursor.h"
@@ -32,7 +34,15 @@ public:
     bool DoSave(const std::string& path);
 
     virtual bool IsModified() const { return m_bModified; }
-    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    virtual void SetModifiedFlag(bool modified = true) {
+        const bool changed = modified != m_bModified;
+        m_bModified = modified;
+        if (changed && m_modifiedListener) {
+            m_modifiedListener(modified);
+        }
+    }
+    // Told of every change of the modified flag (the window marks its title); empty for none.
+    void setModifiedListener(std::function<void(bool)> listener) { m_modifiedListener = std::move(listener); }
 
     const std::string& GetPathName() const { return m_strPathName; }
     void SetPathName(const std::string& path);
@@ -52,6 +62,7 @@ private:
     std::string m_strTitle = "Untitled";
     std::string m_strLastError;
     bool m_bModified = false;
+    std::function<void(bool)> m_modifiedListener;
     WaitIndicator* m_waitIndicator = nullptr;
 };
 

@@ -52,7 +52,7 @@ enum class Grammar { Strict, Relaxed };
 class Scanner {
 public:
     Scanner(const char* data, std::size_t size, Grammar grammar)
-        : begin_(data), p_(data), end_(data + size), size_(size), relaxed_(grammar == Grammar::Relaxed) {}
+        : p_(data), end_(data + size), size_(size), relaxed_(grammar == Grammar::Relaxed) {}
 
     struct Mark {
         const char* p;
@@ -66,9 +66,7 @@ public:
 
     std::size_t fileSize() const { return size_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
-    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
     int line() const { return line_; }
-    void skip(std::size_t n) { p_ += n < remaining() ? n : remaining(); }
 
     // The next token, or an empty view at the end of the text.
     std::string_view token() {
@@ -132,7 +130,6 @@ private:
         return {start, static_cast<std::size_t>(p_ - start)};
     }
 
-    const char* begin_;
     const char* p_;
     const char* end_;
     std::size_t size_;

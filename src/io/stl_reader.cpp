@@ -101,13 +101,25 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The words of an ASCII STL file, with line numbers for messages.
+struct SpaceTable {
+    bool entries[256] = {};
+    constexpr SpaceTable() {
+        for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
+            entries[static_cast<unsigned char>(c)] = true;
+        }
+    }
+    constexpr bool operator[](unsigned char c) const { return entries[c]; }
+};
+constexpr SpaceTable kSpace{};
+
+// The words of an ASCII STL file, with line numbers for messages. The file is mostly
+// indentation and short words, so the scan is a table lookup a byte.
 class Words {
 public:
     Words(const char* data, std::size_t size) : p_(data), end_(data + size) {}
 
     std::string_view next() {
-        while (p_ < end_ && isSpace(*p_)) {
+        while (p_ < end_ && kSpace[static_cast<unsigned char>(*p_)]) {
             if (*p_ == '\n') {
                 ++line_;
             } else if (*p_ == '\r' && (p_ + 1 == end_ || p_[1] != '\n')) {
@@ -117,7 +129,7 @@ public:
         }
         wordLine_ = line_;
         const char* start = p_;
-        while (p_ < end_ && !isSpace(*p_)) {
+        while (p_ < end_ && !kSpace[static_cast<unsigned char>(*p_)]) {
             ++p_;
         }
         return {start, static_cast<std::size_t>(p_ - start)};

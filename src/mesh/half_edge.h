@@ -35,7 +35,7 @@ public:
     Vertex() = default;
     Vertex(const Vertex&) = delete;
     Vertex& operator=(const Vertex&) = delete;
-    virtual ~Vertex() = default;
+    ~Vertex() = default;
 };
 
 class HalfEdge : public PooledRecord<HalfEdge> {
@@ -51,7 +51,7 @@ public:
     HalfEdge() = default;
     HalfEdge(const HalfEdge&) = delete;
     HalfEdge& operator=(const HalfEdge&) = delete;
-    virtual ~HalfEdge() = default;
+    ~HalfEdge() = default;
 
     // The half-edge whose `next` is this one, found by turning around this half-edge's
     // origin (the twin of the half-edge after our twin, then twin-of-next repeatedly).
@@ -72,7 +72,7 @@ public:
     Face() = default;
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
-    virtual ~Face() = default;
+    ~Face() = default;
 
     // Derived geometry (mesh_geometry.cpp).
     void computeNormal();

@@ -27,7 +27,7 @@ public:
     Mesh() = default;
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
-    virtual ~Mesh();
+    ~Mesh();
 
     // Deletes every record and resets counts and bounds; `outside` is left as it is.
     void clear();

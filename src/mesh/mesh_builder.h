@@ -16,14 +16,10 @@
 
 #include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
+#include "mesh/twin_pairing.h"
 #include "mesh/off_format.h"
 
 namespace tessary {
-
-// Twins are found through per-vertex buckets while every vertex has few half-edges, and
-// through an index of oriented edges otherwise; both give the same mesh, and EdgeIndex asks
-// for the second whatever the valences (tests compare the two).
-enum class TwinSearch { Automatic, EdgeIndex };
 
 // coords holds vertexCount records of offStride(format) floats (x, y, z first).
 // Returns false, leaving the mesh untouched, when a count is negative, a face has fewer than

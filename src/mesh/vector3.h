@@ -20,7 +20,7 @@ public:
     Vector3(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
     Vector3(const Vector3&) = default;
     Vector3& operator=(const Vector3&) = default;
-    virtual ~Vector3() = default;
+    ~Vector3() = default;
 
     Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }

@@ -27,6 +27,9 @@ void setupStartState(const Light& light, PackedColor background) {
     glShadeModel(GL_FLAT);
     glPolygonOffset(1.0f, 1.0f);
     glCullFace(GL_BACK);
+    // Faces smaller than the normal's guard keep their short unnormalised normal, as the
+    // saved files do; lighting needs unit normals, so GL scales each one it is sent.
+    glEnable(GL_NORMALIZE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     const GLfloat noAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);

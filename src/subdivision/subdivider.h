@@ -32,7 +32,7 @@ public:
     Subdivider() = default;
     Subdivider(const Subdivider&) = delete;
     Subdivider& operator=(const Subdivider&) = delete;
-    virtual ~Subdivider() = default;
+    ~Subdivider() = default;
 
     // One step of `schemeNumber` (SubdivisionScheme, 0..7) on `target`. False, with the mesh
     // untouched, for a null mesh or an unknown scheme; otherwise true (a step cannot fail).

@@ -22,7 +22,7 @@ struct SubdivisionPoint : PooledRecord<SubdivisionPoint> {
 
     SubdivisionPoint() = default;
     explicit SubdivisionPoint(const Vector3& p) : position(p) {}
-    virtual ~SubdivisionPoint() = default;
+    ~SubdivisionPoint() = default;
 };
 
 // An edge split in two, handed from its first face to its second. The first face's
@@ -34,7 +34,7 @@ struct EdgeSplit : PooledRecord<EdgeSplit> {
 
     EdgeSplit() = default;
     EdgeSplit(HalfEdge* first, HalfEdge* second, Vertex* mid) : firstHalf(first), secondHalf(second), midpoint(mid) {}
-    virtual ~EdgeSplit() = default;
+    ~EdgeSplit() = default;
 };
 
 // An edge cut into three, handed the same way. The three half-edges are the first face's,
@@ -48,7 +48,7 @@ struct EdgeThirds : PooledRecord<EdgeThirds> {
 
     EdgeThirds(HalfEdge* first, HalfEdge* middle, HalfEdge* last, Vertex* nearCut, Vertex* farCut)
         : firstThird(first), middleThird(middle), lastThird(last), nearPoint(nearCut), farPoint(farCut) {}
-    virtual ~EdgeThirds() = default;
+    ~EdgeThirds() = default;
 };
 
 // Typed access to the slots; the step knows what each slot holds at each moment.

@@ -12,6 +12,20 @@ Quadric& quadricOf(const Vertex* v) { return *static_cast<Quadric*>(v->work); }
 
 EdgeCandidate* candidateOf(const HalfEdge* h) { return static_cast<EdgeCandidate*>(h->work); }
 
+// The far ends of the half-edges leaving v, in turning order.
+void collectNeighbours(const Vertex* v, std::vector<const Vertex*>& out) {
+    out.clear();
+    const HalfEdge* start = v->halfEdge;
+    const HalfEdge* h = start;
+    do {
+        out.push_back(h->twin->origin);
+        h = h->twin->next;
+    } while (h != start);
+}
+
+// Up to this many pairs of neighbours the link check compares them all.
+constexpr int kMaxPairsCompared = 256;
+
 // Unlinks and deletes a half-edge that a collapse removes.
 void dropHalfEdge(Mesh& mesh, HalfEdge* h) {
     h->work = nullptr;
@@ -161,6 +175,25 @@ void Decimator::run(int target) {
     release();
 }
 
+template <typename Allowed>
+bool Decimator::linkHoldsByPairs(const Vertex* u, const Vertex* v, Allowed allowed) const {
+    collectNeighbours(u, aroundU_);
+    collectNeighbours(v, aroundV_);
+    // A second edge between u and v (tessellation can make one) would become an edge from u
+    // to itself.
+    if (std::count(aroundU_.begin(), aroundU_.end(), v) > 1) {
+        return false;
+    }
+    for (const Vertex* a : aroundU_) {
+        for (const Vertex* w : aroundV_) {
+            if (a == w && !allowed(a)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool Decimator::canCollapse(const HalfEdge* h) const {
     const Vertex* u = h->origin;
     const Vertex* v = h->twin->origin;
@@ -193,8 +226,14 @@ bool Decimator::canCollapse(const HalfEdge* h) const {
         }
         return a == s || a == x;
     };
-    // The link condition is symmetric in u and v, so it is read from the smaller fan.
-    const bool uSmaller = fanSize(u) <= fanSize(v);
+    // Small fans: every pair of neighbours compared, which reads nothing but the two fans.
+    const int fanU = fanSize(u);
+    const int fanV = fanSize(v);
+    if (fanU * fanV <= kMaxPairsCompared) {
+        return linkHoldsByPairs(u, v, allowed);
+    }
+    // Otherwise the link condition, which is symmetric in u and v, is read from the smaller fan.
+    const bool uSmaller = fanU <= fanV;
     const Vertex* small = uSmaller ? u : v;
     const Vertex* large = uSmaller ? v : u;
     int edgesBetween = 0;

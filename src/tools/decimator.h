@@ -16,8 +16,9 @@
 //
 // Cost: building is linear; each collapse or refusal repairs the heap only at the slots
 // whose keys changed (IndexedHeap), so a run is O(n log n) plus the fans it walks. The link
-// check walks the smaller fan of the edge's two ends and, for the larger one, whichever is
-// shorter: its own fan or the fans of the smaller end's neighbours. So a vertex that
+// check compares all pairs of neighbours of the edge's two ends while the fans are small;
+// beyond that it walks the smaller fan and, for the larger one, whichever is shorter: its
+// own fan or the fans of the smaller end's neighbours. So a vertex that
 // gathers thousands of collapses (flat regions) does not make every check around it walk
 // its whole fan.
 
@@ -41,7 +42,7 @@ public:
     EdgeCandidate() = default;
     EdgeCandidate(const EdgeCandidate&) = delete;
     EdgeCandidate& operator=(const EdgeCandidate&) = delete;
-    virtual ~EdgeCandidate() = default;
+    ~EdgeCandidate() = default;
 
     // Recomputes position and cost from the quadrics (in the vertices' work slots) and
     // positions of the two ends. A dead candidate gets cost -2000 and keeps its position.
@@ -65,7 +66,7 @@ public:
     explicit Decimator(Mesh& m) : mesh(&m) {}
     Decimator(const Decimator&) = delete;
     Decimator& operator=(const Decimator&) = delete;
-    virtual ~Decimator();
+    ~Decimator();
 
     // Collapses edges until the mesh has `target` faces or no collapse is allowed. Returns at
     // once, touching nothing, when target <= 3 or target >= the face count.
@@ -100,6 +101,8 @@ private:
     // The edge is gone: its candidate sinks to cost 0 and is dropped when it surfaces.
     void retireCandidate(EdgeCandidate* c);
     bool isNeighbour(const Vertex* a, const Vertex* b) const;
+    template <typename Allowed>
+    bool linkHoldsByPairs(const Vertex* u, const Vertex* v, Allowed allowed) const;
     int& fanSize(const Vertex* v) { return fanSize_[static_cast<std::size_t>(indexOf(v))]; }
     int fanSize(const Vertex* v) const { return fanSize_[static_cast<std::size_t>(indexOf(v))]; }
 
@@ -112,6 +115,8 @@ private:
     std::vector<int> fanSize_;
     mutable std::vector<std::uint32_t> neighbourMark_;
     mutable std::uint32_t markStamp_ = 0;
+    mutable std::vector<const Vertex*> aroundU_;  // scratch of the check on small fans
+    mutable std::vector<const Vertex*> aroundV_;
 };
 
 }  // namespace tessary

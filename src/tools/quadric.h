@@ -22,7 +22,7 @@ public:
     Quadric() = default;
     Quadric(const Quadric&) = default;
     Quadric& operator=(const Quadric&) = default;
-    virtual ~Quadric() = default;
+    ~Quadric() = default;
 
     // The squared distance from the plane through `point` with the unit normal `normal`.
     static Quadric fromPlane(const Vector3& normal, const Vector3& point);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "help/program_version.h"
+#include "ui/dialog_units_qt.h"
 #include "ui/toolbar_icons_qt.h"
 
 namespace tessary {
@@ -27,7 +28,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The box is 235 by 55 dialog units: wide enough for its caption in any font. Should the
+    // contents need more (a large font), they win.
+    setFixedSize(dialogUnitsToPixels(fontMetrics(), 235, 55).expandedTo(layout->sizeHint()));
 }
 
 }  // namespace tessary

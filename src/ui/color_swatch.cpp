@@ -41,13 +41,19 @@ void ColorSwatch::refreshIcon() {
 ColorSwatch* addSwatchRow(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
     auto* swatch = new ColorSwatch(parent);
     swatch->setObjectName(QString::fromLatin1(name));
+    // "Ambient:" gives "Ambient Color".
+    QString caption = QString::fromLatin1(label);
+    if (caption.endsWith(':')) {
+        caption.chop(1);
+    }
+    swatch->setCaption(caption + QStringLiteral(" Color"));
     form->addRow(QString::fromLatin1(label), swatch);
     return swatch;
 }
 
 bool editSwatchColor(ColorSwatch& swatch, PackedColor& color) {
     PackedColor chosen = color;
-    if (!chooseColor(chosen)) {
+    if (!chooseColor(chosen, swatch.caption().toStdString())) {
         return false;
     }
     color = chosen;

@@ -19,11 +19,15 @@ public:
     // Shows the colour (0x00BBGGRR; the top byte is ignored).
     void paintSwatch(PackedColor color);
     PackedColor color() const { return color_; }
+    // The colour chooser's caption for this swatch ("Ambient Color").
+    void setCaption(const QString& caption) { caption_ = caption; }
+    const QString& caption() const { return caption_; }
 
 private:
     void refreshIcon();
 
     PackedColor color_ = 0;
+    QString caption_ = QStringLiteral("Color");
 };
 
 // A labelled swatch row of a form ("Ambient:" and its swatch), found by `name` in tests.

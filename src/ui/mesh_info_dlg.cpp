@@ -39,6 +39,12 @@ CMeshInfoDlg::CMeshInfoDlg(QWidget* parent) : QDialog(parent) {
     m_center = addValue(boxForm, box, "Center:", "center");
     m_centroid = addValue(boxForm, box, "Centroid:", "centroid");
 
+    auto* kind = new QGroupBox(QStringLiteral("Mesh"), this);
+    auto* kindForm = new QFormLayout(kind);
+    m_kind = addValue(kindForm, kind, "Kind:", "kind");
+    m_closed = addValue(kindForm, kind, "Closed:", "closed");
+    m_regular = addValue(kindForm, kind, "Regular:", "regular");
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setCenterButtons(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -46,6 +52,7 @@ CMeshInfoDlg::CMeshInfoDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(counts);
     layout->addWidget(box);
+    layout->addWidget(kind);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -58,6 +65,9 @@ void CMeshInfoDlg::setInfo(const MeshInfoText& info) {
     m_strMaxCorner = info.maxCorner;
     m_strCenter = info.center;
     m_strCentroid = info.centroid;
+    m_strKind = info.kind;
+    m_strClosed = info.closed;
+    m_strRegular = info.regular;
 }
 
 int CMeshInfoDlg::DoModal() {
@@ -68,6 +78,9 @@ int CMeshInfoDlg::DoModal() {
     m_maxCorner->setText(QString::fromStdString(m_strMaxCorner));
     m_center->setText(QString::fromStdString(m_strCenter));
     m_centroid->setText(QString::fromStdString(m_strCentroid));
+    m_kind->setText(QString::fromStdString(m_strKind));
+    m_closed->setText(QString::fromStdString(m_strClosed));
+    m_regular->setText(QString::fromStdString(m_strRegular));
     return exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // "Mesh Information": the mesh's counts, bounding box corners, box centre and vertex
-// centroid, shown as the mesh stores them. Read-only; OK closes it.
+// centroid, shown as the mesh stores them, and its kind, closed and regular findings (which
+// say why a command is disabled). Read-only; OK closes it.
 
 #include <QDialog>
 #include <string>
@@ -21,10 +22,13 @@ public:
     std::string m_strCentroid;
     std::string m_strMaxCorner;
     std::string m_strMinCorner;
+    std::string m_strKind;
+    std::string m_strClosed;
+    std::string m_strRegular;
 
     explicit CMeshInfoDlg(QWidget* parent = nullptr);
 
-    // Fills the seven strings from the texts meshInfoText made.
+    // Fills the strings from the texts meshInfoText made.
     void setInfo(const MeshInfoText& info);
     int DoModal();
 
@@ -36,6 +40,9 @@ private:
     QLabel* m_maxCorner;
     QLabel* m_center;
     QLabel* m_centroid;
+    QLabel* m_kind;
+    QLabel* m_closed;
+    QLabel* m_regular;
 };
 
 }  // namespace tessary

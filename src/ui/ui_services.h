@@ -13,15 +13,19 @@ namespace tessary {
 // A modal box with the text and an OK button.
 void AfxMessageBox(const std::string& text);
 
-// The colour chooser opened on `packed` (0x00BBGGRR). On OK stores the chosen word and
-// returns true; on Cancel leaves `packed` alone and returns false.
-bool chooseColor(std::uint32_t& packed);
+// A modal question with Yes and No buttons (No the default); true for Yes.
+bool askYesNo(const std::string& text);
+
+// The colour chooser opened on `packed` (0x00BBGGRR), captioned with what the colour is for
+// ("Background Color"). On OK stores the chosen word and returns true; on Cancel leaves
+// `packed` alone and returns false.
+bool chooseColor(std::uint32_t& packed, const std::string& caption);
 
 // The save-file chooser. `filter` is the classic "Name (*.ext)|*.ext|...||" string; the
 // chooser asks before overwriting and appends `defaultExtension` when the user typed none.
-// On OK stores the full path and returns true.
+// `caption` names what is written ("Export STL"). On OK stores the full path and returns true.
 bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName,
-                    const std::string& filter, std::string& path);
+                    const std::string& filter, std::string& path, const std::string& caption = "Save As");
 
 // The open-file chooser, on files that exist. On OK stores the full path and returns true.
 bool chooseOpenFile(const std::string& filter, std::string& path);
@@ -33,6 +37,7 @@ struct FileChooserRequest {
     std::string defaultExtension;  // Save: appended when the user types none
     std::string initialName;       // Save: the name offered first
     std::string filter;            // the classic "Name (*.ext)|*.ext|...||" string
+    std::string caption;           // Save: what is written ("Export STL")
 };
 
 // Answers a request as the user would: the chosen path, or nothing for Cancel. The answer is

@@ -49,11 +49,16 @@ void AfxMessageBox(const std::string& text) {
     box.exec();
 }
 
-bool chooseColor(std::uint32_t& packed) {
+bool askYesNo(const std::string& text) {
+    return QMessageBox::question(dialogParent(), QStringLiteral("Tessary"), QString::fromStdString(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool chooseColor(std::uint32_t& packed, const std::string& caption) {
     const QColor initial(static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
                          static_cast<int>((packed >> 16) & 0xFF));
     QColorDialog dialog(initial, dialogParent());
-    dialog.setWindowTitle(QStringLiteral("Color"));
+    dialog.setWindowTitle(QString::fromStdString(caption));
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -64,12 +69,13 @@ bool chooseColor(std::uint32_t& packed) {
 }
 
 bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
-                    std::string& path) {
-    if (const auto chosen =
-            answerWithoutDialog({FileChooserRequest::Kind::Save, defaultExtension, initialName, filter}, path)) {
+                    std::string& path, const std::string& caption) {
+    if (const auto chosen = answerWithoutDialog(
+            {FileChooserRequest::Kind::Save, defaultExtension, initialName, filter, caption}, path)) {
         return *chosen;
     }
-    QFileDialog dialog(dialogParent(), QStringLiteral("Save As"));
+    const QString title = QString::fromStdString(caption);
+    QFileDialog dialog(dialogParent(), title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFileFilter(filter));
@@ -83,7 +89,7 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
         const QFileInfo info(chosen);
         // A read-only file is refused and the chooser stays open, as for a read-only folder.
         if (info.exists() && !info.isWritable()) {
-            QMessageBox::warning(&dialog, QStringLiteral("Save As"),
+            QMessageBox::warning(&dialog, title,
                                  info.fileName() + QStringLiteral(" is read-only.\nChoose another name."));
             continue;
         }
@@ -93,7 +99,7 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
 }
 
 bool chooseOpenFile(const std::string& filter, std::string& path) {
-    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter}, path)) {
+    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter, {}}, path)) {
         return *chosen;
     }
     const QString file =

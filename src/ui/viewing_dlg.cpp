@@ -5,8 +5,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/dialog_exchange.h"
@@ -17,10 +19,20 @@ namespace {
 
 enum Field { AtX, AtY, AtZ, Far, FromX, FromY, FromZ, Near, UpX, UpY, UpZ, Angle, FieldCount };
 
+// Wide enough for the longest text a value is shown with (15 significant digits, a sign, a
+// point and a three-digit exponent), so that no leading digit scrolls out of sight.
+int editWidthForValues(const QLineEdit* edit) {
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int text = metrics.horizontalAdvance(QStringLiteral("-8.88888888888888e-888"));
+    // The frame and margins a line edit adds around its text, as its own size hint counts them.
+    const int chrome = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    return text + std::max(chrome, 8);
+}
+
 QLineEdit* addEdit(QFormLayout* form, QWidget* parent, const char* label, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMinimumWidth(110);
+    edit->setMinimumWidth(editWidthForValues(edit));
     form->addRow(QString::fromLatin1(label), edit);
     return edit;
 }
@@ -81,13 +93,25 @@ int CViewingDlg::DoModal() {
     return exec();
 }
 
-// Read in field order; nothing changes until every edit holds a number.
+// Read in field order; nothing changes until every edit holds a number and the eye, target
+// and up make a camera. A refused camera keeps the dialog open with what was typed.
 void CViewingDlg::accept() {
     double values[FieldCount];
     for (int i = 0; i < FieldCount; ++i) {
         if (!readDouble(this, m_edits[i], values[i])) {
             return;
         }
+    }
+    const Vector3 from(values[FromX], values[FromY], values[FromZ]);
+    const Vector3 at(values[AtX], values[AtY], values[AtZ]);
+    Vector3 up(values[UpX], values[UpY], values[UpZ]);
+    const ViewingProblem problem = checkViewingParameters(from, at, up);
+    if (problem != ViewingProblem::None) {
+        QMessageBox::warning(this, QStringLiteral("Tessary"), QString::fromLatin1(viewingProblemText(problem)));
+        QLineEdit* culprit = m_edits[problem == ViewingProblem::PointsTooClose ? FromX : UpX];
+        culprit->setFocus();
+        culprit->selectAll();
+        return;
     }
     for (int i = 0; i < FieldCount; ++i) {
         *fieldAt(i) = values[i];

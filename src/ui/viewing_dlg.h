@@ -1,7 +1,7 @@
 #pragma once
 // "Set Viewing Parameters": the camera's eye point, target, up vector, clipping distances
-// and view angle, shown as they are and read back on OK. The caller then checks the new
-// eye, target and up with checkViewingParameters before it touches the camera.
+// and view angle, shown as they are and read back on OK. OK is refused, with the reason and
+// the dialog still open, while the eye, target and up fail checkViewingParameters.
 
 #include <QDialog>
 

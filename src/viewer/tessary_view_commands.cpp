@@ -5,6 +5,8 @@
 #include "render/pixel_readback.h"
 #include "viewer/tessary_view.h"
 
+#include "ui/ui_services.h"
+
 namespace tessary {
 
 namespace {
@@ -85,11 +87,17 @@ void CTessaryView::OnRevert() {
     if (!m_doc.canRevert()) {
         return;
     }
-    if (m_doc.revert()) {
-        fitViews();
-        loadView(0);
-        InvalidateRect();
+    if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost.")) {
+        return;
     }
+    if (!m_doc.revert()) {
+        // The mesh is kept as it was; the user still needs to know the file did not read.
+        AfxMessageBox(m_doc.lastError());
+        return;
+    }
+    fitViews();
+    loadView(0);
+    InvalidateRect();
 }
 
 void CTessaryView::OnUpdateRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.canRevert()); }

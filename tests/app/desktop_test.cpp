@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QWindow>
 #include <QUrl>
 #include <clocale>
 
@@ -102,7 +103,7 @@ void DesktopTest::droppedFileOpensAsFileOpenDoes() {
     const QString cube = fixtures->write("cube.off", kCubeOff);
     QVERIFY(dropFiles(*app, {cube}));
     QTRY_VERIFY(app->document().m_bHasMesh);
-    QCOMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(app->frame().windowHandle()->title(), QString("cube.off - Tessary"));
     QCOMPARE(app->recentFiles().value(0), cube);
     QCOMPARE(app->document().m_model.meshKind, MeshKind::Quads);
     QVERIFY(!app->document().IsModified());
@@ -136,7 +137,7 @@ void DesktopTest::dropOnAModifiedDocumentAsksFirst() {
     QTRY_VERIFY(!said.isEmpty());
     QCOMPARE(said, QString("Save changes to tri.off?"));
     if (opens) {
-        QTRY_COMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
+        QTRY_COMPARE(app->frame().windowHandle()->title(), QString("cube.off - Tessary"));
         QVERIFY(!app->document().IsModified());
     } else {
         QCOMPARE(app->document().m_model.meshKind, MeshKind::Triangles);

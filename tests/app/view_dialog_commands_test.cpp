@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
@@ -254,19 +255,23 @@ private slots:
         CTessaryView& view = app->view();
         const Camera before = view.m_camera;
         QString shown;
+        bool stayedOpen = false;
+        QString kept;
         whenModal<CViewingDlg>([&](CViewingDlg* d) {
             typeInto(d, field.toLatin1().constData(), value);
             if (field == "upZ") {
                 typeInto(d, "upY", "0");
             }
-            whenModal<QMessageBox>([&shown](QMessageBox* box) {
-                shown = box->text();
-                box->accept();
-            });
-            pressOk(d);
+            shown = pressOkExpectingMessage(d);
+            // The refusal comes before the dialog closes: it is still up with what was typed.
+            stayedOpen = d->isVisible();
+            kept = editText(d, field.toLatin1().constData());
+            pressCancel(d);
         });
         app->frame().runCommand(ID_VIEWING_SET);
-        QTRY_COMPARE(shown, message);
+        QCOMPARE(shown, message);
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, value);
         QVERIFY(sameVectors(view.m_camera.from, before.from));
         QVERIFY(sameVectors(view.m_camera.up, before.up));
         QCOMPARE(view.m_camera.viewAngle, before.viewAngle);
@@ -623,7 +628,7 @@ private slots:
         QVERIFY(app->document().m_bHasMesh);
         QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
         QVERIFY(app->document().m_bClosed);  // the welded icosahedron
-        QVERIFY(app->frame().windowTitle().contains(QStringLiteral("scan.stl")));
+        QVERIFY(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")));
     }
 
     // The original is never overwritten in another format: Save asks for NAME.off beside it.

@@ -14,6 +14,7 @@
 #include <QSurfaceFormat>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <clocale>
 #include <functional>
 
@@ -68,6 +69,9 @@ void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to) {
 
 double eyeDistance(const Camera& c) { return (c.from - c.at).length(); }
 
+// The title as the window system shows it: the modified marker resolved.
+QString shownTitle(const QWidget& window) { return window.windowHandle()->title(); }
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -93,12 +97,12 @@ private slots:
     void menusHaveTheirTextsInOrder();
     void statusBarShowsPromptOfHighlightedItem();
     void revertRereadsTheFileAndRefitsTheView();
-    void badFileShowsErrorAndLeavesEmptyDocument();
+    void badFileShowsErrorAndKeepsTheDocument();
     void saveWritesOffWhenFlatAndNoffWhenSmooth();
     void secondFileResetsCameraAndMode();
     void failedSaveReportsAndKeepsTheDocument();
     void closingAModifiedDocumentAsksFirst();
-    void badFileOnTheCommandLineEndsStartUp();
+    void badFileOnTheCommandLineLeavesTheWindowOpen();
     void fileFiltersListBothLetterCases();
     void recentFileOpensLikeFileOpen();
     void openAndSaveAsTakeTheChoosersAnswer();
@@ -268,8 +272,8 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
     static const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>> rules = {
         {ID_FILE_NEW, [](const DocFacts&) { return true; }},
         {ID_FILE_OPEN, [](const DocFacts&) { return true; }},
-        {ID_FILE_SAVE, [](const DocFacts&) { return true; }},
-        {ID_FILE_SAVE_AS, [](const DocFacts&) { return true; }},
+        {ID_FILE_SAVE, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_FILE_SAVE_AS, [](const DocFacts& f) { return f.hasMesh; }},  // an empty file would not read back
         {ID_FILE_REVERT, [](const DocFacts&) { return false; }},  // nothing modified yet
         {ID_APP_EXIT, [](const DocFacts&) { return true; }},
         {ID_EDIT_UNDO, [](const DocFacts&) { return false; }},
@@ -523,7 +527,9 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
     QVERIFY(frame.action(ID_FILE_REVERT)->isEnabled());
     view.m_viewSlots[1].from = Vector3(9, 9, 9);
 
+    answerNextMessageBox(QMessageBox::Yes);
     QVERIFY(frame.runCommand(ID_FILE_REVERT));
+    QCOMPARE(takeAnsweredText(), QString("Revert to the saved file? Changes since the last save are lost."));
     QVERIFY(!doc.IsModified());
     QVERIFY(!frame.action(ID_FILE_REVERT)->isEnabled());
     verifyHeadOnColour(centrePixel(picture(*app)), 2);  // outside again: the file's orientation
@@ -532,24 +538,26 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
     QCOMPARE(view.m_cameraMode, CameraMode::Free);         // the mode is kept
 }
 
-void WindowTest::badFileShowsErrorAndLeavesEmptyDocument() {
+void WindowTest::badFileShowsErrorAndKeepsTheDocument() {
     const QString good = fixtures->write("cube.off", kCubeOff);
     const QString bad = fixtures->write("bad.off", "OFF\n3 1 0\n0 0 0\n1 0 zero\n0 1 0\n3 0 1 2\n");
     auto app = startApp(good);
     QVERIFY(app);
+    CTessaryDoc& doc = app->document();
+    mirrorInX(doc);
+    const QImage before = picture(*app);
+    // The file is read before anything is asked: no save prompt, only the reason.
     answerNextMessageBox();
     QVERIFY(!app->OpenDocumentFile(bad));
     const QString message = takeAnsweredText();
-    QVERIFY2(message.contains("bad.off"), qPrintable(message));
-    CTessaryDoc& doc = app->document();
-    QVERIFY(!doc.m_bHasMesh);
-    QVERIFY(doc.mesh().isEmpty());
-    QCOMPARE(QString::fromStdString(doc.GetTitle()), QString("Untitled"));
-    QCOMPARE(app->frame().windowTitle(), QString("Untitled - Tessary"));
-    app->frame().updateCommandStates();
-    QVERIFY(!app->frame().action(ID_VIEW_MESH_INFO)->isEnabled());
-    QCOMPARE(pixelsUnlike(picture(*app), kBackground, 0), 0);
-    QVERIFY(!app->recentFiles().contains(bad));
+    QVERIFY2(message.contains("bad.off") && message.contains("line 4"), qPrintable(message));
+    QVERIFY(doc.m_bHasMesh);
+    QCOMPARE(doc.mesh().faceCount(), 6);
+    QVERIFY(doc.IsModified());
+    QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
+    QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
+    QCOMPARE(picture(*app), before);
+    QVERIFY(!app->recentFiles().contains(QFileInfo(bad).absoluteFilePath()));
 }
 
 void WindowTest::saveWritesOffWhenFlatAndNoffWhenSmooth() {
@@ -567,7 +575,7 @@ void WindowTest::saveWritesOffWhenFlatAndNoffWhenSmooth() {
     QVERIFY(app->DoSave(flat));
     QCOMPARE(firstLine(flat), QString("OFF"));
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("flat"));
-    QCOMPARE(frame.windowTitle(), QString("flat.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("flat.off - Tessary"));
 
     QVERIFY(frame.runCommand(ID_VIEW_SMOOTH));
     QVERIFY(frame.runCommand(ID_FILE_SAVE));  // Save goes to the document's own file
@@ -608,7 +616,7 @@ void WindowTest::failedSaveReportsAndKeepsTheDocument() {
     QVERIFY(!takeAnsweredText().isEmpty());
     QVERIFY(doc.IsModified());
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
-    QCOMPARE(app->frame().windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
     QVERIFY(doc.canRevert());
 }
 
@@ -627,12 +635,14 @@ void WindowTest::closingAModifiedDocumentAsksFirst() {
     QVERIFY(!takeAnsweredText().isEmpty());
 }
 
-void WindowTest::badFileOnTheCommandLineEndsStartUp() {
+void WindowTest::badFileOnTheCommandLineLeavesTheWindowOpen() {
     const QString bad = fixtures->write("notoff.off", "PLY\n");
     CTessaryApp app;
     answerNextMessageBox();
-    QVERIFY(!app.InitInstance({bad}, false));
+    QVERIFY(app.InitInstance({bad}, false));
     QVERIFY2(takeAnsweredText().contains("notoff.off"), "the box names the file");
+    QVERIFY(!app.document().m_bHasMesh);
+    QCOMPARE(QString::fromStdString(app.document().GetTitle()), QString("Untitled"));
 }
 
 void WindowTest::fileFiltersListBothLetterCases() {
@@ -655,7 +665,7 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     QVERIFY(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"));
     QVERIFY(frame.runCommand(ID_FILE_MRU_FIRST + 1));
     QCOMPARE(int(app->document().m_model.meshKind), int(MeshKind::Quads));
-    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
     QVERIFY(app->recentFiles().first().endsWith("cube.off"));
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
@@ -688,7 +698,7 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
              "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;" + sceneFilter +
                  "All Files (*)");
     QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
-    QCOMPARE(frame.windowTitle(), QString("cube.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
 
     // Save As offers the document's own path and the OFF extension, and writes where it is told.
     const QString copy = fixtures->path("copy.off");
@@ -699,7 +709,7 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     QCOMPARE(QString::fromStdString(saveAs.initialName), QFileInfo(cube).absoluteFilePath());
     QCOMPARE(saveAs.defaultExtension, std::string("off"));
     QVERIFY(QFileInfo(copy).size() > 0);
-    QCOMPARE(frame.windowTitle(), QString("copy.off - Tessary"));
+    QCOMPARE(shownTitle(frame), QString("copy.off - Tessary"));
 }
 
 void WindowTest::profileColoursShowAtStartUp() {

@@ -101,6 +101,28 @@ TEST(Cli, OutputDoesNotFollowTheLocale) {
     EXPECT_EQ(plain.out.find(','), plain.out.find(", "));  // commas only as separators
 }
 
+TEST(Cli, MeshCommandsThatWouldLeaveAnUnreadableFileAreRefused) {
+    ScratchDir dir;
+    writeFile(dir.file("points.off"), "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{dir.file("points.off"), "--subdivide", "doo-sabin"}, "The mesh has no faces."},
+        {{dir.file("points.off"), "--perturb", "0.1"}, "The mesh has no faces."},
+        {{sharedMeshPath("gv-tetra.off"), "--perturb", "1e308"}, "32-bit float"},
+        {{sharedMeshPath("gv-tetra.off"), "--transform", "1e39 0 0 0 1 0 0 0 1 0 0 0"}, "32-bit float"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--save", dir.file("out.off")});
+        const ProcessResult r = cli(args);
+        EXPECT_EQ(r.exitCode, 3) << args[1] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.off"))) << args[1];
+    }
+}
+
 // Every export opens again as INPUT and describes the same mesh: same counts, bounds, kind,
 // and a closed mesh stays closed (STL by welding its corners).
 TEST(Cli, ExportsOpenAgainAsInput) {

@@ -2,6 +2,7 @@
 // saved, allocate what a file cannot hold, or grow memory across repeated opens.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <poll.h>
@@ -11,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +48,19 @@ std::string torusOff(int n) {
         }
     }
     return text;
+}
+
+// What a process has read through read() and its kin, in bytes, from its /proc/<pid>/io;
+// -1 when the count is not there.
+long long bytesRead(const std::string& ioFile) {
+    std::ifstream io(ioFile);
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar:", 0) == 0) {
+            return std::stoll(line.substr(6));
+        }
+    }
+    return -1;
 }
 
 bool hasTemporaryBeside(const std::string& dir, const std::string& name) {
@@ -144,16 +157,35 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     EXPECT_FALSE(hasTemporaryBeside(dir.path(), "target.off"));
 }
 
-TEST(HostileFiles, AGigabyteOfZerosIsRefusedAtOnce) {
+// Measured in bytes read, not in seconds, so that a busy machine cannot fail it: the zeros are
+// read at most once on their way to the refusal.
+TEST(HostileFiles, AGigabyteOfZerosIsRefusedReadingItAtMostOnce) {
     ScratchDir dir;
     const std::string path = dir.file("zeros.off");
     { std::ofstream(path, std::ios::binary); }
-    fs::resize_file(path, std::uintmax_t{1} << 30);  // sparse: takes no disk
-    const auto start = std::chrono::steady_clock::now();
-    const ProcessResult r = runProgram(TESSARY_CLI_PATH, {path, "--info"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("not an OFF file"), std::string::npos) << r.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    const std::uintmax_t size = std::uintmax_t{1} << 30;
+    fs::resize_file(path, size);  // sparse: takes no disk
+    const std::string errors = dir.file("stderr");
+
+    const std::string cli = TESSARY_CLI_PATH;
+    char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>(path.c_str()), const_cast<char*>("--info"),
+                    nullptr};
+    posix_spawn_file_actions_t outputs;
+    posix_spawn_file_actions_init(&outputs);
+    posix_spawn_file_actions_addopen(&outputs, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&outputs, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, cli.c_str(), &outputs, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&outputs);
+    // The kernel keeps an ended process's byte counts until it is reaped.
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT), 0);
+    const long long read = bytesRead("/proc/" + std::to_string(pid) + "/io");
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(ended.si_code == CLD_EXITED && ended.si_status == 2) << "exit status " << ended.si_status;
+    EXPECT_NE(readFile(errors).find("not an OFF file"), std::string::npos) << readFile(errors);
+    ASSERT_GE(read, 0) << "no byte count in /proc/<pid>/io";
+    EXPECT_LT(static_cast<std::uintmax_t>(read), size + (1U << 20)) << "bytes read before the refusal";
 }
 
 TEST(HostileFiles, HugeCountsInATinyFileAllocateNothing) {

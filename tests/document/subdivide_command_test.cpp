@@ -46,6 +46,9 @@ const DocState kStates[] = {
 TEST(SubdivideCommand, EnableRules) {
     for (const DocState& state : kStates) {
         CTessaryDoc doc;
+        if (state.hasMesh) {
+            buildSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
+        }
         doc.m_bHasMesh = state.hasMesh;
         doc.m_bRegular = state.regular;
         doc.m_bClosed = state.closed;
@@ -120,17 +123,18 @@ TEST(SubdivideCommand, RefreshesDerivedGeometry) {
 }
 
 // A mesh of vertices only counts as closed, and a step on it still marks the document.
-TEST(SubdivideCommand, EmptyStepMarksTheDocumentModified) {
+// Doo-Sabin on a point cloud would keep no vertex at all, a file no reader takes back.
+TEST(SubdivideCommand, AMeshWithoutFacesIsRefused) {
     ScratchDir dir;
     writeFile(dir.file("points.off"), "OFF\n2 0 0\n0 0 0\n1 1 1\n");
     CTessaryDoc doc;
     ASSERT_TRUE(openFile(doc, dir.file("points.off"))) << doc.lastError();
-    ASSERT_EQ(doc.subdivideRefusal(S::Loop), Refusal::None);
-    EXPECT_TRUE(doc.subdivide(S::Loop));
-    EXPECT_TRUE(doc.IsModified());
+    for (S scheme : kAllSchemes) {
+        EXPECT_EQ(doc.subdivideRefusal(scheme), Refusal::NoFaces) << schemeName(scheme);
+        EXPECT_FALSE(doc.subdivide(scheme));
+    }
+    EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.mesh().vertexCount(), 2);
-    EXPECT_TRUE(doc.subdivide(S::DooSabin));
-    EXPECT_EQ(doc.mesh().vertexCount(), 0);
 }
 
 TEST(SubdivideCommand, IrregularMeshIsRefused) {

@@ -1,0 +1,93 @@
+// The two mesh kernels side by side on generated closed triangle meshes: building from
+// indexed polygons with the derived geometry, the memory that stays, and saving as NOFF.
+// Each row runs in a child process of its own.
+// Usage: kernel_bench [faces ...]   (100000 1000000 4000000 by default)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench_support.h"
+#include "io/compact_off_writer.h"
+#include "io/mesh_writers.h"
+#include "mesh/compact_mesh_builder.h"
+#include "mesh/mesh_builder.h"
+
+using namespace tessary;
+using namespace tessary::bench;
+
+namespace {
+
+std::vector<const int*> faceStarts(const IndexedMesh& m) {
+    std::vector<const int*> faces;
+    std::size_t at = 0;
+    for (int n : m.counts) {
+        faces.push_back(m.indices.data() + at);
+        at += static_cast<std::size_t>(n);
+    }
+    return faces;
+}
+
+void row(const char* kernel, long long requested, bool compact) {
+    const IndexedMesh input = makeTorus(requested, true);
+    const std::vector<const int*> faces = faceStarts(input);
+    const double before = currentMemoryMiB();
+    Stopwatch build;
+    MeshFlags flags = MeshFlags::None;
+    Mesh pointerMesh;
+    CompactMesh compactMesh;
+    if (compact) {
+        buildCompactMesh(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
+                         faces.data(), OffPlain, compactMesh, flags);
+        compactMesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
+    } else {
+        buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
+                              faces.data(), OffPlain, pointerMesh, flags);
+        pointerMesh.computeFaceNormals();
+        pointerMesh.computeVertexNormals();
+        pointerMesh.computeBounds();
+    }
+    const double buildSeconds = build.seconds();
+    const double kept = currentMemoryMiB() - before;
+    const std::string path = "/tmp/kernel_bench_" + std::to_string(getpid()) + ".off";
+    Stopwatch save;
+    const bool ok = compact ? writeCompactOff(path, compactMesh, true) : writeOffMesh(path, pointerMesh, true);
+    const double saveSeconds = save.seconds();
+    std::remove(path.c_str());
+    std::printf("| %-8s | %9d | %8.3f | %8.0f | %9.0f | %8.3f%s |\n", kernel, input.faceCount(), buildSeconds, kept,
+                kept * 1048576.0 / input.faceCount(), saveSeconds, ok ? "" : " (save failed)");
+}
+
+template <typename Row>
+void isolated(Row r) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        r();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<long long> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::atoll(argv[i]));
+    }
+    if (sizes.empty()) {
+        sizes = {100000, 1000000, 4000000};
+    }
+    std::printf("| kernel   |     faces | build s  | kept MiB | B per face | NOFF save s |\n");
+    std::printf("|----------|-----------|----------|----------|------------|-------------|\n");
+    for (long long faces : sizes) {
+        isolated([=] { row("pointer", faces, false); });
+        isolated([=] { row("compact", faces, true); });
+    }
+    return 0;
+}

@@ -1,0 +1,208 @@
+// Tessary beside OpenMesh, CGAL and meshoptimizer on the same OFF files, in one run: each
+// library opens the file with its own reader and runs its own operation, in a child process
+// of its own; the table gives median times, the ratio Tessary / peer (below 1: Tessary is
+// faster), and the resident memory right after the open.
+//
+// Usage: peer_bench [--runs N] FILE.off ...   (make_closed_mesh writes test meshes)
+// Only the peers found at configure time take part.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/tessary_doc.h"
+#include "bench_support.h"
+#include "peer_operations.h"
+
+using namespace tessary;
+using namespace tessary::bench;
+
+namespace {
+
+bool runTessary(PeerOperation op, const std::string& path, PeerResult& result) {
+    Stopwatch clock;
+    CTessaryDoc doc;
+    if (!doc.OnOpenDocument(path)) {
+        return false;
+    }
+    result.openMiB = currentMemoryMiB();
+    bool ok = true;
+    switch (op) {
+    case PeerOperation::Open:
+        break;
+    case PeerOperation::Loop:
+        ok = doc.subdivide(SubdivisionScheme::Loop);
+        break;
+    case PeerOperation::CatmullClark:
+        ok = doc.subdivide(SubdivisionScheme::CatmullClark);
+        break;
+    case PeerOperation::DooSabin:
+        ok = doc.subdivide(SubdivisionScheme::DooSabin);
+        break;
+    case PeerOperation::DecimateTenth:
+        ok = doc.decimate(doc.m_model.mesh.faceCount() / 10);
+        break;
+    }
+    result.seconds = clock.seconds();
+    result.faces = doc.m_model.mesh.faceCount();
+    return ok;
+}
+
+struct Library {
+    const char* name;
+    PeerRunner run;
+};
+
+const Library kLibraries[] = {
+    {"Tessary", runTessary},
+#ifdef TESSARY_PEER_OPENMESH
+    {"OpenMesh", runOpenMesh},
+#endif
+#ifdef TESSARY_PEER_CGAL
+    {"CGAL", runCgal},
+#endif
+#ifdef TESSARY_PEER_MESHOPTIMIZER
+    {"meshoptimizer", runMeshoptimizer},
+#endif
+};
+
+struct Operation {
+    PeerOperation op;
+    const char* name;
+};
+
+const Operation kOperations[] = {
+    {PeerOperation::Open, "open"},
+    {PeerOperation::Loop, "open + one Loop step"},
+    {PeerOperation::CatmullClark, "open + one Catmull-Clark step"},
+    {PeerOperation::DooSabin, "open + one Doo-Sabin step"},
+    {PeerOperation::DecimateTenth, "open + decimate to 10%"},
+};
+
+// One run in a child process; false when the library has no such operation or failed.
+bool runIsolated(const Library& library, PeerOperation op, const std::string& path, PeerResult& result) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return false;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        PeerResult r;
+        const bool ok = library.run(op, path, r);
+        const char flag = ok ? 1 : 0;
+        if (write(channel[1], &flag, 1) != 1 || write(channel[1], &r, sizeof r) != sizeof r) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    char flag = 0;
+    const bool got = read(channel[0], &flag, 1) == 1 && read(channel[0], &result, sizeof result) == sizeof result;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got && flag == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Cell {
+    bool ran = false;
+    double seconds = 0.0;
+    double openMiB = 0.0;
+    long long faces = 0;
+};
+
+Cell measure(const Library& library, PeerOperation op, const std::string& path, int runs) {
+    std::vector<double> times;
+    Cell cell;
+    for (int i = 0; i < runs; ++i) {
+        PeerResult r;
+        if (!runIsolated(library, op, path, r)) {
+            return Cell();
+        }
+        times.push_back(r.seconds);
+        cell.openMiB = r.openMiB;
+        cell.faces = r.faces;
+    }
+    std::sort(times.begin(), times.end());
+    cell.ran = true;
+    cell.seconds = times[times.size() / 2];
+    return cell;
+}
+
+void benchFile(const std::string& path, int runs) {
+    std::printf("\n%s (median of %d runs; ratio = Tessary / peer)\n\n| operation |", path.c_str(), runs);
+    for (const Library& l : kLibraries) {
+        std::printf(" %s |%s", l.name, &l == kLibraries ? "" : " ratio |");
+    }
+    std::printf("\n|---|");
+    for (const Library& l : kLibraries) {
+        std::printf("---|%s", &l == kLibraries ? "" : "---|");
+    }
+    std::printf("\n");
+    std::vector<double> openMiB(std::size(kLibraries), 0.0);
+    long long inputFaces = 0;
+    for (const Operation& o : kOperations) {
+        std::printf("| %s |", o.name);
+        double ours = 0.0;
+        for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
+            const Cell c = measure(kLibraries[i], o.op, path, runs);
+            if (i == 0) {
+                ours = c.seconds;
+            }
+            if (o.op == PeerOperation::Open && c.ran) {
+                openMiB[i] = c.openMiB;
+                if (i == 0) {
+                    inputFaces = c.faces;
+                }
+            }
+            if (!c.ran) {
+                std::printf(i == 0 ? " — |" : " — | — |");
+            } else if (i == 0) {
+                std::printf(" %.3f s (%lld faces) |", c.seconds, c.faces);
+            } else {
+                std::printf(" %.3f s (%lld faces) | %.2f |", c.seconds, c.faces, ours > 0.0 ? ours / c.seconds : 0.0);
+            }
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    std::printf("| memory after open |");
+    for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
+        const double perFace = inputFaces > 0 ? openMiB[i] * 1048576.0 / static_cast<double>(inputFaces) : 0.0;
+        std::printf(" %.0f MiB (%.0f B/face) |", openMiB[i], perFace);
+        if (i > 0) {
+            std::printf(" %.2f |", openMiB[i] > 0.0 ? openMiB[0] / openMiB[i] : 0.0);
+        }
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            files.emplace_back(argv[i]);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: peer_bench [--runs N] FILE.off ...\n");
+        return 1;
+    }
+    for (const std::string& f : files) {
+        benchFile(f, runs);
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Why a mesh command is greyed out, in the words its status-bar prompt shows instead of the
+// command's own description: the same refusal the command would give, told as what the
+// command needs ("Needs a closed triangle mesh") or what the mesh lacks.
+
+#include <string>
+
+#include "document/tessary_doc.h"
+#include "subdivision/subdivision_scheme.h"
+
+namespace tessary {
+
+// What a command asks of the mesh beyond being there, regular and having faces.
+struct MeshNeeds {
+    bool closed = false;
+    bool triangles = false;
+};
+
+MeshNeeds subdivisionNeeds(SubdivisionScheme scheme);
+
+// The prompt for a command refused with `r`; empty for Refusal::None.
+std::string disabledReason(Refusal r, MeshNeeds needs);
+
+}  // namespace tessary

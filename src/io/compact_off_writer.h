@@ -1,0 +1,16 @@
+#pragma once
+// OFF and NOFF files of the compact mesh, byte for byte what writeOffMesh (mesh_writers.h)
+// writes for the same records: vertices numbered and written newest first, then the faces
+// newest first, each from its first half-edge. The mesh must be compacted. The lines are formatted on all cores in
+// blocks, and the blocks written in order.
+
+#include <string>
+
+#include "mesh/compact_mesh.h"
+
+namespace tessary {
+
+bool writeCompactOff(const std::string& path, const CompactMesh& mesh, bool withNormals,
+                     std::string* error = nullptr);
+
+}  // namespace tessary

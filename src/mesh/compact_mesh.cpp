@@ -1,0 +1,236 @@
+#include "mesh/compact_mesh.h"
+
+#include <algorithm>
+
+#include "mesh/parallel_for.h"
+
+namespace tessary {
+
+void CompactMesh::clear() {
+    positions_.clear();
+    vertexNormals_.clear();
+    vertexHalfEdge_.clear();
+    halfEdges_.clear();
+    faceHalfEdge_.clear();
+    faceNormals_.clear();
+    vertexRemoved_.clear();
+    halfEdgeRemoved_.clear();
+    faceRemoved_.clear();
+    removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
+    boundsMin = Vector3(-1.0, -1.0, -1.0);
+    boundsMax = Vector3(1.0, 1.0, 1.0);
+    positionSum = Vector3();
+}
+
+void CompactMesh::reserve(std::size_t vertices, std::size_t halfEdges, std::size_t faces) {
+    positions_.reserve(vertices);
+    vertexNormals_.reserve(vertices);
+    vertexHalfEdge_.reserve(vertices);
+    halfEdges_.reserve(halfEdges);
+    faceHalfEdge_.reserve(faces);
+    faceNormals_.reserve(faces);
+}
+
+VertexId CompactMesh::addVertex(const Vector3& position) {
+    positions_.push_back(position);
+    vertexNormals_.emplace_back();
+    vertexHalfEdge_.emplace_back();
+    return VertexId(static_cast<std::uint32_t>(positions_.size() - 1));
+}
+
+HalfEdgeId CompactMesh::addHalfEdge(VertexId origin, FaceId face) {
+    halfEdges_.push_back({HalfEdgeId(), HalfEdgeId(), origin, face});
+    return HalfEdgeId(static_cast<std::uint32_t>(halfEdges_.size() - 1));
+}
+
+FaceId CompactMesh::addFace(HalfEdgeId first) {
+    faceHalfEdge_.push_back(first);
+    faceNormals_.emplace_back();
+    return FaceId(static_cast<std::uint32_t>(faceHalfEdge_.size() - 1));
+}
+
+// Each corner adds (outgoing edge) x (reversed incoming edge); an edge's end is where the
+// next half-edge of the face starts.
+Vector3 CompactMesh::computeFaceNormal(FaceId f) const {
+    auto edgeVector = [this](HalfEdgeId h) { return position(origin(next(h))) - position(origin(h)); };
+    Vector3 normal;
+    const HalfEdgeId h0 = halfEdge(f);
+    Vector3 e = edgeVector(h0);
+    for (HalfEdgeId h = next(h0); h != h0; h = next(h)) {
+        const Vector3 p = e * -1.0;
+        e = edgeVector(h);
+        normal += e.cross(p);
+    }
+    const Vector3 p = e * -1.0;
+    e = edgeVector(h0);
+    normal += e.cross(p);
+    normal.normalize();
+    return normal;
+}
+
+void CompactMesh::computeFaceNormals() {
+    parallelFor(faceNormals_.size(), [this](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            faceNormals_[i] = computeFaceNormal(FaceId(static_cast<std::uint32_t>(i)));
+        }
+    });
+}
+
+// The sequential pass adds every face's normal to its corners, faces newest first, and a
+// corner named twice in a face gets it twice. On a manifold mesh a vertex's faces are those
+// of its fan, each once, so each vertex can sum its own faces, sorted newest first, with
+// exactly the same additions in the same order.
+void CompactMesh::computeVertexNormals(bool manifold) {
+    if (!manifold) {
+        std::fill(vertexNormals_.begin(), vertexNormals_.end(), Vector3());
+        for (FaceId f : faces()) {
+            for (HalfEdgeId h : faceLoop(f)) {
+                vertexNormals_[origin(h).index()] += normal(f);
+            }
+        }
+        for (Vector3& n : vertexNormals_) {
+            n.normalize();
+        }
+        return;
+    }
+    parallelFor(positions_.size(), [this](std::size_t begin, std::size_t end) {
+        std::vector<std::uint32_t> fan;
+        for (std::size_t i = begin; i < end; ++i) {
+            fan.clear();
+            for (HalfEdgeId h : halfEdgesAround(VertexId(static_cast<std::uint32_t>(i)))) {
+                if (!isOutside(face(h))) {
+                    fan.push_back(face(h).index());
+                }
+            }
+            std::sort(fan.begin(), fan.end(), [](std::uint32_t a, std::uint32_t b) { return a > b; });
+            Vector3 sum;
+            for (std::uint32_t f : fan) {
+                sum += faceNormals_[f];
+            }
+            sum.normalize();
+            vertexNormals_[i] = sum;
+        }
+    });
+}
+
+// Bounds grow from the newest vertex; each axis moves the minimum, or else the maximum.
+void CompactMesh::computeBounds() {
+    positionSum = Vector3();
+    if (positions_.empty()) {
+        return;
+    }
+    boundsMin = positions_.back();
+    boundsMax = positions_.back();
+    for (VertexId v : vertices()) {
+        const Vector3& p = position(v);
+        if (p.x < boundsMin.x) {
+            boundsMin.x = p.x;
+        } else if (p.x > boundsMax.x) {
+            boundsMax.x = p.x;
+        }
+        if (p.y < boundsMin.y) {
+            boundsMin.y = p.y;
+        } else if (p.y > boundsMax.y) {
+            boundsMax.y = p.y;
+        }
+        if (p.z < boundsMin.z) {
+            boundsMin.z = p.z;
+        } else if (p.z > boundsMax.z) {
+            boundsMax.z = p.z;
+        }
+        positionSum += p;
+    }
+}
+
+void CompactMesh::updateGeometry(bool manifold) {
+    compact();
+    computeFaceNormals();
+    computeVertexNormals(manifold);
+    computeBounds();
+}
+
+int CompactMesh::triangleCount() const {
+    int n = 0;
+    for (FaceId f : faces()) {
+        const HalfEdgeId h = halfEdge(f);
+        if (next(next(next(h))) == h) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+namespace {
+
+// New numbers for the records that stay (none for the removed), in their old order.
+std::vector<std::uint32_t> renumbering(std::size_t count, const std::vector<std::uint8_t>& removed) {
+    std::vector<std::uint32_t> to(count, RecordId<void>::kNone);
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= removed.size() || removed[i] == 0) {
+            to[i] = next++;
+        }
+    }
+    return to;
+}
+
+template <typename Id>
+Id renumbered(Id id, const std::vector<std::uint32_t>& to) {
+    return id.valid() && id.index() < to.size() ? Id(to[id.index()]) : id;
+}
+
+// Moves the kept elements down over the removed ones.
+template <typename T>
+void keep(std::vector<T>& values, const std::vector<std::uint32_t>& to) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (to[i] != RecordId<void>::kNone) {
+            values[to[i]] = values[i];
+        }
+    }
+    std::size_t kept = 0;
+    for (std::uint32_t t : to) {
+        kept += t != RecordId<void>::kNone ? 1 : 0;
+    }
+    values.resize(kept);
+}
+
+}  // namespace
+
+void CompactMesh::compact() {
+    if (removedVertices_ + removedHalfEdges_ + removedFaces_ == 0) {
+        return;
+    }
+    const auto vertexTo = renumbering(positions_.size(), vertexRemoved_);
+    const auto halfEdgeTo = renumbering(halfEdges_.size(), halfEdgeRemoved_);
+    const auto faceTo = renumbering(faceHalfEdge_.size(), faceRemoved_);
+    for (HalfEdgeRecord& r : halfEdges_) {
+        r.twin = renumbered(r.twin, halfEdgeTo);
+        r.next = renumbered(r.next, halfEdgeTo);
+        r.origin = renumbered(r.origin, vertexTo);
+        r.face = isOutside(r.face) ? r.face : renumbered(r.face, faceTo);
+    }
+    for (HalfEdgeId& h : vertexHalfEdge_) {
+        h = renumbered(h, halfEdgeTo);
+    }
+    for (HalfEdgeId& h : faceHalfEdge_) {
+        h = renumbered(h, halfEdgeTo);
+    }
+    keep(positions_, vertexTo);
+    keep(vertexNormals_, vertexTo);
+    keep(vertexHalfEdge_, vertexTo);
+    keep(halfEdges_, halfEdgeTo);
+    keep(faceHalfEdge_, faceTo);
+    keep(faceNormals_, faceTo);
+    vertexRemoved_.clear();
+    halfEdgeRemoved_.clear();
+    faceRemoved_.clear();
+    removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
+}
+
+std::size_t CompactMesh::memoryBytes() const {
+    return positions_.capacity() * sizeof(Vector3) + vertexNormals_.capacity() * sizeof(Vector3) +
+           vertexHalfEdge_.capacity() * sizeof(HalfEdgeId) + halfEdges_.capacity() * sizeof(HalfEdgeRecord) +
+           faceHalfEdge_.capacity() * sizeof(HalfEdgeId) + faceNormals_.capacity() * sizeof(Vector3);
+}
+
+}  // namespace tessary

@@ -1,0 +1,18 @@
+#pragma once
+// Builds the compact mesh from indexed polygons, with the input, the records, their order
+// and the flags of buildMeshFromPolygons (mesh_builder.h): vertices in input order, then
+// faces with their half-edges in corner order, then the boundary half-edges in the order
+// the twin search meets them.
+
+#include "mesh/compact_mesh.h"
+#include "mesh/mesh_flags.h"
+#include "mesh/off_format.h"
+#include "mesh/twin_pairing.h"
+
+namespace tessary {
+
+bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const int* counts,
+                      const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
+                      TwinSearch search = TwinSearch::Automatic);
+
+}  // namespace tessary

@@ -1,0 +1,166 @@
+// A dense mesh as the window and the command-line picture show it: a sphere one unit across
+// of about a million faces, each so small that its unnormalised normal is shorter than the
+// normalisation guard. It must still show lit and graded, not as a flat ambient silhouette,
+// and not hidden under its own wireframe.
+#include <QApplication>
+#include <QFile>
+#include <QSet>
+#include <QSettings>
+#include <QStatusBar>
+#include <QSurfaceFormat>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ui/command_ids.h"
+#include "app/main_frame.h"
+#include "document/tessary_doc.h"
+#include "support/test_support.h"
+#include "viewer/tessary_view.h"
+#include "window_fixtures.h"
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+constexpr QRgb kBackground = qRgb(192, 192, 192);
+
+// A latitude-longitude sphere of radius 0.5 about the origin, faces wound outward:
+// 2 * slices * (stacks - 1) triangles.
+std::string sphereOff(int stacks, int slices) {
+    const double pi = 3.14159265358979;
+    const int rings = stacks - 1;
+    const int vertexCount = 2 + rings * slices;
+    const int faceCount = 2 * slices * (stacks - 1);
+    std::string text = "OFF\n" + std::to_string(vertexCount) + " " + std::to_string(faceCount) + " 0\n";
+    text.reserve(std::size_t(vertexCount) * 32 + std::size_t(faceCount) * 24);
+    char line[96];
+    text += "0 0.5 0\n";  // north pole, vertex 0
+    for (int r = 1; r <= rings; ++r) {
+        const double theta = pi * r / stacks;
+        for (int s = 0; s < slices; ++s) {
+            const double phi = 2.0 * pi * s / slices;
+            std::snprintf(line, sizeof line, "%.7f %.7f %.7f\n", 0.5 * std::sin(theta) * std::cos(phi),
+                          0.5 * std::cos(theta), -0.5 * std::sin(theta) * std::sin(phi));
+            text += line;
+        }
+    }
+    text += "0 -0.5 0\n";  // south pole, the last vertex
+    const int south = vertexCount - 1;
+    auto at = [slices](int r, int s) { return 1 + (r - 1) * slices + (s % slices); };
+    for (int s = 0; s < slices; ++s) {
+        std::snprintf(line, sizeof line, "3 0 %d %d\n", at(1, s), at(1, s + 1));
+        text += line;
+        std::snprintf(line, sizeof line, "3 %d %d %d\n", south, at(rings, s + 1), at(rings, s));
+        text += line;
+    }
+    for (int r = 1; r < rings; ++r) {
+        for (int s = 0; s < slices; ++s) {
+            std::snprintf(line, sizeof line, "3 %d %d %d\n3 %d %d %d\n", at(r, s), at(r + 1, s), at(r + 1, s + 1),
+                          at(r, s), at(r + 1, s + 1), at(r, s + 1));
+            text += line;
+        }
+    }
+    return text;
+}
+
+// The sphere's pixels (those unlike the background) and how many shades of blue they take.
+struct Shading {
+    int pixels = 0;
+    int blueLevels = 0;
+    QRgb centre = 0;
+};
+
+Shading shadingOf(const QImage& image) {
+    Shading s;
+    QSet<int> blues;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (p != kBackground) {
+                ++s.pixels;
+                blues.insert(qBlue(p));
+            }
+        }
+    }
+    s.blueLevels = int(blues.size());
+    s.centre = image.pixel(image.width() / 2, image.height() / 2);
+    return s;
+}
+
+// Lit head on, the outside material's blue saturates; lit from the side it fades to the
+// ambient term, through many shades. Unlit faces would all show the ambient colour alone.
+void verifyLitAndGraded(const Shading& s, const char* what) {
+    QVERIFY2(s.pixels > 10000, what);
+    QVERIFY2(qBlue(s.centre) >= 230, qPrintable(QString("%1: centre blue %2").arg(what).arg(qBlue(s.centre))));
+    QVERIFY2(s.blueLevels >= 40, qPrintable(QString("%1: %2 shades of blue").arg(what).arg(s.blueLevels)));
+}
+
+}  // namespace
+
+class DenseMeshPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QSettings("Quillworks", "Tessary").clear();
+        fixtures = std::make_unique<Fixtures>();
+        spherePath = fixtures->path("sphere.off");
+        QFile file(spherePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const std::string text = sphereOff(500, 1000);
+        QVERIFY(file.write(text.data(), qint64(text.size())) == qint64(text.size()));
+    }
+
+    void denseMeshShowsLitWithoutItsWireframe() {
+        auto app = startApp(spherePath);
+        QVERIFY(app);
+        CTessaryDoc& doc = app->document();
+        QCOMPARE(doc.mesh().faceCount(), 998000);
+        // Every face is below the guard: its stored normal keeps its short length.
+        const Face* f = doc.mesh().faces;
+        QVERIFY(f->normal.length() < 0.0001);
+
+        QVERIFY(!doc.m_model.hasFlag(ShowWireframe));
+        QCOMPARE(app->frame().statusBar()->currentMessage(),
+                 QString::fromUtf8("Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe"));
+        app->frame().updateCommandStates();
+        QVERIFY(!app->frame().action(ID_VIEW_WIREFRAME)->isChecked());
+
+        verifyLitAndGraded(shadingOf(picture(*app)), "flat");
+        QVERIFY(app->frame().runCommand(ID_VIEW_SMOOTH));
+        verifyLitAndGraded(shadingOf(picture(*app)), "smooth");
+        QVERIFY(f->normal.length() < 0.0001);  // drawing normalised nothing in the mesh
+    }
+
+    // The command-line picture goes through the same open rule and start state.
+    void commandLinePictureOfTheDenseMeshIsLit() {
+        ScratchDir dir;
+        const std::string bmp = dir.file("sphere.bmp");
+        const std::string command = "env -u DISPLAY '" TESSARY_CLI_PATH "' '" + spherePath.toStdString() +
+                                    "' --snapshot '" + bmp + "' --size 320x240";
+        QCOMPARE(std::system(command.c_str()), 0);
+        QImage image;
+        QVERIFY(image.load(QString::fromStdString(bmp)));
+        verifyLitAndGraded(shadingOf(image.convertToFormat(QImage::Format_RGB32)), "snapshot");
+    }
+
+private:
+    std::unique_ptr<Fixtures> fixtures;
+    QString spherePath;
+};
+
+int main(int argc, char** argv) {
+    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    DenseMeshPictureTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "dense_mesh_picture_test.moc"
