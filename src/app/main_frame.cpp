@@ -196,7 +196,13 @@ bool CMainFrame::runCommand(unsigned id) {
     // The check mark of a checkable item is ours to set, not the click's.
     const bool ran = command.action->isEnabled() && command.handler;
     if (ran) {
+        m_doc.clearCommandMessage();
         command.handler();
+        const QString note = QString::fromStdString(m_doc.lastCommandMessage());
+        if (note != m_commandNote) {
+            m_commandNote = note;
+            statusBar()->showMessage(idleText());
+        }
     }
     updateCommandStates();
     updateTitle();
@@ -243,7 +249,7 @@ void CMainFrame::buildFileMenu() {
                needsMeshToSave);
     addCommand(file, ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name\nSave As",
                [this] { m_app.OnFileSaveAs(); }, needsMeshToSave);
-    addCommand(file, ID_FILE_REVERT, "Revert", "Revert to last saved version of file\nRevert",
+    addCommand(file, ID_FILE_REVERT, "Revert", "Revert to last saved version of file; Revert cannot be undone\nRevert",
                [this] { m_view->OnRevert(); }, [this](CCmdUI* ui) { m_view->OnUpdateRevert(ui); });
     file->addSeparator();
     for (int i = 0; i < kRecentFileCount; ++i) {
@@ -280,14 +286,26 @@ void CMainFrame::updateRecentFileMenu() {
 }
 
 void CMainFrame::buildEditMenu() {
-    // No handlers: the whole menu is always disabled, and so are its accelerators.
+    // Undo and Redo name the command they take back or bring again; Cut, Copy and Paste have
+    // no handlers, so they and their accelerators stay disabled.
+    CViewDialogCommands* d = m_dialogCommands.get();
+    CTessaryView* v = m_view;
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    addCommand(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z", "Undo the last action\nUndo", {});
+    addCommand(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z", "Undo the last action\nUndo", [v] { v->OnEditUndo(); },
+               [v](CCmdUI* ui) { v->OnUpdateEditUndo(ui); });
+    addCommand(edit, ID_EDIT_REDO, "&Redo\tCtrl+Y", "Redo the previously undone action\nRedo",
+               [v] { v->OnEditRedo(); }, [v](CCmdUI* ui) { v->OnUpdateEditRedo(ui); });
+    CTessaryDoc& doc = m_doc;
+    setDisabledReason(ID_EDIT_UNDO, [&doc] { return undoDisabledReason(doc); });
     edit->addSeparator();
     addCommand(edit, ID_EDIT_CUT, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard\nCut", {});
     addCommand(edit, ID_EDIT_COPY, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard\nCopy", {});
     addCommand(edit, ID_EDIT_PASTE, "&Paste\tCtrl+V", "Insert Clipboard contents\nPaste", {});
+    edit->addSeparator();
+    addCommand(edit, ID_EDIT_HISTORY_MEMORY, "&History Memory...",
+               "Set how much memory the undo history may keep\nHistory Memory", [d] { d->OnHistoryMemory(); });
     setShortcuts(ID_EDIT_UNDO, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    setShortcuts(ID_EDIT_REDO, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     setShortcuts(ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     setShortcuts(ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     setShortcuts(ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
@@ -513,7 +531,7 @@ void CMainFrame::buildToolBar() {
     auto* print = new QAction(QStringLiteral("&Print..."), this);
     m_commands[ID_FILE_PRINT] = Command{print, {}, {}, {}, {}};
     const unsigned buttons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,           ID_EDIT_CUT, ID_EDIT_COPY,
-                                ID_EDIT_PASTE, 0,          ID_FILE_PRINT, 0,          ID_APP_ABOUT};
+                                ID_EDIT_PASTE, ID_EDIT_UNDO, 0,      ID_FILE_PRINT, 0,          ID_APP_ABOUT};
     for (unsigned id : buttons) {
         if (id == 0) {
             m_toolBar->addSeparator();
@@ -541,6 +559,10 @@ void CMainFrame::buildStatusBar() {
     bar->showMessage(QString::fromLatin1(kIdleText));
 }
 
+QString CMainFrame::idleText() const {
+    return m_commandNote.isEmpty() ? QString::fromLatin1(kIdleText) : m_commandNote;
+}
+
 bool CMainFrame::event(QEvent* event) {
     // A keypad key of ours is not a shortcut: claim it, so that it comes as a key press.
     if (event->type() == QEvent::ShortcutOverride && keypadCommand(static_cast<QKeyEvent*>(event)) != 0) {
@@ -549,7 +571,7 @@ bool CMainFrame::event(QEvent* event) {
     }
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        statusBar()->showMessage(tip.isEmpty() ? QString::fromLatin1(kIdleText) : tip);
+        statusBar()->showMessage(tip.isEmpty() ? idleText() : tip);
         return true;
     }
     return QMainWindow::event(event);

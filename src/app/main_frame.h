@@ -84,6 +84,8 @@ private:
     void buildHelpMenu();
     void buildToolBar();
     void buildStatusBar();
+    // "Ready", or the last command's note while there is one.
+    QString idleText() const;
     void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
     // A disabled mesh command's prompt tells why it cannot run.
     void setDisabledReason(unsigned id, Reason reason);
@@ -96,6 +98,9 @@ private:
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
+    // What the last command could not do in full ("stopped at 11 faces: ..."), shown where
+    // the idle text would be until the next command runs.
+    QString m_commandNote;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "document/history_settings.h"
 #include "document/mesh_info.h"
 #include "framework/wait_cursor.h"
 #include "scene/color_settings.h"
@@ -49,6 +50,25 @@ void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
 
 // --- Tools ---
 
+void CViewDialogCommands::OnHistoryMemory() {
+    CIntegerValueDlg dlg(&m_view);
+    dlg.m_strCaption = "History Memory";
+    dlg.m_strPrompt = "Enter the most memory, in megabytes, that the undo history may keep. The oldest steps go "
+                      "first; 0 turns Undo off. Default: " +
+                      std::to_string(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) +
+                      " (a quarter of this computer's memory).";
+    dlg.m_nValue = historyBudgetMegabytes(m_doc);
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    if (dlg.m_nValue < 0 || dlg.m_nValue > kHistoryMegabytesMax) {
+        AfxMessageBox("Enter a number of megabytes from 0 to " + std::to_string(kHistoryMegabytesMax) + ".");
+        return;
+    }
+    writeHistoryMegabytes(m_view.profile(), dlg.m_nValue);
+    m_doc.setHistoryBudget(historyBudgetBytes(dlg.m_nValue));
+}
+
 void CViewDialogCommands::OnDecimate() {
     if (m_doc.decimateRefusal() != Refusal::None) {
         return;
@@ -65,7 +85,9 @@ void CViewDialogCommands::OnDecimate() {
         AfxMessageBox(kDecimateRangeText);
         return;
     }
-    m_doc.decimate(dlg.m_nValue);
+    if (!m_doc.decimate(dlg.m_nValue) && !m_doc.lastCommandMessage().empty()) {
+        AfxMessageBox(m_doc.lastCommandMessage());
+    }
     m_view.InvalidateRect();
 }
 void CViewDialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None); }

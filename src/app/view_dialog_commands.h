@@ -18,6 +18,8 @@ public:
     CViewDialogCommands(CTessaryView& view, CTessaryDoc& document) : m_view(view), m_doc(document) {}
 
     // Tools
+    // Edit > History Memory: the undo history's budget in megabytes, kept in the profile.
+    void OnHistoryMemory();
     void OnDecimate();
     void OnUpdateDecimate(CCmdUI* pCmdUI);
     void OnPerturb();

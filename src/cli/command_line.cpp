@@ -58,6 +58,9 @@ const std::map<std::string, OptionSpec>& options() {
         {"--transform", {StepKind::Transform, true}},
         {"--tessellate", {StepKind::Tessellate, false}},
         {"--snapshot", {StepKind::Snapshot, true}},
+        {"--undo", {StepKind::Undo, false}},
+        {"--redo", {StepKind::Redo, false}},
+        {"--history-mb", {StepKind::HistoryMb, true}},
     };
     return table;
 }
@@ -94,6 +97,11 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
                 error = step.option + " needs a file path";
                 return false;
             }
+            // "--save --info" is a forgotten path, not a file to be named --info.
+            if (options().count(arg) != 0 || arg == "--size") {
+                error = step.option + " needs a file path, not the step " + arg;
+                return false;
+            }
             step.path = arg;
             return true;
         case StepKind::Subdivide: {
@@ -115,6 +123,13 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
         case StepKind::Seed:
             if (!parseLongArg(arg, step.integer) || step.integer < 0 || step.integer > 4294967295LL) {
                 error = "--seed needs a whole number from 0 to 4294967295, not '" + arg + "'";
+                return false;
+            }
+            return true;
+        case StepKind::HistoryMb:
+            // Up to a petabyte: past that the byte count would not fit in 64 bits anyway.
+            if (!parseLongArg(arg, step.integer) || step.integer < 0 || step.integer > 1000000000LL) {
+                error = "--history-mb needs a whole number of megabytes from 0 to 1000000000, not '" + arg + "'";
                 return false;
             }
             return true;

@@ -30,6 +30,9 @@ enum class StepKind {
     Transform,
     Tessellate,
     Snapshot,
+    Undo,
+    Redo,
+    HistoryMb,
 };
 
 struct Step {

@@ -1,5 +1,6 @@
 // tessary-cli: the document commands of Tessary, run on files without a window.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,13 @@ int main(int argc, char** argv) {
 #else
     const SnapshotRenderer snapshot = nullptr;
 #endif
-    return runCommandLine(*cl, std::cout, std::cerr, snapshot);
+    try {
+        return runCommandLine(*cl, std::cout, std::cerr, snapshot);
+    } catch (const std::bad_alloc&) {
+        // The document refuses what it can foresee and catches the rest at each command;
+        // this is the last guard, so that running out of memory never ends in an abort.
+        std::cout.flush();
+        std::cerr << "tessary-cli: Not enough memory\n";
+        return ExitRefused;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "document/history_settings.h"
 #include "document/mesh_info.h"
 
 namespace tessary::cli {
@@ -14,6 +15,7 @@ std::string describe(const Step& s) {
             return s.option + " " + std::string(schemeName(s.scheme));
         case StepKind::Decimate:
         case StepKind::Seed:
+        case StepKind::HistoryMb:
             return s.option + " " + std::to_string(s.integer);
         default:
             return s.path.empty() ? s.option : s.option + " " + s.path;
@@ -89,6 +91,13 @@ public:
                 return command(s, doc_.tessellateRefusal(), [&] { return doc_.tessellate(); });
             case StepKind::Snapshot:
                 return snapshot(s);
+            case StepKind::Undo:
+                return command(s, doc_.undoRefusal(), [&] { return doc_.undo(); });
+            case StepKind::Redo:
+                return command(s, doc_.redoRefusal(), [&] { return doc_.redo(); });
+            case StepKind::HistoryMb:
+                doc_.setHistoryBudget(historyBudgetBytes(static_cast<int>(s.integer)));
+                return ExitOk;
         }
         return ExitOk;
     }
@@ -112,9 +121,21 @@ private:
             return refused(s, r);
         }
         if (!f()) {
-            // Some refusals are known only once the result is: a coordinate out of range.
+            // Some refusals are known only once the result is: a coordinate out of range, or
+            // a result that cannot fit in memory.
             const Refusal late = doc_.lastCommandRefusal();
-            return late == Refusal::None ? notAvailable(s) : refused(s, late);
+            if (late != Refusal::None) {
+                return refused(s, late);
+            }
+            if (!doc_.lastCommandMessage().empty()) {
+                err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
+                return ExitRefused;
+            }
+            return notAvailable(s);
+        }
+        if (!doc_.lastCommandMessage().empty()) {
+            // It ran, but not all the way (a decimation that stopped above its target).
+            err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
         }
         return ExitOk;
     }

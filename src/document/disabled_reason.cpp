@@ -44,9 +44,18 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
             return "The mesh is already all triangles";
         case Refusal::TargetOutOfRange:
         case Refusal::CoordinateOutOfRange:
+        case Refusal::NothingToUndo:
+        case Refusal::NothingToRedo:
             return refusalText(r);
     }
     return {};
+}
+
+std::string undoDisabledReason(const CTessaryDoc& doc) {
+    if (doc.historyOff()) {
+        return "The mesh is too large for the undo history's memory: the last command cannot be undone";
+    }
+    return "Nothing to undo";
 }
 
 }  // namespace tessary

@@ -21,4 +21,7 @@ MeshNeeds subdivisionNeeds(SubdivisionScheme scheme);
 // The prompt for a command refused with `r`; empty for Refusal::None.
 std::string disabledReason(Refusal r, MeshNeeds needs);
 
+// Why Undo is greyed out: nothing done yet, or a mesh too large for the history's memory.
+std::string undoDisabledReason(const CTessaryDoc& doc);
+
 }  // namespace tessary

@@ -1,11 +1,14 @@
 #include "document/tessary_doc.h"
 
 #include <chrono>
+#include <new>
 
 #include "framework/wait_cursor.h"
 #include "io/mesh_reader.h"
-#include "mesh/mesh_transfer.h"
 #include "io/mesh_writers.h"
+#include "mesh/memory_budget.h"
+#include "mesh/mesh_copy.h"
+#include "mesh/mesh_transfer.h"
 
 namespace tessary {
 
@@ -27,6 +30,10 @@ const char* refusalText(Refusal r) {
             return "the mesh is already a triangle mesh";
         case Refusal::TargetOutOfRange:
             return "Unable to decimate mesh to requested number of triangles.";
+        case Refusal::NothingToUndo:
+            return "Nothing to undo.";
+        case Refusal::NothingToRedo:
+            return "Nothing to redo.";
         case Refusal::CoordinateOutOfRange:
             return "a coordinate of the result would not be finite or would not fit a 32-bit float";
     }
@@ -56,6 +63,7 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    resetHistory();
     // The exports propose the mesh name: an emptied document has none of the old file's.
     m_strFilePath.clear();
     m_strMeshName = "None";
@@ -110,7 +118,16 @@ bool CTessaryDoc::hideWireframeForLargeMesh() {
 bool CTessaryDoc::readMeshFile(const std::string& path) {
     MeshReadError error;
     MeshFileKind kind;
-    if (!tessary::readMeshFile(path, m_model.mesh, m_meshFlags, kind, &error)) {
+    bool read = false;
+    try {
+        read = tessary::readMeshFile(path, m_model.mesh, m_meshFlags, kind, &error);
+    } catch (const std::bad_alloc&) {
+        // A reader that ran out of memory half-way: an empty mesh rather than a broken one.
+        m_model.mesh.clear();
+        m_model.meshChanged();
+        error = {0, "not enough memory to read the mesh"};
+    }
+    if (!read) {
         m_strReadError = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message : error.message;
         return false;
     }
@@ -136,7 +153,13 @@ bool CTessaryDoc::readMeshFile(const std::string& path) {
 
 bool CTessaryDoc::writeOffFile(const std::string& path) {
     std::string error;
-    if (!writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error)) {
+    bool written = false;
+    try {
+        written = writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory";
+    }
+    if (!written) {
         setLastError("Failed to save document: " + error);
         return false;
     }
@@ -162,6 +185,7 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
     m_offFormat = m_model.hasFlag(FlatShading) ? OffPlain : OffHasNormals;
     m_revertFormat = m_offFormat;
     m_fileFormat = MeshFileFormat::Off;
+    m_savedStateId = m_stateId;
     SetModifiedFlag(false);
     return true;
 }
@@ -175,6 +199,7 @@ bool CTessaryDoc::revert() {
         setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         return false;
     }
+    resetHistory();
     SetModifiedFlag(false);
     return true;
 }
@@ -257,10 +282,31 @@ bool CTessaryDoc::exportObj(const std::string& path) {
     return true;
 }
 
-void CTessaryDoc::finishMeshCommand() {
+bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+                                  const std::function<bool()>& operation) {
+    m_strCommandMessage.clear();
     m_lastCommandRefusal = Refusal::None;
-    m_model.meshChanged();
-    SetModifiedFlag(true);
+    Mesh& mesh = m_model.mesh;
+    Mesh kept;
+    bool copied = false;
+    try {
+        if (result.bytes() + currentSize(mesh).bytes() > memoryHeadroomBytes()) {
+            m_strCommandMessage = refusal();
+            return false;
+        }
+        copyMesh(mesh, kept);
+        copied = true;
+        return operation();
+    } catch (const std::bad_alloc&) {
+    }
+    // Whatever the command built is freed with the mesh, and the copy's records take its
+    // place without a single allocation.
+    if (copied) {
+        moveMeshInto(kept, mesh);
+        m_model.meshChanged();
+    }
+    m_strCommandMessage = refusal();
+    return false;
 }
 
 Refusal CTessaryDoc::meshCommandRefusal() const {
@@ -274,6 +320,7 @@ Refusal CTessaryDoc::meshCommandRefusal() const {
 
 bool CTessaryDoc::refuse(Refusal r) {
     m_lastCommandRefusal = r;
+    dropPendingState();
     return false;
 }
 

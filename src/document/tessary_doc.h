@@ -9,9 +9,13 @@
 // condition failed through its refusal function.
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "document/command_memory.h"
+#include "document/command_history.h"
 #include "framework/cdocument.h"
 #include "io/mesh_reader.h"
 #include "mesh/mesh_flags.h"
@@ -31,6 +35,8 @@ enum class Refusal {
     NotTriangles,
     AlreadyTriangles,
     TargetOutOfRange,
+    NothingToUndo,
+    NothingToRedo,
     // The result would hold a coordinate that is not finite or that no saved file could
     // carry; the mesh is left as it was.
     CoordinateOutOfRange,
@@ -128,6 +134,40 @@ public:
     Refusal tessellateRefusal() const;
     bool tessellate();
 
+    // After a mesh command that returned false: why it stopped before changing anything ("Not
+    // enough memory: Loop subdivision would make 66,355,200 faces, about 9.1 GB"). After one
+    // that ran: what it could not do in full ("stopped at 11 faces: no collapse left is
+    // allowed"). Empty when the command did what was asked.
+    const std::string& lastCommandMessage() const { return m_strCommandMessage; }
+    // The window forgets the message before each command, so that one never outlives its own.
+    void clearCommandMessage() { m_strCommandMessage.clear(); }
+    // History of the mesh commands. Each command above keeps the state before it; Undo brings
+    // that back exactly (records in their order, kind, flags, and the saved views it refitted)
+    // and keeps the state it leaves for Redo, which never runs the command again. Open, New and
+    // Revert clear the history; Save does not, and the modified flag follows it back to the
+    // state last saved.
+    Refusal undoRefusal() const;
+    Refusal redoRefusal() const;
+    bool undo();
+    bool redo();
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    // The command the next Undo or Redo takes back or brings again ("Loop Subdivision").
+    std::string undoCommandName() const;
+    std::string redoCommandName() const;
+    // Whether the mesh was too large for one state in the budget when the last command ran, so
+    // that command and those before it cannot be undone.
+    bool historyOff() const { return m_bHistoryOff; }
+    void setHistoryBudget(std::uint64_t bytes) { m_history.setBudget(bytes); }
+    const CommandHistory& history() const { return m_history; }
+
+    // How the window keeps its saved views in a state: `capture` packs them, `restore` puts
+    // them back (and fits the camera) when a command that refitted them is undone or redone.
+    struct ViewStateHooks {
+        std::function<std::vector<double>()> capture;
+        std::function<void(const std::vector<double>&)> restore;
+    };
+    void setViewStateHooks(ViewStateHooks hooks) { m_viewHooks = std::move(hooks); }
     // Why the last mesh command returned false; None after one that ran.
     Refusal lastCommandRefusal() const { return m_lastCommandRefusal; }
 
@@ -136,7 +176,32 @@ public:
     int nextRandom();
 
 private:
+    // Packs the state before a command; finishMeshCommand keeps it. A state that does not fit
+    // the budget (or memory) leaves the command without history, and clears the older states,
+    // which could no longer be reached step by step.
+    void rememberState(const char* command, bool refitsViews);
     void finishMeshCommand();
+    // Runs `operation` on the mesh with an exact copy kept aside. Refused beforehand when the
+    // `result` and the copy cannot fit in the memory left; an allocation failure inside puts
+    // the copy back. Either way lastCommandMessage() is what `refusal` says, and the mesh is
+    // as it was.
+    bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+                         const std::function<bool()>& operation);
+    DocumentState captureState();
+    void restoreState(HistoryEntry& entry);
+    void resetHistory();
+    // Forgets the state kept for a command that did not run.
+    void dropPendingState();
+    bool stepHistory(bool forward);
+
+    CommandHistory m_history;
+    HistoryEntry m_pending;
+    bool m_bPending = false;
+    bool m_bHistoryOff = false;
+    std::uint64_t m_stateId = 0;
+    std::uint64_t m_savedStateId = 0;
+    std::uint64_t m_nextStateId = 1;
+    ViewStateHooks m_viewHooks;
     // What every mesh command needs first: a mesh, and faces in it.
     Refusal meshCommandRefusal() const;
     // Records `r` as the reason of a command that does not run; returns false.
@@ -145,6 +210,7 @@ private:
     Refusal m_lastCommandRefusal = Refusal::None;
 
     std::string m_strReadError;
+    std::string m_strCommandMessage;
     std::mt19937 m_random;
 };
 

@@ -7,6 +7,33 @@
 
 namespace tessary {
 
+namespace {
+
+// The command as the Edit menu names it, from the Subdivision menu's tip.
+const char* schemeCommandName(SubdivisionScheme scheme) {
+    switch (scheme) {
+        case SubdivisionScheme::FourSplit:
+            return "4-Split";
+        case SubdivisionScheme::NineSplit:
+            return "9-Split";
+        case SubdivisionScheme::PnSplit:
+            return "PN-Split";
+        case SubdivisionScheme::Loop:
+            return "Loop Subdivision";
+        case SubdivisionScheme::Butterfly:
+            return "Butterfly Subdivision";
+        case SubdivisionScheme::CatmullClark:
+            return "Catmull-Clark Subdivision";
+        case SubdivisionScheme::DooSabin:
+            return "Doo-Sabin Subdivision";
+        case SubdivisionScheme::QuadSplit:
+            return "Quad-Split";
+    }
+    return "Subdivision";
+}
+
+}  // namespace
+
 Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
     if (const Refusal r = meshCommandRefusal(); r != Refusal::None) {
         return r;
@@ -31,8 +58,15 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    Subdivider subdivider;
-    if (!subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme))) {
+    const MeshSize result = subdivisionResultSize(m_model.mesh, scheme);
+    const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), result); };
+    const bool done = runWithinMemory(result, refusal, [&] {
+        rememberState(schemeCommandName(scheme), false);
+        Subdivider subdivider;
+        return subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme));
+    });
+    if (!done) {
+        dropPendingState();
         return false;
     }
     if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {

@@ -5,6 +5,7 @@
 
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
+#include "mesh/memory_budget.h"
 #include "tools/decimator.h"
 #include "tools/tessellation.h"
 #include "tools/vertex_tools.h"
@@ -81,9 +82,27 @@ bool CTessaryDoc::decimate(int target) {
         return refuse(Refusal::TargetOutOfRange);
     }
     CWaitCursor wait(waitIndicator());
-    Decimator decimator(m_model.mesh);
-    decimator.run(target);
+    // The queue and the quadrics take about as much again as the mesh.
+    const MeshSize result = currentSize(m_model.mesh);
+    const auto refusal = [&] {
+        return "Not enough memory: decimation of " + formatCount(result.faces) + " faces needs about " +
+               formatBytes(2 * result.bytes());
+    };
+    const bool done = runWithinMemory(result, refusal, [&] {
+        rememberState("Decimate", false);
+        Decimator decimator(m_model.mesh);
+        decimator.run(target);
+        return true;
+    });
+    if (!done) {
+        dropPendingState();
+        return false;
+    }
     m_model.mesh.updateGeometry();
+    if (m_model.mesh.faceCount() > target) {
+        m_strCommandMessage = "stopped at " + formatCount(static_cast<std::uint64_t>(m_model.mesh.faceCount())) +
+                              " faces: no collapse left is allowed";
+    }
     finishMeshCommand();
     return true;
 }
@@ -96,6 +115,7 @@ bool CTessaryDoc::perturb(double limit) {
     }
     CWaitCursor wait(waitIndicator());
     const SavedPositions before(m_model.mesh);
+    rememberState("Perturb", true);
     DocumentRandom random(*this);
     perturbVertices(m_model.mesh, limit, random);
     if (!positionsFitAFile(m_model.mesh)) {
@@ -111,6 +131,7 @@ bool CTessaryDoc::normalize() {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
+    rememberState("Normalize", true);
     normalizeVertices(m_model.mesh);
     m_model.mesh.updateGeometry();
     finishMeshCommand();
@@ -123,6 +144,7 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
         return refuse(r);
     }
     const SavedPositions before(m_model.mesh);
+    rememberState("Matrix Transform", true);
     transformVertices(m_model.mesh, row0, row1, row2, translation);
     if (!positionsFitAFile(m_model.mesh)) {
         before.restore(m_model.mesh);
@@ -145,7 +167,17 @@ bool CTessaryDoc::tessellate() {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    tessellateMesh(m_model.mesh);
+    const MeshSize result = tessellationResultSize(m_model.mesh);
+    const auto refusal = [&] { return notEnoughMemoryText("Tessellation", result); };
+    const bool done = runWithinMemory(result, refusal, [&] {
+        rememberState("Tessellate", false);
+        tessellateMesh(m_model.mesh);
+        return true;
+    });
+    if (!done) {
+        dropPendingState();
+        return false;
+    }
     Mesh& mesh = m_model.mesh;
     mesh.updateGeometry();
     if (mesh.triangleCount() == mesh.faceCount()) {

@@ -39,13 +39,21 @@ const ProgramHelp& cliHelp() {
                                       "meshes), butterfly (closed regular triangle meshes), catmull-clark or "
                                       "quad-split (regular meshes), doo-sabin (closed regular meshes)"},
             {"--decimate", "N", "reduce a regular triangle mesh to N faces by edge collapse (3 < N < "
-                                "faces)"},
+                                "faces); where no collapse is left allowed above N, it stops there and "
+                                "says so on standard error"},
             {"--perturb", "P", "move every coordinate by a random amount in [-P, +P]"},
             {"--seed", "S", "reseed the random numbers of --perturb (0 to 4294967295), where it stands"},
             {"--normalize", "", "project every vertex onto the unit sphere"},
             {"--transform", "\"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"",
              "replace every position p by M p + T (one argument of 12 numbers)"},
             {"--tessellate", "", "split polygons into triangles (refused for a triangle mesh)"},
+            {"--undo", "", "take back the last mesh command (subdivision, decimation, perturb, normalize, "
+                           "transform or tessellation), exactly as it was before; refused when there is none"},
+            {"--redo", "", "bring back the last command taken back by --undo, exactly as it was (a perturb "
+                           "is not drawn again); refused when there is none"},
+            {"--history-mb", "N", "keep at most N megabytes of undo states (default: a quarter of the "
+                                  "machine's memory), dropping the oldest first; a mesh too large for one "
+                                  "state runs without undo"},
             {"--snapshot", "PATH.bmp [--size WxH]", "render the default view to a BMP picture, 640x480 "
                                                     "unless --size gives each side from 1 to 16384"},
             {"--help, -h", "", "print this help and exit"},
@@ -56,7 +64,8 @@ const ProgramHelp& cliHelp() {
             {1, "usage error (nothing was opened), or a step this build cannot run"},
             {2, "INPUT cannot be read as a mesh; the message says why, and on which line or at which byte"},
             {3, "a step was refused, as the window disables its menu item (no mesh, not regular, not "
-                "closed, not a triangle mesh, an impossible decimation target)"},
+                "closed, not a triangle mesh, an impossible decimation target, nothing to undo or redo), or "
+                "its result would not fit in memory"},
             {4, "a file could not be written; an existing file of that name is left as it was"},
         },
         {
@@ -68,6 +77,8 @@ const ProgramHelp& cliHelp() {
             {"tessary-cli scan.stl --info --save scan.off", "Open a scanned STL and save it as OFF"},
             {"tessary-cli model.obj --subdivide catmull-clark --export-obj smooth.obj",
              "One Catmull-Clark step on an OBJ model, exported as OBJ"},
+            {"tessary-cli a.off --subdivide loop --undo --subdivide butterfly --save c.off",
+             "Try Loop, take it back, and keep one Butterfly step instead"},
             {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.bmp --size 800x600",
              "A repeatable random perturbation, pictured"},
         },

@@ -16,6 +16,10 @@ const ProgramHelp& windowHelp() {
             "normalize, transform or tessellate it, save it as OFF or NOFF, export it as STL, PLY, OBJ or a "
             "point cloud, and save the picture as a BMP file. A mesh file dropped on the window opens as "
             "File > Open opens it; of several files dropped, the first.",
+            "Edit > Undo (Ctrl+Z) takes back each mesh command exactly, and Edit > Redo (Ctrl+Y or "
+            "Ctrl+Shift+Z) brings it again; the history keeps whole states within the memory that Edit > "
+            "History Memory sets (a quarter of the computer's memory unless set), and Open, New and Revert "
+            "clear it.",
             "Mouse: the left button turns the camera around the model (or turns the view of the free "
             "camera), the right button moves it nearer or farther. Keys: 1, 2 and 3 load the saved views, "
             "Ctrl+1 to Ctrl+3 save them, Home loads the default view, C toggles the free camera.",
@@ -34,7 +38,7 @@ const ProgramHelp& windowHelp() {
             {"tessary mesh.off", "Open mesh.off"},
         },
         {
-            "~/.config/Quillworks/Tessary.conf keeps the colours, the recent files and the window's size, "
+            "~/.config/Quillworks/Tessary.conf keeps the colours, the history memory, the recent files and the window's size, "
             "position and maximised state between runs (the folder follows XDG_CONFIG_HOME when it is "
             "set).",
         },

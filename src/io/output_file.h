@@ -1,15 +1,29 @@
 #pragma once
-// A file written in full or not at all. The bytes go to a temporary file beside the target;
-// commit() flushes it to disk and renames it over the target, so a failed or interrupted
-// write (full disk, killed process) never destroys the file that was there before.
-// A target that is a symbolic link is written through: the link's destination is replaced.
-// A target that is a device or a pipe is written in place.
+// A file written in full or not at all, that stays the file it was.
+//
+// The bytes go to an unnamed temporary file (O_TMPFILE) in the target's folder; commit()
+// flushes it to disk, gives it a name and renames it over the target, so a failed or
+// interrupted write (full disk, file-size limit, any signal, SIGKILL included) never
+// destroys the file that was there and leaves nothing behind. Where the file system has no
+// unnamed files a named one is used, removed again on SIGINT, SIGTERM and SIGHUP.
+//
+// The new file keeps the old one's owner and group (where we may set them), its mode less
+// setuid and setgid, and its extended attributes (ACLs among them). Where replacing would
+// change the file's identity -- other hard links, a folder we may not write, an owner we could
+// not give back -- the complete new content is gathered first and then written over the old
+// file in place: not atomic, but space is reserved before the first byte is overwritten.
+// A read-only target is refused ("Access denied") and left alone; symbolic links are
+// followed only as output_target.h describes. A device or a FIFO is written directly.
 //
 // Every write error is remembered; commit() reports it and then leaves the target alone.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "io/output_target.h"
+#include "io/temporary_cleanup.h"
 
 namespace tessary {
 
@@ -19,9 +33,10 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     // Without a successful commit() the temporary file is removed.
-    ~OutputFile();
+    virtual ~OutputFile();
 
-    // Creates the temporary file. False (with error()) when the folder is not writable.
+    // Checks the target and creates the temporary file. False (with error()) when the save
+    // is refused or the file cannot be created.
     bool open(const std::string& path);
     void write(const void* data, std::size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
@@ -34,17 +49,27 @@ public:
     bool commit();
     const std::string& error() const { return error_; }
 
+    // Use named temporary files even where unnamed ones exist: the path taken on file systems
+    // without O_TMPFILE, made reachable for tests.
+    static void preferNamedTemporaries(bool named);
+
 private:
     void fail(const std::string& what, int err);
+    bool createTemporary();
+    void keepIdentity();
+    bool placeTemporary();
+    bool rewriteInPlace();
     void discard();
 
-    std::string target_;
-    std::string temp_;
+    OutputTarget target_;
+    std::string shownPath_;  // as the caller named it, for messages
+    std::string temp_;       // the named temporary file, when there is one
+    std::unique_ptr<TemporaryName> tempGuard_;  // removes it on SIGINT, SIGTERM, SIGHUP
     std::string pending_;
     std::string error_;
     int fd_ = -1;
+    bool unnamed_ = false;
     bool failed_ = false;
-    bool direct_ = false;  // a device or pipe, written in place
 };
 
 }  // namespace tessary

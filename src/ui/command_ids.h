@@ -14,8 +14,10 @@ enum CommandId : unsigned {
     ID_FILE_MRU_FIRST = 57616,
     ID_FILE_MRU_LAST = 57631,
     ID_APP_EXIT = 57665,
-    // Edit (no handlers: always disabled)
+    // Edit (Cut, Copy and Paste have no handlers: always disabled)
     ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+    ID_EDIT_HISTORY_MEMORY = 32840,
     ID_EDIT_CUT = 57635,
     ID_EDIT_COPY = 57634,
     ID_EDIT_PASTE = 57637,

@@ -20,6 +20,12 @@ public:
             action_->setEnabled(on);
         }
     }
+    // The item's text, for commands whose item names what they will do ("&Undo Decimate").
+    void SetText(const QString& text) {
+        if (action_ != nullptr && action_->text() != text) {
+            action_->setText(text);
+        }
+    }
     // 0 unchecked, 1 checked. Makes the item checkable the first time.
     void SetCheck(int check = 1) {
         checked_ = check != 0;

@@ -75,6 +75,8 @@ QIcon toolbarIcon(unsigned commandId, QStyle* style) {
             return style->standardIcon(QStyle::SP_DirOpenIcon);
         case ID_FILE_SAVE:
             return style->standardIcon(QStyle::SP_DialogSaveButton);
+        case ID_EDIT_UNDO:
+            return QIcon::fromTheme(QStringLiteral("edit-undo"), style->standardIcon(QStyle::SP_ArrowBack));
         case ID_EDIT_CUT:
             return QIcon::fromTheme(QStringLiteral("edit-cut"), drawnCut());
         case ID_EDIT_COPY:

@@ -7,6 +7,7 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include "document/history_settings.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
 #include "render/light_gl.h"
@@ -40,9 +41,12 @@ CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
+    m_doc.setViewStateHooks({[this] { return packViews(); }, [this](const std::vector<double>& v) { unpackViews(v); }});
+    applyHistorySetting(m_doc, profile);
 }
 
 CTessaryView::~CTessaryView() {
+    m_doc.setViewStateHooks({});
     releaseGL();
     // The base class destroys the context after this destructor has run; nothing of ours
     // may be called back then.
@@ -198,6 +202,39 @@ void CTessaryView::fitViews() {
     m_camera.viewAngle = 45.0;
     m_camera.nearPlane = 0.1;
     m_camera.farPlane = 10.0 * s;
+}
+
+std::vector<double> CTessaryView::packViews() const {
+    std::vector<double> out;
+    out.reserve(kViewSlotCount * 10 + 3);
+    for (const SavedView& s : m_viewSlots) {
+        for (const Vector3* v : {&s.at, &s.from, &s.up}) {
+            out.insert(out.end(), {v->x, v->y, v->z});
+        }
+        out.push_back(static_cast<double>(s.projection));
+    }
+    out.insert(out.end(), {m_camera.viewAngle, m_camera.nearPlane, m_camera.farPlane});
+    return out;
+}
+
+// Undoing or redoing a command that refitted the views: its fit comes back, and the default
+// view is loaded as the command loaded it.
+void CTessaryView::unpackViews(const std::vector<double>& in) {
+    if (in.size() != kViewSlotCount * 10 + 3) {
+        return;
+    }
+    const double* p = in.data();
+    for (SavedView& s : m_viewSlots) {
+        for (Vector3* v : {&s.at, &s.from, &s.up}) {
+            *v = Vector3(p[0], p[1], p[2]);
+            p += 3;
+        }
+        s.projection = static_cast<SlotProjection>(static_cast<int>(*p++));
+    }
+    m_camera.viewAngle = p[0];
+    m_camera.nearPlane = p[1];
+    m_camera.farPlane = p[2];
+    loadView(0);
 }
 
 void CTessaryView::loadView(int slot) {

@@ -12,6 +12,7 @@
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <array>
+#include <vector>
 #include <string>
 
 #include "document/tessary_doc.h"
@@ -116,6 +117,12 @@ public:
     void OnLookAtZero();
     void OnRevert();
     void OnUpdateRevert(CCmdUI* pCmdUI);
+    // Edit > Undo and Redo: the item's text names the command; the saved views come back
+    // where the command had refitted them.
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
     // Navigation beside the saved views (tessary_view_navigation.cpp): frame the mesh,
     // standard views, projection and points toggles.
     void OnFitMesh();
@@ -161,6 +168,9 @@ protected:
 
 private:
     QPoint devicePoint(const QPointF& logical) const;
+    // The saved views and the fitted projection, as the document keeps them with a state.
+    std::vector<double> packViews() const;
+    void unpackViews(const std::vector<double>& views);
     void releaseGL();
 
     CTessaryDoc& m_doc;

@@ -3,6 +3,7 @@
 // tessellation). Each update handler tests the very document function that the command
 // tests, so a disabled item and a refused command always agree.
 #include "render/pixel_readback.h"
+#include "ui/ui_services.h"
 #include "viewer/tessary_view.h"
 
 #include "ui/ui_services.h"
@@ -87,7 +88,7 @@ void CTessaryView::OnRevert() {
     if (!m_doc.canRevert()) {
         return;
     }
-    if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost.")) {
+    if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone.")) {
         return;
     }
     if (!m_doc.revert()) {
@@ -102,11 +103,58 @@ void CTessaryView::OnRevert() {
 
 void CTessaryView::OnUpdateRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.canRevert()); }
 
+namespace {
+
+// "&Undo Loop Subdivision\tCtrl+Z"; a command name's own ampersands show as they are.
+QString historyItemText(const char* verb, const std::string& command, const char* key) {
+    QString text = QString::fromLatin1(verb);
+    if (!command.empty()) {
+        text += ' ' + QString::fromStdString(command).replace('&', QStringLiteral("&&"));
+    }
+    return text + '\t' + QString::fromLatin1(key);
+}
+
+}  // namespace
+
+void CTessaryView::OnEditUndo() {
+    if (m_doc.undoRefusal() != Refusal::None) {
+        return;
+    }
+    if (!m_doc.undo()) {
+        AfxMessageBox(m_doc.lastError());
+        return;
+    }
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.canUndo());
+    pCmdUI->SetText(historyItemText("&Undo", m_doc.undoCommandName(), "Ctrl+Z"));
+}
+
+void CTessaryView::OnEditRedo() {
+    if (m_doc.redoRefusal() != Refusal::None) {
+        return;
+    }
+    if (!m_doc.redo()) {
+        AfxMessageBox(m_doc.lastError());
+        return;
+    }
+    InvalidateRect();
+}
+
+void CTessaryView::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.canRedo());
+    pCmdUI->SetText(historyItemText("&Redo", m_doc.redoCommandName(), "Ctrl+Y"));
+}
+
 void CTessaryView::OnSubdivide(SubdivisionScheme scheme) {
     if (m_doc.subdivideRefusal(scheme) != Refusal::None) {
         return;
     }
-    m_doc.subdivide(scheme);
+    if (!m_doc.subdivide(scheme) && !m_doc.lastCommandMessage().empty()) {
+        AfxMessageBox(m_doc.lastCommandMessage());  // not enough memory for the result
+    }
     InvalidateRect();
 }
 
@@ -118,7 +166,9 @@ void CTessaryView::OnTessellate() {
     if (m_doc.tessellateRefusal() != Refusal::None) {
         return;
     }
-    m_doc.tessellate();
+    if (!m_doc.tessellate() && !m_doc.lastCommandMessage().empty()) {
+        AfxMessageBox(m_doc.lastCommandMessage());
+    }
     InvalidateRect();
 }
 

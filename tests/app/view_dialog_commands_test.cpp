@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -359,6 +360,23 @@ private slots:
             QCOMPARE(app->document().mesh().faceCount(), 10);
             QVERIFY(app->document().IsModified());
         }
+    }
+
+    // The design has no message for a decimation that stops above its target; the status
+    // bar says where it stopped, until the next command.
+    void aDecimationThatStopsShortSaysSoInTheStatusBar() {
+        auto app = startProgram({sharedMesh("holes.off")});
+        QVERIFY(app);
+        whenModal<CIntegerValueDlg>([](CIntegerValueDlg* d) {
+            typeInto(d, "value", QStringLiteral("4"));
+            pressOk(d);
+        });
+        app->frame().runCommand(ID_TOOLS_DECIMATE);
+        QCOMPARE(app->document().mesh().faceCount(), 11);
+        QCOMPARE(app->frame().statusBar()->currentMessage(),
+                 QStringLiteral("stopped at 11 faces: no collapse left is allowed"));
+        app->frame().runCommand(ID_VIEW_WIREFRAME);
+        QCOMPARE(app->frame().statusBar()->currentMessage(), QStringLiteral("Ready"));
     }
 
     void transformDialogOpensOnTheIdentity() {

@@ -4,7 +4,6 @@
 // dialogs are large enough for what they show.
 #include <QApplication>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +24,7 @@
 #include "ui/mesh_info_dlg.h"
 #include "document/tessary_doc.h"
 #include "ui/material_dlg.h"
+#include "ui/chooser_answers.h"
 #include "ui/dialog_driver.h"
 #include "ui/real_value_dlg.h"
 #include "viewer/tessary_view.h"
@@ -83,16 +83,13 @@ private slots:
         QVERIFY(doc.tessellate());
 
         // The file dialog comes first: cancelling it asks nothing.
-        bool fileDialogShown = false;
-        whenModal<QFileDialog>([&fileDialogShown](QFileDialog* d) {
-            fileDialogShown = true;
-            d->reject();
-        });
         {
+            ChooserAnswers chooser;
+            chooser.cancel();
             BoxAnswerer boxes(QMessageBox::Cancel);
             app->frame().runCommand(ID_FILE_OPEN);
             QCOMPARE(boxes.texts(), QStringList());
-            QVERIFY(fileDialogShown);
+            QCOMPARE(chooser.requests.size(), std::size_t(1));
         }
 
         // A file that reads: now the prompt; Cancel keeps the modified document as it is.
@@ -127,7 +124,7 @@ private slots:
         {
             BoxAnswerer boxes(QMessageBox::No);
             app->frame().runCommand(ID_FILE_REVERT);
-            QCOMPARE(boxes.texts(), QStringList({"Revert to the saved file? Changes since the last save are lost."}));
+            QCOMPARE(boxes.texts(), QStringList({"Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone."}));
         }
         QVERIFY(doc.IsModified());
         QCOMPARE(doc.mesh().faceCount(), 12);
@@ -172,14 +169,11 @@ private slots:
             QVERIFY(!frame.action(id)->isEnabled());
             QVERIFY(!frame.runCommand(id));
         }
-        QString offered;
-        whenModal<QFileDialog>([&offered](QFileDialog* d) {
-            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-            offered = name != nullptr ? name->text() : QString("<no name edit>");
-            d->reject();
-        });
+        ChooserAnswers chooser;
+        chooser.cancel();
         frame.runCommand(ID_EXPORT_IMAGE);
-        QCOMPARE(offered, QString("None"));
+        QCOMPARE(chooser.requests.size(), std::size_t(1));
+        QCOMPARE(chooser.requests[0].initialName, std::string("None"));
     }
 
     // --- why a command is greyed out ---

@@ -101,6 +101,7 @@ private slots:
     void saveWritesOffWhenFlatAndNoffWhenSmooth();
     void secondFileResetsCameraAndMode();
     void failedSaveReportsAndKeepsTheDocument();
+    void saveOverAReadOnlyFileIsRefused();
     void closingAModifiedDocumentAsksFirst();
     void badFileOnTheCommandLineLeavesTheWindowOpen();
     void fileFiltersListBothLetterCases();
@@ -276,7 +277,9 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_FILE_SAVE_AS, [](const DocFacts& f) { return f.hasMesh; }},  // an empty file would not read back
         {ID_FILE_REVERT, [](const DocFacts&) { return false; }},  // nothing modified yet
         {ID_APP_EXIT, [](const DocFacts&) { return true; }},
-        {ID_EDIT_UNDO, [](const DocFacts&) { return false; }},
+        {ID_EDIT_UNDO, [](const DocFacts&) { return false; }},  // nothing done yet
+        {ID_EDIT_REDO, [](const DocFacts&) { return false; }},
+        {ID_EDIT_HISTORY_MEMORY, [](const DocFacts&) { return true; }},
         {ID_EDIT_CUT, [](const DocFacts&) { return false; }},
         {ID_EDIT_COPY, [](const DocFacts&) { return false; }},
         {ID_EDIT_PASTE, [](const DocFacts&) { return false; }},
@@ -401,7 +404,7 @@ void WindowTest::menuStatesFollowTheDocument() {
         QAction* a = frame.action(id);
         QVERIFY2(a != nullptr, qPrintable(QString::number(id)));
         bool expected = rule(f);
-        if (id == ID_FILE_REVERT) {
+        if (id == ID_FILE_REVERT || id == ID_EDIT_UNDO) {
             expected = modified;
         }
         QVERIFY2(a->isEnabled() == expected,
@@ -476,7 +479,8 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(bar, QStringList({"&File", "&Edit", "&View", "&Subdivision", "E&xport", "&Tools", "&Help"}));
     QCOMPARE(menus[0], QString("&New\tCtrl+N | &Open...\tCtrl+O | &Save\tCtrl+S | Save &As... | Revert | - | "
                                "Recent File | - | E&xit"));
-    QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V"));
+    QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | &Redo\tCtrl+Y | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V | - | "
+                               "&History Memory..."));
     QCOMPARE(menus[2],
              QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Orthographic\tNum+5] | "
                      "&Colors [&Mesh [&Outside [&Set... | &Default] | &Inside [&Set... | &Default] | "
@@ -529,7 +533,7 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
 
     answerNextMessageBox(QMessageBox::Yes);
     QVERIFY(frame.runCommand(ID_FILE_REVERT));
-    QCOMPARE(takeAnsweredText(), QString("Revert to the saved file? Changes since the last save are lost."));
+    QCOMPARE(takeAnsweredText(), QString("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone."));
     QVERIFY(!doc.IsModified());
     QVERIFY(!frame.action(ID_FILE_REVERT)->isEnabled());
     verifyHeadOnColour(centrePixel(picture(*app)), 2);  // outside again: the file's orientation
@@ -618,6 +622,25 @@ void WindowTest::failedSaveReportsAndKeepsTheDocument() {
     QCOMPARE(QString::fromStdString(doc.m_strMeshName), QString("cube"));
     QCOMPARE(shownTitle(app->frame()), QString("cube.off* - Tessary"));
     QVERIFY(doc.canRevert());
+}
+
+// File > Save refuses a read-only file as the save dialog does: the box, the file untouched,
+// the document still modified.
+void WindowTest::saveOverAReadOnlyFileIsRefused() {
+    const QString path = fixtures->write("locked.off", kCubeOff);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    auto app = startApp(path);
+    QVERIFY(app);
+    CTessaryDoc& doc = app->document();
+    mirrorInX(doc);
+    answerNextMessageBox();
+    QVERIFY(app->frame().runCommand(ID_FILE_SAVE));
+    const QString message = takeAnsweredText();
+    QVERIFY2(message.contains("Access denied"), qPrintable(message));
+    QVERIFY(doc.IsModified());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(file.readAll()), QString::fromLatin1(kCubeOff));
 }
 
 void WindowTest::closingAModifiedDocumentAsksFirst() {

@@ -11,7 +11,8 @@
 
 namespace tessary::test {
 
-// The child's exit status, or 128 + the signal that ended it. `addressSpace` > 0 puts the
+// The child's exit status (125 when an exception escaped `body`), or 128 + the signal that
+// ended it. `addressSpace` > 0 puts the
 // child under that RLIMIT_AS first. A child still running after `safetySeconds` is killed by
 // SIGALRM, so a hang shows as 128 + 14 instead of stalling the run.
 inline int runInChild(const std::function<int()>& body, std::uint64_t addressSpace = 0, unsigned safetySeconds = 120) {
@@ -25,7 +26,12 @@ inline int runInChild(const std::function<int()>& body, std::uint64_t addressSpa
             const rlimit limit{addressSpace, addressSpace};
             setrlimit(RLIMIT_AS, &limit);
         }
-        _exit(body());
+        int status = 125;  // an exception escaped the body
+        try {
+            status = body();
+        } catch (...) {
+        }
+        _exit(status);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {

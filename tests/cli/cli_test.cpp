@@ -23,6 +23,8 @@ TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
         {"missing.off", "--subdivide", "cubic"},
         {"missing.off", "--transform", "1 0 0 0 1 0 0 0 1 0 0"},
         {"missing.off", "--size", "10x10"},
+        {"missing.off", "--history-mb", "-1"},
+        {"missing.off", "--history-mb"},
         {"a.off", "b.off"},
     };
     for (const auto& args : cases) {
@@ -31,6 +33,31 @@ TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
         EXPECT_FALSE(r.err.empty());
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+// "--save --info" forgot the path: the step name is not taken for a file name.
+TEST(Cli, AStepNameWhereAPathBelongsIsAUsageError) {
+    const std::string input = sharedMeshPath("gv-cube.off");
+    for (const char* step : {"--save", "--export-stl", "--export-stl-ascii", "--export-ply", "--export-points",
+                             "--snapshot"}) {
+        const ProcessResult r = cli({input, step, "--info"});
+        EXPECT_EQ(r.exitCode, 1) << step;
+        EXPECT_NE(r.err.find("not the step --info"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << step;
+        EXPECT_FALSE(std::filesystem::exists("--info")) << step;
+    }
+}
+
+// A decimation that stops above its target still succeeds, and says where it stopped.
+TEST(Cli, ADecimationThatStopsShortSaysSo) {
+    const ProcessResult shortOf = cli({sharedMeshPath("holes.off"), "--decimate", "4", "--info"});
+    EXPECT_EQ(shortOf.exitCode, 0);
+    EXPECT_EQ(shortOf.err, "tessary-cli: --decimate 4: stopped at 11 faces: no collapse left is allowed\n");
+    EXPECT_NE(shortOf.out.find("Faces: 11\n"), std::string::npos) << "--info runs after it";
+
+    const ProcessResult reached = cli({sharedMeshPath("cow.off"), "--decimate", "1000"});
+    EXPECT_EQ(reached.exitCode, 0);
+    EXPECT_EQ(reached.err, "");
 }
 
 TEST(Cli, HelpAndVersionExitZero) {
@@ -69,6 +96,42 @@ TEST(Cli, ARefusedStepStopsTheRun) {
     EXPECT_NE(r.err.find("not a triangle mesh"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.stl")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.off")));
+}
+
+TEST(Cli, UndoAndRedoStepThroughTheHistoryAndAreRefusedPastItsEnds) {
+    ScratchDir dir;
+    const std::string in = sharedMeshPath("gv-octa.off");
+    const ProcessResult r =
+        cli({in, "--save", dir.file("before.off"), "--seed", "3", "--perturb", "0.1", "--subdivide", "loop", "--save",
+             dir.file("after.off"), "--undo", "--undo", "--save", dir.file("undone.off"), "--redo", "--redo", "--save",
+             dir.file("redone.off"), "--undo", "--subdivide", "butterfly", "--save", dir.file("other.off")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("undone.off")), readFile(dir.file("before.off")));
+    EXPECT_EQ(readFile(dir.file("redone.off")), readFile(dir.file("after.off")));
+    const ProcessResult direct = cli({in, "--seed", "3", "--perturb", "0.1", "--subdivide", "butterfly", "--save",
+                                      dir.file("direct.off")});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    EXPECT_EQ(readFile(dir.file("other.off")), readFile(dir.file("direct.off")));
+
+    const struct {
+        std::vector<std::string> steps;
+        const char* says;
+    } refused[] = {
+        {{"--undo"}, "--undo: refused: Nothing to undo."},
+        {{"--normalize", "--undo", "--undo"}, "--undo: refused: Nothing to undo."},
+        {{"--redo"}, "--redo: refused: Nothing to redo."},
+        {{"--normalize", "--undo", "--normalize", "--redo"}, "--redo: refused: Nothing to redo."},
+        {{"--history-mb", "0", "--normalize", "--undo"}, "--undo: refused: Nothing to undo."},
+    };
+    for (const auto& k : refused) {
+        std::vector<std::string> args{in};
+        args.insert(args.end(), k.steps.begin(), k.steps.end());
+        args.insert(args.end(), {"--save", dir.file("never.off")});
+        const ProcessResult x = cli(args);
+        EXPECT_EQ(x.exitCode, 3) << k.says;
+        EXPECT_NE(x.err.find(k.says), std::string::npos) << x.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("never.off")));
+    }
 }
 
 TEST(Cli, AnUnwritableOutputExitsFour) {

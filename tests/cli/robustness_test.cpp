@@ -5,21 +5,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "document/tessary_doc.h"
+#include "io/output_file.h"
 #include "process_runner.h"
 #include "support/process_memory.h"
 #include "support/test_support.h"
+
 
 extern char** environ;
 
@@ -63,63 +65,38 @@ long long bytesRead(const std::string& ioFile) {
     return -1;
 }
 
-bool hasTemporaryBeside(const std::string& dir, const std::string& name) {
+// Everything in `dir` but the names given.
+std::vector<std::string> strayFiles(const std::string& dir, std::initializer_list<std::string> expected) {
+    std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().filename().string().rfind(name + ".tmp-", 0) == 0) {
-            return true;
+        const std::string name = e.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
+            stray.push_back(name);
         }
     }
-    return false;
+    return stray;
 }
 
-TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFile) {
+// SIGKILL cannot be caught: the save writes into an unnamed file, which the kernel drops with
+// the process. The child is killed half-way through writing a mesh.
+TEST(SaveSafety, KillingTheWriterMidSaveKeepsTheOldFileAndLeavesNothing) {
     ScratchDir dir;
-    writeFile(dir.file("big.off"), torusOff(400));  // 320 000 faces
     const std::string target = dir.file("target.off");
     writeFile(target, "the old file\n");
+    const std::string mesh = torusOff(100);
 
-    // The folder's creation events say when the temporary file appears: no polling. The
-    // watch is in place before the writer starts, so the event cannot be missed.
-    const int created = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(created, 0);
-    ASSERT_GE(inotify_add_watch(created, dir.path().c_str(), IN_CREATE), 0);
-
-    const std::string cli = TESSARY_CLI_PATH;
-    const std::string in = dir.file("big.off");
-    char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>("--smooth"),
-                    const_cast<char*>("--save"), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv, environ), 0);
-    const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    ASSERT_GE(exited, 0);
-    // Kill it the moment its temporary file appears, while it is still writing.
-    bool sawTemporary = false;
-    while (!sawTemporary) {
-        pollfd events[2] = {{created, POLLIN, 0}, {exited, POLLIN, 0}};
-        if (poll(events, 2, 120 * 1000) <= 0) {  // a hung writer, not a slow one
-            break;
+    const int status = runInChild([&] {
+        OutputFile file;
+        if (!file.open(target)) {
+            return 1;
         }
-        if ((events[0].revents & POLLIN) != 0) {
-            alignas(inotify_event) char buffer[4096];
-            const ssize_t n = read(created, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::string(event->name).rfind("target.off.tmp-", 0) == 0) {
-                    kill(pid, SIGKILL);
-                    sawTemporary = true;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        } else if ((events[1].revents & POLLIN) != 0) {
-            break;  // finished (or failed) without a temporary file seen
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(exited);
-    close(created);
-    ASSERT_TRUE(sawTemporary) << "the save finished before it could be interrupted";
+        file.write(mesh.substr(0, mesh.size() / 2));
+        kill(getpid(), SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(status, 128 + SIGKILL) << "1: the file could not be opened";
     EXPECT_EQ(readFile(target), "the old file\n");
+    EXPECT_EQ(strayFiles(dir.path(), {"target.off"}), std::vector<std::string>{});
 }
 
 // A full disk, simulated with a file-size limit in a child process: the save fails, the old
@@ -133,7 +110,7 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        // No SIGXFSZ handling here: the writer itself must keep the limit from killing it.
         const rlimit limit{16 * 1024, 16 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         CTessaryDoc doc;
@@ -154,7 +131,7 @@ TEST(SaveSafety, AFullDiskFailsTheSaveAndKeepsTheDocumentModified) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: open failed, 11: the save claimed success, 12: not modified";
     EXPECT_EQ(readFile(target), "the old file\n");
-    EXPECT_FALSE(hasTemporaryBeside(dir.path(), "target.off"));
+    EXPECT_EQ(strayFiles(dir.path(), {"mesh.off", "target.off"}), std::vector<std::string>{});
 }
 
 // Measured in bytes read, not in seconds, so that a busy machine cannot fail it: the zeros are

@@ -74,6 +74,11 @@ TEST(FileSafety, FailedWritesKeepTheOldFile) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(writeOffMesh(dir.file("no/such/folder.off"), mesh, false, &error));
     if (access("/dev/full", W_OK) == 0) {
+        const std::string link = dir.file("full.off");
+        ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+        EXPECT_FALSE(writeOffMesh(link, mesh, false, &error)) << "through a link";
+        EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+        std::filesystem::remove(link);
         EXPECT_FALSE(writeOffMesh("/dev/full", mesh, false, &error));
         EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
         struct stat st {};

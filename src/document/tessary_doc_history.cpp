@@ -1,0 +1,132 @@
+// Undo and Redo of the mesh commands.
+#include <new>
+
+#include "document/tessary_doc.h"
+#include "framework/wait_cursor.h"
+
+namespace tessary {
+
+Refusal CTessaryDoc::undoRefusal() const { return m_history.canUndo() ? Refusal::None : Refusal::NothingToUndo; }
+
+Refusal CTessaryDoc::redoRefusal() const { return m_history.canRedo() ? Refusal::None : Refusal::NothingToRedo; }
+
+std::string CTessaryDoc::undoCommandName() const { return m_history.canUndo() ? m_history.nextUndo().command : ""; }
+
+std::string CTessaryDoc::redoCommandName() const { return m_history.canRedo() ? m_history.nextRedo().command : ""; }
+
+DocumentState CTessaryDoc::captureState() {
+    DocumentState s;
+    s.mesh = packMesh(m_model.mesh);
+    s.meshKind = m_model.meshKind;
+    s.meshFlags = m_meshFlags;
+    s.regular = m_bRegular;
+    s.closed = m_bClosed;
+    if (m_viewHooks.capture) {
+        s.views = m_viewHooks.capture();
+    }
+    return s;
+}
+
+void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
+    m_bPending = false;
+    const Mesh& mesh = m_model.mesh;
+    const std::uint64_t bytes = packedMeshBytes(static_cast<std::uint64_t>(mesh.numVertices),
+                                                static_cast<std::uint64_t>(mesh.numHalfEdges),
+                                                static_cast<std::uint64_t>(mesh.numFaces));
+    if (bytes > m_history.budget()) {
+        m_history.clear();
+        m_bHistoryOff = true;
+        return;
+    }
+    try {
+        m_pending.state = captureState();
+    } catch (const std::bad_alloc&) {
+        m_pending.state = DocumentState();
+        m_history.clear();
+        m_bHistoryOff = true;
+        return;
+    }
+    m_pending.command = command;
+    m_pending.refitsViews = refitsViews;
+    m_pending.stateId = m_stateId;
+    m_bPending = true;
+}
+
+void CTessaryDoc::dropPendingState() {
+    m_pending = HistoryEntry();
+    m_bPending = false;
+}
+
+void CTessaryDoc::finishMeshCommand() {
+    m_lastCommandRefusal = Refusal::None;
+    m_model.meshChanged();
+    m_stateId = m_nextStateId++;
+    if (m_bPending) {
+        // The command has run; a history that cannot grow by its entry is given up rather
+        // than the command.
+        try {
+            m_history.record(std::move(m_pending));
+            m_bHistoryOff = false;
+        } catch (const std::bad_alloc&) {
+            m_history.clear();
+            m_bHistoryOff = true;
+        }
+        dropPendingState();
+    }
+    SetModifiedFlag(true);
+}
+
+void CTessaryDoc::restoreState(HistoryEntry& entry) {
+    DocumentState& s = entry.state;
+    unpackMesh(s.mesh, m_model.mesh);
+    m_model.meshKind = s.meshKind;
+    m_meshFlags = s.meshFlags;
+    m_bRegular = s.regular;
+    m_bClosed = s.closed;
+    m_model.meshChanged();
+    m_stateId = entry.stateId;
+    if (entry.refitsViews && m_viewHooks.restore) {
+        m_viewHooks.restore(s.views);
+    }
+    SetModifiedFlag(m_stateId != m_savedStateId);
+}
+
+bool CTessaryDoc::stepHistory(bool forward) {
+    if (forward ? !m_history.canRedo() : !m_history.canUndo()) {
+        return false;
+    }
+    CWaitCursor wait(waitIndicator());
+    // The present state goes the other way first: if it cannot be packed, nothing changes.
+    HistoryEntry back;
+    try {
+        back.state = captureState();
+    } catch (const std::bad_alloc&) {
+        setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
+        return false;
+    }
+    HistoryEntry entry = forward ? m_history.takeRedo() : m_history.takeUndo();
+    back.command = entry.command;
+    back.refitsViews = entry.refitsViews;
+    back.stateId = m_stateId;
+    restoreState(entry);
+    if (forward) {
+        m_history.pushUndo(std::move(back));
+    } else {
+        m_history.pushRedo(std::move(back));
+    }
+    return true;
+}
+
+bool CTessaryDoc::undo() { return stepHistory(false); }
+
+bool CTessaryDoc::redo() { return stepHistory(true); }
+
+void CTessaryDoc::resetHistory() {
+    m_history.clear();
+    m_bPending = false;
+    m_bHistoryOff = false;
+    m_stateId = m_nextStateId++;
+    m_savedStateId = m_stateId;
+}
+
+}  // namespace tessary

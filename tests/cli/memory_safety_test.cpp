@@ -1,0 +1,112 @@
+// Running out of memory: a command whose result cannot fit is refused with its figures and
+// leaves the mesh as it was; nothing ends in an abort.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "document/tessary_doc.h"
+#include "child_process.h"
+#include "io/mesh_writers.h"
+#include "support/test_support.h"
+
+namespace tessary::test {
+namespace {
+
+constexpr std::uint64_t kTwoGiB = std::uint64_t{2} << 30;
+
+// The mesh as saved, reduced to a hash: the text itself would not fit under the limit twice.
+std::uint64_t savedFileHash(CTessaryDoc& doc, const ScratchDir& dir) {
+    const std::string path = dir.file("snapshot.off");
+    if (!writeOffMesh(path, doc.mesh(), true)) {
+        return 0;
+    }
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    const int fd = open(path.c_str(), O_RDONLY);
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ULL;
+        }
+    }
+    close(fd);
+    return hash;
+}
+
+// Seven Loop steps of a 634-face mesh make 10 million faces, more than 2 GiB can hold.
+TEST(MemorySafety, AGrowingCommandThatCannotFitIsRefusedAndTheMeshKept) {
+    if (!kCanLimitAddressSpace) {
+        GTEST_SKIP() << "no address-space limit under the sanitizers";
+    }
+    ScratchDir dir;
+    const int status = runInChild(
+        [&] {
+            CTessaryDoc doc;
+            if (!doc.OnOpenDocument(sharedMeshPath("eight.off"))) {
+                return 10;
+            }
+            for (int step = 0; step < 6; ++step) {
+                if (!doc.subdivide(SubdivisionScheme::Loop)) {
+                    return 11;
+                }
+            }
+            doc.SetModifiedFlag(false);
+            const std::uint64_t before = savedFileHash(doc, dir);
+            if (doc.subdivide(SubdivisionScheme::Loop)) {
+                return 12;
+            }
+            // The size follows the records' layout; the face count follows the scheme.
+            const std::string& said = doc.lastCommandMessage();
+            if (said.rfind("Not enough memory: Loop subdivision would make 10,387,456 faces, about ", 0) != 0 ||
+                said.substr(said.size() - 3) != " GB") {
+                return 13;
+            }
+            // (Not the invariant checker: its tables for 2.6 million faces do not fit beside.)
+            if (doc.IsModified() || savedFileHash(doc, dir) != before) {
+                return 14;
+            }
+            return 0;
+        },
+        kTwoGiB);
+    EXPECT_EQ(status, 0) << "11: an early step failed, 12: the step ran, 13: another message, 14: the mesh changed";
+}
+
+TEST(MemorySafety, TheCommandLineRefusesWithExitThree) {
+    if (!kCanLimitAddressSpace) {
+        GTEST_SKIP() << "no address-space limit under the sanitizers";
+    }
+    ScratchDir dir;
+    const std::string errPath = dir.file("stderr");
+    const std::string input = sharedMeshPath("eight.off");
+    const int status = runInChild(
+        [&] {
+            const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            std::vector<std::string> args = {TESSARY_CLI_PATH, input};
+            for (int i = 0; i < 8; ++i) {
+                args.insert(args.end(), {"--subdivide", "loop"});
+            }
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            return 127;
+        },
+        kTwoGiB);
+    EXPECT_EQ(status, 3);
+    const std::string said = readFile(errPath);
+    EXPECT_EQ(said.rfind("tessary-cli: --subdivide loop: Not enough memory: Loop subdivision would make 10,387,456 "
+                         "faces, about ",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(said.substr(said.size() - 4), " GB\n") << said;
+}
+
+}  // namespace
+}  // namespace tessary::test
