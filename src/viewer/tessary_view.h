@@ -76,7 +76,7 @@ public:
     void InvalidateRect() { update(); }
     // True when the context exists and is now current.
     bool makeContextCurrent();
-    // Camera::apply in the view's context (deferred to context creation if there is none).
+    // applyCamera in the view's context (deferred to context creation if there is none).
     void applyCamera();
     // Light fields to GL (colours, position in eye coordinates), camera again, redraw.
     void uploadLight();
