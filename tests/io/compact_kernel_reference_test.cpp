@@ -5,22 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "io/compact_off_writer.h"
 #include "io/mesh_reader.h"
-#include "io/mesh_writers.h"
 #include "support/kernel_comparison.h"
+#include "support/saved_off_bytes.h"
 #include "support/test_support.h"
 
 namespace tessary {
 namespace {
-
-std::string saved(auto write) {
-    test::ScratchDir dir;
-    const std::string path = dir.file("saved.off");
-    std::string error;
-    EXPECT_TRUE(write(path, &error)) << error;
-    return test::readFile(path);
-}
 
 TEST(CompactKernelReference, EverySampleMeshOpensAndSavesTheSameBytes) {
     int meshes = 0;
@@ -48,15 +39,7 @@ TEST(CompactKernelReference, EverySampleMeshOpensAndSavesTheSameBytes) {
         mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
         EXPECT_EQ(mesh.triangleCount(), reference.triangleCount());
         EXPECT_EQ(mesh.positionSum, reference.positionSum);
-        for (bool normals : {false, true}) {
-            const std::string expected = saved([&](const std::string& path, std::string* error) {
-                return writeOffMesh(path, reference, normals, error);
-            });
-            const std::string actual = saved([&](const std::string& path, std::string* error) {
-                return writeCompactOff(path, mesh, normals, error);
-            });
-            EXPECT_TRUE(actual == expected) << (normals ? "NOFF" : "OFF") << " bytes differ";
-        }
+        test::expectSameSavedOff(reference, mesh);
     }
     EXPECT_GE(meshes, 20);
 }
@@ -76,15 +59,7 @@ TEST(CompactKernelReference, LargeMeshSavesTheSameBytes) {
     CompactMesh mesh;
     test::buildCompact(input, mesh);
     mesh.updateGeometry(true);
-    for (bool normals : {false, true}) {
-        const std::string expected = saved([&](const std::string& path, std::string* error) {
-            return writeOffMesh(path, rebuilt, normals, error);
-        });
-        const std::string actual = saved([&](const std::string& path, std::string* error) {
-            return writeCompactOff(path, mesh, normals, error);
-        });
-        EXPECT_TRUE(actual == expected) << (normals ? "NOFF" : "OFF") << " bytes differ";
-    }
+    test::expectSameSavedOff(rebuilt, mesh);
 }
 
 }  // namespace

@@ -7,25 +7,16 @@
 #include <filesystem>
 #include <string>
 
-#include "io/compact_off_writer.h"
 #include "io/mesh_reader.h"
-#include "io/mesh_writers.h"
 #include "mesh/mesh_builder.h"
 #include "subdivision/compact_subdivider.h"
 #include "subdivision/subdivider.h"
 #include "support/kernel_comparison.h"
+#include "support/saved_off_bytes.h"
 #include "support/test_support.h"
 
 namespace tessary {
 namespace {
-
-std::string saved(auto write) {
-    test::ScratchDir dir;
-    const std::string path = dir.file("saved.off");
-    std::string error;
-    EXPECT_TRUE(write(path, &error)) << error;
-    return test::readFile(path);
-}
 
 // What the document asks of a mesh before it offers the scheme.
 bool mayRun(SubdivisionScheme scheme, MeshFlags flags) {
@@ -53,15 +44,7 @@ void expectSameResult(Mesh& reference, const CompactMesh& mesh) {
     EXPECT_EQ(mesh.positionSum, reference.positionSum);
     EXPECT_EQ(mesh.boundsMin, reference.boundsMin);
     EXPECT_EQ(mesh.boundsMax, reference.boundsMax);
-    for (bool normals : {false, true}) {
-        const std::string expected = saved([&](const std::string& path, std::string* error) {
-            return writeOffMesh(path, reference, normals, error);
-        });
-        const std::string actual = saved([&](const std::string& path, std::string* error) {
-            return writeCompactOff(path, mesh, normals, error);
-        });
-        EXPECT_TRUE(actual == expected) << (normals ? "NOFF" : "OFF") << " bytes differ";
-    }
+    test::expectSameSavedOff(reference, mesh);
 }
 
 class CompactSubdividerReference : public testing::TestWithParam<SubdivisionScheme> {};
