@@ -2,7 +2,11 @@
 // Helpers of the benchmark programs: generated closed meshes of a chosen size, timing and
 // peak memory.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,5 +44,20 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
+
+// Runs one benchmark row in a child process, so each row starts from a fresh heap and its
+// peak memory is its own; the row's output is flushed before the child ends.
+template <typename Row>
+void runIsolated(Row row) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        row();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
 
 }  // namespace tessary::bench

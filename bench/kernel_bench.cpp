@@ -2,7 +2,6 @@
 // indexed polygons with the derived geometry, the memory that stays, and saving as NOFF.
 // Each row runs in a child process of its own.
 // Usage: kernel_bench [faces ...]   (100000 1000000 4000000 by default)
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,19 +59,6 @@ void row(const char* kernel, long long requested, bool compact) {
                 kept * 1048576.0 / input.faceCount(), saveSeconds, ok ? "" : " (save failed)");
 }
 
-template <typename Row>
-void isolated(Row r) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        r();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,8 +72,8 @@ int main(int argc, char** argv) {
     std::printf("| kernel   |     faces | build s  | kept MiB | B per face | NOFF save s |\n");
     std::printf("|----------|-----------|----------|----------|------------|-------------|\n");
     for (long long faces : sizes) {
-        isolated([=] { row("pointer", faces, false); });
-        isolated([=] { row("compact", faces, true); });
+        runIsolated([=] { row("pointer", faces, false); });
+        runIsolated([=] { row("compact", faces, true); });
     }
     return 0;
 }

@@ -2,8 +2,6 @@
 // mesh: the time of the step alone (the mesh is built first) and the peak memory. Each row
 // runs in a child process of its own.
 // Usage: subdivision_kernels_bench [faces]   (1000000 by default)
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,19 +54,6 @@ void row(SubdivisionScheme scheme, long long requested, bool compact) {
                 compact ? "compact" : "pointer", input.faceCount(), resultFaces, seconds, peakMemoryMiB());
 }
 
-template <typename Row>
-void isolated(Row r) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        r();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,8 +65,8 @@ int main(int argc, char** argv) {
         if (!CompactSubdivider::supports(scheme)) {
             continue;
         }
-        isolated([=] { row(scheme, faces, false); });
-        isolated([=] { row(scheme, faces, true); });
+        runIsolated([=] { row(scheme, faces, false); });
+        runIsolated([=] { row(scheme, faces, true); });
     }
     return 0;
 }

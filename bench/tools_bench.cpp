@@ -2,8 +2,6 @@
 // time covers the operation and the geometry refresh after it; the peak is the process's
 // resident peak during that time (the mesh included), measured after the mesh was built.
 // Usage: tools_bench [scale]   (scale 1 by default; 0.1 runs a tenth of the sizes)
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,28 +56,15 @@ void tessellationRow(long long faces) {
 
 // Each row runs in a child process of its own, so that memory kept by earlier rows does
 // not count in its figures.
-template <typename Row>
-void isolated(Row row) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        row();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
 int main(int argc, char** argv) {
     const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
     const auto sized = [scale](long long n) { return static_cast<long long>(static_cast<double>(n) * scale); };
     std::printf("| run                           | seconds  | MiB before | peak MiB | result |\n");
     std::printf("|-------------------------------|----------|------------|----------|--------|\n");
     for (long long faces : {sized(100000), sized(1000000)}) {
-        isolated([=] { decimationRow(faces, 0.10); });
-        isolated([=] { decimationRow(faces, 0.01); });
+        runIsolated([=] { decimationRow(faces, 0.10); });
+        runIsolated([=] { decimationRow(faces, 0.01); });
     }
-    isolated([=] { tessellationRow(sized(1000000)); });
+    runIsolated([=] { tessellationRow(sized(1000000)); });
     return 0;
 }
