@@ -20,6 +20,7 @@
 #include "io/mesh_reader.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
+#include "mesh/progress.h"
 #include "scene/model.h"
 #include "subdivision/subdivision_scheme.h"
 
@@ -171,6 +172,14 @@ public:
     // Why the last mesh command returned false; None after one that ran.
     Refusal lastCommandRefusal() const { return m_lastCommandRefusal; }
 
+    // What the long operations (open, every mesh command, save and every export) report to,
+    // and through which they can be stopped: the caller owns it and may call requestCancel()
+    // from any thread. Null (the default) reports nowhere. A cancelled operation returns false
+    // with everything as it was before it began, and lastCommandCancelled() is then true.
+    void setProgress(Progress* progress) { m_pProgress = progress; }
+    Progress& progress() const { return m_pProgress != nullptr ? *m_pProgress : noProgress(); }
+    bool lastCommandCancelled() const { return m_bLastCommandCancelled; }
+
     // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
     int nextRandom();
@@ -208,6 +217,8 @@ private:
     bool refuse(Refusal r);
 
     Refusal m_lastCommandRefusal = Refusal::None;
+    Progress* m_pProgress = nullptr;
+    bool m_bLastCommandCancelled = false;
 
     std::string m_strReadError;
     std::string m_strCommandMessage;
