@@ -16,6 +16,7 @@
 
 namespace tessary {
 
-bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr,
+                 Progress& progress = noProgress());
 
 }  // namespace tessary

@@ -23,6 +23,7 @@ namespace tessary {
 // are the first (at least six) cannot be PLY: its first line is not "ply".
 bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error);
 
-bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr,
+                 Progress& progress = noProgress());
 
 }  // namespace tessary

@@ -31,6 +31,7 @@ bool looksLikeBinaryStl(const char* start, std::size_t startSize, std::uint64_t 
 // header that the size can hold.
 bool stlStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error);
 
-bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr,
+                 Progress& progress = noProgress());
 
 }  // namespace tessary
