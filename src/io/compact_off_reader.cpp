@@ -22,6 +22,7 @@ namespace {
 constexpr double kParseShare = 0.5;
 
 std::atomic<std::size_t> chunkBytesForTests{0};
+std::atomic<std::uint64_t> parallelBodies{0};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -475,6 +476,7 @@ public:
             return false;
         }
         coordsFormat_ = format_;
+        parallelBodies.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
 
@@ -729,6 +731,8 @@ bool parseAndBuild(BodyParser& parser, CompactMesh& mesh, MeshFlags& flags, OffR
 }  // namespace
 
 void setCompactOffChunkBytes(std::size_t bytes) { chunkBytesForTests.store(bytes, std::memory_order_relaxed); }
+
+std::uint64_t compactOffParallelBodies() { return parallelBodies.load(std::memory_order_relaxed); }
 
 bool readCompactOffText(const char* data, std::size_t size, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                         OffReadError* error, Progress& progress) {

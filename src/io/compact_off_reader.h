@@ -12,6 +12,7 @@
 // OperationCancelled and leaves `mesh` as it was.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "io/off_reader.h"
@@ -36,5 +37,7 @@ bool readCompactOffMesh(const std::string& path, OffFormat format, CompactMesh& 
 // Lines per chunk of the parallel parse are chosen from the file size; tests set a fixed
 // chunk size in bytes (0 restores the default) to put chunk boundaries where they like.
 void setCompactOffChunkBytes(std::size_t bytes);
+// How many bodies the parallel parse has read so far, for tests to see which parse ran.
+std::uint64_t compactOffParallelBodies();
 
 }  // namespace tessary
