@@ -120,6 +120,7 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, CompactMesh
                               built, flags, progress)) {
             return fail(error, "the faces do not form a mesh");
         }
+        progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
         mesh = std::move(built);
     } catch (const std::bad_alloc&) {
         return fail(error, "not enough memory to read the mesh");

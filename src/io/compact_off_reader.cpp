@@ -721,6 +721,7 @@ bool parseAndBuild(BodyParser& parser, CompactMesh& mesh, MeshFlags& flags, OffR
         if (!parser.build(built, flags, progress)) {
             return fail("the faces do not form a mesh");
         }
+        progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
         mesh = std::move(built);
     } catch (const std::bad_alloc&) {
         return fail("not enough memory to read the mesh");
