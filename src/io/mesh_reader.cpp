@@ -249,11 +249,11 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
         case MeshFileFormat::Off:
             return readOffData(data, size, mesh, flags, kind.offFormat, error, progress);
         case MeshFileFormat::Stl:
-            return readPolygons(readStlData, data, size, mesh, flags, error, progress);
+            return readPolygons(readStlPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Ply:
-            return readPolygons(readPlyData, data, size, mesh, flags, error, progress);
+            return readPolygons(readPlyPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Obj:
-            return readPolygons(readObjData, data, size, mesh, flags, error, progress);
+            return readPolygons(readObjPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Scene:
 #ifdef TESSARY_HAS_SCENE_IMPORT
             return readPolygons(

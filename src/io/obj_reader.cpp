@@ -188,8 +188,12 @@ private:
 
 }  // namespace
 
-bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                 Progress& progress) {
+bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
+    return readObjPolygons(data, size, out, error, noProgress());
+}
+
+bool readObjPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress) {
     return ObjReader(data, size, out, error, progress).read();
 }
 

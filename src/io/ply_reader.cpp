@@ -519,8 +519,12 @@ bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fil
     return true;
 }
 
-bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                 Progress& progress) {
+bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
+    return readPlyPolygons(data, size, out, error, noProgress());
+}
+
+bool readPlyPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress) {
     return PlyReader(data, size, out, error, progress).read();
 }
 

@@ -23,7 +23,9 @@ namespace tessary {
 // are the first (at least six) cannot be PLY: its first line is not "ply".
 bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error);
 
-bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr,
-                 Progress& progress = noProgress());
+bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+// The same, reporting to `progress` (parsing takes kParseShare of the bar).
+bool readPlyPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress);
 
 }  // namespace tessary

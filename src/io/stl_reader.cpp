@@ -318,7 +318,12 @@ bool stlStartRefused(const char* start, std::size_t startSize, std::uint64_t fil
     return !checkBinaryHeader(start, fileSize, error);
 }
 
-bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error, Progress& progress) {
+bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
+    return readStlPolygons(data, size, out, error, noProgress());
+}
+
+bool readStlPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress) {
     if (looksLikeBinaryStl(data, size)) {
         return readBinary(data, size, out, error, progress);
     }
