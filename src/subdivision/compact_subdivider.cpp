@@ -16,25 +16,42 @@ bool CompactSubdivider::supports(SubdivisionScheme scheme) {
         case SubdivisionScheme::QuadSplit:
         case SubdivisionScheme::NineSplit:
         case SubdivisionScheme::PnSplit:
-            return true;
         case SubdivisionScheme::DooSabin:
-            return false;
+            return true;
     }
     return false;
 }
 
-bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
+bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme, Progress& progress) {
     if (!supports(scheme)) {
         return false;
     }
-    start(mesh);
-    reserveResult(scheme);
+    progress_ = &progress;
+    try {
+        start(mesh);
+        reserveResult(scheme);
+        run(scheme);
+        finish();
+    } catch (...) {
+        // A cancel (or running out of memory) leaves the mesh to the caller; the step's own
+        // arrays go with it.
+        releaseSideArrays();
+        mesh_ = nullptr;
+        progress_ = nullptr;
+        throw;
+    }
+    progress_ = nullptr;
+    return true;
+}
+
+void CompactSubdivider::run(SubdivisionScheme scheme) {
     switch (scheme) {
         case SubdivisionScheme::FourSplit:
             pending_.assign(oldHalfEdges_, PendingSplit{});
             rebuildFaces([this](FaceId f) { splitTriangleFour(f); });
             break;
         case SubdivisionScheme::Loop:
+            beginRulePasses(2);
             computeLoopVertexPoints();
             computeLoopEdgePoints();
             pending_.assign(oldHalfEdges_, PendingSplit{});
@@ -43,12 +60,14 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
             break;
         case SubdivisionScheme::Butterfly:
             // The old vertices keep their places.
+            beginRulePasses(1);
             computeButterflyEdgePoints();
             pending_.assign(oldHalfEdges_, PendingSplit{});
             rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
             break;
         case SubdivisionScheme::CatmullClark:
             // The face points come first: the edge and vertex rules read them.
+            beginRulePasses(3);
             computeFacePoints();
             computeCatmullClarkEdgePoints();
             computeCatmullClarkVertexPoints();
@@ -57,6 +76,7 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
             commitVertexPoints();
             break;
         case SubdivisionScheme::QuadSplit:
+            beginRulePasses(2);
             computeFacePoints();
             computeMidpointEdgePoints();
             pending_.assign(oldHalfEdges_, PendingSplit{});
@@ -71,14 +91,18 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
             break;
         }
         case SubdivisionScheme::DooSabin:
+            beginRulePasses(1);
+            computeDooSabinCornerPoints();
+            rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
+            deleteOldVertices();
+            fillVertexHoles();
             break;
     }
-    finish();
-    return true;
 }
 
 void CompactSubdivider::start(CompactMesh& mesh) {
     mesh_ = &mesh;
+    rulePassesDone_ = 0;
     mesh.compact();
     oldVertices_ = static_cast<std::uint32_t>(mesh.vertexCount());
     oldHalfEdges_ = static_cast<std::uint32_t>(mesh.halfEdgeCount());
@@ -100,6 +124,11 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
                        10 * std::size_t{oldFaces_});
     } else if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {
         mesh_->reserve(oldVertices_ + edges + oldFaces_, oldHalfEdges_ + 3 * corners + boundary, oldFaces_ + corners);
+    } else if (scheme == SubdivisionScheme::DooSabin) {
+        // A vertex per corner; per edge two half-edges of its quad and one on each side of it
+        // in the vertex faces; a face per old face, edge and vertex.
+        mesh_->reserve(oldVertices_ + corners, oldHalfEdges_ + 6 * edges,
+                       2 * std::size_t{oldFaces_} + edges + oldVertices_);
     } else {
         mesh_->reserve(oldVertices_ + edges, oldHalfEdges_ + 9 * std::size_t{oldFaces_} + boundary,
                        5 * std::size_t{oldFaces_});
@@ -108,13 +137,33 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
 
 // The side arrays are the step's alone: they go before the derived geometry needs memory.
 void CompactSubdivider::finish() {
+    releaseSideArrays();
+    progress_->beginPhase(kRebuildEnd, 1.0, 1);
+    mesh_->updateGeometry(true);
+    progress_->endPhase();
+    mesh_ = nullptr;
+}
+
+void CompactSubdivider::releaseSideArrays() {
     std::vector<Vector3>().swap(vertexPoints_);
     std::vector<Vector3>().swap(edgePoints_);
     std::vector<Vector3>().swap(facePoints_);
+    std::vector<Vector3>().swap(cornerPoints_);
     std::vector<PendingSplit>().swap(pending_);
     std::vector<PendingThirds>().swap(thirds_);
-    mesh_->updateGeometry(true);
-    mesh_ = nullptr;
+}
+
+// Threads of a rule pass look at the cancel request every few thousand records.
+bool CompactSubdivider::stopEarly(std::size_t i) const { return i % 4096 == 0 && progress_->cancelRequested(); }
+
+void CompactSubdivider::beginRulePasses(int passes) {
+    progress_->beginPhase(0.0, kRulePassesEnd, static_cast<std::uint64_t>(passes));
+}
+
+// The threads of the pass have joined: a check point.
+void CompactSubdivider::endRulePass() {
+    progress_->checkCancel();
+    progress_->advance(static_cast<std::uint64_t>(++rulePassesDone_));
 }
 
 // --- rule passes -----------------------------------------------------------------------
@@ -139,12 +188,16 @@ void CompactSubdivider::forEachEdge(Rule rule) {
     edgePoints_.assign(oldHalfEdges_, Vector3());
     parallelFor(oldHalfEdges_, [this, &rule](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const HalfEdgeId h(static_cast<std::uint32_t>(i));
             if (mesh_->twin(h).index() < i) {
                 edgePoints_[i] = rule(h);
             }
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeLoopVertexPoints() {
@@ -152,6 +205,9 @@ void CompactSubdivider::computeLoopVertexPoints() {
     vertexPoints_.resize(oldVertices_);
     parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const VertexId v(static_cast<std::uint32_t>(i));
             const HalfEdgeId h = m.halfEdge(v);
             if (!h.valid()) {
@@ -175,6 +231,7 @@ void CompactSubdivider::computeLoopVertexPoints() {
             vertexPoints_[i] = sum * beta + m.position(v) * (1.0 - n * beta);
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeLoopEdgePoints() {
@@ -228,6 +285,9 @@ void CompactSubdivider::computeFacePoints() {
     facePoints_.resize(oldFaces_);
     parallelFor(oldFaces_, [this, &m](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const HalfEdgeId start = m.halfEdge(FaceId(static_cast<std::uint32_t>(i)));
             Vector3 sum = m.position(m.origin(start));
             int n = 1;
@@ -238,6 +298,7 @@ void CompactSubdivider::computeFacePoints() {
             facePoints_[i] = sum * (1.0 / n);
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeCatmullClarkEdgePoints() {
@@ -272,6 +333,9 @@ void CompactSubdivider::computeCatmullClarkVertexPoints() {
     vertexPoints_.resize(oldVertices_);
     parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const VertexId v(static_cast<std::uint32_t>(i));
             const HalfEdgeId h = m.halfEdge(v);
             if (!h.valid()) {
@@ -298,6 +362,7 @@ void CompactSubdivider::computeCatmullClarkVertexPoints() {
             vertexPoints_[i] = scaledVertex + averages * inverseN;
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeMidpointEdgePoints() {
@@ -319,11 +384,13 @@ void CompactSubdivider::commitVertexPoints() {
 
 // Only the faces that were there before the step are rebuilt; the new ones come after them.
 template <typename Rebuild>
-void CompactSubdivider::rebuildFaces(Rebuild rebuild) {
+void CompactSubdivider::rebuildFaces(Rebuild rebuild, double end) {
+    progress_->beginPhase(rulePassesDone_ > 0 ? kRulePassesEnd : 0.0, end, oldFaces_);
     for (std::uint32_t i = oldFaces_; i-- > 0;) {
         const FaceId f(i);
         rebuild(f);
         mesh_->removeFace(f);
+        progress_->advance(oldFaces_ - i);
     }
 }
 

@@ -33,6 +33,8 @@ bool mayRun(SubdivisionScheme scheme, MeshFlags flags) {
             return triangles;
         case SubdivisionScheme::Butterfly:
             return triangles && closed;
+        case SubdivisionScheme::DooSabin:
+            return closed;
         default:
             return true;
     }
@@ -86,23 +88,12 @@ INSTANTIATE_TEST_SUITE_P(Schemes, CompactSubdividerReference,
                          testing::Values(SubdivisionScheme::FourSplit, SubdivisionScheme::NineSplit,
                                          SubdivisionScheme::PnSplit, SubdivisionScheme::Loop,
                                          SubdivisionScheme::Butterfly, SubdivisionScheme::CatmullClark,
-                                         SubdivisionScheme::QuadSplit),
+                                         SubdivisionScheme::QuadSplit, SubdivisionScheme::DooSabin),
                          [](const testing::TestParamInfo<SubdivisionScheme>& p) {
                              std::string name(schemeName(p.param));
                              std::erase(name, '-');
                              return name;
                          });
-
-TEST(CompactSubdivider, RefusesASchemeItDoesNotHaveAndLeavesTheMeshAlone) {
-    Mesh reference;
-    test::buildFlatGrid(reference, 2);
-    CompactMesh mesh;
-    test::buildCompact(test::builderInputOf(reference), mesh);
-    const std::vector<long> before = test::linkSignature(mesh);
-    EXPECT_FALSE(CompactSubdivider::supports(SubdivisionScheme::DooSabin));
-    EXPECT_FALSE(CompactSubdivider().subdivide(mesh, SubdivisionScheme::DooSabin));
-    EXPECT_EQ(test::linkSignature(mesh), before);
-}
 
 // A grid large enough that every rule pass is split across threads.
 TEST(CompactSubdivider, LargeMeshGivesThePointerKernelsBytes) {
