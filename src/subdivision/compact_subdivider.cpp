@@ -428,19 +428,22 @@ FaceId CompactSubdivider::makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexI
 //   V -------------> M -------------> W
 //   V <------------- M <------------- W      (the other side, to be paired)
 void CompactSubdivider::stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint,
-                                   std::uint32_t slot) {
-    PendingSplit& waiting = pending_[slot];
-    if (waiting.midpoint.valid()) {
+                                   std::uint32_t slot, bool waiting) {
+    if (waiting) {
         // The other face ran the edge W -> V, so its halves pair crosswise with ours.
-        mesh_->linkTwins(firstHalf, waiting.secondHalf);
-        mesh_->linkTwins(secondHalf, waiting.firstHalf);
+        const PendingSplit& other = pending_[slot];
+        mesh_->linkTwins(firstHalf, other.secondHalf);
+        mesh_->linkTwins(secondHalf, other.firstHalf);
         return;
     }
     if (CompactMesh::isOutside(mesh_->face(mesh_->twin(firstHalf)))) {
         splitBoundaryEdge(firstHalf, secondHalf, midpoint);
         return;
     }
-    waiting = {midpoint, firstHalf, secondHalf};
+    // A face holding both halves of the edge leaves two records here, the second in place
+    // of the first, and neither is ever taken up: its halves stay unpaired, as in the
+    // pointer kernel.
+    pending_[slot] = {midpoint, firstHalf, secondHalf};
 }
 
 // The boundary half-edge T (W -> V) keeps its origin and becomes the outer half of the
@@ -486,17 +489,18 @@ void CompactSubdivider::splitTriangleFour(FaceId f) {
     const VertexId v[3] = {mesh.origin(h[0]), mesh.origin(h[1]), mesh.origin(h[2])};
     const std::uint32_t slot[3] = {edgeSlot(h[0]), edgeSlot(h[1]), edgeSlot(h[2])};
     VertexId m[3];
+    bool waiting[3];
     for (int i = 0; i < 3; ++i) {
         mesh.setHalfEdge(v[i], h[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        m[i] = pending_[slot[i]].midpoint.valid()
-                   ? pending_[slot[i]].midpoint
-                   : mesh.addVertex((mesh.position(v[i]) + mesh.position(v[(i + 1) % 3])) * 0.5);
+        waiting[i] = pending_[slot[i]].midpoint.valid();
+        m[i] = waiting[i] ? pending_[slot[i]].midpoint
+                          : mesh.addVertex((mesh.position(v[i]) + mesh.position(v[(i + 1) % 3])) * 0.5);
     }
     buildFourTriangles(h, v, m);
     for (int i = 0; i < 3; ++i) {
-        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i]);
+        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i], waiting[i]);
     }
 }
 
@@ -507,15 +511,17 @@ void CompactSubdivider::splitTriangleFourFromPoints(FaceId f) {
     const VertexId v[3] = {mesh.origin(h[0]), mesh.origin(h[1]), mesh.origin(h[2])};
     const std::uint32_t slot[3] = {edgeSlot(h[0]), edgeSlot(h[1]), edgeSlot(h[2])};
     VertexId m[3];
+    bool waiting[3];
     for (int i = 0; i < 3; ++i) {
         mesh.setHalfEdge(v[i], h[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        m[i] = pending_[slot[i]].midpoint.valid() ? pending_[slot[i]].midpoint : mesh.addVertex(edgePoints_[slot[i]]);
+        waiting[i] = pending_[slot[i]].midpoint.valid();
+        m[i] = waiting[i] ? pending_[slot[i]].midpoint : mesh.addVertex(edgePoints_[slot[i]]);
     }
     buildFourTriangles(h, v, m);
     for (int i = 0; i < 3; ++i) {
-        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i]);
+        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i], waiting[i]);
     }
 }
 
@@ -529,6 +535,7 @@ void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
     CompactMesh& mesh = *mesh_;
     corners_.clear();
     slots_.clear();
+    waiting_.clear();
     edgeVertices_.clear();
     const HalfEdgeId start = mesh.halfEdge(f);
     HalfEdgeId h = start;
@@ -541,9 +548,12 @@ void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
     for (HalfEdgeId corner : corners_) {
         mesh.setHalfEdge(mesh.origin(corner), corner);
     }
+    // Whether the other face of each edge was rebuilt is settled before any of this face's
+    // edges is handed on.
     for (std::uint32_t slot : slots_) {
-        edgeVertices_.push_back(pending_[slot].midpoint.valid() ? pending_[slot].midpoint
-                                                                : mesh.addVertex(edgePoints_[slot]));
+        const bool waiting = pending_[slot].midpoint.valid();
+        waiting_.push_back(waiting ? 1 : 0);
+        edgeVertices_.push_back(waiting ? pending_[slot].midpoint : mesh.addVertex(edgePoints_[slot]));
     }
     const VertexId fv = mesh.addVertex(facePoints_[f.index()]);
 
@@ -560,7 +570,7 @@ void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
     mesh.setHalfEdge(fv, mesh.next(mesh.next(corners_[0])));
     for (int k = 0; k < n; ++k) {
         const HalfEdgeId second = mesh.next(mesh.next(mesh.next(corners_[at(k + 1)])));
-        stitchEdge(corners_[k], second, edgeVertices_[k], slots_[k]);
+        stitchEdge(corners_[k], second, edgeVertices_[k], slots_[k], waiting_[k] != 0);
     }
 }
 

@@ -108,9 +108,11 @@ private:
     // between them (origins b and d), left without twins.
     FaceId makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c, VertexId d);
     void buildFourTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId m[3]);
-    // Pairs the halves of an old edge once both faces are rebuilt, splits a boundary edge
-    // at once, or leaves the split for the other face at `slot`.
-    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, std::uint32_t slot);
+    // Pairs the halves of an old edge with those the other face left at `slot` (`waiting`:
+    // they were there when this face's rebuild began), splits a boundary edge at once, or
+    // leaves the split for the other face at `slot`.
+    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, std::uint32_t slot,
+                    bool waiting);
     void splitBoundaryEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint);
     std::uint32_t edgeSlot(HalfEdgeId h) const;
 
@@ -129,6 +131,7 @@ private:
     // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
     std::vector<HalfEdgeId> corners_;
     std::vector<std::uint32_t> slots_;
+    std::vector<std::uint8_t> waiting_;
     std::vector<VertexId> edgeVertices_;
 };
 
