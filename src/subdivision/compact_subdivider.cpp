@@ -103,6 +103,7 @@ void CompactSubdivider::run(SubdivisionScheme scheme) {
 void CompactSubdivider::start(CompactMesh& mesh) {
     mesh_ = &mesh;
     rulePassesDone_ = 0;
+    unpairedHalves_ = false;
     mesh.compact();
     oldVertices_ = static_cast<std::uint32_t>(mesh.vertexCount());
     oldHalfEdges_ = static_cast<std::uint32_t>(mesh.halfEdgeCount());
@@ -139,7 +140,7 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
 void CompactSubdivider::finish() {
     releaseSideArrays();
     progress_->beginPhase(kRebuildEnd, 1.0, 1);
-    mesh_->updateGeometry(true);
+    mesh_->updateGeometry(!unpairedHalves_);
     progress_->endPhase();
     mesh_ = nullptr;
 }
@@ -442,7 +443,8 @@ void CompactSubdivider::stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, 
     }
     // A face holding both halves of the edge leaves two records here, the second in place
     // of the first, and neither is ever taken up: its halves stay unpaired, as in the
-    // pointer kernel.
+    // pointer kernel, and the result has no fans to walk.
+    unpairedHalves_ = unpairedHalves_ || pending_[slot].midpoint.valid();
     pending_[slot] = {midpoint, firstHalf, secondHalf};
 }
 

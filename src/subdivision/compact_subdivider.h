@@ -119,6 +119,7 @@ private:
     CompactMesh* mesh_ = nullptr;
     Progress* progress_ = nullptr;
     int rulePassesDone_ = 0;
+    bool unpairedHalves_ = false;
     std::uint32_t oldVertices_ = 0;
     std::uint32_t oldHalfEdges_ = 0;
     std::uint32_t oldFaces_ = 0;
