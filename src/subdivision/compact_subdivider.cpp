@@ -161,9 +161,8 @@ void CompactSubdivider::beginRulePasses(int passes) {
     progress_->beginPhase(0.0, kRulePassesEnd, static_cast<std::uint64_t>(passes));
 }
 
-// The threads of the pass have joined: a check point.
+// The threads of the pass have joined: a check point (each pass is a mark of its own).
 void CompactSubdivider::endRulePass() {
-    progress_->checkCancel();
     progress_->advance(static_cast<std::uint64_t>(++rulePassesDone_));
 }
 

@@ -7,7 +7,8 @@ namespace tessary {
 namespace {
 
 // Moves every live vertex by `move`, each on one thread; the threads look at the cancel
-// request every few thousand vertices and the check point follows the join.
+// request every few thousand vertices, and the end of the phase, after the join, is the
+// check point.
 template <typename Move>
 void moveEachVertex(CompactMesh& mesh, Progress& progress, Move move) {
     progress.beginPhase(0.0, 1.0, 1);
@@ -22,7 +23,6 @@ void moveEachVertex(CompactMesh& mesh, Progress& progress, Move move) {
             p = move(p);
         }
     });
-    progress.checkCancel();
     progress.endPhase();
 }
 

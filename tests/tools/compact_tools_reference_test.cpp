@@ -161,7 +161,7 @@ TEST(CompactToolProgress, EachToolRunsTheBarToTheWholeAndStopsOnCancel) {
         CompactMesh whole = quadGrid(300);
         CancellingProgress progress;
         run(whole, progress);
-        ASSERT_FALSE(progress.reports.empty());
+        ASSERT_GE(progress.reports.size(), counts ? 100U : 1U);
         EXPECT_DOUBLE_EQ(progress.reports.back(), 1.0);
         for (std::size_t i = 1; i < progress.reports.size(); ++i) {
             EXPECT_LT(progress.reports[i - 1], progress.reports[i]);
@@ -177,7 +177,7 @@ TEST(CompactToolProgress, EachToolRunsTheBarToTheWholeAndStopsOnCancel) {
                 cancelling.requestCancel();
             }
             EXPECT_THROW(run(cancelled, cancelling), OperationCancelled);
-            EXPECT_LT(cancelling.fraction(), 1.0);
+            EXPECT_LT(cancelling.fraction(), at < 0.0 ? 0.01 : 0.4);
             // Cut or not, every face is still a closed loop the checker accepts.
             cancelled.updateGeometry(true);
             EXPECT_EQ(test::compactMeshInvariants(cancelled), "");
