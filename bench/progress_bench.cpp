@@ -85,7 +85,6 @@ double timedRun(const Row& row, const std::string& input, const std::string& out
     if (child == 0) {
         close(fds[0]);
         CTessaryDoc doc;
-        doc.setHistoryBudget(0);  // the benchmark measures the command, not its undo state
         double result[2] = {-1.0, 0.0};
         if (doc.OnOpenDocument(input)) {
             doc.seedRandom(1);
