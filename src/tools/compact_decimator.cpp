@@ -219,7 +219,7 @@ void CompactDecimator::release() {
     std::vector<std::uint32_t>().swap(halfEdge_);
     std::vector<Vector3>().swap(position_);
     std::vector<double>().swap(cost_);
-    queue_ = IndexedHeap();
+    queue_ = CompactCandidateQueue();
 }
 
 // --- the link check ----------------------------------------------------------------------

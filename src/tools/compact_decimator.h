@@ -20,7 +20,7 @@
 
 #include "mesh/compact_mesh.h"
 #include "mesh/progress.h"
-#include "tools/indexed_heap.h"
+#include "tools/compact_candidate_queue.h"
 #include "tools/quadric.h"
 
 namespace tessary {
@@ -74,7 +74,7 @@ private:
     CompactMesh* mesh_;
     int faces_ = 0;
     CompactDecimationStats stats_;
-    IndexedHeap queue_;
+    CompactCandidateQueue queue_;
     // By vertex.
     std::vector<Quadric> quadrics_;
     std::vector<int> fanSize_;  // half-edges leaving it, kept through collapses
