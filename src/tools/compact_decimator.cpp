@@ -137,21 +137,22 @@ void CompactDecimator::updateCandidate(std::uint32_t c) {
     const HalfEdgeId h(halfEdge_[c]);
     const VertexId u = m.origin(h);
     const VertexId v = m.origin(m.twin(h));
-    const Vector3& pu = m.position(u);
-    const Vector3& pv = m.position(v);
-    const Quadric q = quadrics_[u.index()] + quadrics_[v.index()];
+    place(c, quadrics_[u.index()] + quadrics_[v.index()], m.position(u), m.position(v));
+}
+
+void CompactDecimator::place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second) {
     // On equal cost the midpoint wins over the first end, the first end over the second.
-    Vector3 position = pu.lerp(pv, 0.5);
+    Vector3 position = first.lerp(second, 0.5);
     double cost = q.evaluate(position);
-    const double atU = q.evaluate(pu);
-    if (atU < cost) {
-        position = pu;
-        cost = atU;
+    const double atFirst = q.evaluate(first);
+    if (atFirst < cost) {
+        position = first;
+        cost = atFirst;
     }
-    const double atV = q.evaluate(pv);
-    if (atV < cost) {
-        position = pv;
-        cost = atV;
+    const double atSecond = q.evaluate(second);
+    if (atSecond < cost) {
+        position = second;
+        cost = atSecond;
     }
     position_[c] = position;
     cost_[c] = cost;
@@ -203,10 +204,22 @@ void CompactDecimator::collapseTowards(int target, Progress& progress) {
     progress.endPhase();
 }
 
+// Every edge at u is alive and has u at one end, so u's quadric and position are read once;
+// the sum of two quadrics does not depend on their order, the midpoint and the tie-breaks do,
+// so each candidate keeps its own first end.
 void CompactDecimator::updateAround(VertexId u) {
-    for (HalfEdgeId h : mesh_->halfEdgesAround(u)) {
+    const CompactMesh& m = *mesh_;
+    const Quadric& qu = quadrics_[u.index()];
+    const Vector3& pu = m.position(u);
+    for (HalfEdgeId h : m.halfEdgesAround(u)) {
         const std::uint32_t c = candidateOf_[h.index()];
-        updateCandidate(c);
+        const VertexId w = m.origin(m.twin(h));
+        const Quadric q = qu + quadrics_[w.index()];
+        if (halfEdge_[c] == h.index()) {
+            place(c, q, pu, m.position(w));
+        } else {
+            place(c, q, m.position(w), pu);
+        }
         requeue(c);
     }
 }

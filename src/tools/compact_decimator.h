@@ -56,6 +56,8 @@ private:
 
     // The candidate's position and cost from the quadrics and positions of its edge's ends.
     void updateCandidate(std::uint32_t c);
+    // The best of midpoint, first end and second end under q.
+    void place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second);
     void requeue(std::uint32_t c) { queue_.setKey(static_cast<int>(c), cost_[c]); }
     void retireCandidate(std::uint32_t c);
     void updateAround(VertexId u);
