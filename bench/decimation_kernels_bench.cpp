@@ -3,7 +3,8 @@
 // regions of a CAD part grow fans of hundreds of edges). The time covers the decimation and
 // the geometry refresh after it (the mesh is built first); the peak is the process's resident
 // peak during that time. Each row runs in a child process of its own.
-// Usage: decimation_kernels_bench [--nine-split FILE.off] [faces ...]   (100000 1000000 4000000)
+// Usage: decimation_kernels_bench [--compact-only] [--nine-split FILE.off] [faces ...]
+//        (faces 100000 1000000 4000000 by default)
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,39 @@ Polygons fromMesh(const Mesh& mesh) {
     return p;
 }
 
+// The time at which the compact run reached each phase's end (the bar's shares are fixed).
+class PhaseClock final : public Progress {
+public:
+    ~PhaseClock() = default;
+    std::vector<std::pair<double, double>> marks;  // (fraction, seconds)
+
+protected:
+    void onProgress(double fraction) override { marks.emplace_back(fraction, clock_.seconds()); }
+
+private:
+    Stopwatch clock_;
+};
+
+// Seconds spent in each phase, from the reports at the phases' ends.
+std::string phaseTimes(const PhaseClock& p) {
+    const double ends[] = {0.08, 0.2, 0.9, 0.94, 1.0};
+    const char* names[] = {"quadrics", "candidates", "collapses", "compaction", "normals"};
+    std::string out;
+    double last = 0.0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        while (at < p.marks.size() && p.marks[at].first < ends[i] - 1e-9) {
+            ++at;
+        }
+        const double t = at < p.marks.size() ? p.marks[at].second : last;
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "%s%s %.3f", out.empty() ? "" : ", ", names[i], t - last);
+        out += cell;
+        last = t;
+    }
+    return out;
+}
+
 struct Case {
     const char* name;
     Polygons input;
@@ -119,9 +153,12 @@ void row(const Case& c, bool compact) {
     int result = 0;
     int largestFan = 0;
     long long refused = 0;
+    std::string phases;
     if (compact) {
         CompactDecimator d(compactMesh);
-        d.run(target);
+        PhaseClock phaseClock;
+        d.run(target, phaseClock);
+        phases = phaseTimes(phaseClock);
         result = compactMesh.faceCount();
         largestFan = d.stats().largestFan;
         refused = d.stats().refusals;
@@ -136,6 +173,9 @@ void row(const Case& c, bool compact) {
     const double seconds = clock.seconds();
     std::printf("| %-16s | %-7s | %9d | %8d | %8d | %8.3f | %8.0f | %8d | %8lld |\n", c.name,
                 compact ? "compact" : "pointer", start, target, result, seconds, peakMemoryMiB(), largestFan, refused);
+    if (!phases.empty()) {
+        std::printf("|                  | (s)     | %s |\n", phases.c_str());
+    }
 }
 
 }  // namespace
@@ -143,6 +183,7 @@ void row(const Case& c, bool compact) {
 int main(int argc, char** argv) {
     std::vector<Case> cases;
     std::vector<long long> sizes;
+    bool compactOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--nine-split") == 0 && i + 1 < argc) {
             Mesh mesh;
@@ -153,6 +194,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
             cases.push_back({"file + 9-Split", fromMesh(mesh), true, 0.0});
+        } else if (std::strcmp(argv[i], "--compact-only") == 0) {
+            compactOnly = true;
         } else {
             sizes.push_back(std::atoll(argv[i]));
         }
@@ -166,7 +209,9 @@ int main(int argc, char** argv) {
     std::printf("| mesh             | kernel  |     faces |   target |   result | time s   | peak MiB | most fan | refused  |\n");
     std::printf("|------------------|---------|-----------|----------|----------|----------|----------|----------|----------|\n");
     for (const Case& c : cases) {
-        runIsolated([&] { row(c, false); });
+        if (!compactOnly) {
+            runIsolated([&] { row(c, false); });
+        }
         runIsolated([&] { row(c, true); });
     }
     return 0;

@@ -51,7 +51,14 @@ void CompactCandidateQueue::setKey(int item, double key) {
     if (slot < 0) {
         return;
     }
+    // An equal key (about half of the updates around a vertex where costs are flat) leaves
+    // the order as it is: its sift and its parent's would move nothing, since a heap out of
+    // order only at pending slots has every other slot in order.
+    const bool same = slots_[slot].key == key;
     slots_[slot].key = key;
+    if (same) {
+        return;
+    }
     markPending(slot);
     if (slot > 0) {
         markPending((slot - 1) / 2);

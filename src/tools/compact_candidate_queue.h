@@ -3,8 +3,8 @@
 // (indexed_heap.h), with the same sifts, the same tie-breaks and the same repair, so that after
 // any sequence of calls both hold exactly the same array. Only the memory work differs, which
 // is what a large queue costs: a sift carries the moving slot in hand and writes it once, the
-// two children of a slot always share one cache line, and each step down fetches the next
-// two levels ahead.
+// two children of a slot always share one cache line, each step down fetches the next two
+// levels ahead, and a key set to the value it has changes no order and queues no repair.
 
 #include <cstdint>
 #include <memory>

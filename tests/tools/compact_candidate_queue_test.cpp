@@ -1,5 +1,6 @@
 // The compact decimator's queue must hold exactly IndexedHeap's array after any sequence of
-// the calls decimation makes: ties, NaN keys and repairs of many slots at once included.
+// the calls decimation makes: ties, NaN keys, keys set to the value they have, and repairs
+// of many slots at once included.
 #include <gtest/gtest.h>
 
 #include <cmath>
