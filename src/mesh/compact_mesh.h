@@ -46,6 +46,7 @@ public:
     void setOrigin(HalfEdgeId h, VertexId origin) { he(h).origin = origin; }
     void setFace(HalfEdgeId h, FaceId face) { he(h).face = face; }
     void setHalfEdge(VertexId v, HalfEdgeId h) { vertexHalfEdge_[v.index()] = h; }
+    void setHalfEdge(FaceId f, HalfEdgeId h) { faceHalfEdge_[f.index()] = h; }
 
     // Marks a record removed; links to it must be gone before compact().
     void removeVertex(VertexId v) { mark(vertexRemoved_, v.index(), removedVertices_); }
