@@ -31,6 +31,15 @@ void CompactMesh::reserve(std::size_t vertices, std::size_t halfEdges, std::size
     faceNormals_.reserve(faces);
 }
 
+void CompactMesh::growTo(std::size_t vertices, std::size_t halfEdges, std::size_t faces) {
+    positions_.resize(vertices);
+    vertexNormals_.resize(vertices);
+    vertexHalfEdge_.resize(vertices);
+    halfEdges_.resize(halfEdges, {HalfEdgeId(), HalfEdgeId(), VertexId(), FaceId()});
+    faceHalfEdge_.resize(faces);
+    faceNormals_.resize(faces);
+}
+
 VertexId CompactMesh::addVertex(const Vector3& position) {
     positions_.push_back(position);
     vertexNormals_.emplace_back();
@@ -225,6 +234,38 @@ void CompactMesh::compact() {
     halfEdgeRemoved_.clear();
     faceRemoved_.clear();
     removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
+}
+
+void CompactMesh::dropOldest(std::size_t vertices, std::size_t faces) {
+    if (removedVertices_ + removedHalfEdges_ + removedFaces_ != 0) {
+        for (std::size_t i = 0; i < vertices; ++i) {
+            removeVertex(VertexId(static_cast<std::uint32_t>(i)));
+        }
+        for (std::size_t i = 0; i < faces; ++i) {
+            removeFace(FaceId(static_cast<std::uint32_t>(i)));
+        }
+        compact();
+        return;
+    }
+    const auto dv = static_cast<std::uint32_t>(vertices);
+    const auto df = static_cast<std::uint32_t>(faces);
+    parallelFor(halfEdges_.size(), [this, dv, df](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            HalfEdgeRecord& r = halfEdges_[i];
+            if (r.origin.valid()) {
+                r.origin = VertexId(r.origin.index() - dv);
+            }
+            if (r.face.valid() && !isOutside(r.face)) {
+                r.face = FaceId(r.face.index() - df);
+            }
+        }
+    });
+    auto dropFront = [](auto& values, std::size_t n) { values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n)); };
+    dropFront(positions_, vertices);
+    dropFront(vertexNormals_, vertices);
+    dropFront(vertexHalfEdge_, vertices);
+    dropFront(faceHalfEdge_, faces);
+    dropFront(faceNormals_, faces);
 }
 
 std::size_t CompactMesh::memoryBytes() const {

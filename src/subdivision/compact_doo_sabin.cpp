@@ -178,12 +178,8 @@ FaceId CompactSubdivider::makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId 
     return g;
 }
 
-// Every old vertex goes, those that no face used included.
-void CompactSubdivider::deleteOldVertices() {
-    for (std::uint32_t i = 0; i < oldVertices_; ++i) {
-        mesh_->removeVertex(VertexId(i));
-    }
-}
+// Every old vertex goes, those that no face used included (when the step ends).
+void CompactSubdivider::deleteOldVertices() { droppedVertices_ = oldVertices_; }
 
 // Newest first over the half-edges there are when the walk starts: those the filler makes
 // come after them and are never visited, as are those it gives a twin before the walk
