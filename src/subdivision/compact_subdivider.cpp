@@ -68,16 +68,14 @@ void CompactSubdivider::run(SubdivisionScheme scheme) {
             computeFacePoints();
             computeCatmullClarkEdgePoints();
             computeCatmullClarkVertexPoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            rebuildIntoQuads();
             commitVertexPoints();
             break;
         case SubdivisionScheme::QuadSplit:
             beginRulePasses(2);
             computeFacePoints();
             computeMidpointEdgePoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            rebuildIntoQuads();
             break;
         case SubdivisionScheme::NineSplit:
         case SubdivisionScheme::PnSplit: {
@@ -405,6 +403,14 @@ void CompactSubdivider::rebuildTrianglesIntoFour(bool fromPoints) {
     } else {
         rebuildFaces([this](FaceId f) { splitTriangleFour(f); });
     }
+}
+
+void CompactSubdivider::rebuildIntoQuads() {
+    if (rebuildQuadsInParallel()) {
+        return;
+    }
+    pending_.assign(oldHalfEdges_, PendingSplit{});
+    rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
 }
 
 FaceId CompactSubdivider::makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c) {

@@ -96,6 +96,9 @@ private:
     bool rebuildFourSplitInParallel(bool fromPoints);
     void splitTriangleFour(FaceId f);
     void splitTriangleFourFromPoints(FaceId f);
+    // Catmull-Clark and Quad-Split: the same, either way.
+    void rebuildIntoQuads();
+    bool rebuildQuadsInParallel();
     void splitFaceIntoQuads(FaceId f);
     void splitTriangleNine(FaceId f, bool pn);
     Vector3 pnEdgePoint(VertexId a, VertexId b) const;
