@@ -88,7 +88,9 @@ void CompactSubdivider::run(SubdivisionScheme scheme) {
         case SubdivisionScheme::DooSabin:
             beginRulePasses(1);
             computeDooSabinCornerPoints();
-            rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
+            if (!shrinkFacesInParallel()) {
+                rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
+            }
             deleteOldVertices();
             fillVertexHoles();
             break;

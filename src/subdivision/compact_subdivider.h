@@ -102,6 +102,7 @@ private:
     void splitFaceIntoQuads(FaceId f);
     void splitTriangleNine(FaceId f, bool pn);
     Vector3 pnEdgePoint(VertexId a, VertexId b) const;
+    bool shrinkFacesInParallel();
     void shrinkFace(FaceId oldFace);
     void deleteOldVertices();
     void fillVertexHoles();
