@@ -325,6 +325,88 @@ void CompactSubdivider::fillVertexHoles() {
     }
 }
 
+// The vertex faces on all cores, after a shrink on all cores (the mesh is closed and every
+// corner has one hole beside it). The face-by-face fill walks the half-edges newest first and
+// closes the hole of each twinless one it meets: it starts a hole at its newest twinless
+// half-edge H, goes on to the next twinless one turning about each corner, and gives each its
+// new twin, H's twin R first. So every hole's start, size and place in the order are known
+// before any is filled, and each is filled by one thread.
+void CompactSubdivider::fillVertexHolesInParallel() {
+    CompactMesh& m = *mesh_;
+    const auto count = static_cast<std::uint32_t>(m.halfEdgeCount());
+    progress_->beginPhase(kShrinkEnd, kRebuildEnd, 4);
+    // The twinless half-edge that follows each one around its hole.
+    std::vector<HalfEdgeId> following(count);
+    parallelFor(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const HalfEdgeId h(static_cast<std::uint32_t>(i));
+            if (m.twin(h).valid()) {
+                continue;
+            }
+            HalfEdgeId x = m.next(h);
+            while (m.twin(x).valid()) {
+                x = m.next(m.twin(x));
+            }
+            following[i] = x;
+        }
+    });
+    progress_->advance(1);
+    // Holes in the order the walk meets them: each is started by its newest half-edge.
+    std::vector<std::uint8_t> met(count, 0);
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> halfEdgeBase;
+    std::uint32_t halfEdges = count;
+    for (std::uint32_t i = count; i-- > 0;) {
+        if (!following[i].valid() || met[i] != 0) {
+            continue;
+        }
+        std::uint32_t size = 0;
+        std::uint32_t x = i;
+        do {
+            met[x] = 1;
+            ++size;
+            x = following[x].index();
+        } while (x != i);
+        starts.push_back(i);
+        halfEdgeBase.push_back(halfEdges);
+        halfEdges += size;
+    }
+    std::vector<std::uint8_t>().swap(met);
+    progress_->advance(2);
+    const auto faceBase = static_cast<std::uint32_t>(m.faceCount());
+    m.growTo(static_cast<std::size_t>(m.vertexCount()), halfEdges, faceBase + starts.size());
+    progress_->advance(3);
+    // R (twin of H) first, then a new twin T for each following twinless X, each T running
+    // into the one made before it; R runs into the last. Each takes its origin from the next
+    // X round the hole.
+    parallelFor(starts.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const HalfEdgeId h(starts[k]);
+            const FaceId g(faceBase + static_cast<std::uint32_t>(k));
+            const HalfEdgeId r(halfEdgeBase[k]);
+            m.setHalfEdge(g, r);
+            m.linkTwins(r, h);
+            m.setFace(r, g);
+            HalfEdgeId s = r;
+            HalfEdgeId made = r;
+            for (HalfEdgeId x = following[h.index()];; x = following[x.index()]) {
+                m.setOrigin(s, m.origin(x));
+                if (x == h) {
+                    break;
+                }
+                const HalfEdgeId t(made.index() + 1);
+                made = t;
+                m.linkTwins(t, x);
+                m.setFace(t, g);
+                m.setNext(t, s);
+                s = t;
+            }
+            m.setNext(r, s);
+        }
+    });
+    progress_->endPhase();
+}
+
 // The hole is walked backwards: each new half-edge goes in front of the one made before it,
 // so the new face runs against its neighbours' half-edges, as a face of the mesh must.
 //

@@ -88,11 +88,13 @@ void CompactSubdivider::run(SubdivisionScheme scheme) {
         case SubdivisionScheme::DooSabin:
             beginRulePasses(1);
             computeDooSabinCornerPoints();
-            if (!shrinkFacesInParallel()) {
-                rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
-            }
             deleteOldVertices();
-            fillVertexHoles();
+            if (shrinkFacesInParallel()) {
+                fillVertexHolesInParallel();
+            } else {
+                rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
+                fillVertexHoles();
+            }
             break;
     }
 }

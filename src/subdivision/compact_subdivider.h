@@ -106,6 +106,7 @@ private:
     void shrinkFace(FaceId oldFace);
     void deleteOldVertices();
     void fillVertexHoles();
+    void fillVertexHolesInParallel();
     FaceId fillHole(HalfEdgeId h);
 
     // Building blocks, creating records in the pointer subdivider's order.
