@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/number_tokens.h"
+#include "mesh/compact_memory.h"
 #include "mesh/compact_mesh_builder.h"
 #include "mesh/memory_budget.h"
 #include "mesh/parallel_for.h"
@@ -181,8 +182,11 @@ public:
         if (line < records) {
             return false;
         }
+        reserveLarge(coords, static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
         coords.resize(static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
+        reserveLarge(counts, static_cast<std::size_t>(faceCount_));
         counts.resize(static_cast<std::size_t>(faceCount_));
+        reserveLarge(faceStart, static_cast<std::size_t>(faceCount_) + 1);
         faceStart.assign(static_cast<std::size_t>(faceCount_) + 1, 0);
         coords_ = coords.data();
         counts_ = counts.data();
@@ -208,6 +212,7 @@ public:
             c.firstCorner = corners;
             corners += c.indices.size();
         }
+        reserveLarge(indices, corners);
         indices.resize(corners);
         parallelFor(
             chunkCount,
@@ -481,10 +486,14 @@ public:
     }
 
     bool build(CompactMesh& mesh, MeshFlags& flags, Progress& progress) {
-        std::vector<const int*> faces(static_cast<std::size_t>(faceCount_));
-        for (int j = 0; j < faceCount_; ++j) {
-            faces[j] = indices_.data() + faceStart_[j];
-        }
+        std::vector<const int*> faces;
+        reserveLarge(faces, static_cast<std::size_t>(faceCount_));
+        faces.resize(static_cast<std::size_t>(faceCount_));
+        parallelFor(faces.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                faces[j] = indices_.data() + faceStart_[j];
+            }
+        });
         return buildCompactMesh(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(), coordsFormat_,
                                 mesh, flags, progress);
     }
