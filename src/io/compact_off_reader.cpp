@@ -19,9 +19,6 @@ namespace tessary {
 
 namespace {
 
-// The parse's share of the progress bar; the build has the rest.
-constexpr double kParseShare = 0.5;
-
 std::atomic<std::size_t> chunkBytesForTests{0};
 std::atomic<std::uint64_t> parallelBodies{0};
 
@@ -727,8 +724,11 @@ bool parseAndBuild(BodyParser& parser, CompactMesh& mesh, MeshFlags& flags, OffR
         }
         // Built aside, so that a refusal, a cancel or a failed allocation leaves `mesh` alone.
         CompactMesh built;
-        if (!parser.build(built, flags, progress)) {
-            return fail("the faces do not form a mesh");
+        {
+            const Progress::Scope scope(progress, kParseShare, 1.0);
+            if (!parser.build(built, flags, progress)) {
+                return fail("the faces do not form a mesh");
+            }
         }
         progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
         mesh = std::move(built);
@@ -787,7 +787,7 @@ bool readCompactOffMesh(const std::string& path, OffFormat format, CompactMesh& 
                         OffReadError* error, Progress& progress) {
     return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
         return readCompactOffText(data, size, format, mesh, flags, error, progress);
-    });
+    }, progress);
 }
 
 }  // namespace tessary

@@ -107,15 +107,13 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
                       const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                       Progress& progress, TwinSearch search) {
     // Four phases of about equal cost: the plan, the twins, the records, the boundary.
-    const double from = progress.fraction();
-    const double share = (1.0 - from) / 4.0;
-    progress.beginPhase(from, from + share, 1);
+    progress.beginPhase(0.0, 0.25, 1);
     BuildPlan plan;
     if (!planBuildInParallel(vertexCount, faceCount, counts, indices, plan)) {
         return false;
     }
     progress.endPhase();
-    progress.beginPhase(from + share, from + 2 * share, 1);
+    progress.beginPhase(0.25, 0.5, 1);
     flags = plan.flags;
     CornerTable& table = plan.table;
     const auto corners = static_cast<std::size_t>(table.faceStart.back());
@@ -128,7 +126,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
         twins = pairCornerTwins(table, indices, counts, faceCount, vertices, search);
     }
     progress.endPhase();
-    progress.beginPhase(from + 2 * share, from + 3 * share, 4);
+    progress.beginPhase(0.5, 0.75, 4);
 
     // Boundary half-edges come after the corners, in corner order: each block of corners
     // numbers its own from where the blocks before it end.
@@ -221,7 +219,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
     progress.advance(3);
 
     progress.endPhase();
-    progress.beginPhase(from + 3 * share, 1.0, 1);
+    progress.beginPhase(0.75, 1.0, 1);
     if (faceCount == 0 || !twins.open) {
         flags |= MeshFlags::Closed;
     } else if (table.faceOf.size() != corners) {
