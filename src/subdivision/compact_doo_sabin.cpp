@@ -229,7 +229,7 @@ bool CompactSubdivider::shrinkFacesInParallel() {
     });
     progress_->checkCancel();
 
-    m.growTo(vertices, halfEdges, newFaces);
+    m.resizeRecords(vertices, halfEdges, newFaces);
     auto shrink = [&](std::size_t i) {
         const auto f = static_cast<std::uint32_t>(i);
         const HalfEdgeId first = m.halfEdge(FaceId(f));
@@ -374,7 +374,7 @@ void CompactSubdivider::fillVertexHolesInParallel() {
     std::vector<std::uint8_t>().swap(met);
     progress_->advance(2);
     const auto faceBase = static_cast<std::uint32_t>(m.faceCount());
-    m.growTo(static_cast<std::size_t>(m.vertexCount()), halfEdges, faceBase + starts.size());
+    m.resizeRecords(static_cast<std::size_t>(m.vertexCount()), halfEdges, faceBase + starts.size());
     progress_->advance(3);
     // R (twin of H) first, then a new twin T for each following twinless X, each T running
     // into the one made before it; R runs into the last. Each takes its origin from the next

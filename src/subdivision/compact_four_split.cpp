@@ -120,7 +120,7 @@ bool CompactSubdivider::rebuildFourSplitInParallel(bool fromPoints) {
     });
     progress_->checkCancel();
 
-    m.growTo(vertices, halfEdges, oldFaces_ + 4 * std::size_t{faces});
+    m.resizeRecords(vertices, halfEdges, oldFaces_ + 4 * std::size_t{faces});
     auto rebuildFace = [&](std::size_t i) {
         const auto f = static_cast<std::uint32_t>(i);
         const HalfEdgeId h0 = m.halfEdge(FaceId(f));

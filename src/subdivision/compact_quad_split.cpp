@@ -127,7 +127,7 @@ bool CompactSubdivider::rebuildQuadsInParallel() {
     });
     progress_->checkCancel();
 
-    m.growTo(vertices, halfEdges, newFaces);
+    m.resizeRecords(vertices, halfEdges, newFaces);
     auto rebuildFace = [&](std::size_t i, std::vector<HalfEdgeId>& corners, std::vector<HalfEdgeId>& twins,
                            std::vector<VertexId>& edgeVertices) {
         const auto f = static_cast<std::uint32_t>(i);
