@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QTimer>
 
 #include "document/history_settings.h"
@@ -14,6 +15,7 @@
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
 #include "scene/color_settings.h"
+#include "ui/command_runner_qt.h"
 #include "ui/ui_services.h"
 
 namespace tessary {
@@ -41,7 +43,17 @@ CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
-    m_doc.setViewStateHooks({[this] { return packViews(); }, [this](const std::vector<double>& v) { unpackViews(v); }});
+    // A command running on a worker packs the views as they were when it began, and hands
+    // back the ones to bring again; the view applies them on its own thread once it ends.
+    m_doc.setViewStateHooks({[this] { return onGuiThread() ? packViews() : m_frozenViews; },
+                             [this](const std::vector<double>& v) {
+                                 if (onGuiThread()) {
+                                     unpackViews(v);
+                                 } else {
+                                     m_pendingViews = v;
+                                     m_bViewsPending = true;
+                                 }
+                             }});
     applyHistorySetting(m_doc, profile);
 }
 
@@ -124,7 +136,11 @@ void CTessaryView::paintGL() {
     }
     // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
     glViewport(0, 0, m_clientWidth, m_clientHeight);
-    drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+    if (m_bFrozen) {
+        drawFrameOfList(m_bFrozenHasMesh ? m_frozenList : 0);
+    } else {
+        drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+    }
     m_paintedCamera = m_camera;
 }
 
@@ -327,6 +343,74 @@ void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
     }
     m_lastMouse = p;
     QOpenGLWidget::mouseMoveEvent(event);
+}
+
+}  // namespace tessary
+
+namespace tessary {
+
+// --- long commands ---
+
+bool CTessaryView::onGuiThread() const { return QThread::currentThread() == thread(); }
+
+void CTessaryView::freeze() {
+    const Model& model = m_doc.m_model;
+    // The list stays valid in the context until the GL thread deletes it, which it does not
+    // do while frozen; a stale list may already show a mesh that is gone, so none is drawn.
+    m_frozenList = model.listCurrent ? model.displayList : 0;
+    m_bFrozenHasMesh = m_doc.m_bHasMesh;
+    m_frozenViews = packViews();
+    m_bViewsPending = false;
+    m_bFrozen = true;
+}
+
+void CTessaryView::thaw() {
+    m_bFrozen = false;
+    m_frozenList = 0;
+    if (m_bViewsPending) {
+        m_bViewsPending = false;
+        unpackViews(m_pendingViews);
+        m_pendingViews.clear();
+    }
+    InvalidateRect();
+}
+
+bool CTessaryView::runLong(const QString& title, const QString& label, const std::function<bool(Progress&)>& work) {
+    m_bLastCancelled = false;
+    if (m_runner == nullptr) {
+        return work(noProgress());
+    }
+    if (m_runner->isRunning()) {
+        return false;
+    }
+    freeze();
+    bool result = false;
+    try {
+        result = m_runner->run(title, label, work);
+    } catch (...) {
+        thaw();
+        throw;
+    }
+    m_bLastCancelled = m_runner->lastRunCancelled();
+    thaw();
+    return result;
+}
+
+bool CTessaryView::runDocumentCommand(const QString& name, const std::function<bool()>& operation) {
+    const bool result = runLong(name, name + QStringLiteral("\u2026"), [this, &operation](Progress& progress) {
+        m_doc.setProgress(&progress);
+        struct Detach {
+            CTessaryDoc& doc;
+            ~Detach() { doc.setProgress(nullptr); }
+        } detach{m_doc};
+        return operation();
+    });
+    // The document tells a cancel from a failure; it is asked only after a cancel was asked
+    // for, so an answer left from an earlier command cannot count.
+    if (!result && m_runner != nullptr && m_runner->lastRunCancelAsked() && m_doc.lastCommandCancelled()) {
+        m_bLastCancelled = true;
+    }
+    return result;
 }
 
 }  // namespace tessary

@@ -4,7 +4,8 @@
 // runs the code that opens the window. The window is noticed as it is shown, and the action
 // runs from the window's own event loop, as the first thing that loop does: no polling, no
 // waiting for a time. A modal window that no test arranged for fails the running test and is
-// closed at once, so an unexpected box fails quickly instead of hanging the program.
+// closed at once, so an unexpected box fails quickly instead of hanging the program; only a
+// long command's progress dialog may come unasked.
 
 #include <QApplication>
 #include <QDialog>
@@ -82,6 +83,11 @@ private:
                 watches_.erase(it);
             }
             runInItsLoop(window, std::move(action));
+            return;
+        }
+        // A long command's progress shows whenever the command takes a moment, which depends
+        // on the machine: it is expected only where a test asks for it.
+        if (window->objectName() == QLatin1String("commandProgress")) {
             return;
         }
         runInItsLoop(window, [](QWidget* unexpected) {
