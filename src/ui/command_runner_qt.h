@@ -95,6 +95,8 @@ public:
     bool lastRunCancelAsked() const { return m_bCancelAsked; }
     // Whether OperationCancelled ended the last command's work.
     bool lastRunCancelled() const { return m_bCancelled; }
+    // Whether the running command's work has ended (run() returns once the GUI thread sees it).
+    bool workEnded() const { return m_bWorkEnded.load(); }
     // The running command's title; empty when none runs.
     const QString& runningTitle() const { return m_title; }
     // The dialog of the running command (made at its start, shown after the delay).
@@ -113,6 +115,7 @@ private:
     CProgressDlg* m_dialog = nullptr;  // lives in run()
     QString m_title;
     bool m_bRunning = false;
+    std::atomic<bool> m_bWorkEnded{false};
     bool m_bCancelAsked = false;
     bool m_bCancelled = false;
 };
