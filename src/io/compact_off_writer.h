@@ -1,16 +1,18 @@
 #pragma once
 // OFF and NOFF files of the compact mesh, byte for byte what writeOffMesh (mesh_writers.h)
 // writes for the same records: vertices numbered and written newest first, then the faces
-// newest first, each from its first half-edge. The mesh must be compacted. The lines are formatted on all cores in
-// blocks, and the blocks written in order.
+// newest first, each from its first half-edge. The mesh must be compacted. The lines are
+// formatted on all cores in blocks, and the blocks written in order. A cancel (progress)
+// throws OperationCancelled and leaves the old file, and no temporary one.
 
 #include <string>
 
 #include "mesh/compact_mesh.h"
+#include "mesh/progress.h"
 
 namespace tessary {
 
 bool writeCompactOff(const std::string& path, const CompactMesh& mesh, bool withNormals,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, Progress& progress = noProgress());
 
 }  // namespace tessary

@@ -170,6 +170,9 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // The packed undo state reads and refills the arrays directly (compact_mesh_snapshot.h).
+    friend struct CompactMeshArrays;
+
     struct HalfEdgeRecord {
         HalfEdgeId twin;
         HalfEdgeId next;

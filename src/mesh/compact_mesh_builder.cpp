@@ -78,15 +78,30 @@ bool verticesAreManifold(const CompactMesh& mesh, const std::vector<std::uint32_
 bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const int* counts,
                       const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                       TwinSearch search) {
+    return buildCompactMesh(vertexCount, coords, faceCount, counts, indices, format, mesh, flags, noProgress(),
+                            search);
+}
+
+bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const int* counts,
+                      const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
+                      Progress& progress, TwinSearch search) {
+    // Four phases of about equal cost: the plan, the twins, the records, the boundary.
+    const double from = progress.fraction();
+    const double share = (1.0 - from) / 4.0;
+    progress.beginPhase(from, from + share, 1);
     BuildPlan plan;
     if (!planBuild(vertexCount, faceCount, counts, indices, plan)) {
         return false;
     }
+    progress.endPhase();
+    progress.beginPhase(from + share, from + 2 * share, 1);
     flags = plan.flags;
     const CornerTable& table = plan.table;
     const std::size_t corners = table.faceOf.size();
     const CornerTwins twins =
         pairCornerTwins(table, indices, counts, faceCount, static_cast<std::size_t>(vertexCount), search);
+    progress.endPhase();
+    progress.beginPhase(from + 2 * share, from + 3 * share, static_cast<std::uint64_t>(faceCount));
     std::size_t boundary = 0;
     for (std::int64_t t : twins.twin) {
         boundary += t == kBoundaryTwin ? 1 : 0;
@@ -116,6 +131,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
             mesh.setNext(HalfEdgeId(static_cast<std::uint32_t>(table.faceStart[j] + k)),
                          HalfEdgeId(static_cast<std::uint32_t>(table.faceStart[j] + (k + 1) % n)));
         }
+        progress.advance(static_cast<std::uint64_t>(j));
     }
     for (std::size_t e = 0; e < corners; ++e) {
         const std::int64_t t = twins.twin[e];
@@ -130,6 +146,8 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
         }
     }
 
+    progress.endPhase();
+    progress.beginPhase(from + 3 * share, 1.0, 1);
     if (faceCount == 0 || !twins.open) {
         flags |= MeshFlags::Closed;
     } else if (!linkBoundaries(mesh, table, outgoing)) {
@@ -139,6 +157,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
         (plan.irregular || twins.duplicateEdge || !verticesAreManifold(mesh, outgoing))) {
         flags |= MeshFlags::BadBoundary;
     }
+    progress.endPhase();
     return true;
 }
 

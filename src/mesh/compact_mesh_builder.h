@@ -7,6 +7,7 @@
 #include "mesh/compact_mesh.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
+#include "mesh/progress.h"
 #include "mesh/twin_pairing.h"
 
 namespace tessary {
@@ -14,5 +15,11 @@ namespace tessary {
 bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const int* counts,
                       const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                       TwinSearch search = TwinSearch::Automatic);
+
+// The same, counting its phases on `progress` over the rest of the bar from where it stands;
+// a cancel throws OperationCancelled (with `mesh` half built: build into a mesh of its own).
+bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const int* counts,
+                      const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
+                      Progress& progress, TwinSearch search = TwinSearch::Automatic);
 
 }  // namespace tessary

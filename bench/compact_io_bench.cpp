@@ -1,0 +1,140 @@
+// Opening and saving through the two mesh kernels on generated closed triangle meshes:
+// the open (the whole file read, parsed and built), each writer, and what counting
+// progress costs. Times are medians of five runs in one child process per size.
+// Usage: compact_io_bench [faces ...]   (100000 1000000 4000000 by default)
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "io/compact_mesh_reader.h"
+#include "io/compact_mesh_writers.h"
+#include "io/compact_off_writer.h"
+#include "io/mesh_reader.h"
+#include "io/mesh_writers.h"
+#include "mesh/compact_mesh_builder.h"
+
+using namespace tessary;
+using namespace tessary::bench;
+
+namespace {
+
+double median(const std::function<void()>& run, int times = 5) {
+    std::vector<double> t;
+    for (int i = 0; i < times; ++i) {
+        Stopwatch s;
+        run();
+        t.push_back(s.seconds());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// Hears every report, as a progress bar would.
+class CountingProgress final : public Progress {
+public:
+    int reports = 0;
+
+protected:
+    void onProgress(double) override { ++reports; }
+};
+
+void sizeRows(long long requested) {
+    const std::string path = "/tmp/compact_io_bench_" + std::to_string(getpid()) + ".off";
+    const IndexedMesh input = makeTorus(requested, true);
+    writeOff(input, path);
+    const std::string out = path + ".out";
+
+    MeshFileKind kind;
+    MeshFlags flags{};
+    const double pointerOpen = median([&] {
+        Mesh mesh;
+        readMeshFile(path, mesh, flags, kind);
+    }, 3);
+    const double compactOpen = median([&] {
+        CompactMesh mesh;
+        readCompactMeshFile(path, mesh, flags, kind);
+    });
+    CountingProgress progress;
+    const double compactOpenReported = median([&] {
+        progress.reset();
+        CompactMesh mesh;
+        readCompactMeshFile(path, mesh, flags, kind, nullptr, progress);
+    });
+    std::printf("| %9d | open | %8.3f | %8.3f | %6.2fx | with a listener: %.3f s, %d reports |\n", input.faceCount(),
+                pointerOpen, compactOpen, pointerOpen / compactOpen, compactOpenReported, progress.reports);
+
+    Mesh pointer;
+    readMeshFile(path, pointer, flags, kind);
+    pointer.updateGeometry();
+    CompactMesh compact;
+    readCompactMeshFile(path, compact, flags, kind);
+    compact.updateGeometry(true);
+    struct Writer {
+        const char* name;
+        std::function<bool()> pointer;
+        std::function<bool()> compact;
+    };
+    const Writer writers[] = {
+        {"OFF", [&] { return writeOffMesh(out, pointer, false); }, [&] { return writeCompactOff(out, compact, false); }},
+        {"NOFF", [&] { return writeOffMesh(out, pointer, true); }, [&] { return writeCompactOff(out, compact, true); }},
+        {"STL", [&] { return writeStlBinary(out, pointer); }, [&] { return writeCompactStlBinary(out, compact); }},
+        {"STL ASCII", [&] { return writeStlAscii(out, pointer, "s"); },
+         [&] { return writeCompactStlAscii(out, compact, "s"); }},
+        {"PLY", [&] { return writePly(out, pointer); }, [&] { return writeCompactPly(out, compact); }},
+        {"OBJ", [&] { return writeObj(out, pointer); }, [&] { return writeCompactObj(out, compact); }},
+        {"points", [&] { return writePointCloud(out, pointer); }, [&] { return writeCompactPointCloud(out, compact); }},
+    };
+    for (const Writer& w : writers) {
+        const double a = median([&] { w.pointer(); }, 3);
+        const double b = median([&] { w.compact(); });
+        std::printf("| %9d | save %s | %8.3f | %8.3f | %6.2fx | |\n", input.faceCount(), w.name, a, b, a / b);
+    }
+    std::remove(out.c_str());
+    std::remove(path.c_str());
+
+    // Counting alone: one advance() per face, as the builder's record pass does.
+    CountingProgress counting;
+    const double countSeconds = median([&] {
+        counting.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(input.faceCount()));
+        for (std::uint64_t j = 0; j < static_cast<std::uint64_t>(input.faceCount()); ++j) {
+            counting.advance(j);
+        }
+    });
+    std::printf("| %9d | counting one advance() per face | | %8.5f | %5.2f%% of the open | |\n", input.faceCount(),
+                countSeconds, 100.0 * countSeconds / compactOpen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // compact_io_bench --open FILE: opens FILE ten times into the compact mesh, for a profiler.
+    if (argc == 3 && std::string(argv[1]) == "--open") {
+        for (int i = 0; i < 10; ++i) {
+            CompactMesh mesh;
+            MeshFlags flags{};
+            MeshFileKind kind;
+            Stopwatch s;
+            const bool ok = readCompactMeshFile(argv[2], mesh, flags, kind);
+            std::printf("%s %.3f s, %d faces\n", ok ? "opened" : "refused", s.seconds(), mesh.faceCount());
+        }
+        return 0;
+    }
+    std::vector<long long> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::atoll(argv[i]));
+    }
+    if (sizes.empty()) {
+        sizes = {100000, 1000000, 4000000};
+    }
+    std::printf("| faces | step | pointer s | compact s | speed-up | |\n|---|---|---|---|---|---|\n");
+    for (long long n : sizes) {
+        runIsolated([n] { sizeRows(n); });
+    }
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include "mesh/compact_mesh_snapshot.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace tessary {
+
+namespace {
+
+bool sameBits(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3)) == 0);
+}
+
+bool allZeroBits(const std::vector<Vector3>& values) {
+    const Vector3 zero;
+    return std::all_of(values.begin(), values.end(),
+                       [&](const Vector3& v) { return std::memcmp(&v, &zero, sizeof(Vector3)) == 0; });
+}
+
+std::uint64_t vectorBytes(const auto& v) { return v.capacity() * sizeof(v[0]); }
+
+}  // namespace
+
+// Reads and refills the mesh's arrays; a friend of CompactMesh.
+struct CompactMeshArrays {
+    using Record = CompactMesh::HalfEdgeRecord;
+
+    static bool hasRemoved(const CompactMesh& m) {
+        return m.removedVertices_ + m.removedHalfEdges_ + m.removedFaces_ != 0;
+    }
+
+    static std::vector<Vector3> faceNormalsComputed(const CompactMesh& m) {
+        std::vector<Vector3> normals(m.faceHalfEdge_.size());
+        for (std::size_t i = 0; i < normals.size(); ++i) {
+            normals[i] = m.computeFaceNormal(FaceId(static_cast<std::uint32_t>(i)));
+        }
+        return normals;
+    }
+
+    // computeVertexNormals(false): every face's normal added to its corners, faces newest first.
+    static std::vector<Vector3> vertexNormalsComputed(const CompactMesh& m) {
+        std::vector<Vector3> normals(m.positions_.size());
+        for (FaceId f : m.faces()) {
+            for (HalfEdgeId h : m.faceLoop(f)) {
+                normals[m.origin(h).index()] += m.normal(f);
+            }
+        }
+        for (Vector3& n : normals) {
+            n.normalize();
+        }
+        return normals;
+    }
+
+    // Whether every face's loop names that face and every other half-edge the outside.
+    static bool facesFollowFromLoops(const CompactMesh& m) {
+        std::vector<std::uint8_t> inLoop(m.halfEdges_.size(), 0);
+        std::size_t visited = 0;
+        for (std::size_t i = 0; i < m.faceHalfEdge_.size(); ++i) {
+            const FaceId f(static_cast<std::uint32_t>(i));
+            for (HalfEdgeId h : m.faceLoop(f)) {
+                if (!h.valid() || h.index() >= inLoop.size() || inLoop[h.index()] != 0 || m.face(h) != f ||
+                    ++visited > inLoop.size()) {
+                    return false;
+                }
+                inLoop[h.index()] = 1;
+            }
+        }
+        for (std::size_t i = 0; i < inLoop.size(); ++i) {
+            if (inLoop[i] == 0 && m.halfEdges_[i].face != CompactMesh::kOutside) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static PackedCompactMesh pack(const CompactMesh& m) {
+        PackedCompactMesh p;
+        p.positions = m.positions_;
+        p.vertexHalfEdges.resize(m.vertexHalfEdge_.size());
+        std::transform(m.vertexHalfEdge_.begin(), m.vertexHalfEdge_.end(), p.vertexHalfEdges.begin(),
+                       [](HalfEdgeId h) { return h.index(); });
+        p.faceHalfEdges.resize(m.faceHalfEdge_.size());
+        std::transform(m.faceHalfEdge_.begin(), m.faceHalfEdge_.end(), p.faceHalfEdges.begin(),
+                       [](HalfEdgeId h) { return h.index(); });
+        p.halfEdgeFaces = !facesFollowFromLoops(m);
+        const std::size_t stride = p.halfEdgeFaces ? 4 : 3;
+        p.halfEdgeLinks.resize(m.halfEdges_.size() * stride);
+        std::uint32_t* links = p.halfEdgeLinks.data();
+        for (const Record& r : m.halfEdges_) {
+            links[0] = r.twin.index();
+            links[1] = r.next.index();
+            links[2] = r.origin.index();
+            if (p.halfEdgeFaces) {
+                links[3] = r.face.index();
+            }
+            links += stride;
+        }
+        if (allZeroBits(m.faceNormals_)) {
+            p.faceNormalState = PackedCompactMesh::Normals::Zero;
+        } else if (sameBits(faceNormalsComputed(m), m.faceNormals_)) {
+            p.faceNormalState = PackedCompactMesh::Normals::Computed;
+        } else {
+            p.faceNormals = m.faceNormals_;
+        }
+        if (allZeroBits(m.vertexNormals_)) {
+            p.vertexNormalState = PackedCompactMesh::Normals::Zero;
+        } else if (sameBits(vertexNormalsComputed(m), m.vertexNormals_)) {
+            p.vertexNormalState = PackedCompactMesh::Normals::Computed;
+        } else {
+            p.vertexNormals = m.vertexNormals_;
+        }
+        p.boundsMin = m.boundsMin;
+        p.boundsMax = m.boundsMax;
+        p.positionSum = m.positionSum;
+        return p;
+    }
+
+    static void unpack(const PackedCompactMesh& p, CompactMesh& m) {
+        m.clear();
+        m.positions_ = p.positions;
+        m.vertexHalfEdge_.resize(p.vertexHalfEdges.size());
+        std::transform(p.vertexHalfEdges.begin(), p.vertexHalfEdges.end(), m.vertexHalfEdge_.begin(),
+                       [](std::uint32_t i) { return HalfEdgeId(i); });
+        m.faceHalfEdge_.resize(p.faceHalfEdges.size());
+        std::transform(p.faceHalfEdges.begin(), p.faceHalfEdges.end(), m.faceHalfEdge_.begin(),
+                       [](std::uint32_t i) { return HalfEdgeId(i); });
+        const std::size_t stride = p.halfEdgeFaces ? 4 : 3;
+        m.halfEdges_.resize(p.halfEdgeLinks.size() / stride);
+        const std::uint32_t* links = p.halfEdgeLinks.data();
+        for (Record& r : m.halfEdges_) {
+            r.twin = HalfEdgeId(links[0]);
+            r.next = HalfEdgeId(links[1]);
+            r.origin = VertexId(links[2]);
+            r.face = p.halfEdgeFaces ? FaceId(links[3]) : CompactMesh::kOutside;
+            links += stride;
+        }
+        if (!p.halfEdgeFaces) {
+            for (std::size_t i = 0; i < m.faceHalfEdge_.size(); ++i) {
+                const FaceId f(static_cast<std::uint32_t>(i));
+                for (HalfEdgeId h : m.faceLoop(f)) {
+                    m.halfEdges_[h.index()].face = f;
+                }
+            }
+        }
+        m.faceNormals_.assign(m.faceHalfEdge_.size(), Vector3());
+        if (p.faceNormalState == PackedCompactMesh::Normals::Stored) {
+            m.faceNormals_ = p.faceNormals;
+        } else if (p.faceNormalState == PackedCompactMesh::Normals::Computed) {
+            m.faceNormals_ = faceNormalsComputed(m);
+        }
+        if (p.vertexNormalState == PackedCompactMesh::Normals::Stored) {
+            m.vertexNormals_ = p.vertexNormals;
+        } else if (p.vertexNormalState == PackedCompactMesh::Normals::Computed) {
+            m.vertexNormals_ = vertexNormalsComputed(m);
+        } else {
+            m.vertexNormals_.assign(m.positions_.size(), Vector3());
+        }
+        m.boundsMin = p.boundsMin;
+        m.boundsMax = p.boundsMax;
+        m.positionSum = p.positionSum;
+    }
+};
+
+std::uint64_t PackedCompactMesh::byteSize() const {
+    return sizeof(PackedCompactMesh) + vectorBytes(positions) + vectorBytes(vertexHalfEdges) +
+           vectorBytes(halfEdgeLinks) + vectorBytes(faceHalfEdges) + vectorBytes(vertexNormals) +
+           vectorBytes(faceNormals);
+}
+
+std::uint64_t packedCompactMeshBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces) {
+    return sizeof(PackedCompactMesh) + vertices * (2 * sizeof(Vector3) + sizeof(std::uint32_t)) +
+           halfEdges * 4 * sizeof(std::uint32_t) + faces * (sizeof(Vector3) + sizeof(std::uint32_t));
+}
+
+PackedCompactMesh packCompactMesh(const CompactMesh& mesh) {
+    if (!CompactMeshArrays::hasRemoved(mesh)) {
+        return CompactMeshArrays::pack(mesh);
+    }
+    CompactMesh compacted(mesh);
+    compacted.compact();
+    return CompactMeshArrays::pack(compacted);
+}
+
+void unpackCompactMesh(const PackedCompactMesh& packed, CompactMesh& mesh) {
+    try {
+        CompactMeshArrays::unpack(packed, mesh);
+    } catch (...) {
+        mesh = CompactMesh();
+        throw;
+    }
+}
+
+}  // namespace tessary

@@ -1,0 +1,155 @@
+// The compact mesh's packed undo state and its exact copy: unpacking and copying give the
+// same records, links, positions, normals (bit for bit), bounds and position sum, and the
+// packed state leaves out only what it has checked it can compute again.
+#include "mesh/compact_mesh_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mesh/compact_mesh_copy.h"
+#include "support/kernel_comparison.h"
+#include "support/test_support.h"
+
+namespace tessary {
+namespace {
+
+std::vector<unsigned char> bitsOf(const Vector3& v) {
+    std::vector<unsigned char> out(sizeof v);
+    std::memcpy(out.data(), &v, sizeof v);
+    return out;
+}
+
+// Everything that shows in a result or a saved file, bit for bit.
+std::vector<std::vector<unsigned char>> stateOf(const CompactMesh& mesh) {
+    std::vector<std::vector<unsigned char>> out;
+    for (VertexId v : mesh.vertices()) {
+        out.push_back(bitsOf(mesh.position(v)));
+        out.push_back(bitsOf(mesh.normal(v)));
+    }
+    for (FaceId f : mesh.faces()) {
+        out.push_back(bitsOf(mesh.normal(f)));
+    }
+    out.push_back(bitsOf(mesh.boundsMin));
+    out.push_back(bitsOf(mesh.boundsMax));
+    out.push_back(bitsOf(mesh.positionSum));
+    return out;
+}
+
+void expectSameMesh(const CompactMesh& actual, const CompactMesh& expected, const std::string& what) {
+    EXPECT_EQ(actual.vertexCount(), expected.vertexCount()) << what;
+    EXPECT_EQ(actual.faceCount(), expected.faceCount()) << what;
+    EXPECT_EQ(test::linkSignature(actual), test::linkSignature(expected)) << what;
+    EXPECT_TRUE(stateOf(actual) == stateOf(expected)) << what << ": positions, normals or bounds differ";
+}
+
+struct Sample {
+    const char* name;
+    MeshFlags (*build)(Mesh&);
+};
+
+MeshFlags grid(Mesh& mesh) { return test::buildFlatGrid(mesh, 12); }
+MeshFlags bowTie(Mesh& mesh) {
+    return test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}});
+}
+
+const Sample kSamples[] = {
+    {"tetrahedron", test::buildTetrahedron},
+    {"cube of quads", test::buildUnitCube},
+    {"grid with a boundary", grid},
+    {"bow tie (bad boundary)", bowTie},
+};
+
+CompactMesh compactOf(const Sample& sample, MeshFlags& flags) {
+    Mesh mesh;
+    sample.build(mesh);
+    CompactMesh compact;
+    flags = test::buildCompact(test::builderInputOf(mesh), compact);
+    return compact;
+}
+
+// Fresh from the builder (normals zero), with its geometry, and with normals that no
+// longer follow from the positions: each comes back exactly, through the packed state and
+// through the copy.
+TEST(CompactMeshSnapshot, UnpackAndCopyGiveTheSameMeshInEveryState) {
+    for (const Sample& sample : kSamples) {
+        MeshFlags flags{};
+        CompactMesh mesh = compactOf(sample, flags);
+        const bool manifold = !hasFlag(flags, MeshFlags::BadBoundary);
+        struct State {
+            const char* name;
+            std::function<void(CompactMesh&)> make;
+            PackedCompactMesh::Normals faceNormals;
+            PackedCompactMesh::Normals vertexNormals;
+        };
+        const State states[] = {
+            {"fresh", [](CompactMesh&) {}, PackedCompactMesh::Normals::Zero, PackedCompactMesh::Normals::Zero},
+            {"with geometry", [&](CompactMesh& m) { m.updateGeometry(manifold); },
+             PackedCompactMesh::Normals::Computed, PackedCompactMesh::Normals::Computed},
+            {"moved after its normals",
+             [&](CompactMesh& m) {
+                 m.updateGeometry(manifold);
+                 m.position(VertexId(0)) = Vector3(0.25, -3.5, 7.0);
+             },
+             PackedCompactMesh::Normals::Stored, PackedCompactMesh::Normals::Computed},
+        };
+        for (const State& state : states) {
+            const std::string what = std::string(sample.name) + ", " + state.name;
+            CompactMesh original = mesh;
+            state.make(original);
+            const PackedCompactMesh packed = packCompactMesh(original);
+            EXPECT_EQ(packed.faceNormalState, state.faceNormals) << what;
+            EXPECT_EQ(packed.vertexNormalState, state.vertexNormals) << what;
+            EXPECT_FALSE(packed.halfEdgeFaces) << what << ": the faces follow from the loops";
+
+            MeshFlags ignored{};
+            CompactMesh unpacked = compactOf(kSamples[0], ignored);  // some other mesh first
+            unpacked.updateGeometry(true);
+            unpackCompactMesh(packed, unpacked);
+            expectSameMesh(unpacked, original, what + " unpacked");
+            if (manifold) {
+                EXPECT_EQ(test::compactMeshInvariants(unpacked), "") << what;
+            }
+
+            CompactMesh copy;
+            copyCompactMesh(original, copy);
+            expectSameMesh(copy, original, what + " copied");
+        }
+    }
+}
+
+// A mesh with removed records packs as its compacted self.
+TEST(CompactMeshSnapshot, RemovedRecordsPackAsCompacted) {
+    MeshFlags flags{};
+    CompactMesh mesh = compactOf(kSamples[2], flags);
+    mesh.updateGeometry(true);
+    // An isolated vertex is added and removed again: no link names it.
+    mesh.removeVertex(mesh.addVertex(Vector3(9, 9, 9)));
+    CompactMesh compacted = mesh;
+    compacted.compact();
+    CompactMesh unpacked;
+    unpackCompactMesh(packCompactMesh(mesh), unpacked);
+    expectSameMesh(unpacked, compacted, "grid less an added vertex");
+}
+
+// The packed state of a closed triangle mesh with its geometry is about half the live
+// arrays; with normals that must be stored it grows by exactly them.
+TEST(CompactMeshSnapshot, PackedStateLeavesOutWhatFollows) {
+    Mesh pointer;
+    test::buildFlatGrid(pointer, 40);
+    CompactMesh mesh;
+    test::buildCompact(test::builderInputOf(pointer), mesh);
+    mesh.updateGeometry(true);
+    const PackedCompactMesh derived = packCompactMesh(mesh);
+    EXPECT_LT(derived.byteSize(), mesh.memoryBytes() * 6 / 10);
+    mesh.position(VertexId(3)).z += 0.5;
+    const PackedCompactMesh stored = packCompactMesh(mesh);
+    EXPECT_EQ(stored.byteSize() - derived.byteSize(),
+              static_cast<std::uint64_t>(mesh.faceCount()) * sizeof(Vector3));
+}
+
+}  // namespace
+}  // namespace tessary
