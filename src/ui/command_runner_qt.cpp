@@ -149,6 +149,7 @@ bool CommandRunner::run(const QString& title, const QString& label, const std::f
     m_bCancelAsked = false;
     m_bCancelled = false;
     m_title = title;
+    m_bWorkEnded.store(false);
     m_progress->restart();
     if (m_hooks.begin) {
         m_hooks.begin();
@@ -176,6 +177,7 @@ bool CommandRunner::run(const QString& title, const QString& label, const std::f
         } catch (...) {
             failure = std::current_exception();
         }
+        m_bWorkEnded.store(true);
         // Queued, so that it is seen by the loop even when the work ends before it starts.
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
