@@ -618,6 +618,12 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_runner->isRunning() && !m_runner->isCancellable()) {
+        // Drawing the mesh cannot stop, and ends soon: the window closes after it.
+        event->ignore();
+        m_bCloseAfterCommand = true;
+        return;
+    }
     if (m_runner->isRunning()) {
         // Nothing is lost without asking: the command stops (putting everything back), and
         // the window closes after it as it would have, with the save prompt.

@@ -84,6 +84,7 @@ bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
 
 void CTessaryApp::documentShown() {
     view().OnInitialUpdate();
+    view().compileDisplayListWithProgress();
     m_frame->updateTitle();
     m_frame->updateCommandStates();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -123,12 +124,55 @@ private:
     std::atomic<bool> m_bUpdatePosted{false};
 };
 
+// The bar of work on the GUI thread: shown once the work has run for the show delay, then
+// brought up to date, with the events processed, at each report.
+class CommandRunner::GuiThreadProgress final : public Progress {
+public:
+    GuiThreadProgress(QWidget* window, const QString& title, const QString& label,
+                      const std::function<void()>& afterEvents)
+        : m_window(window), m_title(title), m_label(label), m_afterEvents(afterEvents) {
+        m_clock.start();
+    }
+    ~GuiThreadProgress() = default;
+
+    void close() {
+        if (m_dialog) {
+            m_dialog->finish();
+            m_dialog.reset();
+        }
+    }
+
+protected:
+    void onProgress(double fraction) override {
+        if (!m_dialog && m_clock.elapsed() >= progressShowDelay()) {
+            m_dialog = std::make_unique<CProgressDlg>(m_window, m_title, m_label, CProgressDlg::Cancel::NotOffered);
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->show();
+        }
+        if (m_dialog) {
+            m_dialog->setFraction(fraction);
+            QCoreApplication::processEvents();
+            if (m_afterEvents) {
+                m_afterEvents();
+            }
+        }
+    }
+
+private:
+    QWidget* m_window;
+    QString m_title;
+    QString m_label;
+    std::function<void()> m_afterEvents;
+    QElapsedTimer m_clock;
+    std::unique_ptr<CProgressDlg> m_dialog;
+};
+
 CommandRunner::CommandRunner(QWidget* window) : m_window(window), m_progress(std::make_unique<WorkerProgress>(*this)) {}
 
 CommandRunner::~CommandRunner() = default;
 
 void CommandRunner::requestCancel() {
-    if (m_bRunning) {
+    if (isCancellable()) {
         m_bCancelAsked = true;
         m_progress->requestCancel();
     }
@@ -141,20 +185,54 @@ void CommandRunner::showProgress() {
     }
 }
 
-bool CommandRunner::run(const QString& title, const QString& label, const std::function<bool(Progress&)>& work) {
-    if (m_bRunning) {
-        return false;
-    }
+void CommandRunner::begin(const QString& title, bool cancellable) {
     m_bRunning = true;
+    m_bCancellable = cancellable;
     m_bCancelAsked = false;
     m_bCancelled = false;
     m_title = title;
-    m_bWorkEnded.store(false);
-    m_progress->restart();
     if (m_hooks.begin) {
         m_hooks.begin();
     }
     qApp->installEventFilter(this);
+}
+
+void CommandRunner::end() {
+    qApp->removeEventFilter(this);
+    m_title.clear();
+    m_bRunning = false;
+    if (m_hooks.end) {
+        m_hooks.end();
+    }
+}
+
+void CommandRunner::runOnGuiThread(const QString& title, const QString& label,
+                                   const std::function<void(Progress&)>& work,
+                                   const std::function<void()>& afterEvents) {
+    if (m_bRunning) {
+        work(noProgress());
+        return;
+    }
+    begin(title, false);
+    GuiThreadProgress progress(m_window, title, label, afterEvents);
+    try {
+        work(progress);
+    } catch (...) {
+        progress.close();
+        end();
+        throw;
+    }
+    progress.close();
+    end();
+}
+
+bool CommandRunner::run(const QString& title, const QString& label, const std::function<bool(Progress&)>& work) {
+    if (m_bRunning) {
+        return false;
+    }
+    begin(title, true);
+    m_bWorkEnded.store(false);
+    m_progress->restart();
 
     CProgressDlg dialog(m_window, title, label);
     m_dialog = &dialog;
@@ -187,13 +265,8 @@ bool CommandRunner::run(const QString& title, const QString& label, const std::f
     showTimer.stop();
     m_dialog = nullptr;
     dialog.finish();
-    qApp->removeEventFilter(this);
     m_bCancelled = cancelled;
-    m_title.clear();
-    m_bRunning = false;
-    if (m_hooks.end) {
-        m_hooks.end();
-    }
+    end();
     if (failure) {
         std::rethrow_exception(failure);
     }

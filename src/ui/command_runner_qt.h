@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "mesh/progress.h"
@@ -88,7 +89,16 @@ public:
     // Refused (false) while another command runs.
     bool run(const QString& title, const QString& label, const std::function<bool(Progress&)>& work);
 
+    // Work that must stay on the GUI thread (it draws into the window's GL context) runs
+    // here, with a bar and no Cancel once it has run for the show delay. At each report the
+    // GUI thread's events are processed, input to the window dropped as above, and then
+    // `afterEvents` runs (the caller makes its GL context current again).
+    void runOnGuiThread(const QString& title, const QString& label, const std::function<void(Progress&)>& work,
+                        const std::function<void()>& afterEvents);
+
     bool isRunning() const { return m_bRunning; }
+    // Whether the running work can be asked to stop (work on the GUI thread cannot).
+    bool isCancellable() const { return m_bRunning && m_bCancellable; }
     // Asks the running command to stop, as Cancel does.
     void requestCancel();
     // Whether the user asked the last command to stop (it may have ended before it could).
@@ -107,6 +117,10 @@ protected:
 
 private:
     class WorkerProgress;
+    class GuiThreadProgress;
+    // Menus off and input held back; then both back.
+    void begin(const QString& title, bool cancellable);
+    void end();
     void showProgress();
 
     QWidget* m_window;
@@ -115,6 +129,7 @@ private:
     CProgressDlg* m_dialog = nullptr;  // lives in run()
     QString m_title;
     bool m_bRunning = false;
+    bool m_bCancellable = false;
     std::atomic<bool> m_bWorkEnded{false};
     bool m_bCancelAsked = false;
     bool m_bCancelled = false;

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -123,6 +124,10 @@ void CTessaryView::resizeGL(int w, int h) {
 }
 
 void CTessaryView::paintGL() {
+    // A paint forced while the list is being compiled (a resize) draws nothing into it.
+    if (m_bCompiling) {
+        return;
+    }
     // Moved to a screen of another scale, the window keeps its size but not its number of
     // device pixels, and no resize says so: the viewport follows the framebuffer here.
     const qreal ratio = devicePixelRatioF();
@@ -364,18 +369,51 @@ void CTessaryView::freeze() {
     m_bFrozen = true;
 }
 
-void CTessaryView::thaw() {
+void CTessaryView::thaw(bool cancelled) {
     m_bFrozen = false;
+    // A cancelled command put the mesh back exactly: the list it was drawn from still shows
+    // it, and compiling it again would keep the user waiting after the cancel.
+    if (cancelled) {
+        reinstateDisplayList(m_doc.m_model, m_frozenList);
+    }
     m_frozenList = 0;
     if (m_bViewsPending) {
         m_bViewsPending = false;
         unpackViews(m_pendingViews);
         m_pendingViews.clear();
     }
+    compileDisplayListWithProgress();
     InvalidateRect();
 }
 
+void CTessaryView::compileDisplayListWithProgress() {
+    Model& model = m_doc.m_model;
+    if (m_runner == nullptr || m_bCompiling || !m_doc.m_bHasMesh || model.listCurrent || !makeContextCurrent()) {
+        return;
+    }
+    // The widget must not paint while its context is in the middle of a list.
+    m_bCompiling = true;
+    setUpdatesEnabled(false);
+    const QString label = QStringLiteral("Drawing %1 faces\u2026").arg(QLocale::c().toString(model.mesh.faceCount()));
+    try {
+        m_runner->runOnGuiThread(QStringLiteral("Drawing the Mesh"), label,
+                                 [&model](Progress& progress) { displayListOf(model, progress); },
+                                 [this] { makeCurrent(); });
+    } catch (...) {
+        setUpdatesEnabled(true);
+        m_bCompiling = false;
+        throw;
+    }
+    setUpdatesEnabled(true);
+    m_bCompiling = false;
+}
+
 bool CTessaryView::runLong(const QString& title, const QString& label, const std::function<bool(Progress&)>& work) {
+    return runLongWork(title, label, work, {});
+}
+
+bool CTessaryView::runLongWork(const QString& title, const QString& label, const std::function<bool(Progress&)>& work,
+                               const std::function<bool()>& documentCancelled) {
     m_bLastCancelled = false;
     if (m_runner == nullptr) {
         return work(noProgress());
@@ -388,29 +426,27 @@ bool CTessaryView::runLong(const QString& title, const QString& label, const std
     try {
         result = m_runner->run(title, label, work);
     } catch (...) {
-        thaw();
+        thaw(false);
         throw;
     }
-    m_bLastCancelled = m_runner->lastRunCancelled();
-    thaw();
+    // The document tells a cancel from a failure; it is asked only after a cancel was asked
+    // for, so an answer left from an earlier command cannot count.
+    m_bLastCancelled = m_runner->lastRunCancelled() ||
+                       (!result && m_runner->lastRunCancelAsked() && documentCancelled && documentCancelled());
+    thaw(m_bLastCancelled);
     return result;
 }
 
 bool CTessaryView::runDocumentCommand(const QString& name, const std::function<bool()>& operation) {
-    const bool result = runLong(name, name + QStringLiteral("\u2026"), [this, &operation](Progress& progress) {
+    const auto work = [this, &operation](Progress& progress) {
         m_doc.setProgress(&progress);
         struct Detach {
             CTessaryDoc& doc;
             ~Detach() { doc.setProgress(nullptr); }
         } detach{m_doc};
         return operation();
-    });
-    // The document tells a cancel from a failure; it is asked only after a cancel was asked
-    // for, so an answer left from an earlier command cannot count.
-    if (!result && m_runner != nullptr && m_runner->lastRunCancelAsked() && m_doc.lastCommandCancelled()) {
-        m_bLastCancelled = true;
-    }
-    return result;
+    };
+    return runLongWork(name, name + QStringLiteral("\u2026"), work, [this] { return m_doc.lastCommandCancelled(); });
 }
 
 }  // namespace tessary

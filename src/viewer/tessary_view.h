@@ -175,6 +175,9 @@ public:
     bool lastCommandCancelled() const { return m_bLastCancelled; }
     // Whether a long command is running now (the view is showing its last frame).
     bool isFrozen() const { return m_bFrozen; }
+    // Compiles a stale display list now rather than in the next paint, with a bar once it
+    // takes a while (a large mesh); the compiling stays on this thread, in the view's context.
+    void compileDisplayListWithProgress();
 
 protected:
     void initializeGL() override;
@@ -196,7 +199,9 @@ private:
     // Around a long command: keep the last list to draw from, and the saved views as they
     // were, for the document to pack from the worker; afterwards apply what it handed back.
     void freeze();
-    void thaw();
+    void thaw(bool cancelled);
+    bool runLongWork(const QString& title, const QString& label, const std::function<bool(Progress&)>& work,
+                     const std::function<bool()>& documentCancelled);
     bool onGuiThread() const;
 
     CTessaryDoc& m_doc;
@@ -215,6 +220,7 @@ private:
     std::vector<double> m_frozenViews;
     std::vector<double> m_pendingViews;
     bool m_bViewsPending = false;
+    bool m_bCompiling = false;
 };
 
 }  // namespace tessary

@@ -258,10 +258,11 @@ private slots:
         // A box after a cancel fails the test (the user chose to stop; there is nothing to say).
         c.command(*app, choosers, folder);
         held.release();
-        QCOMPARE(title, command);
         if (!reported) {
+            // (its dialog may even have closed before it could be looked at)
             QSKIP("this command does not report its progress yet, so it cannot be stopped");
         }
+        QCOMPARE(title, command);
         QVERIFY(staysUntilStopped);
         QVERIFY(frame.commandRunner().lastRunCancelAsked());
 
