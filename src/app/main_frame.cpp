@@ -126,11 +126,13 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::commandBegins() {
     menuBar()->setEnabled(false);
     m_toolBar->setEnabled(false);
+    statusBar()->showMessage(m_runner->runningTitle() + QStringLiteral("\u2026"));
 }
 
 void CMainFrame::commandEnds() {
     menuBar()->setEnabled(true);
     m_toolBar->setEnabled(true);
+    statusBar()->showMessage(idleText());
     updateTitle();
     updateCommandStates();
     if (m_bCloseAfterCommand) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -353,6 +354,33 @@ private slots:
         }
         QTRY_VERIFY(!frame.isVisible());
         takeAnsweredText();
+    }
+
+    // The list of a mesh is compiled on the GUI thread, in the view's context: a bar without
+    // Cancel shows meanwhile, and the list it makes draws what a list made in a paint draws.
+    void compilingTheDisplayListShowsABarAndDrawsTheSame() {
+        auto app = startApp();
+        QVERIFY(app);
+        setProgressShowDelay(0);
+        QStringList shown;
+        const QPointer<QObject> watch = whenModal<CProgressDlg>(
+            [&](CProgressDlg* d) {
+                shown << d->windowTitle() + (d->cancelButton() != nullptr ? " with Cancel" : " without Cancel");
+            },
+            ModalAnswer::EveryTime, AnswerCloses::Later);
+        ChooserAnswers choosers;
+        choosers.choose(sharedMeshPath("cow.off"));  // more faces than one block of the list
+        app->frame().runCommand(ID_VIEW_WIREFRAME);
+        run(*app, ID_FILE_OPEN);
+        delete watch.data();
+        setProgressShowDelay(500);
+        QVERIFY2(shown.contains("Drawing the Mesh without Cancel"), qPrintable(shown.join(", ")));
+        QVERIFY(app->document().m_model.listCurrent);
+        const QImage compiledWithBar = picture(*app);
+
+        app->document().m_model.meshChanged();  // compiled again in the next paint
+        QVERIFY(picture(*app) == compiledWithBar);
+        QVERIFY(pixelsUnlike(compiledWithBar, centrePixel(compiledWithBar)) > 1000);
     }
 
 private:
