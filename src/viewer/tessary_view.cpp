@@ -2,13 +2,13 @@
 
 #include <GL/gl.h>
 
-#include <QLocale>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
 
+#include "mesh/memory_budget.h"
 #include "document/history_settings.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
@@ -394,7 +394,8 @@ void CTessaryView::compileDisplayListWithProgress() {
     // The widget must not paint while its context is in the middle of a list.
     m_bCompiling = true;
     setUpdatesEnabled(false);
-    const QString label = QStringLiteral("Drawing %1 faces\u2026").arg(QLocale::c().toString(model.mesh.faceCount()));
+    const QString label = QStringLiteral("Drawing %1 faces\u2026")
+                              .arg(QString::fromStdString(formatCount(static_cast<std::uint64_t>(model.mesh.faceCount()))));
     try {
         m_runner->runOnGuiThread(QStringLiteral("Drawing the Mesh"), label,
                                  [&model](Progress& progress) { displayListOf(model, progress); },
