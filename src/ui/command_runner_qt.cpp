@@ -1,6 +1,7 @@
 #include "ui/command_runner_qt.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -195,9 +196,12 @@ void CommandRunner::begin(const QString& title, bool cancellable) {
         m_hooks.begin();
     }
     qApp->installEventFilter(this);
+    // Busy, yet the dialog's Cancel can still be clicked.
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
 }
 
 void CommandRunner::end() {
+    QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(this);
     m_title.clear();
     m_bRunning = false;
