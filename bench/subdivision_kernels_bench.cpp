@@ -1,10 +1,13 @@
 // One subdivision step in each of the two mesh kernels, on a generated closed triangle
 // mesh: the time of the step alone (the mesh is built first) and the peak memory. Each row
 // runs in a child process of its own.
-// Usage: subdivision_kernels_bench [faces]   (1000000 by default)
+// Then Doo-Sabin on two faces of 100,000 corners, back to back.
+// Usage: subdivision_kernels_bench [faces [scheme [kernel]]]   (1000000, every scheme, both)
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -54,19 +57,67 @@ void row(SubdivisionScheme scheme, long long requested, bool compact) {
                 compact ? "compact" : "pointer", input.faceCount(), resultFaces, seconds, peakMemoryMiB());
 }
 
+// Two faces over one ring of `corners` vertices, one each way round.
+void largeFacesRow(int corners, bool compact) {
+    std::vector<float> coords;
+    std::vector<int> front;
+    std::vector<int> back;
+    for (int i = 0; i < corners; ++i) {
+        const double a = 6.283185307179586 * i / corners;
+        coords.insert(coords.end(), {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0.0F});
+        front.push_back(i);
+        back.push_back(corners - 1 - i);
+    }
+    const int counts[2] = {corners, corners};
+    const int* faces[2] = {front.data(), back.data()};
+    MeshFlags flags = MeshFlags::None;
+    double seconds = 0.0;
+    if (compact) {
+        CompactMesh mesh;
+        buildCompactMesh(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
+        mesh.updateGeometry(true);
+        Stopwatch step;
+        CompactSubdivider().subdivide(mesh, SubdivisionScheme::DooSabin);
+        seconds = step.seconds();
+    } else {
+        Mesh mesh;
+        buildMeshFromPolygons(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
+        mesh.updateGeometry();
+        Stopwatch step;
+        Subdivider().subdivide(&mesh, static_cast<int>(SubdivisionScheme::DooSabin));
+        seconds = step.seconds();
+    }
+    std::printf("| doo-sabin, 2 faces of %d corners | %-7s | %7.3f |\n", corners, compact ? "compact" : "pointer",
+                seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long long faces = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const std::string kernel = argc > 3 ? argv[3] : "";
     std::printf("| scheme        | kernel  |     faces |    result | step s  | peak MiB |\n");
     std::printf("|---------------|---------|-----------|-----------|---------|----------|\n");
     for (int s = 0; s < kSubdivisionSchemeCount; ++s) {
         const auto scheme = static_cast<SubdivisionScheme>(s);
-        if (!CompactSubdivider::supports(scheme)) {
+        if (!CompactSubdivider::supports(scheme) || (!only.empty() && only != schemeName(scheme))) {
             continue;
         }
-        runIsolated([=] { row(scheme, faces, false); });
-        runIsolated([=] { row(scheme, faces, true); });
+        if (kernel != "compact") {
+            runIsolated([=] { row(scheme, faces, false); });
+        }
+        if (kernel != "pointer") {
+            runIsolated([=] { row(scheme, faces, true); });
+        }
+    }
+    if (only.empty() || only == "doo-sabin") {
+        std::printf("\n| case | kernel | step s |\n|---|---|---|\n");
+        for (bool compact : {false, true}) {
+            if (kernel != (compact ? "pointer" : "compact")) {
+                runIsolated([=] { largeFacesRow(100000, compact); });
+            }
+        }
     }
     return 0;
 }

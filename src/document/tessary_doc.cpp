@@ -77,7 +77,18 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     m_offFormat = OffPlain;
     const std::string path = ar.GetFile()->GetFilePath();
     ar.Flush();
-    if (!readMeshFile(path)) {
+    bool read = false;
+    if (m_pOpening != nullptr) {
+        read = m_pOpening->read;
+        if (read) {
+            adoptRead(*m_pOpening);
+        } else {
+            m_strReadError = m_pOpening->error;
+        }
+    } else {
+        read = readMeshFile(path);
+    }
+    if (!read) {
         AfxThrowArchiveException(CArchiveException::badSchema, "Cannot open " + path + ": " + m_strReadError);
     }
     m_bHasMesh = true;
@@ -85,6 +96,17 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     m_strMeshName = meshNameFromPath(path);
     m_bCanRevert = true;
     m_revertFormat = m_offFormat;
+}
+
+bool CTessaryDoc::OnOpenDocument(const std::string& path) {
+    MeshRead opening;
+    if (!readAside(path, opening)) {
+        return false;
+    }
+    m_pOpening = &opening;
+    const bool opened = CDocument::OnOpenDocument(path);
+    m_pOpening = nullptr;
+    return opened;
 }
 
 void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
@@ -115,25 +137,48 @@ bool CTessaryDoc::hideWireframeForLargeMesh() {
     return true;
 }
 
-bool CTessaryDoc::readMeshFile(const std::string& path) {
+bool CTessaryDoc::cancelled() {
+    m_bLastCommandCancelled = true;
+    m_lastCommandRefusal = Refusal::None;
+    m_strCommandMessage.clear();
+    return false;
+}
+
+bool CTessaryDoc::readAside(const std::string& path, MeshRead& out) {
+    m_bLastCommandCancelled = false;
+    Progress& progress = this->progress();
     MeshReadError error;
-    MeshFileKind kind;
-    bool read = false;
     try {
-        read = tessary::readMeshFile(path, m_model.mesh, m_meshFlags, kind, &error);
+        {
+            // Reading and building; the derived geometry takes the rest of the bar.
+            const Progress::Scope reading(progress, 0.0, 0.9);
+            out.read = tessary::readMeshFile(path, out.mesh, out.flags, out.kind, &error, progress);
+        }
+        if (out.read) {
+            const Progress::Scope geometry(progress, 0.9, 1.0);
+            out.mesh.updateGeometry(progress);
+        }
     } catch (const std::bad_alloc&) {
-        // A reader that ran out of memory half-way: an empty mesh rather than a broken one.
-        m_model.mesh.clear();
-        m_model.meshChanged();
+        out.mesh.clear();
+        out.read = false;
         error = {0, "not enough memory to read the mesh"};
+    } catch (const OperationCancelled&) {
+        out.mesh.clear();
+        m_strReadError = "cancelled";
+        return cancelled();
     }
-    if (!read) {
-        m_strReadError = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message : error.message;
-        return false;
+    if (!out.read) {
+        out.error = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message : error.message;
     }
+    return true;
+}
+
+void CTessaryDoc::adoptRead(MeshRead& read) {
     m_strReadError.clear();
-    m_fileFormat = kind.format;
-    m_offFormat = kind.offFormat;
+    moveMeshInto(read.mesh, m_model.mesh);
+    m_meshFlags = read.flags;
+    m_fileFormat = read.kind.format;
+    m_offFormat = read.kind.offFormat;
     if (hasFlag(m_meshFlags, MeshFlags::HasQuads)) {
         m_model.meshKind = MeshKind::Quads;
     } else if (hasFlag(m_meshFlags, MeshFlags::HasPolygons)) {
@@ -143,21 +188,43 @@ bool CTessaryDoc::readMeshFile(const std::string& path) {
     }
     m_bRegular = !hasFlag(m_meshFlags, MeshFlags::BadBoundary);
     m_bClosed = hasFlag(m_meshFlags, MeshFlags::Closed);
-    Mesh& mesh = m_model.mesh;
-    mesh.computeFaceNormals();
-    mesh.computeVertexNormals();
-    mesh.computeBounds();
     m_model.meshChanged();
+}
+
+bool CTessaryDoc::readMeshFile(const std::string& path) {
+    MeshRead read;
+    if (!readAside(path, read)) {
+        return false;
+    }
+    if (!read.read) {
+        m_strReadError = read.error;
+        return false;
+    }
+    adoptRead(read);
     return true;
+}
+
+template <typename Write>
+bool CTessaryDoc::runWriter(Write&& write) {
+    m_bLastCommandCancelled = false;
+    try {
+        return write(progress());
+    } catch (const OperationCancelled&) {
+        // The writer stopped before its commit: the old file is as it was.
+        return cancelled();
+    }
 }
 
 bool CTessaryDoc::writeOffFile(const std::string& path) {
     std::string error;
     bool written = false;
+    m_bLastCommandCancelled = false;
     try {
-        written = writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error);
+        written = writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error, progress());
     } catch (const std::bad_alloc&) {
         error = "not enough memory";
+    } catch (const OperationCancelled&) {
+        return cancelled();
     }
     if (!written) {
         setLastError("Failed to save document: " + error);
@@ -171,6 +238,7 @@ Refusal CTessaryDoc::saveRefusal() const {
 }
 
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
+    m_bLastCommandCancelled = false;
     if (saveRefusal() != Refusal::None) {
         setLastError("Cannot save " + path + ": there is no mesh to save");
         return false;
@@ -191,12 +259,16 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CTessaryDoc::revert() {
+    m_bLastCommandCancelled = false;
     if (!m_bCanRevert) {
         return false;
     }
-    // The file is parsed before the mesh is touched, so a failed read keeps what is shown.
+    // The file is parsed before the mesh is touched, so a failed or cancelled read keeps what
+    // is shown, and the history with it.
     if (!readMeshFile(m_strFilePath)) {
-        setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
+        if (!m_bLastCommandCancelled) {
+            setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
+        }
         return false;
     }
     resetHistory();
@@ -230,62 +302,65 @@ Refusal CTessaryDoc::stlExportRefusal() const {
 Refusal CTessaryDoc::meshExportRefusal() const { return m_bHasMesh ? Refusal::None : Refusal::NoMesh; }
 
 bool CTessaryDoc::exportStlBinary(const std::string& path) {
+    m_bLastCommandCancelled = false;
     if (m_model.meshKind != MeshKind::Triangles) {
         setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
-    if (!writeStlBinary(path, m_model.mesh, &error)) {
+    const bool written = runWriter([&](Progress& p) { return writeStlBinary(path, m_model.mesh, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
-        return false;
     }
-    return true;
+    return written;
 }
 
 bool CTessaryDoc::exportStlAscii(const std::string& path) {
+    m_bLastCommandCancelled = false;
     if (m_model.meshKind != MeshKind::Triangles) {
         setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
         return false;
     }
     std::string error;
-    if (!writeStlAscii(path, m_model.mesh, m_strMeshName, &error)) {
+    const bool written = runWriter([&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
-        return false;
     }
-    return true;
+    return written;
 }
 
 bool CTessaryDoc::exportPoints(const std::string& path) {
     std::string error;
-    if (!writePointCloud(path, m_model.mesh, &error)) {
+    const bool written = runWriter([&](Progress& p) { return writePointCloud(path, m_model.mesh, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
-        return false;
     }
-    return true;
+    return written;
 }
 
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
-    if (!writePly(path, m_model.mesh, &error)) {
+    const bool written = runWriter([&](Progress& p) { return writePly(path, m_model.mesh, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
-        return false;
     }
-    return true;
+    return written;
 }
 
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
-    if (!writeObj(path, m_model.mesh, &error)) {
+    const bool written = runWriter([&](Progress& p) { return writeObj(path, m_model.mesh, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
-        return false;
     }
-    return true;
+    return written;
 }
 
 bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
                                   const std::function<bool()>& operation) {
     m_strCommandMessage.clear();
     m_lastCommandRefusal = Refusal::None;
+    m_bLastCommandCancelled = false;
     Mesh& mesh = m_model.mesh;
     Mesh kept;
     bool copied = false;
@@ -298,6 +373,10 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
         copied = true;
         return operation();
     } catch (const std::bad_alloc&) {
+    } catch (const OperationCancelled&) {
+        moveMeshInto(kept, mesh);
+        m_model.meshChanged();
+        return cancelled();
     }
     // Whatever the command built is freed with the mesh, and the copy's records take its
     // place without a single allocation.
@@ -319,6 +398,7 @@ Refusal CTessaryDoc::meshCommandRefusal() const {
 }
 
 bool CTessaryDoc::refuse(Refusal r) {
+    m_bLastCommandCancelled = false;
     m_lastCommandRefusal = r;
     dropPendingState();
     return false;

@@ -71,8 +71,10 @@ public:
     CTessaryDoc();
     ~CTessaryDoc() override = default;
 
-    // Framework steps.
+    // Framework steps. Opening reads the whole file aside first, so that a cancelled open
+    // keeps the document that was open.
     bool OnNewDocument() override;
+    bool OnOpenDocument(const std::string& path) override;
     void DeleteContents() override;
     void Serialize(CArchive& ar) override;
     bool OnSaveDocument(const std::string& path) override;
@@ -86,7 +88,8 @@ public:
     bool hideWireframeForLargeMesh();
 
     // Reads the file (OFF, STL, PLY or OBJ) into the model's mesh and brings the document up
-    // to date. On failure the current mesh is kept and lastReadError() says why.
+    // to date. On failure or a cancel the current mesh is kept and lastReadError() says why.
+    // The file is read into a mesh of its own, which takes the current one's place at the end.
     bool readMeshFile(const std::string& path);
     const std::string& lastReadError() const { return m_strReadError; }
     // OFF when flat shading is on, NOFF (with vertex normals) when smooth.
@@ -185,6 +188,23 @@ public:
     int nextRandom();
 
 private:
+    // A file read aside: its mesh and what the reader said, until the document takes it.
+    struct MeshRead {
+        Mesh mesh;
+        MeshFlags flags = MeshFlags::None;
+        MeshFileKind kind;
+        bool read = false;
+        std::string error;
+    };
+    // Reads `path` into `out` with the derived geometry; false only when cancelled.
+    bool readAside(const std::string& path, MeshRead& out);
+    void adoptRead(MeshRead& read);
+    // The one place that turns a cancel into the command's result: false, with
+    // lastCommandCancelled() true.
+    bool cancelled();
+    // Runs a writer; a cancel leaves the old file and returns false.
+    template <typename Write>
+    bool runWriter(Write&& write);
     // Packs the state before a command; finishMeshCommand keeps it. A state that does not fit
     // the budget (or memory) leaves the command without history, and clears the older states,
     // which could no longer be reached step by step.
@@ -193,7 +213,7 @@ private:
     // Runs `operation` on the mesh with an exact copy kept aside. Refused beforehand when the
     // `result` and the copy cannot fit in the memory left; an allocation failure inside puts
     // the copy back. Either way lastCommandMessage() is what `refusal` says, and the mesh is
-    // as it was.
+    // as it was. A cancel puts the copy back too, with no message.
     bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
                          const std::function<bool()>& operation);
     DocumentState captureState();
@@ -220,6 +240,8 @@ private:
     Progress* m_pProgress = nullptr;
     bool m_bLastCommandCancelled = false;
 
+    // Set by OnOpenDocument for Serialize: the file it has read already.
+    MeshRead* m_pOpening = nullptr;
     std::string m_strReadError;
     std::string m_strCommandMessage;
     std::mt19937 m_random;

@@ -93,6 +93,7 @@ void CTessaryDoc::restoreState(HistoryEntry& entry) {
 }
 
 bool CTessaryDoc::stepHistory(bool forward) {
+    m_bLastCommandCancelled = false;
     if (forward ? !m_history.canRedo() : !m_history.canUndo()) {
         return false;
     }

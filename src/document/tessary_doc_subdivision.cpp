@@ -63,7 +63,7 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
     const bool done = runWithinMemory(result, refusal, [&] {
         rememberState(schemeCommandName(scheme), false);
         Subdivider subdivider;
-        return subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme));
+        return subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme), progress());
     });
     if (!done) {
         dropPendingState();

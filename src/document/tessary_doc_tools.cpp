@@ -1,11 +1,13 @@
 // The mesh tools as document commands: decimation, the vertex tools and tessellation.
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
 #include "mesh/memory_budget.h"
+#include "mesh/mesh_snapshot.h"
 #include "tools/decimator.h"
 #include "tools/tessellation.h"
 #include "tools/vertex_tools.h"
@@ -23,25 +25,64 @@ private:
     CTessaryDoc& doc_;
 };
 
-// The positions before a vertex tool, to put back when its result is refused.
-class SavedPositions {
+// The positions before a vertex tool, to put back when its result is refused, and the
+// derived geometry with them when it is cancelled (the refresh may have begun).
+class SavedGeometry {
 public:
-    explicit SavedPositions(const Mesh& mesh) {
-        positions_.reserve(static_cast<std::size_t>(mesh.vertexCount()));
+    explicit SavedGeometry(const Mesh& mesh) {
+        vertices_.reserve(static_cast<std::size_t>(mesh.vertexCount()));
         for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-            positions_.push_back(v->position);
+            vertices_.push_back({v->position, v->normal});
+        }
+        faceNormals_.reserve(static_cast<std::size_t>(mesh.faceCount()));
+        for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+            faceNormals_.push_back(f->normal);
+        }
+        boundsMin_ = mesh.boundsMin;
+        boundsMax_ = mesh.boundsMax;
+        positionSum_ = mesh.positionSum;
+        numFaces_ = mesh.numFaces;
+        numVertices_ = mesh.numVertices;
+    }
+    void restorePositions(Mesh& mesh) const {
+        std::size_t i = 0;
+        for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+            v->position = vertices_[i++].position;
         }
     }
     void restore(Mesh& mesh) const {
         std::size_t i = 0;
         for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-            v->position = positions_[i++];
+            v->position = vertices_[i].position;
+            v->normal = vertices_[i++].normal;
         }
+        i = 0;
+        for (Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+            f->normal = faceNormals_[i++];
+        }
+        mesh.boundsMin = boundsMin_;
+        mesh.boundsMax = boundsMax_;
+        mesh.positionSum = positionSum_;
+        mesh.numFaces = numFaces_;
+        mesh.numVertices = numVertices_;
     }
 
 private:
-    std::vector<Vector3> positions_;
+    struct VertexGeometry {
+        Vector3 position;
+        Vector3 normal;
+    };
+    std::vector<VertexGeometry> vertices_;
+    std::vector<Vector3> faceNormals_;
+    Vector3 boundsMin_;
+    Vector3 boundsMax_;
+    Vector3 positionSum_;
+    int numFaces_ = 0;
+    int numVertices_ = 0;
 };
+
+// The tool's own share of the bar; refreshing normals and bounds takes the rest.
+constexpr double kVertexToolShare = 0.3;
 
 // Files carry 32-bit floats (the binary exports) or their six-digit text: a coordinate
 // beyond the float range has no form that any of our readers takes back.
@@ -90,15 +131,20 @@ bool CTessaryDoc::decimate(int target) {
     };
     const bool done = runWithinMemory(result, refusal, [&] {
         rememberState("Decimate", false);
-        Decimator decimator(m_model.mesh);
-        decimator.run(target);
+        Progress& p = progress();
+        {
+            const Progress::Scope collapses(p, 0.0, 0.9);
+            Decimator decimator(m_model.mesh);
+            decimator.run(target, p);
+        }
+        const Progress::Scope geometry(p, 0.9, 1.0);
+        m_model.mesh.updateGeometry(p);
         return true;
     });
     if (!done) {
         dropPendingState();
         return false;
     }
-    m_model.mesh.updateGeometry();
     if (m_model.mesh.faceCount() > target) {
         m_strCommandMessage = "stopped at " + formatCount(static_cast<std::uint64_t>(m_model.mesh.faceCount())) +
                               " faces: no collapse left is allowed";
@@ -114,15 +160,30 @@ bool CTessaryDoc::perturb(double limit) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    const SavedPositions before(m_model.mesh);
+    m_bLastCommandCancelled = false;
+    const SavedGeometry before(m_model.mesh);
+    // The draws a cancelled run took are given back, so that the next Perturb draws the same.
+    const std::mt19937 randomBefore = m_random;
     rememberState("Perturb", true);
     DocumentRandom random(*this);
-    perturbVertices(m_model.mesh, limit, random);
-    if (!positionsFitAFile(m_model.mesh)) {
+    Progress& p = progress();
+    try {
+        {
+            const Progress::Scope tool(p, 0.0, kVertexToolShare);
+            perturbVertices(m_model.mesh, limit, random, p);
+        }
+        if (!positionsFitAFile(m_model.mesh)) {
+            before.restorePositions(m_model.mesh);
+            return refuse(Refusal::CoordinateOutOfRange);
+        }
+        const Progress::Scope geometry(p, kVertexToolShare, 1.0);
+        m_model.mesh.updateGeometry(p);
+    } catch (const OperationCancelled&) {
         before.restore(m_model.mesh);
-        return refuse(Refusal::CoordinateOutOfRange);
+        m_random = randomBefore;
+        dropPendingState();
+        return cancelled();
     }
-    m_model.mesh.updateGeometry();
     finishMeshCommand();
     return true;
 }
@@ -131,9 +192,30 @@ bool CTessaryDoc::normalize() {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
+    m_bLastCommandCancelled = false;
     rememberState("Normalize", true);
-    normalizeVertices(m_model.mesh);
-    m_model.mesh.updateGeometry();
+    // A cancel puts back the state the history keeps; only without one is the geometry saved.
+    std::optional<SavedGeometry> before;
+    if (!m_bPending) {
+        before.emplace(m_model.mesh);
+    }
+    Progress& p = progress();
+    try {
+        {
+            const Progress::Scope tool(p, 0.0, kVertexToolShare);
+            normalizeVertices(m_model.mesh, p);
+        }
+        const Progress::Scope geometry(p, kVertexToolShare, 1.0);
+        m_model.mesh.updateGeometry(p);
+    } catch (const OperationCancelled&) {
+        if (before) {
+            before->restore(m_model.mesh);
+        } else {
+            unpackMesh(m_pending.state.mesh, m_model.mesh);
+        }
+        dropPendingState();
+        return cancelled();
+    }
     finishMeshCommand();
     return true;
 }
@@ -143,14 +225,26 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    const SavedPositions before(m_model.mesh);
+    m_bLastCommandCancelled = false;
+    const SavedGeometry before(m_model.mesh);
     rememberState("Matrix Transform", true);
-    transformVertices(m_model.mesh, row0, row1, row2, translation);
-    if (!positionsFitAFile(m_model.mesh)) {
+    Progress& p = progress();
+    try {
+        {
+            const Progress::Scope tool(p, 0.0, kVertexToolShare);
+            transformVertices(m_model.mesh, row0, row1, row2, translation, p);
+        }
+        if (!positionsFitAFile(m_model.mesh)) {
+            before.restorePositions(m_model.mesh);
+            return refuse(Refusal::CoordinateOutOfRange);
+        }
+        const Progress::Scope geometry(p, kVertexToolShare, 1.0);
+        m_model.mesh.updateGeometry(p);
+    } catch (const OperationCancelled&) {
         before.restore(m_model.mesh);
-        return refuse(Refusal::CoordinateOutOfRange);
+        dropPendingState();
+        return cancelled();
     }
-    m_model.mesh.updateGeometry();
     finishMeshCommand();
     return true;
 }
@@ -171,7 +265,13 @@ bool CTessaryDoc::tessellate() {
     const auto refusal = [&] { return notEnoughMemoryText("Tessellation", result); };
     const bool done = runWithinMemory(result, refusal, [&] {
         rememberState("Tessellate", false);
-        tessellateMesh(m_model.mesh);
+        Progress& p = progress();
+        {
+            const Progress::Scope cuts(p, 0.0, 0.7);
+            tessellateMesh(m_model.mesh, p);
+        }
+        const Progress::Scope geometry(p, 0.7, 1.0);
+        m_model.mesh.updateGeometry(p);
         return true;
     });
     if (!done) {
@@ -179,7 +279,6 @@ bool CTessaryDoc::tessellate() {
         return false;
     }
     Mesh& mesh = m_model.mesh;
-    mesh.updateGeometry();
     if (mesh.triangleCount() == mesh.faceCount()) {
         m_model.meshKind = MeshKind::Triangles;
     }

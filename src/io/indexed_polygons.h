@@ -26,7 +26,8 @@ struct IndexedPolygons {
     }
 
     // Rebuilds `mesh` from the arrays; false (mesh untouched) when the builder refuses them.
-    bool build(Mesh& mesh, MeshFlags& flags) const;
+    // Reports on 0..1 of `progress`.
+    bool build(Mesh& mesh, MeshFlags& flags, Progress& progress = noProgress()) const;
 };
 
 }  // namespace tessary

@@ -58,15 +58,15 @@ bool InputFile::fail(std::string message) {
     return false;
 }
 
-bool InputFile::read(const std::string& path) {
-    return readUpTo(path, UINT64_MAX);
+bool InputFile::read(const std::string& path, Progress& progress) {
+    return readUpTo(path, UINT64_MAX, progress);
 }
 
 bool InputFile::readStart(const std::string& path, std::size_t maxBytes) {
-    return readUpTo(path, maxBytes);
+    return readUpTo(path, maxBytes, noProgress());
 }
 
-bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes) {
+bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes, Progress& progress) {
     bytes_.reset();
     size_ = 0;
     fileSize_ = 0;
@@ -102,7 +102,9 @@ bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     std::size_t done = 0;
+    progress.beginPhase(0.0, 1.0, size);
     while (done < size) {
+        progress.advance(done);
         const std::size_t want = std::min<std::size_t>(kChunkBytes, static_cast<std::size_t>(size) - done);
         const ssize_t n = ::read(fd, bytes_.get() + done, want);
         if (n < 0) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "mesh/progress.h"
+
 namespace tessary {
 
 // Opens a regular file read-only without blocking on a FIFO that replaced it after the check.
@@ -34,7 +36,8 @@ public:
     // Reads the whole file. False, with error(), when it cannot be opened or read, or when its
     // bytes do not fit in memory. A file that shrinks while it is read gives the bytes that
     // were there; one that grows gives the size it had when it was opened.
-    bool read(const std::string& path);
+    // A check point of `progress` between chunks.
+    bool read(const std::string& path, Progress& progress = noProgress());
 
     // Reads at most the first `maxBytes` of the file, enough to tell whether it can be a mesh
     // before the rest is read; fileSize() says how long the whole file is.
@@ -50,7 +53,7 @@ public:
 
 private:
     bool fail(std::string message);
-    bool readUpTo(const std::string& path, std::uint64_t maxBytes);
+    bool readUpTo(const std::string& path, std::uint64_t maxBytes, Progress& progress);
 
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;

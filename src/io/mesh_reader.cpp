@@ -92,10 +92,10 @@ std::optional<MeshFileFormat> formatFromText(const char* data, std::size_t size)
 
 template <typename Reader>
 bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags,
-                  MeshReadError* error) {
+                  MeshReadError* error, Progress& progress) {
     try {
         IndexedPolygons polygons;
-        if (!reader(data, size, polygons, error)) {
+        if (!reader(data, size, polygons, error, progress)) {
             return false;
         }
         const std::uint64_t need = meshRecordBytes(polygons.vertexCount(), polygons.indices.size(),
@@ -105,7 +105,8 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh,
                                    " faces (about " + formatBytes(need) + ")");
         }
         try {
-            if (!polygons.build(mesh, flags)) {
+            const Progress::Scope scope(progress, kParseShare, 1.0);
+            if (!polygons.build(mesh, flags, progress)) {
                 return fail(error, "the faces do not form a mesh");
             }
         } catch (const std::bad_alloc&) {
@@ -236,7 +237,7 @@ Choice chooseFormat(const char* data, std::size_t size, std::uint64_t fileSize, 
 }  // namespace
 
 bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh, MeshFlags& flags,
-                  MeshFileKind& kind, MeshReadError* error) {
+                  MeshFileKind& kind, MeshReadError* error, Progress& progress) {
     MeshFileFormat format = MeshFileFormat::Off;
     bool offKeyword = false;
     if (chooseFormat(data, size, size, name, format, offKeyword, error) != Choice::Read) {
@@ -246,20 +247,22 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
     kind.offFormat = OffPlain;
     switch (format) {
         case MeshFileFormat::Off:
-            return readOffData(data, size, mesh, flags, kind.offFormat, error);
+            return readOffData(data, size, mesh, flags, kind.offFormat, error, progress);
         case MeshFileFormat::Stl:
-            return readPolygons(readStlData, data, size, mesh, flags, error);
+            return readPolygons(readStlPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Ply:
-            return readPolygons(readPlyData, data, size, mesh, flags, error);
+            return readPolygons(readPlyPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Obj:
-            return readPolygons(readObjData, data, size, mesh, flags, error);
+            return readPolygons(readObjPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Scene:
 #ifdef TESSARY_HAS_SCENE_IMPORT
             return readPolygons(
-                [&name](const char* d, std::size_t n, IndexedPolygons& out, MeshReadError* e) {
+                [&name](const char* d, std::size_t n, IndexedPolygons& out, MeshReadError* e, Progress& p) {
+                    // The importer itself has no check point: a cancel is seen before and after it.
+                    p.checkCancel();
                     return readSceneData(d, n, name, out, e);
                 },
-                data, size, mesh, flags, error);
+                data, size, mesh, flags, error, progress);
 #else
             return fail(error, "this build of Tessary cannot import scene files");
 #endif
@@ -267,7 +270,8 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
     return false;
 }
 
-bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind, MeshReadError* error) {
+bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind, MeshReadError* error,
+                  Progress& progress) {
     // A file that is no mesh is refused from its first bytes: a gigabyte of zeros must not be
     // read, nor memory found for it, to say that it is not an OFF file.
     {
@@ -288,8 +292,8 @@ bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFil
         }
     }
     return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
-        return readMeshData(data, size, path, mesh, flags, kind, error);
-    });
+        return readMeshData(data, size, path, mesh, flags, kind, error, progress);
+    }, progress);
 }
 
 }  // namespace tessary

@@ -33,10 +33,12 @@ struct MeshFileKind {
 };
 
 // `name` is the file's name or path, used only for its extension.
+// Both report to `progress` and are check points throughout; a cancel (OperationCancelled)
+// leaves the mesh untouched or empty.
 bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh, MeshFlags& flags,
-                  MeshFileKind& kind, MeshReadError* error = nullptr);
+                  MeshFileKind& kind, MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind,
-                  MeshReadError* error = nullptr);
+                  MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 }  // namespace tessary

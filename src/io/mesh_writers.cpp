@@ -43,9 +43,10 @@ void appendVector(std::string& out, const Vector3& v) {
 }
 
 // "n i0 i1 ..." for every face, in the numbering of VertexNumbering.
-void appendFaceLines(OutputFile& file, const Mesh& mesh) {
+void appendFaceLines(OutputFile& file, const Mesh& mesh, Progress& progress, std::uint64_t done) {
     std::string& out = file.text();
     for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+        progress.advance(++done);
         int n = 0;
         const HalfEdge* h = f->halfEdge;
         do {
@@ -95,13 +96,20 @@ void putInt32(char*& p, std::int32_t v) {
     p += sizeof v;
 }
 
+// The whole write is one phase counting vertices, then faces.
+std::uint64_t recordsOf(const Mesh& mesh) {
+    return static_cast<std::uint64_t>(mesh.vertexCount()) + static_cast<std::uint64_t>(mesh.faceCount());
+}
+
 }  // namespace
 
-bool writeOffMesh(const std::string& path, Mesh& mesh, bool withNormals, std::string* error) {
+bool writeOffMesh(const std::string& path, Mesh& mesh, bool withNormals, std::string* error, Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
     }
+    progress.beginPhase(0.0, 1.0, recordsOf(mesh));
+    std::uint64_t done = 0;
     VertexNumbering numbering(mesh);
     std::string& out = file.text();
     out += withNormals ? "NOFF\n" : "OFF\n";
@@ -112,6 +120,7 @@ bool writeOffMesh(const std::string& path, Mesh& mesh, bool withNormals, std::st
     appendInt(out, mesh.edgeCount());
     out += '\n';
     for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        progress.advance(++done);
         appendVector(out, v->position);
         if (withNormals) {
             out += ' ';
@@ -120,15 +129,17 @@ bool writeOffMesh(const std::string& path, Mesh& mesh, bool withNormals, std::st
         out += '\n';
         file.flushTextIfLarge();
     }
-    appendFaceLines(file, mesh);
+    appendFaceLines(file, mesh, progress, done);
     return finish(file, error);
 }
 
-bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* error) {
+bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
     }
+    progress.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(mesh.faceCount()));
+    std::uint64_t done = 0;
     char header[84];
     static const char kTitle[] = "Binary STL file created by Tessary.";
     static_assert(sizeof kTitle == 36, "35 characters and the terminating zero");
@@ -144,6 +155,7 @@ bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* erro
     batch.reserve(kRecord * kBatch);
     char record[kRecord];
     for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+        progress.advance(++done);
         const Facet t = facetOf(f);
         char* q = record;
         putFloats(q, f->normal);
@@ -161,14 +173,18 @@ bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* erro
     return finish(file, error);
 }
 
-bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string& solidName, std::string* error) {
+bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string& solidName, std::string* error,
+                   Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
     }
+    progress.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(mesh.faceCount()));
+    std::uint64_t done = 0;
     std::string& out = file.text();
     out += "solid " + solidName + " - Created by Tessary\n";
     for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+        progress.advance(++done);
         const Facet t = facetOf(f);
         out += "  facet normal ";
         appendFloatTriple(out, f->normal);
@@ -185,11 +201,13 @@ bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string&
     return finish(file, error);
 }
 
-bool writePly(const std::string& path, Mesh& mesh, std::string* error) {
+bool writePly(const std::string& path, Mesh& mesh, std::string* error, Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
     }
+    progress.beginPhase(0.0, 1.0, recordsOf(mesh));
+    std::uint64_t done = 0;
     VertexNumbering numbering(mesh);
     std::string& out = file.text();
     out += "ply\nformat ascii 1.0\ncomment Created by Tessary.\nelement vertex ";
@@ -198,23 +216,27 @@ bool writePly(const std::string& path, Mesh& mesh, std::string* error) {
     appendInt(out, mesh.faceCount());
     out += "\nproperty list uchar int vertex_index\nend_header\n";
     for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        progress.advance(++done);
         appendVector(out, v->position);
         out += '\n';
         file.flushTextIfLarge();
     }
-    appendFaceLines(file, mesh);
+    appendFaceLines(file, mesh, progress, done);
     return finish(file, error);
 }
 
-bool writeObj(const std::string& path, Mesh& mesh, std::string* error) {
+bool writeObj(const std::string& path, Mesh& mesh, std::string* error, Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
     }
+    progress.beginPhase(0.0, 1.0, recordsOf(mesh));
+    std::uint64_t done = 0;
     VertexNumbering numbering(mesh);
     std::string& out = file.text();
     out += "# Created by Tessary.\n";
     for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        progress.advance(++done);
         out += "v ";
         appendVector(out, v->position);
         out += '\n';
@@ -222,6 +244,7 @@ bool writeObj(const std::string& path, Mesh& mesh, std::string* error) {
     }
     // OBJ counts vertices from 1.
     for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+        progress.advance(++done);
         out += 'f';
         const HalfEdge* h = f->halfEdge;
         do {
@@ -235,11 +258,13 @@ bool writeObj(const std::string& path, Mesh& mesh, std::string* error) {
     return finish(file, error);
 }
 
-bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error) {
+bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
     }
+    progress.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(mesh.vertexCount()));
+    std::uint64_t done = 0;
     char header[28];
     char* p = header;
     putInt32(p, mesh.vertexCount());
@@ -250,6 +275,7 @@ bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* err
     std::string batch;
     char record[kRecord];
     for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        progress.advance(++done);
         char* q = record;
         putFloats(q, v->position);
         putFloats(q, v->normal);

@@ -47,12 +47,14 @@ private:
 
 class ObjReader {
 public:
-    ObjReader(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error)
-        : p_(data), end_(data + size), out_(out), error_(error) {}
+    ObjReader(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error, Progress& progress)
+        : data_(data), p_(data), end_(data + size), out_(out), error_(error), progress_(progress) {}
 
     bool read() {
         std::string_view line;
+        progress_.beginPhase(0.0, kParseShare, static_cast<std::uint64_t>(end_ - data_));
         while (nextStatement(line)) {
+            progress_.advance(static_cast<std::uint64_t>(p_ - data_));
             LineWords words(line);
             const std::string_view keyword = words.next();
             if (keyword == "v") {
@@ -172,10 +174,12 @@ private:
         return true;
     }
 
+    const char* data_;
     const char* p_;
     const char* end_;
     IndexedPolygons& out_;
     MeshReadError* error_;
+    Progress& progress_;
     std::string joined_;
     int line_ = 1;
     int nextLine_ = 1;
@@ -185,7 +189,12 @@ private:
 }  // namespace
 
 bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
-    return ObjReader(data, size, out, error).read();
+    return readObjPolygons(data, size, out, error, noProgress());
+}
+
+bool readObjPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress) {
+    return ObjReader(data, size, out, error, progress).read();
 }
 
 }  // namespace tessary

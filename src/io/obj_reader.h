@@ -17,5 +17,8 @@
 namespace tessary {
 
 bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+// The same, reporting to `progress` (parsing takes kParseShare of the bar).
+bool readObjPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress);
 
 }  // namespace tessary

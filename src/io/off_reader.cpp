@@ -66,6 +66,7 @@ public:
 
     std::size_t fileSize() const { return size_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    std::size_t consumed() const { return size_ - remaining(); }
     int line() const { return line_; }
 
     // The next token, or an empty view at the end of the text.
@@ -185,8 +186,14 @@ std::optional<RelaxedKeyword> parseRelaxedKeyword(std::string_view t) {
 
 class BodyParser {
 public:
-    BodyParser(const char* data, std::size_t size, OffFormat format, Grammar grammar, OffReadError* error)
-        : in_(data, size, grammar), grammar_(grammar), format_(format), stride_(offStride(format)), error_(error) {}
+    BodyParser(const char* data, std::size_t size, OffFormat format, Grammar grammar, OffReadError* error,
+               Progress& progress)
+        : in_(data, size, grammar),
+          grammar_(grammar),
+          format_(format),
+          stride_(offStride(format)),
+          error_(error),
+          progress_(progress) {}
 
     OffFormat format() const { return format_; }
 
@@ -227,6 +234,8 @@ public:
                                         " vertices and " + formatCount(static_cast<std::uint64_t>(faceCount_)) +
                                         " faces (at least " + formatBytes(least) + ")");
         }
+        // Parsing takes the first part of the bar, counted in bytes.
+        progress_.beginPhase(0.0, kParseShare, in_.fileSize());
         if (grammar_ == Grammar::Strict || !readVertexLines()) {
             if (!readVertexRecords()) {
                 return false;
@@ -235,10 +244,12 @@ public:
         counts_.resize(static_cast<std::size_t>(faceCount_));
         faceStart_.resize(static_cast<std::size_t>(faceCount_) + 1, 0);
         for (int j = 0; j < faceCount_; ++j) {
+            progress_.advance(in_.consumed());
             if (!readFace(j)) {
                 return false;
             }
         }
+        progress_.endPhase();
         return true;
     }
 
@@ -255,8 +266,9 @@ public:
         for (int j = 0; j < faceCount_; ++j) {
             faces[j] = indices_.data() + faceStart_[j];
         }
+        const Progress::Scope scope(progress_, kParseShare, 1.0);
         return buildMeshFromPolygons(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(),
-                                     coordsFormat_, mesh, flags);
+                                     coordsFormat_, mesh, flags, TwinSearch::Automatic, progress_);
     }
 
 private:
@@ -357,6 +369,7 @@ private:
     bool readVertexRecords() {
         coords_.resize(static_cast<std::size_t>(vertexCount_) * stride_);
         for (std::size_t i = 0; i < coords_.size(); ++i) {
+            progress_.advance(in_.consumed());
             const std::string_view t = in_.token();
             if (t.empty()) {
                 return endedEarly("vertex coordinates");
@@ -378,6 +391,7 @@ private:
         coords_.resize(static_cast<std::size_t>(vertexCount_) * 3);
         int perLine = 0;
         for (int i = 0; i < vertexCount_; ++i) {
+            progress_.advance(in_.consumed());
             int n = 0;
             for (std::string_view t = in_.token(); !t.empty(); t = in_.tokenOnLine(), ++n) {
                 float value = 0;
@@ -426,6 +440,7 @@ private:
         counts_[j] = n;
         faceStart_[j + 1] = faceStart_[j] + n;
         for (int k = 0; k < n; ++k) {
+            progress_.advance(in_.consumed());
             const std::string_view it = in_.token();
             if (it.empty()) {
                 return endedEarly("corners of face " + std::to_string(j));
@@ -452,6 +467,7 @@ private:
     OffFormat coordsFormat_ = OffPlain;
     int stride_;
     OffReadError* error_;
+    Progress& progress_;
     int countLine_ = 1;
     int vertexCount_ = 0;
     int faceCount_ = 0;
@@ -495,13 +511,13 @@ bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, OffReadErro
 }  // namespace
 
 bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                 OffReadError* error) {
-    BodyParser parser(data, size, format, Grammar::Strict, error);
+                 OffReadError* error, Progress& progress) {
+    BodyParser parser(data, size, format, Grammar::Strict, error, progress);
     return parseAndBuild(parser, mesh, flags, error);
 }
 
 bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
-                 OffReadError* error) {
+                 OffReadError* error, Progress& progress) {
     // A keyword at the first byte with nothing glued to it: the strict grammar first, so every
     // file it reads keeps exactly the result it always had.
     const auto keyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes);
@@ -513,7 +529,7 @@ bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flag
         }
         const bool countGlued = letters < size && isDigit(data[letters]);
         if (!countGlued) {
-            BodyParser strict(data, size, *keyword, Grammar::Strict, nullptr);
+            BodyParser strict(data, size, *keyword, Grammar::Strict, nullptr, progress);
             if (parseAndBuild(strict, mesh, flags, nullptr)) {
                 format = *keyword;
                 return true;
@@ -525,7 +541,7 @@ bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flag
         data += 3;
         size -= 3;
     }
-    BodyParser relaxed(data, size, OffPlain, Grammar::Relaxed, error);
+    BodyParser relaxed(data, size, OffPlain, Grammar::Relaxed, error, progress);
     if (!parseAndBuild(relaxed, mesh, flags, error)) {
         return false;
     }
@@ -534,21 +550,26 @@ bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flag
 }
 
 bool withInputFileBytes(const std::string& path, OffReadError* error,
-                        const std::function<bool(const char* data, std::size_t size)>& read) {
+                        const std::function<bool(const char* data, std::size_t size)>& read, Progress& progress) {
     InputFile file;
-    if (!file.read(path)) {
-        if (error != nullptr) {
-            *error = {0, file.error()};
+    {
+        const Progress::Scope scope(progress, 0.0, kFileReadShare);
+        if (!file.read(path, progress)) {
+            if (error != nullptr) {
+                *error = {0, file.error()};
+            }
+            return false;
         }
-        return false;
     }
+    const Progress::Scope scope(progress, kFileReadShare, 1.0);
     return read(file.data(), file.size());
 }
 
-bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags, OffReadError* error) {
+bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags, OffReadError* error,
+                 Progress& progress) {
     return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
-        return readOffText(data, size, format, mesh, flags, error);
-    });
+        return readOffText(data, size, format, mesh, flags, error, progress);
+    }, progress);
 }
 
 }  // namespace tessary

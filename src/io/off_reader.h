@@ -27,6 +27,13 @@ namespace tessary {
 // The keyword bytes to look at (the document reads this many through its archive).
 inline constexpr std::size_t kOffKeywordBytes = 7;
 
+// Every reader reports to its `progress`: parsing (counted in bytes) takes this share of the
+// bar, building the mesh the rest. A cancel (OperationCancelled from a check point) leaves
+// the mesh either untouched or empty.
+inline constexpr double kParseShare = 0.55;
+// Reading a file into memory, before it is parsed, takes this share of an open.
+inline constexpr double kFileReadShare = 0.1;
+
 std::optional<OffFormat> decodeOffKeyword(const char* bytes, std::size_t size);
 
 // Why a file could not be read. The binary readers name the byte offset in the message.
@@ -37,11 +44,11 @@ struct OffReadError {
 using MeshReadError = OffReadError;
 
 bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                 OffReadError* error = nullptr);
+                 OffReadError* error = nullptr, Progress& progress = noProgress());
 
 // The same parse on text already in memory (tests, fuzzing).
 bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                 OffReadError* error = nullptr);
+                 OffReadError* error = nullptr, Progress& progress = noProgress());
 
 // OFF as other tools write it. A file that the strict grammar above reads gives exactly its
 // result. Otherwise the relaxed grammar applies: '#' starts a comment anywhere; blank lines,
@@ -51,11 +58,12 @@ bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mes
 // the position. 4OFF, nOFF of another dimension than 3 and binary OFF are refused with a
 // message that says so. `format` receives the keyword's format.
 bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
-                 OffReadError* error = nullptr);
+                 OffReadError* error = nullptr, Progress& progress = noProgress());
 
 // Loads the whole file and hands its bytes to `read`; false, with the reason and line 0, when
 // the file cannot be opened or read.
 bool withInputFileBytes(const std::string& path, OffReadError* error,
-                        const std::function<bool(const char* data, std::size_t size)>& read);
+                        const std::function<bool(const char* data, std::size_t size)>& read,
+                        Progress& progress = noProgress());
 
 }  // namespace tessary

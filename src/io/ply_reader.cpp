@@ -110,8 +110,8 @@ std::vector<std::string_view> splitWords(std::string_view line) {
 
 class PlyReader {
 public:
-    PlyReader(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error)
-        : data_(data), size_(size), out_(out), error_(error) {}
+    PlyReader(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error, Progress& progress)
+        : data_(data), size_(size), out_(out), error_(error), progress_(progress) {}
 
     bool read() { return readHeader() && findLayout() && checkCounts() && readBody(); }
 
@@ -279,11 +279,13 @@ private:
             out_.counts.reserve(elements_[layout_.faceElement].count);
             out_.starts.reserve(elements_[layout_.faceElement].count + 1);
         }
+        progress_.beginPhase(0.0, kParseShare, size_);
         for (std::size_t e = 0; e < elements_.size(); ++e) {
             const Element& el = elements_[e];
             const bool isVertex = static_cast<int>(e) == layout_.vertexElement;
             const bool isFace = static_cast<int>(e) == layout_.faceElement;
             for (std::uint64_t i = 0; i < el.count; ++i) {
+                progress_.advance(pos_);
                 float p[3] = {0, 0, 0};
                 for (std::size_t k = 0; k < el.properties.size(); ++k) {
                     const Property& prop = el.properties[k];
@@ -457,6 +459,7 @@ private:
         }
         if (!corners) {
             for (long long k = 0; k < n; ++k) {
+                progress_.advance(pos_);
                 if (!skipValue(prop.type)) {
                     return false;
                 }
@@ -469,6 +472,7 @@ private:
         }
         const std::uint64_t vertexCount = elements_[layout_.vertexElement].count;
         for (long long k = 0; k < n; ++k) {
+            progress_.advance(pos_);
             long long index = 0;
             const std::size_t indexAt = pos_;
             if (!listInteger(prop.type, index, "faces")) {
@@ -491,6 +495,7 @@ private:
     std::size_t size_;
     IndexedPolygons& out_;
     MeshReadError* error_;
+    Progress& progress_;
     std::size_t pos_ = 0;
     int line_ = 0;
     Encoding encoding_ = Encoding::Ascii;
@@ -515,7 +520,12 @@ bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fil
 }
 
 bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
-    return PlyReader(data, size, out, error).read();
+    return readPlyPolygons(data, size, out, error, noProgress());
+}
+
+bool readPlyPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress) {
+    return PlyReader(data, size, out, error, progress).read();
 }
 
 }  // namespace tessary

@@ -24,5 +24,8 @@ namespace tessary {
 bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error);
 
 bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+// The same, reporting to `progress` (parsing takes kParseShare of the bar).
+bool readPlyPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress);
 
 }  // namespace tessary

@@ -59,7 +59,7 @@ bool checkBinaryHeader(const char* data, std::uint64_t size, MeshReadError* erro
     return true;
 }
 
-bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
+bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error, Progress& progress) {
     if (!checkBinaryHeader(data, size, error)) {
         return false;
     }
@@ -69,7 +69,9 @@ bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshRe
     out.starts.reserve(static_cast<std::size_t>(n) + 1);
     out.indices.reserve(static_cast<std::size_t>(n) * 3);
     CornerWelder welder(out, static_cast<std::size_t>(n) / 2);
+    progress.beginPhase(0.0, kParseShare, n);
     for (std::uint64_t f = 0; f < n; ++f) {
+        progress.advance(f);
         const char* record = data + kHeader + f * kRecord;
         float corners[9];
         std::memcpy(corners, record + 12, sizeof corners);  // after the facet normal
@@ -151,6 +153,7 @@ public:
         }
     }
     int line() const { return wordLine_; }
+    const char* position() const { return p_; }
 
 private:
     const char* p_;
@@ -172,8 +175,9 @@ bool isNumberWord(std::string_view t) {
 
 class AsciiStl {
 public:
-    AsciiStl(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error)
-        : words_(data, size), out_(out), welder_(out, size / 400), error_(error) {
+    AsciiStl(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error, Progress& progress)
+        : data_(data), words_(data, size), out_(out), welder_(out, size / 400), error_(error), progress_(progress) {
+        progress_.beginPhase(0.0, kParseShare, size);
         // About 200 bytes a facet, each vertex in about six facets.
         out.coords.reserve(size / 400 * 3);
         out.indices.reserve(size / 200 * 3);
@@ -224,6 +228,7 @@ private:
             if (!equalsNoCase(w, "facet")) {
                 return expected("facet or endsolid", w);
             }
+            progress_.advance(static_cast<std::uint64_t>(words_.position() - data_));
             if (!readFacet()) {
                 return false;
             }
@@ -246,6 +251,7 @@ private:
         const int facetLine = words_.line();
         int corners = 0;
         for (std::string_view w = words_.next(); !equalsNoCase(w, "endloop"); w = words_.next()) {
+            progress_.advance(static_cast<std::uint64_t>(words_.position() - data_));
             if (!equalsNoCase(w, "vertex")) {
                 return expected("vertex or endloop", w);
             }
@@ -273,10 +279,12 @@ private:
         return keyword("endfacet");
     }
 
+    const char* data_;
     Words words_;
     IndexedPolygons& out_;
     CornerWelder welder_;
     MeshReadError* error_;
+    Progress& progress_;
 };
 
 }  // namespace
@@ -311,17 +319,22 @@ bool stlStartRefused(const char* start, std::size_t startSize, std::uint64_t fil
 }
 
 bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error) {
+    return readStlPolygons(data, size, out, error, noProgress());
+}
+
+bool readStlPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress) {
     if (looksLikeBinaryStl(data, size)) {
-        return readBinary(data, size, out, error);
+        return readBinary(data, size, out, error, progress);
     }
     std::size_t i = 0;
     while (i < size && isSpace(data[i])) {
         ++i;
     }
     if (size - i >= 5 && equalsNoCase(std::string_view(data + i, 5), "solid")) {
-        return AsciiStl(data, size, out, error).read();
+        return AsciiStl(data, size, out, error, progress).read();
     }
-    return readBinary(data, size, out, error);
+    return readBinary(data, size, out, error, progress);
 }
 
 }  // namespace tessary

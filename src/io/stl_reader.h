@@ -32,5 +32,8 @@ bool looksLikeBinaryStl(const char* start, std::size_t startSize, std::uint64_t 
 bool stlStartRefused(const char* start, std::size_t startSize, std::uint64_t fileSize, MeshReadError* error);
 
 bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
+// The same, reporting to `progress` (parsing takes kParseShare of the bar).
+bool readStlPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                    Progress& progress);
 
 }  // namespace tessary

@@ -7,6 +7,7 @@
 // destructor. A record taken out with a remove operation belongs to the caller.
 
 #include "mesh/half_edge.h"
+#include "mesh/progress.h"
 #include "mesh/vector3.h"
 
 namespace tessary {
@@ -57,8 +58,9 @@ public:
     void computeVertexNormals();
     // Bounds start from the newest vertex; an empty vertex list keeps the previous bounds.
     void computeBounds();
-    // recount, face normals, vertex normals, bounds — in that order.
-    void updateGeometry();
+    // recount, face normals, vertex normals, bounds — in that order. A check point of
+    // `progress` between records; a cancel leaves normals and bounds half refreshed.
+    void updateGeometry(Progress& progress = noProgress());
     // The plain average of the vertex positions; not a number for a mesh without vertices.
     Vector3 centroid() const;
     // Faces whose loop closes after three steps.

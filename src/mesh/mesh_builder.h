@@ -23,9 +23,10 @@ namespace tessary {
 
 // coords holds vertexCount records of offStride(format) floats (x, y, z first).
 // Returns false, leaving the mesh untouched, when a count is negative, a face has fewer than
-// one corner, or an index lies outside 0 .. vertexCount-1.
+// one corner, or an index lies outside 0 .. vertexCount-1. A cancel through `progress`
+// (OperationCancelled) leaves the mesh empty.
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
                            const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                           TwinSearch search = TwinSearch::Automatic);
+                           TwinSearch search = TwinSearch::Automatic, Progress& progress = noProgress());
 
 }  // namespace tessary

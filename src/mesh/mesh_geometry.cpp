@@ -1,5 +1,7 @@
 // Derived geometry: normals, bounds, position sum, counts. The summation orders are fixed
 // because they show in saved files (six significant digits, and the sign of zero).
+#include <cstdint>
+
 #include "mesh/mesh.h"
 
 namespace tessary {
@@ -110,25 +112,37 @@ void Mesh::computeBounds() {
 // and no value feeds another that the fusion reorders. The half-edge list is not walked:
 // only addHalfEdge and removeHalfEdge change it, and they keep its count (the invariant
 // checker compares every count with its list).
-void Mesh::updateGeometry() {
+void Mesh::updateGeometry(Progress& progress) {
+    // The counts from before the refresh size the phases; a stale one only skews the bar.
+    const auto faceTotal = static_cast<std::uint64_t>(numFaces > 0 ? numFaces : 0);
+    const auto vertexTotal = static_cast<std::uint64_t>(numVertices > 0 ? numVertices : 0);
     numFaces = numVertices = 0;
+    progress.beginPhase(0.0, 0.45, faceTotal);
     for (Face* f = faces; f != nullptr; f = f->listNext) {
         ++numFaces;
         f->computeNormal();
+        progress.advance(static_cast<std::uint64_t>(numFaces));
     }
     for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
         ++numVertices;
         v->normal = Vector3();
     }
+    progress.beginPhase(0.45, 0.8, faceTotal);
+    std::uint64_t done = 0;
     for (Face* f = faces; f != nullptr; f = f->listNext) {
         f->addNormalToVertices();
+        progress.advance(++done);
     }
+    progress.beginPhase(0.8, 1.0, vertexTotal);
+    done = 0;
     seedBounds(*this);
     for (Vertex* v = vertices; v != nullptr; v = v->listNext) {
         v->normal.normalize();
         extendBounds(*this, v->position);
         positionSum += v->position;
+        progress.advance(++done);
     }
+    progress.endPhase();
 }
 
 Vector3 Mesh::centroid() const { return positionSum * (1.0 / numVertices); }

@@ -21,8 +21,9 @@ protected:
 }  // namespace
 
 void Progress::beginPhase(double begin, double end, std::uint64_t total) {
-    phaseBegin_ = std::clamp(begin, 0.0, 1.0);
-    phaseEnd_ = std::clamp(end, phaseBegin_, 1.0);
+    const double span = rangeEnd_ - rangeBegin_;
+    phaseBegin_ = rangeBegin_ + span * std::clamp(begin, 0.0, 1.0);
+    phaseEnd_ = std::clamp(rangeBegin_ + span * std::clamp(end, 0.0, 1.0), phaseBegin_, 1.0);
     phaseTotal_ = total;
     // A phase that is a small share of the whole reports less often, so that the whole run
     // stays at a few hundred reports however many phases it has.
@@ -54,6 +55,20 @@ void Progress::reset() {
     nextMark_ = 0;
     markStep_ = 1;
     reported_ = 0.0;
+    rangeBegin_ = 0.0;
+    rangeEnd_ = 1.0;
+}
+
+Progress::Scope::Scope(Progress& progress, double begin, double end)
+    : progress_(progress), outerBegin_(progress.rangeBegin_), outerEnd_(progress.rangeEnd_) {
+    const double span = outerEnd_ - outerBegin_;
+    progress_.rangeBegin_ = outerBegin_ + span * std::clamp(begin, 0.0, 1.0);
+    progress_.rangeEnd_ = std::max(progress_.rangeBegin_, outerBegin_ + span * std::clamp(end, 0.0, 1.0));
+}
+
+Progress::Scope::~Scope() {
+    progress_.rangeBegin_ = outerBegin_;
+    progress_.rangeEnd_ = outerEnd_;
 }
 
 Progress& noProgress() {

@@ -53,6 +53,21 @@ public:
     // Where the whole run stands, 0..1, as last reported.
     double fraction() const { return reported_; }
 
+    // A step of a larger operation lays out its phases on 0..1 as if it ran alone; while a
+    // Scope lives, those land on [begin, end] of the enclosing range instead. Scopes nest.
+    class Scope {
+    public:
+        Scope(Progress& progress, double begin, double end);
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope();
+
+    private:
+        Progress& progress_;
+        double outerBegin_;
+        double outerEnd_;
+    };
+
 protected:
     ~Progress() = default;
     // The whole moved on to `fraction` (0..1). Called on the operation's thread.
@@ -62,6 +77,8 @@ private:
     void reachMark(std::uint64_t done);
 
     std::atomic<bool> cancel_{false};
+    double rangeBegin_ = 0.0;  // where the current Scope puts a phase's 0..1
+    double rangeEnd_ = 1.0;
     double phaseBegin_ = 0.0;
     double phaseEnd_ = 1.0;
     std::uint64_t phaseTotal_ = 0;

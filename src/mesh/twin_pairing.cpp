@@ -84,9 +84,11 @@ constexpr std::int64_t kUnpaired = -2;
 // otherwise marked for a boundary half-edge.
 template <typename FindReverse>
 void pairInSearchOrder(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
-                       CornerTwins& out, FindReverse findReverse) {
+                       CornerTwins& out, Progress& progress, FindReverse findReverse) {
     out.twin.assign(table.faceOf.size(), kUnpaired);
+    progress.beginPhase(0.5, 1.0, table.faceOf.size());
     for (int i = 0; i < faceCount; ++i) {
+        progress.advance(static_cast<std::uint64_t>(table.faceStart[i]));
         const int n = counts[i];
         for (int k = 0; k < n; ++k) {
             const std::int64_t h = table.faceStart[i] + k;
@@ -116,10 +118,13 @@ void pairInSearchOrder(const CornerTable& table, const int* const* indices, cons
 constexpr std::int64_t kMaxBucketScan = 64;
 
 bool pairTwinsThroughBuckets(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
-                             std::size_t vertexCount, CornerTwins& out) {
+                             std::size_t vertexCount, CornerTwins& out, Progress& progress) {
     bool& duplicateEdge = out.duplicateEdge;
+    const std::uint64_t corners = table.faceOf.size();
     std::vector<std::int64_t> bucketStart(vertexCount + 1, 0);
+    progress.beginPhase(0.0, 0.15, corners);
     for (int j = 0; j < faceCount; ++j) {
+        progress.advance(static_cast<std::uint64_t>(table.faceStart[j]));
         for (int k = 0; k < counts[j]; ++k) {
             ++bucketStart[static_cast<std::size_t>(indices[j][k]) + 1];
         }
@@ -139,14 +144,18 @@ bool pairTwinsThroughBuckets(const CornerTable& table, const int* const* indices
     std::vector<Entry> entries(table.faceOf.size());
     {
         std::vector<std::int64_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        progress.beginPhase(0.15, 0.35, corners);
         for (int j = 0; j < faceCount; ++j) {
+            progress.advance(static_cast<std::uint64_t>(table.faceStart[j]));
             const int n = counts[j];
             for (int k = 0; k < n; ++k) {
                 entries[fill[indices[j][k]]++] = {indices[j][(k + 1) % n], j, table.faceStart[j] + k};
             }
         }
     }
+    progress.beginPhase(0.35, 0.5, vertexCount);
     for (std::size_t v = 0; v < vertexCount && !duplicateEdge; ++v) {
+        progress.advance(v);
         for (std::int64_t x = bucketStart[v]; x < bucketStart[v + 1] && !duplicateEdge; ++x) {
             for (std::int64_t y = x + 1; y < bucketStart[v + 1]; ++y) {
                 if (entries[x].to == entries[y].to) {
@@ -157,7 +166,7 @@ bool pairTwinsThroughBuckets(const CornerTable& table, const int* const* indices
         }
     }
 
-    pairInSearchOrder(table, indices, counts, faceCount, out,
+    pairInSearchOrder(table, indices, counts, faceCount, out, progress,
                       [&](int i, int a, int b) -> std::int64_t {
                           const std::int64_t end = bucketStart[b + 1];
                           std::int64_t x = bucketStart[b];
@@ -182,12 +191,14 @@ bool pairTwinsThroughBuckets(const CornerTable& table, const int* const* indices
 
 // The general case: an index of oriented edges, linear whatever the valences.
 void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indices, const int* counts,
-                               int faceCount, CornerTwins& out) {
+                               int faceCount, CornerTwins& out, Progress& progress) {
     bool& duplicateEdge = out.duplicateEdge;
     const std::size_t total = table.faceOf.size();
     OrientedEdgeIndex index(total);
     std::vector<int> groupOf(total);
+    progress.beginPhase(0.0, 0.3, total);
     for (int j = 0; j < faceCount; ++j) {
+        progress.advance(static_cast<std::uint64_t>(table.faceStart[j]));
         const int n = counts[j];
         const std::int64_t base = table.faceStart[j];
         for (int k = 0; k < n; ++k) {
@@ -202,7 +213,9 @@ void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indic
     // Counting sort of the corners by group; within a group they stay in input order.
     const int groups = index.groupCount();
     std::vector<std::int64_t> start(static_cast<std::size_t>(groups) + 1, 0);
+    progress.beginPhase(0.3, 0.5, 2 * total);
     for (std::size_t e = 0; e < total; ++e) {
+        progress.advance(e);
         ++start[groupOf[e] + 1];
     }
     for (int g = 0; g < groups; ++g) {
@@ -211,6 +224,7 @@ void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indic
     std::vector<std::int64_t> cursor(start.begin(), start.end() - 1);
     std::vector<std::int64_t> sorted(total);
     for (std::size_t e = 0; e < total; ++e) {
+        progress.advance(total + e);
         sorted[cursor[groupOf[e]]++] = static_cast<std::int64_t>(e);
     }
     std::vector<int>().swap(groupOf);
@@ -218,7 +232,7 @@ void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indic
         cursor[g] = start[g];
     }
 
-    pairInSearchOrder(table, indices, counts, faceCount, out,
+    pairInSearchOrder(table, indices, counts, faceCount, out, progress,
                       [&](int i, int a, int b) -> std::int64_t {
                           const int g = index.find(edgeKey(b, a));
                           if (g < 0) {
@@ -244,11 +258,15 @@ void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indic
 
 }  // namespace
 
-bool planBuild(int vertexCount, int faceCount, const int* counts, const int* const* indices, BuildPlan& plan) {
+bool planBuild(int vertexCount, int faceCount, const int* counts, const int* const* indices, BuildPlan& plan,
+               Progress& progress) {
     if (vertexCount < 0 || faceCount < 0) {
         return false;
     }
+    const auto faces = static_cast<std::uint64_t>(faceCount);
+    progress.beginPhase(0.0, 0.4, faces);
     for (int j = 0; j < faceCount; ++j) {
+        progress.advance(static_cast<std::uint64_t>(j));
         if (counts[j] < 1) {
             return false;
         }
@@ -275,7 +293,9 @@ bool planBuild(int vertexCount, int faceCount, const int* counts, const int* con
     std::vector<int> seenInFace(static_cast<std::size_t>(vertexCount), -1);
     CornerTable& table = plan.table;
     table.faceStart.assign(static_cast<std::size_t>(faceCount) + 1, 0);
+    progress.beginPhase(0.4, 0.8, faces);
     for (int j = 0; j < faceCount; ++j) {
+        progress.advance(static_cast<std::uint64_t>(j));
         const int n = counts[j];
         table.faceStart[j + 1] = table.faceStart[j] + n;
         if (n < 3) {
@@ -291,7 +311,9 @@ bool planBuild(int vertexCount, int faceCount, const int* counts, const int* con
     }
     const auto totalCorners = static_cast<std::size_t>(table.faceStart[faceCount]);
     table.faceOf.resize(totalCorners);
+    progress.beginPhase(0.8, 1.0, faces);
     for (int j = 0; j < faceCount; ++j) {
+        progress.advance(static_cast<std::uint64_t>(j));
         for (std::int64_t e = table.faceStart[j]; e < table.faceStart[j + 1]; ++e) {
             table.faceOf[e] = j;
         }
@@ -300,14 +322,14 @@ bool planBuild(int vertexCount, int faceCount, const int* counts, const int* con
 }
 
 CornerTwins pairCornerTwins(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
-                            std::size_t vertexCount, TwinSearch search) {
+                            std::size_t vertexCount, TwinSearch search, Progress& progress) {
     CornerTwins out;
     if (search != TwinSearch::EdgeIndex &&
-        pairTwinsThroughBuckets(table, indices, counts, faceCount, vertexCount, out)) {
+        pairTwinsThroughBuckets(table, indices, counts, faceCount, vertexCount, out, progress)) {
         return out;
     }
     out = CornerTwins();
-    pairTwinsThroughEdgeIndex(table, indices, counts, faceCount, out);
+    pairTwinsThroughEdgeIndex(table, indices, counts, faceCount, out, progress);
     return out;
 }
 

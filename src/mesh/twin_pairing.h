@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesh/mesh_flags.h"
+#include "mesh/progress.h"
 
 namespace tessary {
 
@@ -31,7 +32,10 @@ struct BuildPlan {
     bool irregular = false;             // a face of fewer than 3 corners, or naming a vertex twice
     CornerTable table;
 };
-bool planBuild(int vertexCount, int faceCount, const int* counts, const int* const* indices, BuildPlan& plan);
+// Both report on 0..1 of `progress` (callers place them with a Progress::Scope) and are
+// check points between faces.
+bool planBuild(int vertexCount, int faceCount, const int* counts, const int* const* indices, BuildPlan& plan,
+               Progress& progress = noProgress());
 
 // For each corner, the corner whose half-edge becomes its twin, or kBoundaryTwin when it
 // gets a boundary half-edge; those are created in corner order.
@@ -42,6 +46,6 @@ struct CornerTwins {
     bool duplicateEdge = false;  // some oriented edge occurs twice
 };
 CornerTwins pairCornerTwins(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
-                            std::size_t vertexCount, TwinSearch search);
+                            std::size_t vertexCount, TwinSearch search, Progress& progress = noProgress());
 
 }  // namespace tessary

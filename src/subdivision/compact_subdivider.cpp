@@ -16,51 +16,66 @@ bool CompactSubdivider::supports(SubdivisionScheme scheme) {
         case SubdivisionScheme::QuadSplit:
         case SubdivisionScheme::NineSplit:
         case SubdivisionScheme::PnSplit:
-            return true;
         case SubdivisionScheme::DooSabin:
-            return false;
+            return true;
     }
     return false;
 }
 
-bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
+bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme, Progress& progress) {
     if (!supports(scheme)) {
         return false;
     }
-    start(mesh);
-    reserveResult(scheme);
+    progress_ = &progress;
+    try {
+        start(mesh);
+        reserveResult(scheme);
+        run(scheme);
+        finish();
+    } catch (...) {
+        // A cancel (or running out of memory) leaves the mesh to the caller; the step's own
+        // arrays go with it.
+        releaseSideArrays();
+        mesh_ = nullptr;
+        progress_ = nullptr;
+        throw;
+    }
+    progress_ = nullptr;
+    return true;
+}
+
+void CompactSubdivider::run(SubdivisionScheme scheme) {
     switch (scheme) {
         case SubdivisionScheme::FourSplit:
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitTriangleFour(f); });
+            rebuildTrianglesIntoFour(false);
             break;
         case SubdivisionScheme::Loop:
+            beginRulePasses(2);
             computeLoopVertexPoints();
             computeLoopEdgePoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+            rebuildTrianglesIntoFour(true);
             commitVertexPoints();
             break;
         case SubdivisionScheme::Butterfly:
             // The old vertices keep their places.
+            beginRulePasses(1);
             computeButterflyEdgePoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+            rebuildTrianglesIntoFour(true);
             break;
         case SubdivisionScheme::CatmullClark:
             // The face points come first: the edge and vertex rules read them.
+            beginRulePasses(3);
             computeFacePoints();
             computeCatmullClarkEdgePoints();
             computeCatmullClarkVertexPoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            rebuildIntoQuads();
             commitVertexPoints();
             break;
         case SubdivisionScheme::QuadSplit:
+            beginRulePasses(2);
             computeFacePoints();
             computeMidpointEdgePoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            rebuildIntoQuads();
             break;
         case SubdivisionScheme::NineSplit:
         case SubdivisionScheme::PnSplit: {
@@ -71,14 +86,24 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme) {
             break;
         }
         case SubdivisionScheme::DooSabin:
+            beginRulePasses(1);
+            computeDooSabinCornerPoints();
+            deleteOldVertices();
+            if (shrinkFacesInParallel()) {
+                fillVertexHolesInParallel();
+            } else {
+                rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
+                fillVertexHoles();
+            }
             break;
     }
-    finish();
-    return true;
 }
 
 void CompactSubdivider::start(CompactMesh& mesh) {
     mesh_ = &mesh;
+    rulePassesDone_ = 0;
+    unpairedHalves_ = false;
+    droppedVertices_ = 0;
     mesh.compact();
     oldVertices_ = static_cast<std::uint32_t>(mesh.vertexCount());
     oldHalfEdges_ = static_cast<std::uint32_t>(mesh.halfEdgeCount());
@@ -100,6 +125,11 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
                        10 * std::size_t{oldFaces_});
     } else if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {
         mesh_->reserve(oldVertices_ + edges + oldFaces_, oldHalfEdges_ + 3 * corners + boundary, oldFaces_ + corners);
+    } else if (scheme == SubdivisionScheme::DooSabin) {
+        // A vertex per corner; per edge two half-edges of its quad and one on each side of it
+        // in the vertex faces; a face per old face, edge and vertex.
+        mesh_->reserve(oldVertices_ + corners, oldHalfEdges_ + 6 * edges,
+                       2 * std::size_t{oldFaces_} + edges + oldVertices_);
     } else {
         mesh_->reserve(oldVertices_ + edges, oldHalfEdges_ + 9 * std::size_t{oldFaces_} + boundary,
                        5 * std::size_t{oldFaces_});
@@ -108,13 +138,34 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
 
 // The side arrays are the step's alone: they go before the derived geometry needs memory.
 void CompactSubdivider::finish() {
+    releaseSideArrays();
+    progress_->beginPhase(kRebuildEnd, 1.0, 1);
+    // The old faces (and Doo-Sabin's old vertices) are the oldest records.
+    mesh_->dropOldest(droppedVertices_, oldFaces_);
+    mesh_->updateGeometry(!unpairedHalves_);
+    progress_->endPhase();
+    mesh_ = nullptr;
+}
+
+void CompactSubdivider::releaseSideArrays() {
     std::vector<Vector3>().swap(vertexPoints_);
     std::vector<Vector3>().swap(edgePoints_);
     std::vector<Vector3>().swap(facePoints_);
+    std::vector<Vector3>().swap(cornerPoints_);
     std::vector<PendingSplit>().swap(pending_);
     std::vector<PendingThirds>().swap(thirds_);
-    mesh_->updateGeometry(true);
-    mesh_ = nullptr;
+}
+
+// Threads of a rule pass look at the cancel request every few thousand records.
+bool CompactSubdivider::stopEarly(std::size_t i) const { return i % 4096 == 0 && progress_->cancelRequested(); }
+
+void CompactSubdivider::beginRulePasses(int passes) {
+    progress_->beginPhase(0.0, kRulePassesEnd, static_cast<std::uint64_t>(passes));
+}
+
+// The threads of the pass have joined: a check point (each pass is a mark of its own).
+void CompactSubdivider::endRulePass() {
+    progress_->advance(static_cast<std::uint64_t>(++rulePassesDone_));
 }
 
 // --- rule passes -----------------------------------------------------------------------
@@ -139,12 +190,16 @@ void CompactSubdivider::forEachEdge(Rule rule) {
     edgePoints_.assign(oldHalfEdges_, Vector3());
     parallelFor(oldHalfEdges_, [this, &rule](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const HalfEdgeId h(static_cast<std::uint32_t>(i));
             if (mesh_->twin(h).index() < i) {
                 edgePoints_[i] = rule(h);
             }
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeLoopVertexPoints() {
@@ -152,6 +207,9 @@ void CompactSubdivider::computeLoopVertexPoints() {
     vertexPoints_.resize(oldVertices_);
     parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const VertexId v(static_cast<std::uint32_t>(i));
             const HalfEdgeId h = m.halfEdge(v);
             if (!h.valid()) {
@@ -175,6 +233,7 @@ void CompactSubdivider::computeLoopVertexPoints() {
             vertexPoints_[i] = sum * beta + m.position(v) * (1.0 - n * beta);
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeLoopEdgePoints() {
@@ -228,6 +287,9 @@ void CompactSubdivider::computeFacePoints() {
     facePoints_.resize(oldFaces_);
     parallelFor(oldFaces_, [this, &m](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const HalfEdgeId start = m.halfEdge(FaceId(static_cast<std::uint32_t>(i)));
             Vector3 sum = m.position(m.origin(start));
             int n = 1;
@@ -238,6 +300,7 @@ void CompactSubdivider::computeFacePoints() {
             facePoints_[i] = sum * (1.0 / n);
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeCatmullClarkEdgePoints() {
@@ -272,6 +335,9 @@ void CompactSubdivider::computeCatmullClarkVertexPoints() {
     vertexPoints_.resize(oldVertices_);
     parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            if (stopEarly(i)) {
+                return;
+            }
             const VertexId v(static_cast<std::uint32_t>(i));
             const HalfEdgeId h = m.halfEdge(v);
             if (!h.valid()) {
@@ -298,6 +364,7 @@ void CompactSubdivider::computeCatmullClarkVertexPoints() {
             vertexPoints_[i] = scaledVertex + averages * inverseN;
         }
     });
+    endRulePass();
 }
 
 void CompactSubdivider::computeMidpointEdgePoints() {
@@ -319,12 +386,35 @@ void CompactSubdivider::commitVertexPoints() {
 
 // Only the faces that were there before the step are rebuilt; the new ones come after them.
 template <typename Rebuild>
-void CompactSubdivider::rebuildFaces(Rebuild rebuild) {
+void CompactSubdivider::rebuildFaces(Rebuild rebuild, double end) {
+    progress_->beginPhase(rulePassesDone_ > 0 ? kRulePassesEnd : 0.0, end, oldFaces_);
     for (std::uint32_t i = oldFaces_; i-- > 0;) {
         const FaceId f(i);
         rebuild(f);
-        mesh_->removeFace(f);
+        progress_->advance(oldFaces_ - i);
     }
+}
+
+void CompactSubdivider::rebuildTrianglesIntoFour(bool fromPoints) {
+    if (rebuildFourSplitInParallel(fromPoints)) {
+        return;
+    }
+    // A face holding both halves of an edge hands it to itself: only the face-by-face
+    // rebuild does that as the pointer kernel does.
+    pending_.assign(oldHalfEdges_, PendingSplit{});
+    if (fromPoints) {
+        rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+    } else {
+        rebuildFaces([this](FaceId f) { splitTriangleFour(f); });
+    }
+}
+
+void CompactSubdivider::rebuildIntoQuads() {
+    if (rebuildQuadsInParallel()) {
+        return;
+    }
+    pending_.assign(oldHalfEdges_, PendingSplit{});
+    rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
 }
 
 FaceId CompactSubdivider::makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c) {
@@ -361,19 +451,23 @@ FaceId CompactSubdivider::makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexI
 //   V -------------> M -------------> W
 //   V <------------- M <------------- W      (the other side, to be paired)
 void CompactSubdivider::stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint,
-                                   std::uint32_t slot) {
-    PendingSplit& waiting = pending_[slot];
-    if (waiting.midpoint.valid()) {
+                                   std::uint32_t slot, bool waiting) {
+    if (waiting) {
         // The other face ran the edge W -> V, so its halves pair crosswise with ours.
-        mesh_->linkTwins(firstHalf, waiting.secondHalf);
-        mesh_->linkTwins(secondHalf, waiting.firstHalf);
+        const PendingSplit& other = pending_[slot];
+        mesh_->linkTwins(firstHalf, other.secondHalf);
+        mesh_->linkTwins(secondHalf, other.firstHalf);
         return;
     }
     if (CompactMesh::isOutside(mesh_->face(mesh_->twin(firstHalf)))) {
         splitBoundaryEdge(firstHalf, secondHalf, midpoint);
         return;
     }
-    waiting = {midpoint, firstHalf, secondHalf};
+    // A face holding both halves of the edge leaves two records here, the second in place
+    // of the first, and neither is ever taken up: its halves stay unpaired, as in the
+    // pointer kernel, and the result has no fans to walk.
+    unpairedHalves_ = unpairedHalves_ || pending_[slot].midpoint.valid();
+    pending_[slot] = {midpoint, firstHalf, secondHalf};
 }
 
 // The boundary half-edge T (W -> V) keeps its origin and becomes the outer half of the
@@ -419,17 +513,18 @@ void CompactSubdivider::splitTriangleFour(FaceId f) {
     const VertexId v[3] = {mesh.origin(h[0]), mesh.origin(h[1]), mesh.origin(h[2])};
     const std::uint32_t slot[3] = {edgeSlot(h[0]), edgeSlot(h[1]), edgeSlot(h[2])};
     VertexId m[3];
+    bool waiting[3];
     for (int i = 0; i < 3; ++i) {
         mesh.setHalfEdge(v[i], h[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        m[i] = pending_[slot[i]].midpoint.valid()
-                   ? pending_[slot[i]].midpoint
-                   : mesh.addVertex((mesh.position(v[i]) + mesh.position(v[(i + 1) % 3])) * 0.5);
+        waiting[i] = pending_[slot[i]].midpoint.valid();
+        m[i] = waiting[i] ? pending_[slot[i]].midpoint
+                          : mesh.addVertex((mesh.position(v[i]) + mesh.position(v[(i + 1) % 3])) * 0.5);
     }
     buildFourTriangles(h, v, m);
     for (int i = 0; i < 3; ++i) {
-        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i]);
+        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i], waiting[i]);
     }
 }
 
@@ -440,15 +535,17 @@ void CompactSubdivider::splitTriangleFourFromPoints(FaceId f) {
     const VertexId v[3] = {mesh.origin(h[0]), mesh.origin(h[1]), mesh.origin(h[2])};
     const std::uint32_t slot[3] = {edgeSlot(h[0]), edgeSlot(h[1]), edgeSlot(h[2])};
     VertexId m[3];
+    bool waiting[3];
     for (int i = 0; i < 3; ++i) {
         mesh.setHalfEdge(v[i], h[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        m[i] = pending_[slot[i]].midpoint.valid() ? pending_[slot[i]].midpoint : mesh.addVertex(edgePoints_[slot[i]]);
+        waiting[i] = pending_[slot[i]].midpoint.valid();
+        m[i] = waiting[i] ? pending_[slot[i]].midpoint : mesh.addVertex(edgePoints_[slot[i]]);
     }
     buildFourTriangles(h, v, m);
     for (int i = 0; i < 3; ++i) {
-        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i]);
+        stitchEdge(h[i], mesh.next(mesh.next(h[(i + 1) % 3])), m[i], slot[i], waiting[i]);
     }
 }
 
@@ -462,6 +559,7 @@ void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
     CompactMesh& mesh = *mesh_;
     corners_.clear();
     slots_.clear();
+    waiting_.clear();
     edgeVertices_.clear();
     const HalfEdgeId start = mesh.halfEdge(f);
     HalfEdgeId h = start;
@@ -474,9 +572,12 @@ void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
     for (HalfEdgeId corner : corners_) {
         mesh.setHalfEdge(mesh.origin(corner), corner);
     }
+    // Whether the other face of each edge was rebuilt is settled before any of this face's
+    // edges is handed on.
     for (std::uint32_t slot : slots_) {
-        edgeVertices_.push_back(pending_[slot].midpoint.valid() ? pending_[slot].midpoint
-                                                                : mesh.addVertex(edgePoints_[slot]));
+        const bool waiting = pending_[slot].midpoint.valid();
+        waiting_.push_back(waiting ? 1 : 0);
+        edgeVertices_.push_back(waiting ? pending_[slot].midpoint : mesh.addVertex(edgePoints_[slot]));
     }
     const VertexId fv = mesh.addVertex(facePoints_[f.index()]);
 
@@ -493,7 +594,7 @@ void CompactSubdivider::splitFaceIntoQuads(FaceId f) {
     mesh.setHalfEdge(fv, mesh.next(mesh.next(corners_[0])));
     for (int k = 0; k < n; ++k) {
         const HalfEdgeId second = mesh.next(mesh.next(mesh.next(corners_[at(k + 1)])));
-        stitchEdge(corners_[k], second, edgeVertices_[k], slots_[k]);
+        stitchEdge(corners_[k], second, edgeVertices_[k], slots_[k], waiting_[k] != 0);
     }
 }
 

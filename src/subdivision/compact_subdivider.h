@@ -7,16 +7,26 @@
 // computed by exactly one thread, with its sums in the order the pointer mesh's passes use.
 // An edge's point lives at the index of the half-edge of the pair that a newest-first walk
 // meets first (the higher index), which is where the sequential pass computes it. The
-// rebuild then runs face by face, newest first, appending the new records; each old face is
-// marked removed after its rebuild and the mesh is compacted when the step ends.
+// rebuild then runs face by face, newest first, appending the new records; the old faces,
+// the oldest records, are dropped at once when the step ends.
 //
-// Available here: every scheme but Doo-Sabin. Preconditions are
-// Subdivider's, and the mesh must have been built regular (without MeshFlags::BadBoundary).
+// Doo-Sabin keeps the old half-edges with their faces (they become the shrunk faces over the
+// new corner vertices), builds a quad on every old edge when the second of its faces is
+// rebuilt, and then closes the hole left at every old vertex, walking the half-edges newest
+// first; every old vertex goes.
+//
+// A step counts its phases on `progress` and stops at a check point when a cancel is asked
+// for (OperationCancelled). The mesh is then half-built: the caller puts back its copy. The
+// step's own arrays are freed either way.
+//
+// Preconditions are Subdivider's, and the mesh must have been built regular (without
+// MeshFlags::BadBoundary).
 
 #include <cstdint>
 #include <vector>
 
 #include "mesh/compact_mesh.h"
+#include "mesh/progress.h"
 #include "subdivision/subdivision_scheme.h"
 
 namespace tessary {
@@ -27,7 +37,10 @@ public:
 
     // One step of `scheme` on `mesh`. False, with the mesh untouched, for a scheme that
     // supports() refuses; otherwise true.
-    bool subdivide(CompactMesh& mesh, SubdivisionScheme scheme);
+    bool subdivide(CompactMesh& mesh, SubdivisionScheme scheme, Progress& progress = noProgress());
+
+    // The weight of corner k in the new point of corner j of a face of n corners.
+    static double dooSabinWeight(int j, int k, int n);
 
 private:
     // An edge split by the first of its faces to be rebuilt, waiting for the second: the
@@ -49,7 +62,18 @@ private:
 
     void start(CompactMesh& mesh);
     void reserveResult(SubdivisionScheme scheme);
+    void run(SubdivisionScheme scheme);
     void finish();
+    void releaseSideArrays();
+    // The rule passes share the first part of the bar, one unit each.
+    void beginRulePasses(int passes);
+    void endRulePass();
+    bool stopEarly(std::size_t i) const;
+
+    // Where the phases of the bar end.
+    static constexpr double kRulePassesEnd = 0.3;
+    static constexpr double kShrinkEnd = 0.7;  // Doo-Sabin: the vertex faces come after
+    static constexpr double kRebuildEnd = 0.9;
 
     // Rule passes.
     void computeLoopVertexPoints();
@@ -62,38 +86,62 @@ private:
     template <typename Rule>
     void forEachEdge(Rule rule);
     void commitVertexPoints();
+    void computeDooSabinCornerPoints();
 
     // Rebuilds.
     template <typename Rebuild>
-    void rebuildFaces(Rebuild rebuild);
+    void rebuildFaces(Rebuild rebuild, double end = kRebuildEnd);
+    // 4-Split, Loop and Butterfly: on all cores unless a face holds both halves of an edge.
+    void rebuildTrianglesIntoFour(bool fromPoints);
+    bool rebuildFourSplitInParallel(bool fromPoints);
     void splitTriangleFour(FaceId f);
     void splitTriangleFourFromPoints(FaceId f);
+    // Catmull-Clark and Quad-Split: the same, either way.
+    void rebuildIntoQuads();
+    bool rebuildQuadsInParallel();
     void splitFaceIntoQuads(FaceId f);
     void splitTriangleNine(FaceId f, bool pn);
     Vector3 pnEdgePoint(VertexId a, VertexId b) const;
+    bool shrinkFacesInParallel();
+    void shrinkFace(FaceId oldFace);
+    void deleteOldVertices();
+    void fillVertexHoles();
+    void fillVertexHolesInParallel();
+    FaceId fillHole(HalfEdgeId h);
 
     // Building blocks, creating records in the pointer subdivider's order.
     FaceId makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c);
     FaceId makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexId c, VertexId d);
+    // A quad on two existing half-edges p (origin a) and q (origin c) with two new ones
+    // between them (origins b and d), left without twins.
+    FaceId makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c, VertexId d);
     void buildFourTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId m[3]);
-    // Pairs the halves of an old edge once both faces are rebuilt, splits a boundary edge
-    // at once, or leaves the split for the other face at `slot`.
-    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, std::uint32_t slot);
+    // Pairs the halves of an old edge with those the other face left at `slot` (`waiting`:
+    // they were there when this face's rebuild began), splits a boundary edge at once, or
+    // leaves the split for the other face at `slot`.
+    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, std::uint32_t slot,
+                    bool waiting);
     void splitBoundaryEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint);
     std::uint32_t edgeSlot(HalfEdgeId h) const;
 
     CompactMesh* mesh_ = nullptr;
+    Progress* progress_ = nullptr;
+    int rulePassesDone_ = 0;
+    bool unpairedHalves_ = false;
+    std::uint32_t droppedVertices_ = 0;
     std::uint32_t oldVertices_ = 0;
     std::uint32_t oldHalfEdges_ = 0;
     std::uint32_t oldFaces_ = 0;
     std::vector<Vector3> vertexPoints_;
     std::vector<Vector3> edgePoints_;  // by edge slot
     std::vector<Vector3> facePoints_;
+    std::vector<Vector3> cornerPoints_;  // by old half-edge
     std::vector<PendingSplit> pending_;  // by edge slot
     std::vector<PendingThirds> thirds_;  // by edge slot
     // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
     std::vector<HalfEdgeId> corners_;
     std::vector<std::uint32_t> slots_;
+    std::vector<std::uint8_t> waiting_;
     std::vector<VertexId> edgeVertices_;
 };
 

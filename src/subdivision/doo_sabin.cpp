@@ -6,6 +6,7 @@
 // shrunk face over the new vertices. Edge faces are paired through the old twin links, and
 // the vertex faces are found afterwards as the loops of half-edges left without a twin.
 #include <cmath>
+#include <cstdint>
 
 #include "subdivision/subdivider.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 // Old vertices carry this marker through the rebuild; vertices made by the step do not.
 const WorkSlot kOldVertex = workFromInt(1);
+
+// The two sweeps after the rebuild, each a share of the bar.
+constexpr double kDooSabinSweepShare = 0.05;
 
 }  // namespace
 
@@ -135,7 +139,10 @@ void Subdivider::markOldVertex(Vertex* v) { v->work = kOldVertex; }
 
 // Every old vertex goes, those that no face used included.
 void Subdivider::deleteOldVertices() {
+    beginPass(kDooSabinSweepShare, mesh->numVertices);
+    std::uint64_t done = 0;
     for (Vertex* v = mesh->vertices; v != nullptr;) {
+        progress_->advance(done++);
         Vertex* following = v->listNext;
         if (v->work != nullptr) {
             mesh->removeVertex(v);
@@ -148,7 +155,10 @@ void Subdivider::deleteOldVertices() {
 // New half-edges go to the head of the list, behind the walk, and those that the filler
 // gives a twin are passed over when the walk reaches them.
 void Subdivider::fillVertexHoles() {
+    beginPass(kDooSabinSweepShare, mesh->numHalfEdges);
+    std::uint64_t done = 0;
     for (HalfEdge* h = mesh->halfEdges; h != nullptr;) {
+        progress_->advance(done++);
         HalfEdge* following = h->listNext;
         if (h->twin == nullptr) {
             fillHole(h);

@@ -1,20 +1,50 @@
 #include "subdivision/subdivider.h"
 
+#include <cstdint>
+#include <unordered_set>
+
 namespace tessary {
 
-bool Subdivider::subdivide(Mesh* target, int schemeNumber) {
+namespace {
+
+// Shares of the bar: each rule pass, the rebuild, and the commit of the vertex points; the
+// derived geometry takes what is left (at least a fifth).
+constexpr double kRulePassShare = 0.1;
+constexpr double kRebuildShare = 0.4;
+constexpr double kCommitShare = 0.05;
+
+}  // namespace
+
+bool Subdivider::subdivide(Mesh* target, int schemeNumber, Progress& progress) {
     mesh = target;
     scheme = schemeNumber;
     if (mesh == nullptr || schemeNumber < 0 || schemeNumber >= kSubdivisionSchemeCount) {
         return false;
     }
-    switch (static_cast<SubdivisionScheme>(schemeNumber)) {
+    progress_ = &progress;
+    passStart_ = 0.0;
+    unbuilt_ = nullptr;
+    try {
+        runScheme();
+        const Progress::Scope geometry(progress, passStart_, 1.0);
+        mesh->updateGeometry(progress);
+    } catch (const OperationCancelled&) {
+        discardWork();
+        progress_ = &noProgress();
+        throw;
+    }
+    progress_ = &noProgress();
+    return true;
+}
+
+void Subdivider::runScheme() {
+    switch (static_cast<SubdivisionScheme>(scheme)) {
         case SubdivisionScheme::FourSplit:
             runFourSplit();
             break;
         case SubdivisionScheme::NineSplit:
         case SubdivisionScheme::PnSplit:
-            runNineSplit(static_cast<SubdivisionScheme>(schemeNumber));
+            runNineSplit(static_cast<SubdivisionScheme>(scheme));
             break;
         case SubdivisionScheme::Loop:
             runLoop();
@@ -32,50 +62,121 @@ bool Subdivider::subdivide(Mesh* target, int schemeNumber) {
             runQuadSplit();
             break;
     }
-    mesh->updateGeometry();
-    return true;
+}
+
+void Subdivider::beginPass(double share, int total) {
+    progress_->beginPhase(passStart_, passStart_ + share, static_cast<std::uint64_t>(total > 0 ? total : 0));
+    passStart_ += share;
+}
+
+void Subdivider::discardWork() {
+    const auto s = static_cast<SubdivisionScheme>(scheme);
+    const bool pointSchemes = s == SubdivisionScheme::Loop || s == SubdivisionScheme::Butterfly ||
+                              s == SubdivisionScheme::CatmullClark || s == SubdivisionScheme::QuadSplit;
+    const bool facePoints = s == SubdivisionScheme::CatmullClark || s == SubdivisionScheme::QuadSplit;
+    // An edge point hangs on both half-edges of its edge, so those are gathered first.
+    std::unordered_set<SubdivisionPoint*> edgePoints;
+    for (HalfEdge* h = mesh->halfEdges; h != nullptr; h = h->listNext) {
+        if (h->work == nullptr) {
+            continue;
+        }
+        if (pointSchemes) {
+            edgePoints.insert(pointIn(h->work));
+        } else if (s == SubdivisionScheme::FourSplit) {
+            delete edgeSplitIn(h->work);
+        } else if (s == SubdivisionScheme::NineSplit || s == SubdivisionScheme::PnSplit) {
+            delete edgeThirdsIn(h->work);
+        } else {
+            delete pointIn(h->work);  // a Doo-Sabin corner point
+        }
+        h->work = nullptr;
+    }
+    for (SubdivisionPoint* p : edgePoints) {
+        delete p->pendingSplit;
+        delete p;
+    }
+    for (Vertex* v = mesh->vertices; v != nullptr; v = v->listNext) {
+        if (pointSchemes) {
+            delete pointIn(v->work);
+        }
+        v->work = nullptr;  // Doo-Sabin's old-vertex marks are plain numbers
+    }
+    const auto dropWork = [facePoints](Face* f) {
+        if (facePoints) {
+            delete pointIn(f->work);
+        }
+        f->work = nullptr;  // Doo-Sabin's corner counts are plain numbers
+    };
+    for (Face* f = mesh->faces; f != nullptr; f = f->listNext) {
+        dropWork(f);
+    }
+    while (unbuilt_ != nullptr) {
+        Face* following = unbuilt_->listNext;
+        dropWork(unbuilt_);
+        delete unbuilt_;
+        unbuilt_ = following;
+    }
 }
 
 // --- the frame -------------------------------------------------------------------------
 
 template <typename Rule>
 void Subdivider::forEachVertex(Rule rule) {
+    beginPass(kRulePassShare, mesh->numVertices);
+    std::uint64_t done = 0;
     for (Vertex* v = mesh->vertices; v != nullptr; v = v->listNext) {
+        progress_->advance(done++);
         rule(v);
     }
 }
 
 template <typename Rule>
 void Subdivider::forEachHalfEdge(Rule rule) {
+    beginPass(kRulePassShare, mesh->numHalfEdges);
+    std::uint64_t done = 0;
     for (HalfEdge* h = mesh->halfEdges; h != nullptr; h = h->listNext) {
+        progress_->advance(done++);
         rule(h);
     }
 }
 
 template <typename Rule>
 void Subdivider::forEachFace(Rule rule) {
+    beginPass(kRulePassShare, mesh->numFaces);
+    std::uint64_t done = 0;
     for (Face* f = mesh->faces; f != nullptr; f = f->listNext) {
+        progress_->advance(done++);
         rule(f);
     }
 }
 
 // The old faces leave the list before the first rebuild, so the rebuilt faces (added at
 // the head) never meet the walk; each old face record dies right after its rebuild.
+// The check point comes before a face is taken, so a cancel finds every old face that was
+// not rebuilt in unbuilt_.
 template <typename Rebuild>
 void Subdivider::rebuildFaces(Rebuild rebuild) {
-    Face* oldFace = mesh->faces;
+    beginPass(kRebuildShare, mesh->numFaces);
+    unbuilt_ = mesh->faces;
     mesh->faces = nullptr;
     mesh->numFaces = 0;
-    while (oldFace != nullptr) {
-        Face* following = oldFace->listNext;
+    std::uint64_t done = 0;
+    while (unbuilt_ != nullptr) {
+        progress_->advance(done++);
+        Face* oldFace = unbuilt_;
+        unbuilt_ = oldFace->listNext;
         rebuild(oldFace);
         delete oldFace;
-        oldFace = following;
     }
 }
 
 void Subdivider::commitVertexPoints() {
-    forEachVertex([this](Vertex* v) { commitVertexPoint(v); });
+    beginPass(kCommitShare, mesh->numVertices);
+    std::uint64_t done = 0;
+    for (Vertex* v = mesh->vertices; v != nullptr; v = v->listNext) {
+        progress_->advance(done++);
+        commitVertexPoint(v);
+    }
 }
 
 void Subdivider::runFourSplit() {

@@ -15,6 +15,11 @@
 // Preconditions are the caller's (the document's enable rules): the triangle schemes read
 // only the first three half-edges of each face, Butterfly and Doo-Sabin need a closed mesh,
 // and every scheme needs consistent boundary loops. Every work slot is null before and after.
+//
+// A step reports to its Progress and takes a check point between records of every pass.
+// When it is cancelled (OperationCancelled), the records it hung on the work slots are freed
+// and the old faces not yet rebuilt are deleted, so nothing leaks; the mesh itself is then
+// half rebuilt, every record still in its lists, and the caller puts back its copy.
 
 #include <vector>
 
@@ -36,7 +41,7 @@ public:
 
     // One step of `schemeNumber` (SubdivisionScheme, 0..7) on `target`. False, with the mesh
     // untouched, for a null mesh or an unknown scheme; otherwise true (a step cannot fail).
-    bool subdivide(Mesh* target, int schemeNumber);
+    bool subdivide(Mesh* target, int schemeNumber, Progress& progress = noProgress());
 
     // Shared building blocks (public so that their contracts can be tested on their own).
 
@@ -91,6 +96,7 @@ public:
 
 private:
     // Frame passes (subdivider.cpp).
+    void runScheme();
     template <typename Rule>
     void forEachVertex(Rule rule);
     template <typename Rule>
@@ -100,6 +106,10 @@ private:
     template <typename Rebuild>
     void rebuildFaces(Rebuild rebuild);
     void commitVertexPoints();
+    // The next pass takes `share` of the bar and counts `total` records.
+    void beginPass(double share, int total);
+    // After a cancel: frees every record hung on a work slot, and the faces not yet rebuilt.
+    void discardWork();
     // Doo-Sabin corner points of a face with many corners, from corners_ (doo_sabin.cpp).
     void computeLargeFaceCornerPoints(int n);
 
@@ -124,6 +134,11 @@ private:
     std::vector<SubdivisionPoint*> edgePoints_;
     std::vector<Vertex*> edgeVertices_;
     std::vector<EdgeSplit*> pending_;
+
+    Progress* progress_ = &noProgress();
+    double passStart_ = 0.0;
+    // The old faces the rebuild has not reached, off the mesh's lists.
+    Face* unbuilt_ = nullptr;
 };
 
 }  // namespace tessary

@@ -60,14 +60,16 @@ void EdgeCandidate::update() {
 
 Decimator::~Decimator() = default;
 
-void Decimator::buildQuadrics() {
+void Decimator::buildQuadrics(Progress& progress) {
     // A vector of quadrics instead of one allocation each; work slots point into it.
     quadrics_.assign(static_cast<std::size_t>(mesh->vertexCount()), Quadric());
     fanSize_.assign(quadrics_.size(), 0);
     neighbourMark_.assign(quadrics_.size(), 0);
     markStamp_ = 0;
     std::size_t next = 0;
+    progress.beginPhase(0.0, 0.15, quadrics_.size());
     for (Vertex* u = mesh->vertices; u != nullptr; u = u->listNext) {
+        progress.advance(next);
         int& fan = fanSize_[next];
         Quadric& q = quadrics_[next++];
         u->work = &q;
@@ -101,7 +103,7 @@ void Decimator::buildQuadrics() {
 
 int Decimator::indexOf(const Vertex* v) const { return static_cast<int>(&quadricOf(v) - quadrics_.data()); }
 
-void Decimator::buildQueue() {
+void Decimator::buildQueue(Progress& progress) {
     int halfEdges = 0;
     for (HalfEdge* h = mesh->halfEdges; h != nullptr; h = h->listNext) {
         ++halfEdges;
@@ -111,7 +113,9 @@ void Decimator::buildQueue() {
     candidates_ = std::make_unique<EdgeCandidate[]>(static_cast<std::size_t>(edgesAtStart));
     std::vector<double> costs(static_cast<std::size_t>(edgesAtStart));
     int filled = 0;
+    progress.beginPhase(0.15, 0.3, static_cast<std::uint64_t>(edgesAtStart));
     for (HalfEdge* h = mesh->halfEdges; h != nullptr && filled < edgesAtStart; h = h->listNext) {
+        progress.advance(static_cast<std::uint64_t>(filled));
         if (h->work != nullptr) {
             continue;
         }
@@ -125,6 +129,7 @@ void Decimator::buildQueue() {
     }
     queue_.assign(costs);
     queue_.heapify();
+    progress.checkCancel();
 }
 
 void Decimator::retireCandidate(EdgeCandidate* c) {
@@ -133,7 +138,7 @@ void Decimator::retireCandidate(EdgeCandidate* c) {
     requeue(c);
 }
 
-void Decimator::run(int target) {
+void Decimator::run(int target, Progress& progress) {
     if (mesh == nullptr) {
         return;
     }
@@ -141,10 +146,25 @@ void Decimator::run(int target) {
     if (target <= 3 || target >= faces) {
         return;
     }
-    buildQuadrics();
-    buildQueue();
+    try {
+        collapseTo(target, progress);
+    } catch (const OperationCancelled&) {
+        release();
+        throw;
+    }
+    release();
+}
+
+void Decimator::collapseTo(int target, Progress& progress) {
+    buildQuadrics(progress);
+    buildQueue(progress);
+    const int startFaces = faces;
+    progress.beginPhase(0.3, 1.0, static_cast<std::uint64_t>(startFaces - target));
     int failures = 0;
     while (faces > target) {
+        // Refused edges make no progress in faces, so the cancel is checked on its own too.
+        progress.advance(static_cast<std::uint64_t>(startFaces - faces));
+        progress.checkCancel();
         if (failures >= queue_.size()) {
             break;  // every remaining edge was refused since the last collapse
         }
@@ -172,7 +192,6 @@ void Decimator::run(int target) {
             ++stats_.refusals;
         }
     }
-    release();
 }
 
 template <typename Allowed>

@@ -70,10 +70,12 @@ public:
 
     // Collapses edges until the mesh has `target` faces or no collapse is allowed. Returns at
     // once, touching nothing, when target <= 3 or target >= the face count.
-    void run(int target);
+    // Reports to `progress` and stops at its check points; a cancel (OperationCancelled)
+    // empties the work slots and leaves the mesh part-way decimated.
+    void run(int target, Progress& progress = noProgress());
 
-    void buildQuadrics();
-    void buildQueue();
+    void buildQuadrics(Progress& progress = noProgress());
+    void buildQueue(Progress& progress = noProgress());
 
     // The queued candidates: heap slots 0 .. queuedCount()-1.
     int queuedCount() const { return queue_.size(); }
@@ -94,6 +96,7 @@ public:
     const DecimationStats& stats() const { return stats_; }
 
 private:
+    void collapseTo(int target, Progress& progress);
     int indexOf(const Vertex* v) const;
     int candidateIndex(const EdgeCandidate* c) const { return static_cast<int>(c - candidates_.get()); }
     // Sets the candidate's key in the queue from its cost.

@@ -52,9 +52,10 @@ bool cutTriangle(Mesh& mesh, Face& face) {
     return true;
 }
 
-int tessellateFace(Mesh& mesh, Face& face) {
+int tessellateFace(Mesh& mesh, Face& face, Progress& progress) {
     int cuts = 0;
     while (!hasFewerThanThreeSides(face) && !isTriangle(face)) {
+        progress.checkCancel();  // a face of many corners takes a cut per corner
         if (!cutTriangle(mesh, face)) {
             break;
         }
@@ -63,12 +64,17 @@ int tessellateFace(Mesh& mesh, Face& face) {
     return cuts;
 }
 
-int tessellateMesh(Mesh& mesh) {
+int tessellateMesh(Mesh& mesh, Progress& progress) {
     int total = 0;
     for (;;) {
         int cuts = 0;
+        // The cut-off triangles go to the head of the list, behind the walk, so a sweep
+        // visits the faces that were there when it began.
+        progress.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(mesh.numFaces));
+        std::uint64_t done = 0;
         for (Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-            cuts += tessellateFace(mesh, *f);
+            progress.advance(done++);
+            cuts += tessellateFace(mesh, *f, progress);
         }
         total += cuts;
         if (cuts == 0) {

@@ -18,9 +18,9 @@
 namespace tessary {
 
 // Cuts every face of the mesh; returns the number of cuts.
-int tessellateMesh(Mesh& mesh);
+int tessellateMesh(Mesh& mesh, Progress& progress = noProgress());
 // Cuts triangles off `face` until it is a triangle (or cannot be cut); returns the cuts.
-int tessellateFace(Mesh& mesh, Face& face);
+int tessellateFace(Mesh& mesh, Face& face, Progress& progress = noProgress());
 // Cuts the triangle (a, b, c) off the front of `face`, where a -> b is its first half-edge.
 // Returns false, changing nothing, when the half-edge ending at a is not found.
 bool cutTriangle(Mesh& mesh, Face& face);

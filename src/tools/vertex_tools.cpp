@@ -2,9 +2,12 @@
 
 namespace tessary {
 
-void perturbVertices(Mesh& mesh, double limit, RandomSource& random) {
+void perturbVertices(Mesh& mesh, double limit, RandomSource& random, Progress& progress) {
     const double step = 1.0 / kRandomMax;
+    progress.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(mesh.numVertices));
+    std::uint64_t done = 0;
     for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        progress.advance(done++);
         const int rx = random.next();
         const int ry = random.next();
         const int rz = random.next();
@@ -17,15 +20,21 @@ void perturbVertices(Mesh& mesh, double limit, RandomSource& random) {
     }
 }
 
-void normalizeVertices(Mesh& mesh) {
+void normalizeVertices(Mesh& mesh, Progress& progress) {
+    progress.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(mesh.numVertices));
+    std::uint64_t done = 0;
     for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        progress.advance(done++);
         v->position.normalize();
     }
 }
 
 void transformVertices(Mesh& mesh, const Vector3& row0, const Vector3& row1, const Vector3& row2,
-                       const Vector3& translation) {
+                       const Vector3& translation, Progress& progress) {
+    progress.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(mesh.numVertices));
+    std::uint64_t done = 0;
     for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+        progress.advance(done++);
         const Vector3 p = v->position;
         v->position = Vector3(row0.dot(p) + translation.x, row1.dot(p) + translation.y, row2.dot(p) + translation.z);
     }

@@ -21,15 +21,15 @@ inline constexpr int kRandomMax = 32767;
 
 // Adds (r / 32767) · 2p − p to every coordinate, with r drawn per coordinate in the order
 // x, y, z, vertex by vertex in list order. Each offset lies in [−|p|, +|p|].
-void perturbVertices(Mesh& mesh, double limit, RandomSource& random);
+void perturbVertices(Mesh& mesh, double limit, RandomSource& random, Progress& progress = noProgress());
 
 // Projects every vertex onto the unit sphere about the origin; a vertex within 0.0001 of
 // the origin stays where it is.
-void normalizeVertices(Mesh& mesh);
+void normalizeVertices(Mesh& mesh, Progress& progress = noProgress());
 
 // p -> (row0·p + t.x, row1·p + t.y, row2·p + t.z), all from the old position. Any matrix is
 // applied as given (singular and mirroring ones too).
 void transformVertices(Mesh& mesh, const Vector3& row0, const Vector3& row1, const Vector3& row2,
-                       const Vector3& translation);
+                       const Vector3& translation, Progress& progress = noProgress());
 
 }  // namespace tessary

@@ -67,6 +67,32 @@ TEST(Progress, CancelFromAnotherThreadStopsAtTheNextCheckPoint) {
     EXPECT_DOUBLE_EQ(progress.fraction(), 0.0);
 }
 
+TEST(Progress, AScopePlacesAStepsPhasesInItsShareOfTheWhole) {
+    RecordedProgress progress;
+    {
+        const Progress::Scope outer(progress, 0.2, 0.6);
+        progress.beginPhase(0.0, 0.5, 4);  // 0.2 .. 0.4 of the whole
+        progress.endPhase();
+        EXPECT_DOUBLE_EQ(progress.fraction(), 0.4);
+        {
+            const Progress::Scope inner(progress, 0.5, 1.0);  // 0.4 .. 0.6
+            progress.beginPhase(0.0, 0.5, 2);
+            progress.endPhase();
+            EXPECT_DOUBLE_EQ(progress.fraction(), 0.5);
+        }
+        progress.beginPhase(0.5, 1.0, 2);  // the outer range again
+        progress.endPhase();
+        EXPECT_DOUBLE_EQ(progress.fraction(), 0.6);
+    }
+    progress.beginPhase(0.6, 1.0, 1);
+    progress.endPhase();
+    EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+    for (const double f : progress.reports) {
+        EXPECT_GE(f, 0.2);
+        EXPECT_LE(f, 1.0);
+    }
+}
+
 TEST(Progress, TheSilentDefaultNeverStops) {
     Progress& silent = noProgress();
     silent.beginPhase(0.0, 1.0, 10);

@@ -4,8 +4,13 @@
 // input is a subdivided mesh rather than a freshly built one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "io/mesh_reader.h"
 #include "mesh/mesh_builder.h"
@@ -33,6 +38,8 @@ bool mayRun(SubdivisionScheme scheme, MeshFlags flags) {
             return triangles;
         case SubdivisionScheme::Butterfly:
             return triangles && closed;
+        case SubdivisionScheme::DooSabin:
+            return closed;
         default:
             return true;
     }
@@ -86,23 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Schemes, CompactSubdividerReference,
                          testing::Values(SubdivisionScheme::FourSplit, SubdivisionScheme::NineSplit,
                                          SubdivisionScheme::PnSplit, SubdivisionScheme::Loop,
                                          SubdivisionScheme::Butterfly, SubdivisionScheme::CatmullClark,
-                                         SubdivisionScheme::QuadSplit),
+                                         SubdivisionScheme::QuadSplit, SubdivisionScheme::DooSabin),
                          [](const testing::TestParamInfo<SubdivisionScheme>& p) {
                              std::string name(schemeName(p.param));
                              std::erase(name, '-');
                              return name;
                          });
-
-TEST(CompactSubdivider, RefusesASchemeItDoesNotHaveAndLeavesTheMeshAlone) {
-    Mesh reference;
-    test::buildFlatGrid(reference, 2);
-    CompactMesh mesh;
-    test::buildCompact(test::builderInputOf(reference), mesh);
-    const std::vector<long> before = test::linkSignature(mesh);
-    EXPECT_FALSE(CompactSubdivider::supports(SubdivisionScheme::DooSabin));
-    EXPECT_FALSE(CompactSubdivider().subdivide(mesh, SubdivisionScheme::DooSabin));
-    EXPECT_EQ(test::linkSignature(mesh), before);
-}
 
 // A grid large enough that every rule pass is split across threads.
 TEST(CompactSubdivider, LargeMeshGivesThePointerKernelsBytes) {
@@ -124,6 +120,121 @@ TEST(CompactSubdivider, LargeMeshGivesThePointerKernelsBytes) {
         ASSERT_TRUE(subdivider.subdivide(&reference, static_cast<int>(scheme)));
         ASSERT_TRUE(CompactSubdivider().subdivide(mesh, scheme));
         expectSameResult(reference, mesh);
+    }
+}
+
+// Both kernels on one mesh given as faces over positions, from the same builder input.
+struct KernelPair {
+    Mesh reference;
+    CompactMesh mesh;
+    MeshFlags flags = MeshFlags::None;
+};
+
+void buildBoth(KernelPair& pair, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces) {
+    pair.flags = test::buildMesh(pair.reference, positions, faces);
+    test::buildCompact(test::builderInputOf(pair.reference), pair.mesh);
+    pair.reference.updateGeometry();
+    pair.mesh.updateGeometry(true);
+}
+
+// Two faces of 100,000 corners back to back: corner points by the rule for large faces.
+TEST(CompactSubdivider, DooSabinOnTwoFacesOfManyCornersGivesThePointerKernelsBytes) {
+    constexpr int kCorners = 100000;
+    std::vector<Vector3> ring;
+    std::vector<std::vector<int>> faces(2);
+    for (int i = 0; i < kCorners; ++i) {
+        const double a = 6.283185307179586 * i / kCorners;
+        ring.emplace_back(std::cos(a), std::sin(a), 0.1 * std::sin(7.0 * a));
+        faces[0].push_back(i);
+        faces[1].push_back(kCorners - 1 - i);
+    }
+    KernelPair pair;
+    buildBoth(pair, ring, faces);
+    Subdivider subdivider;
+    ASSERT_TRUE(subdivider.subdivide(&pair.reference, static_cast<int>(SubdivisionScheme::DooSabin)));
+    ASSERT_TRUE(CompactSubdivider().subdivide(pair.mesh, SubdivisionScheme::DooSabin));
+    EXPECT_EQ(pair.mesh.faceCount(), 2 + kCorners + kCorners);
+    expectSameResult(pair.reference, pair.mesh);
+}
+
+// Allocations made while one lives are not reported as leaks.
+struct LeaksAllowed {
+#if defined(__SANITIZE_ADDRESS__)
+    LeaksAllowed() { __lsan_disable(); }
+    ~LeaksAllowed() { __lsan_enable(); }
+#endif
+};
+
+// Closes the slit of the fixture below by hand, the same way in both kernels: the two
+// half-edges along the slit become each other's twins and the boundary between them goes.
+void closeSlit(Mesh& mesh, const Vector3& a, const Vector3& b) {
+    HalfEdge* there = nullptr;
+    HalfEdge* back = nullptr;
+    for (HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
+        if (!mesh.isOutside(h->face)) {
+            there = h->origin->position == a && h->next->origin->position == b ? h : there;
+            back = h->origin->position == b && h->next->origin->position == a ? h : back;
+        }
+    }
+    ASSERT_TRUE(there != nullptr && back != nullptr);
+    for (HalfEdge* boundary : {there->twin, back->twin}) {
+        if (boundary->origin->halfEdge == boundary) {
+            boundary->origin->halfEdge = boundary == there->twin ? back : there;
+        }
+        mesh.removeHalfEdge(boundary);
+        delete boundary;
+    }
+    there->twin = back;
+    back->twin = there;
+}
+
+void closeSlit(CompactMesh& mesh, const Vector3& a, const Vector3& b) {
+    HalfEdgeId there;
+    HalfEdgeId back;
+    for (HalfEdgeId h : mesh.halfEdges()) {
+        if (!CompactMesh::isOutside(mesh.face(h))) {
+            const Vector3& from = mesh.position(mesh.origin(h));
+            const Vector3& to = mesh.position(mesh.origin(mesh.next(h)));
+            there = from == a && to == b ? h : there;
+            back = from == b && to == a ? h : back;
+        }
+    }
+    ASSERT_TRUE(there.valid() && back.valid());
+    for (HalfEdgeId boundary : {mesh.twin(there), mesh.twin(back)}) {
+        if (mesh.halfEdge(mesh.origin(boundary)) == boundary) {
+            mesh.setHalfEdge(mesh.origin(boundary), boundary == mesh.twin(there) ? back : there);
+        }
+        mesh.removeHalfEdge(boundary);
+    }
+    mesh.linkTwins(there, back);
+    mesh.compact();
+}
+
+// A face with a slit (1 -> 4 -> 1) holds both half-edges of the slit's edge, so that edge's
+// second face is its first. The builder never pairs a face with itself, but an edited mesh
+// may have one; whatever the pointer kernel makes of it, the compact one makes the same.
+TEST(CompactSubdivider, AFaceHoldingBothHalvesOfAnEdgeIsRebuiltAsThePointerKernelDoesIt) {
+    const std::vector<Vector3> positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
+    const std::vector<std::vector<int>> faces = {{0, 1, 4, 1, 2, 3}, {3, 2, 1, 0}};
+    for (SubdivisionScheme scheme :
+         {SubdivisionScheme::CatmullClark, SubdivisionScheme::QuadSplit, SubdivisionScheme::DooSabin}) {
+        SCOPED_TRACE(std::string(schemeName(scheme)));
+        KernelPair pair;
+        buildBoth(pair, positions, faces);
+        closeSlit(pair.reference, positions[1], positions[4]);
+        closeSlit(pair.mesh, positions[1], positions[4]);
+        pair.reference.updateGeometry();
+        pair.mesh.updateGeometry(true);
+        ASSERT_EQ(test::linkSignature(pair.mesh), test::linkSignature(pair.reference));
+        {
+            // The pointer kernel loses the hand-off records of the slit's edge.
+            [[maybe_unused]] const LeaksAllowed leaks;
+            Subdivider subdivider;
+            ASSERT_TRUE(subdivider.subdivide(&pair.reference, static_cast<int>(scheme)));
+        }
+        ASSERT_TRUE(CompactSubdivider().subdivide(pair.mesh, scheme));
+        EXPECT_EQ(test::linkSignature(pair.mesh), test::linkSignature(pair.reference));
+        test::expectSameSavedOff(pair.reference, pair.mesh);
     }
 }
 

@@ -1,0 +1,355 @@
+// Cancelling a document operation part-way loses nothing: the command returns false, says it
+// was cancelled, and leaves the document exactly as an untouched one (saved bytes, list order,
+// bounds, kind, flags, modified flag, history), so that the next command gives the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "document/tessary_doc.h"
+#include "io/mesh_writers.h"
+#include "support/test_support.h"
+
+namespace tessary {
+namespace {
+
+// Asks for a cancel once the bar passes `threshold`; the operation stops at its next check point.
+class CancelAt final : public Progress {
+public:
+    explicit CancelAt(double threshold) : threshold_(threshold) {}
+    int reports = 0;
+
+protected:
+    void onProgress(double fraction) override {
+        ++reports;
+        if (fraction >= threshold_) {
+            requestCancel();
+        }
+    }
+
+private:
+    double threshold_;
+};
+
+// Early, middle and late in a run: in the first pass, amid the rebuild, in the derived geometry.
+const double kThresholds[] = {0.0, 0.2, 0.5, 0.8, 0.95};
+
+struct Command {
+    std::string name;
+    std::function<bool(CTessaryDoc&)> run;
+};
+
+std::vector<Command> meshCommands() {
+    std::vector<Command> commands;
+    for (int s = 0; s < kSubdivisionSchemeCount; ++s) {
+        const auto scheme = static_cast<SubdivisionScheme>(s);
+        commands.push_back({std::string(schemeName(scheme)), [scheme](CTessaryDoc& d) { return d.subdivide(scheme); }});
+    }
+    commands.push_back({"decimate", [](CTessaryDoc& d) { return d.decimate(d.mesh().faceCount() / 3); }});
+    commands.push_back({"perturb", [](CTessaryDoc& d) { return d.perturb(0.05 * d.largestExtent()); }});
+    commands.push_back({"normalize", [](CTessaryDoc& d) { return d.normalize(); }});
+    commands.push_back({"transform", [](CTessaryDoc& d) {
+                            return d.transform({0.5, 1.25, 0}, {-1, 0.75, 0.125}, {0.25, 0, 2}, {3, -1, 0.5});
+                        }});
+    commands.push_back({"tessellate", [](CTessaryDoc& d) { return d.tessellate(); }});
+    return commands;
+}
+
+// What a cancel must not change, beyond the saved bytes.
+struct DocumentFacts {
+    bool modified;
+    std::size_t undoCount;
+    std::size_t redoCount;
+    MeshKind kind;
+    MeshFlags flags;
+    bool regular;
+    bool closed;
+    Vector3 boundsMin;
+    Vector3 boundsMax;
+    Vector3 positionSum;
+    std::string pathName;
+
+    static DocumentFacts of(const CTessaryDoc& d) {
+        return {d.IsModified(),      d.history().undoCount(), d.history().redoCount(), d.m_model.meshKind,
+                d.m_meshFlags,       d.m_bRegular,            d.m_bClosed,             d.mesh().boundsMin,
+                d.mesh().boundsMax,  d.mesh().positionSum,    d.GetPathName()};
+    }
+};
+
+void expectSameFacts(const DocumentFacts& a, const DocumentFacts& b) {
+    EXPECT_EQ(a.modified, b.modified);
+    EXPECT_EQ(a.undoCount, b.undoCount);
+    EXPECT_EQ(a.redoCount, b.redoCount);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.flags, b.flags);
+    EXPECT_EQ(a.regular, b.regular);
+    EXPECT_EQ(a.closed, b.closed);
+    EXPECT_EQ(a.pathName, b.pathName);
+    for (const auto& [x, y] : {std::pair{a.boundsMin, b.boundsMin}, std::pair{a.boundsMax, b.boundsMax},
+                               std::pair{a.positionSum, b.positionSum}}) {
+        EXPECT_EQ(x.x, y.x);
+        EXPECT_EQ(x.y, y.y);
+        EXPECT_EQ(x.z, y.z);
+    }
+}
+
+class CancelTest : public ::testing::Test {
+protected:
+    static void open(CTessaryDoc& d, const std::string& name) {
+        ASSERT_TRUE(d.OnOpenDocument(test::sharedMeshPath(name))) << d.lastError();
+        d.m_model.setFlag(FlatShading, false);  // Save writes the normals too
+        d.seedRandom(7);
+    }
+    // Save's bytes, written without the document's progress.
+    std::string saved(CTessaryDoc& d) {
+        Progress* progress = &d.progress();
+        d.setProgress(nullptr);
+        const std::string path = dir_.file("saved.off");
+        EXPECT_TRUE(d.writeOffFile(path)) << d.lastError();
+        d.setProgress(progress == &noProgress() ? nullptr : progress);
+        return test::readFile(path);
+    }
+    void expectValid(const CTessaryDoc& d) {
+        EXPECT_EQ(checkMeshInvariants(d.mesh(), d.m_bRegular ? MeshCheck::Consistent : MeshCheck::Structural),
+                  std::string());
+    }
+    // The files of the scratch folder, to see that a cancel left no temporary one behind.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::ScratchDir dir_;
+};
+
+// The first of these meshes that the command takes: a closed triangle mesh, then quads.
+const char* const kMeshes[] = {"sphere966.off", "gv-mushroom.off"};
+
+TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
+    for (const Command& c : meshCommands()) {
+        for (const double threshold : kThresholds) {
+            SCOPED_TRACE(c.name + " cancelled at " + std::to_string(threshold));
+            CTessaryDoc untouched;
+            CTessaryDoc doc;
+            bool opened = false;
+            for (const char* name : kMeshes) {
+                open(untouched, name);
+                open(doc, name);
+                CTessaryDoc probe;
+                open(probe, name);
+                if (c.run(probe)) {
+                    opened = true;
+                    break;
+                }
+            }
+            ASSERT_TRUE(opened) << "no sample mesh takes the command";
+            const std::string before = saved(untouched);
+            const DocumentFacts facts = DocumentFacts::of(untouched);
+
+            CancelAt cancel(threshold);
+            doc.setProgress(&cancel);
+            EXPECT_FALSE(c.run(doc));
+            EXPECT_TRUE(doc.lastCommandCancelled());
+            EXPECT_EQ(doc.lastCommandRefusal(), Refusal::None);
+            EXPECT_EQ(doc.lastCommandMessage(), "");
+            expectValid(doc);
+            EXPECT_EQ(saved(doc), before);
+            expectSameFacts(DocumentFacts::of(doc), facts);
+            EXPECT_FALSE(doc.canUndo());
+
+            // The next command: the same bytes as on the untouched document.
+            doc.setProgress(nullptr);
+            ASSERT_TRUE(c.run(doc));
+            EXPECT_FALSE(doc.lastCommandCancelled());
+            ASSERT_TRUE(c.run(untouched));
+            expectValid(doc);
+            EXPECT_EQ(saved(doc), saved(untouched));
+        }
+    }
+}
+
+TEST_F(CancelTest, ACancelAfterACommandKeepsItsHistoryAndModifiedFlag) {
+    CTessaryDoc doc;
+    open(doc, "sphere966.off");
+    const std::string original = saved(doc);
+    ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Loop));
+    const std::string afterLoop = saved(doc);
+    const DocumentFacts facts = DocumentFacts::of(doc);
+
+    CancelAt cancel(0.5);
+    doc.setProgress(&cancel);
+    EXPECT_FALSE(doc.decimate(doc.mesh().faceCount() / 4));
+    EXPECT_TRUE(doc.lastCommandCancelled());
+    expectValid(doc);
+    EXPECT_EQ(saved(doc), afterLoop);
+    expectSameFacts(DocumentFacts::of(doc), facts);
+    EXPECT_EQ(doc.undoCommandName(), "Loop Subdivision");
+
+    doc.setProgress(nullptr);
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(saved(doc), original);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(CancelTest, ACancelledOpenKeepsTheDocumentThatWasOpen) {
+    // The same mesh in every format the reader takes.
+    CTessaryDoc source;
+    open(source, "fandisk.off");
+    const std::vector<std::string> inputs = {test::sharedMeshPath("fandisk.off"), dir_.file("in.stl"),
+                                             dir_.file("in-ascii.stl"), dir_.file("in.ply"), dir_.file("in.obj")};
+    ASSERT_TRUE(source.exportStlBinary(inputs[1]));
+    ASSERT_TRUE(source.exportStlAscii(inputs[2]));
+    ASSERT_TRUE(source.exportPly(inputs[3]));
+    ASSERT_TRUE(source.exportObj(inputs[4]));
+
+    for (const std::string& input : inputs) {
+        for (const double threshold : kThresholds) {
+            SCOPED_TRACE(input + " cancelled at " + std::to_string(threshold));
+            CTessaryDoc doc;
+            open(doc, "sphere966.off");
+            ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Loop));  // modified, with history
+            const std::string before = saved(doc);
+            const DocumentFacts facts = DocumentFacts::of(doc);
+
+            CancelAt cancel(threshold);
+            doc.setProgress(&cancel);
+            EXPECT_FALSE(doc.OnOpenDocument(input));
+            EXPECT_TRUE(doc.lastCommandCancelled());
+            expectValid(doc);
+            EXPECT_EQ(saved(doc), before);
+            expectSameFacts(DocumentFacts::of(doc), facts);
+            EXPECT_TRUE(doc.m_bHasMesh);
+
+            cancel.reset();
+            EXPECT_FALSE(doc.readMeshFile(input));
+            EXPECT_TRUE(doc.lastCommandCancelled());
+            EXPECT_EQ(saved(doc), before);
+
+            // Once it reads, it is as if the cancelled attempts had never been.
+            doc.setProgress(nullptr);
+            ASSERT_TRUE(doc.OnOpenDocument(input)) << doc.lastError();
+            EXPECT_FALSE(doc.lastCommandCancelled());
+            CTessaryDoc fresh;
+            ASSERT_TRUE(fresh.OnOpenDocument(input));
+            doc.m_model.setFlag(FlatShading, false);
+            fresh.m_model.setFlag(FlatShading, false);
+            EXPECT_EQ(saved(doc), saved(fresh));
+        }
+    }
+}
+
+TEST_F(CancelTest, ACancelledRevertKeepsTheEditedMeshAndItsHistory) {
+    CTessaryDoc doc;
+    open(doc, "sphere966.off");
+    ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Butterfly));
+    const std::string edited = saved(doc);
+    const DocumentFacts facts = DocumentFacts::of(doc);
+    CancelAt cancel(0.5);
+    doc.setProgress(&cancel);
+    EXPECT_FALSE(doc.revert());
+    EXPECT_TRUE(doc.lastCommandCancelled());
+    EXPECT_EQ(saved(doc), edited);
+    expectSameFacts(DocumentFacts::of(doc), facts);
+    EXPECT_TRUE(doc.canRevert());
+}
+
+TEST_F(CancelTest, ACancelledSaveOrExportLeavesTheOldFileAndNoTemporary) {
+    const std::vector<Command> writes = {
+        {"save", [this](CTessaryDoc& d) { return d.DoSave(dir_.file("target")); }},
+        {"stl", [this](CTessaryDoc& d) { return d.exportStlBinary(dir_.file("target")); }},
+        {"stl ascii", [this](CTessaryDoc& d) { return d.exportStlAscii(dir_.file("target")); }},
+        {"ply", [this](CTessaryDoc& d) { return d.exportPly(dir_.file("target")); }},
+        {"obj", [this](CTessaryDoc& d) { return d.exportObj(dir_.file("target")); }},
+        {"points", [this](CTessaryDoc& d) { return d.exportPoints(dir_.file("target")); }},
+    };
+    const std::string oldBytes = "the file that was there\n";
+    for (const Command& w : writes) {
+        for (const bool existing : {true, false}) {
+            for (const double threshold : kThresholds) {
+                SCOPED_TRACE(w.name + (existing ? " over a file" : " to a new file") + " at " +
+                             std::to_string(threshold));
+                std::filesystem::remove(dir_.file("target"));
+                if (existing) {
+                    test::writeFile(dir_.file("target"), oldBytes);
+                }
+                const std::vector<std::string> filesBefore = files();
+                CTessaryDoc doc;
+                open(doc, "sphere966.off");
+                ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Loop));
+                const DocumentFacts facts = DocumentFacts::of(doc);
+                const std::string error = doc.lastError();
+
+                CancelAt cancel(threshold);
+                doc.setProgress(&cancel);
+                EXPECT_FALSE(w.run(doc));
+                EXPECT_TRUE(doc.lastCommandCancelled());
+                EXPECT_EQ(files(), filesBefore);
+                if (existing) {
+                    EXPECT_EQ(test::readFile(dir_.file("target")), oldBytes);
+                }
+                expectSameFacts(DocumentFacts::of(doc), facts);
+                EXPECT_EQ(doc.lastError(), error);
+                std::filesystem::remove(dir_.file("saved.off"));
+            }
+        }
+    }
+}
+
+// A Progress that holds the operation at its first report until another thread has cancelled.
+class HeldAtFirstReport final : public Progress {
+public:
+    std::atomic<bool> started{false};
+
+protected:
+    void onProgress(double) override {
+        started.store(true);
+        while (!cancelRequested()) {
+            std::this_thread::yield();
+        }
+    }
+};
+
+TEST_F(CancelTest, ACancelFromAnotherThreadStopsTheCommand) {
+    CTessaryDoc untouched;
+    CTessaryDoc doc;
+    open(untouched, "sphere966.off");
+    open(doc, "sphere966.off");
+    HeldAtFirstReport progress;
+    doc.setProgress(&progress);
+    std::thread canceller([&] {
+        while (!progress.started.load()) {
+            std::this_thread::yield();
+        }
+        progress.requestCancel();
+    });
+    const bool ran = doc.subdivide(SubdivisionScheme::CatmullClark);
+    canceller.join();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(doc.lastCommandCancelled());
+    expectValid(doc);
+    EXPECT_EQ(saved(doc), saved(untouched));
+    expectSameFacts(DocumentFacts::of(doc), DocumentFacts::of(untouched));
+}
+
+TEST_F(CancelTest, AWholeRunReportsAFewHundredTimes) {
+    CTessaryDoc doc;
+    open(doc, "fandisk.off");
+    CancelAt never(2.0);
+    doc.setProgress(&never);
+    ASSERT_TRUE(doc.subdivide(SubdivisionScheme::CatmullClark));
+    EXPECT_GT(never.reports, 50);
+    EXPECT_LE(never.reports, 600);
+    EXPECT_DOUBLE_EQ(never.fraction(), 1.0);
+}
+
+}  // namespace
+}  // namespace tessary
