@@ -1,7 +1,9 @@
 // Tessary beside OpenMesh, CGAL and meshoptimizer on the same OFF files, in one run: each
 // library opens the file with its own reader and runs its own operation, in a child process
 // of its own; the table gives median times, the ratio Tessary / peer (below 1: Tessary is
-// faster), and the resident memory right after the open.
+// faster), and the resident memory right after the open. Tessary has two columns, the
+// document on the pointer mesh and the compact mesh's own reader and commands; the ratios
+// are the compact mesh's wherever it has the operation.
 //
 // Usage: peer_bench [--runs N] FILE.off ...   (make_closed_mesh writes test meshes)
 // Only the peers found at configure time take part.
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include "document/tessary_doc.h"
+#include "io/compact_mesh_reader.h"
+#include "subdivision/compact_subdivider.h"
+#include "tools/compact_decimator.h"
 #include "bench_support.h"
 #include "peer_operations.h"
 
@@ -54,13 +59,53 @@ bool runTessary(PeerOperation op, const std::string& path, PeerResult& result) {
     return ok;
 }
 
+// The same operations on the compact mesh, as the document will run them once it holds one:
+// the file read on all cores, the derived geometry, then the command.
+bool runTessaryCompact(PeerOperation op, const std::string& path, PeerResult& result) {
+    Stopwatch clock;
+    CompactMesh mesh;
+    MeshFlags flags = MeshFlags::None;
+    MeshFileKind kind;
+    if (!readCompactMeshFile(path, mesh, flags, kind)) {
+        return false;
+    }
+    mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
+    result.openMiB = currentMemoryMiB();
+    auto subdivide = [&](SubdivisionScheme scheme) {
+        return CompactSubdivider::supports(scheme) && CompactSubdivider().subdivide(mesh, scheme);
+    };
+    bool ok = true;
+    switch (op) {
+    case PeerOperation::Open:
+        break;
+    case PeerOperation::Loop:
+        ok = subdivide(SubdivisionScheme::Loop);
+        break;
+    case PeerOperation::CatmullClark:
+        ok = subdivide(SubdivisionScheme::CatmullClark);
+        break;
+    case PeerOperation::DooSabin:
+        ok = subdivide(SubdivisionScheme::DooSabin);
+        break;
+    case PeerOperation::DecimateTenth:
+        CompactDecimator(mesh).run(mesh.faceCount() / 10);
+        break;
+    }
+    result.seconds = clock.seconds();
+    result.faces = mesh.faceCount();
+    return ok;
+}
+
 struct Library {
     const char* name;
     PeerRunner run;
 };
 
+// The first kOurColumns are Tessary's.
+constexpr std::size_t kOurColumns = 2;
 const Library kLibraries[] = {
     {"Tessary", runTessary},
+    {"Tessary compact", runTessaryCompact},
 #ifdef TESSARY_PEER_OPENMESH
     {"OpenMesh", runOpenMesh},
 #endif
@@ -139,12 +184,12 @@ Cell measure(const Library& library, PeerOperation op, const std::string& path, 
 
 void benchFile(const std::string& path, int runs) {
     std::printf("\n%s (median of %d runs; ratio = Tessary / peer)\n\n| operation |", path.c_str(), runs);
-    for (const Library& l : kLibraries) {
-        std::printf(" %s |%s", l.name, &l == kLibraries ? "" : " ratio |");
+    for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
+        std::printf(" %s |%s", kLibraries[i].name, i < kOurColumns ? "" : " ratio |");
     }
     std::printf("\n|---|");
-    for (const Library& l : kLibraries) {
-        std::printf("---|%s", &l == kLibraries ? "" : "---|");
+    for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
+        std::printf("---|%s", i < kOurColumns ? "" : "---|");
     }
     std::printf("\n");
     std::vector<double> openMiB(std::size(kLibraries), 0.0);
@@ -154,8 +199,8 @@ void benchFile(const std::string& path, int runs) {
         double ours = 0.0;
         for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
             const Cell c = measure(kLibraries[i], o.op, path, runs);
-            if (i == 0) {
-                ours = c.seconds;
+            if (i < kOurColumns && c.ran) {
+                ours = c.seconds;  // the compact mesh's when it ran
             }
             if (o.op == PeerOperation::Open && c.ran) {
                 openMiB[i] = c.openMiB;
@@ -164,8 +209,8 @@ void benchFile(const std::string& path, int runs) {
                 }
             }
             if (!c.ran) {
-                std::printf(i == 0 ? " — |" : " — | — |");
-            } else if (i == 0) {
+                std::printf(i < kOurColumns ? " — |" : " — | — |");
+            } else if (i < kOurColumns) {
                 std::printf(" %.3f s (%lld faces) |", c.seconds, c.faces);
             } else {
                 std::printf(" %.3f s (%lld faces) | %.2f |", c.seconds, c.faces, ours > 0.0 ? ours / c.seconds : 0.0);
@@ -178,8 +223,9 @@ void benchFile(const std::string& path, int runs) {
     for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
         const double perFace = inputFaces > 0 ? openMiB[i] * 1048576.0 / static_cast<double>(inputFaces) : 0.0;
         std::printf(" %.0f MiB (%.0f B/face) |", openMiB[i], perFace);
-        if (i > 0) {
-            std::printf(" %.2f |", openMiB[i] > 0.0 ? openMiB[0] / openMiB[i] : 0.0);
+        if (i >= kOurColumns) {
+            const double ourMiB = openMiB[kOurColumns - 1] > 0.0 ? openMiB[kOurColumns - 1] : openMiB[0];
+            std::printf(" %.2f |", openMiB[i] > 0.0 ? ourMiB / openMiB[i] : 0.0);
         }
     }
     std::printf("\n");

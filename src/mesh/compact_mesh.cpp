@@ -1,7 +1,10 @@
 #include "mesh/compact_mesh.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
+#include "mesh/compact_memory.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -29,6 +32,50 @@ void CompactMesh::reserve(std::size_t vertices, std::size_t halfEdges, std::size
     halfEdges_.reserve(halfEdges);
     faceHalfEdge_.reserve(faces);
     faceNormals_.reserve(faces);
+}
+
+// Fresh pages are the cost here, so the arrays grow side by side.
+void CompactMesh::resizeRecords(std::size_t vertices, std::size_t halfEdges, std::size_t faces) {
+    if (halfEdges < 65536) {
+        positions_.resize(vertices);
+        vertexNormals_.resize(vertices);
+        vertexHalfEdge_.resize(vertices);
+        halfEdges_.resize(halfEdges);
+        faceHalfEdge_.resize(faces);
+        faceNormals_.resize(faces);
+        return;
+    }
+    reserveLarge(positions_, vertices);
+    reserveLarge(vertexNormals_, vertices);
+    reserveLarge(vertexHalfEdge_, vertices);
+    reserveLarge(halfEdges_, halfEdges);
+    reserveLarge(faceHalfEdge_, faces);
+    reserveLarge(faceNormals_, faces);
+    std::exception_ptr failed[4];
+    auto guarded = [&failed](int i, auto grow) {
+        return [&failed, i, grow] {
+            try {
+                grow();
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        };
+    };
+    {
+        std::jthread a(guarded(0, [&] { positions_.resize(vertices); }));
+        std::jthread b(guarded(1, [&] { vertexNormals_.resize(vertices); }));
+        std::jthread c(guarded(2, [&] {
+            vertexHalfEdge_.resize(vertices);
+            faceHalfEdge_.resize(faces);
+        }));
+        std::jthread d(guarded(3, [&] { faceNormals_.resize(faces); }));
+        halfEdges_.resize(halfEdges);
+    }
+    for (const std::exception_ptr& e : failed) {
+        if (e) {
+            std::rethrow_exception(e);
+        }
+    }
 }
 
 VertexId CompactMesh::addVertex(const Vector3& position) {
@@ -225,6 +272,40 @@ void CompactMesh::compact() {
     halfEdgeRemoved_.clear();
     faceRemoved_.clear();
     removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
+}
+
+void CompactMesh::dropOldest(std::size_t vertices, std::size_t faces) {
+    if (removedVertices_ + removedHalfEdges_ + removedFaces_ != 0) {
+        for (std::size_t i = 0; i < vertices; ++i) {
+            removeVertex(VertexId(static_cast<std::uint32_t>(i)));
+        }
+        for (std::size_t i = 0; i < faces; ++i) {
+            removeFace(FaceId(static_cast<std::uint32_t>(i)));
+        }
+        compact();
+        return;
+    }
+    const auto dv = static_cast<std::uint32_t>(vertices);
+    const auto df = static_cast<std::uint32_t>(faces);
+    parallelFor(halfEdges_.size(), [this, dv, df](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            HalfEdgeRecord& r = halfEdges_[i];
+            if (r.origin.valid()) {
+                r.origin = VertexId(r.origin.index() - dv);
+            }
+            if (r.face.valid() && !isOutside(r.face)) {
+                r.face = FaceId(r.face.index() - df);
+            }
+        }
+    });
+    auto dropFront = [](auto& values, std::size_t n) {
+        values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    dropFront(positions_, vertices);
+    dropFront(vertexNormals_, vertices);
+    dropFront(vertexHalfEdge_, vertices);
+    dropFront(faceHalfEdge_, faces);
+    dropFront(faceNormals_, faces);
 }
 
 std::size_t CompactMesh::memoryBytes() const {

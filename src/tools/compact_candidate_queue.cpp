@@ -1,0 +1,151 @@
+#include "tools/compact_candidate_queue.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace tessary {
+
+void CompactCandidateQueue::assign(const std::vector<double>& keys) {
+    size_ = static_cast<int>(keys.size());
+    // Four spare slots: three to reach the wanted offset from any 16-byte boundary, one so
+    // that an empty queue still has storage.
+    storage_ = std::make_unique<Slot[]>(keys.size() + 4);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+    const std::size_t shift = ((16 + 64 - address % 64) % 64) / 16;
+    slots_ = storage_.get() + shift;
+    slotOfItem_.resize(keys.size());
+    for (int i = 0; i < size_; ++i) {
+        slots_[i] = {keys[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i), 0};
+        slotOfItem_[static_cast<std::size_t>(i)] = i;
+    }
+    pendingByDepth_.clear();
+    deepestPending_ = -1;
+    isPending_.assign(keys.size(), 0);
+}
+
+void CompactCandidateQueue::markPending(int slot) {
+    if (isPending_[static_cast<std::size_t>(slot)] == 0) {
+        isPending_[static_cast<std::size_t>(slot)] = 1;
+        const int depth = std::bit_width(static_cast<unsigned>(slot) + 1U) - 1;
+        if (depth >= static_cast<int>(pendingByDepth_.size())) {
+            pendingByDepth_.resize(static_cast<std::size_t>(depth) + 1);
+        }
+        pendingByDepth_[static_cast<std::size_t>(depth)].push_back(slot);
+        deepestPending_ = std::max(deepestPending_, depth);
+    }
+}
+
+void CompactCandidateQueue::forgetPending() {
+    for (std::vector<int>& slots : pendingByDepth_) {
+        for (int slot : slots) {
+            isPending_[static_cast<std::size_t>(slot)] = 0;
+        }
+        slots.clear();
+    }
+    deepestPending_ = -1;
+}
+
+void CompactCandidateQueue::setKey(int item, double key) {
+    const int slot = slotOf(item);
+    if (slot < 0) {
+        return;
+    }
+    // An equal key (about half of the updates around a vertex where costs are flat) leaves
+    // the order as it is: its sift and its parent's would move nothing, since a heap out of
+    // order only at pending slots has every other slot in order.
+    const bool same = slots_[slot].key == key;
+    slots_[slot].key = key;
+    if (same) {
+        return;
+    }
+    markPending(slot);
+    if (slot > 0) {
+        markPending((slot - 1) / 2);
+    }
+}
+
+void CompactCandidateQueue::removeTop() {
+    const int last = size_ - 1;
+    slotOfItem_[static_cast<std::size_t>(top())] = -1;
+    if (last > 0) {
+        slots_[0] = slots_[last];
+        slotOfItem_[slots_[0].item] = 0;
+    }
+    slots_[last] = Slot{0.0, 0xffffffffU, 0};
+    --size_;
+    if (size_ > 0) {
+        markPending(0);
+    }
+}
+
+// The comparisons of IndexedHeap's sift, in the same order (so that NaN keys go the same
+// way): the left child replaces the slot in hand only on a strictly smaller key, the right
+// child only on a key strictly smaller than the winner so far.
+bool CompactCandidateQueue::siftDownMoved(int i) {
+    const Slot moving = slots_[i];
+    const int start = i;
+    for (;;) {
+        const int left = 2 * i + 1;
+        if (left >= size_) {
+            break;
+        }
+        // The grandchildren's line, and the two after it, while this level is compared.
+        const int grandchildren = 4 * i + 3;
+        if (grandchildren < size_) {
+            __builtin_prefetch(slots_ + grandchildren);
+            const int below = 8 * i + 7;
+            if (below < size_) {
+                __builtin_prefetch(slots_ + below);
+                __builtin_prefetch(slots_ + below + 4);
+            }
+        }
+        int s = i;
+        double best = moving.key;
+        if (slots_[left].key < best) {
+            s = left;
+            best = slots_[left].key;
+        }
+        const int right = left + 1;
+        if (right < size_ && slots_[right].key < best) {
+            s = right;
+        }
+        if (s == i) {
+            break;
+        }
+        slots_[i] = slots_[s];
+        slotOfItem_[slots_[i].item] = i;
+        i = s;
+    }
+    if (i == start) {
+        return false;
+    }
+    slots_[i] = moving;
+    slotOfItem_[moving.item] = i;
+    return true;
+}
+
+void CompactCandidateQueue::heapify() {
+    forgetPending();
+    for (int i = size_ / 2; i >= 0; --i) {
+        siftDownMoved(i);
+    }
+}
+
+// As IndexedHeap::repair(): the changed slots and their parents, deepest first, each sift that
+// moves something adding its parent.
+void CompactCandidateQueue::repair() {
+    for (int depth = deepestPending_; depth >= 0; --depth) {
+        std::vector<int>& slots = pendingByDepth_[static_cast<std::size_t>(depth)];
+        for (int slot : slots) {
+            isPending_[static_cast<std::size_t>(slot)] = 0;
+            if (slot < size_ && siftDownMoved(slot) && slot > 0) {
+                markPending((slot - 1) / 2);
+            }
+        }
+        slots.clear();
+    }
+    deepestPending_ = -1;
+}
+
+}  // namespace tessary
