@@ -17,7 +17,7 @@ std::string CTessaryDoc::redoCommandName() const { return m_history.canRedo() ? 
 
 DocumentState CTessaryDoc::captureState() {
     DocumentState s;
-    s.mesh = packMesh(m_model.mesh);
+    s.mesh = packCompactMesh(m_model.mesh);
     s.meshKind = m_model.meshKind;
     s.meshFlags = m_meshFlags;
     s.regular = m_bRegular;
@@ -30,10 +30,10 @@ DocumentState CTessaryDoc::captureState() {
 
 void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
     m_bPending = false;
-    const Mesh& mesh = m_model.mesh;
-    const std::uint64_t bytes = packedMeshBytes(static_cast<std::uint64_t>(mesh.numVertices),
-                                                static_cast<std::uint64_t>(mesh.numHalfEdges),
-                                                static_cast<std::uint64_t>(mesh.numFaces));
+    const CompactMesh& mesh = m_model.mesh;
+    const std::uint64_t bytes = packedCompactMeshBytes(static_cast<std::uint64_t>(mesh.vertexCount()),
+                                                       static_cast<std::uint64_t>(mesh.halfEdgeCount()),
+                                                       static_cast<std::uint64_t>(mesh.faceCount()));
     if (bytes > m_history.budget()) {
         m_history.clear();
         m_bHistoryOff = true;
@@ -79,7 +79,7 @@ void CTessaryDoc::finishMeshCommand() {
 
 void CTessaryDoc::restoreState(HistoryEntry& entry) {
     DocumentState& s = entry.state;
-    unpackMesh(s.mesh, m_model.mesh);
+    unpackCompactMesh(s.mesh, m_model.mesh);
     m_model.meshKind = s.meshKind;
     m_meshFlags = s.meshFlags;
     m_bRegular = s.regular;
@@ -99,13 +99,16 @@ bool CTessaryDoc::stepHistory(bool forward) {
     }
     // The present state is packed, then its records give way to the stored ones: refuse
     // before touching anything when memory cannot hold that, as the commands do.
-    const Mesh& now = m_model.mesh;
-    const PackedMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
+    const CompactMesh& now = m_model.mesh;
+    const PackedCompactMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
     const auto count = [](int n) { return static_cast<std::uint64_t>(n); };
-    const std::uint64_t liveNow = meshRecordBytes(count(now.numVertices), count(now.numHalfEdges), count(now.numFaces));
-    const std::uint64_t needed =
-        packedMeshBytes(count(now.numVertices), count(now.numHalfEdges), count(now.numFaces)) +
-        meshRecordBytes(target.vertexHalfEdges.size(), target.halfEdgeLinks.size() / 4, target.faceHalfEdges.size());
+    const std::uint64_t vertices = count(now.vertexCount());
+    const std::uint64_t halfEdges = count(now.halfEdgeCount());
+    const std::uint64_t faces = count(now.faceCount());
+    const std::uint64_t liveNow = meshRecordBytes(vertices, halfEdges, faces);
+    const std::uint64_t targetHalfEdges = target.halfEdgeLinks.size() / (target.halfEdgeFaces ? 4 : 3);
+    const std::uint64_t needed = packedCompactMeshBytes(vertices, halfEdges, faces) +
+                                 meshRecordBytes(target.positions.size(), targetHalfEdges, target.faceHalfEdges.size());
     if (needed > memoryHeadroomBytes() + liveNow) {
         setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
         return false;

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "mesh/compact_mesh.h"
 #include "mesh/mesh.h"
 
 namespace tessary {
@@ -24,5 +25,9 @@ enum class MeshCheck {
 
 // Empty when every invariant holds; otherwise a description of the first violation found.
 std::string checkMeshInvariants(const Mesh& mesh, MeshCheck level = MeshCheck::Consistent);
+
+// The same checks on a compact mesh: its live records, in order and with the same links,
+// copied into a half-edge list mesh and checked there.
+std::string checkMeshInvariants(const CompactMesh& mesh, MeshCheck level = MeshCheck::Consistent);
 
 }  // namespace tessary

@@ -16,46 +16,49 @@ namespace {
 
 enum class Normals { None, PerFace, PerVertex };
 
-void emitCorner(const HalfEdge* h, Normals normals) {
-    const Vertex* v = h->origin;
+void emitCorner(const CompactMesh& mesh, HalfEdgeId h, Normals normals) {
+    const VertexId v = mesh.origin(h);
     if (normals == Normals::PerVertex) {
-        glNormal3d(v->normal.x, v->normal.y, v->normal.z);
+        const Vector3& n = mesh.normal(v);
+        glNormal3d(n.x, n.y, n.z);
     }
-    glVertex3d(v->position.x, v->position.y, v->position.z);
+    const Vector3& p = mesh.position(v);
+    glVertex3d(p.x, p.y, p.z);
 }
 
-void emitFaceNormal(const Face* f, Normals normals) {
+void emitFaceNormal(const CompactMesh& mesh, FaceId f, Normals normals) {
     if (normals == Normals::PerFace) {
-        glNormal3d(f->normal.x, f->normal.y, f->normal.z);
+        const Vector3& n = mesh.normal(f);
+        glNormal3d(n.x, n.y, n.z);
     }
 }
 
 // Triangles and quads: one block for the whole mesh and exactly `corners` vertices per face
 // along the loop; a triangle in a quad mesh thus repeats its first corner.
-void emitFixedCorners(const Mesh& mesh, GLenum mode, int corners, Normals normals) {
+void emitFixedCorners(const CompactMesh& mesh, GLenum mode, int corners, Normals normals) {
     glBegin(mode);
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        emitFaceNormal(f, normals);
-        const HalfEdge* h = f->halfEdge;
+    for (FaceId f : mesh.faces()) {
+        emitFaceNormal(mesh, f, normals);
+        HalfEdgeId h = mesh.halfEdge(f);
         for (int i = 0; i < corners; ++i) {
-            emitCorner(h, normals);
-            h = h->next;
+            emitCorner(mesh, h, normals);
+            h = mesh.next(h);
         }
     }
     glEnd();
 }
 
 // Polygons: one block per face with every corner of its loop.
-void emitPolygons(const Mesh& mesh, Normals normals) {
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+void emitPolygons(const CompactMesh& mesh, Normals normals) {
+    for (FaceId f : mesh.faces()) {
         glBegin(GL_POLYGON);
-        emitFaceNormal(f, normals);
-        const HalfEdge* start = f->halfEdge;
-        const HalfEdge* h = start;
+        emitFaceNormal(mesh, f, normals);
+        const HalfEdgeId start = mesh.halfEdge(f);
+        HalfEdgeId h = start;
         do {
-            emitCorner(h, normals);
-            h = h->next;
-        } while (h != start && h != nullptr);
+            emitCorner(mesh, h, normals);
+            h = mesh.next(h);
+        } while (h != start && h.valid());
         glEnd();
     }
 }
@@ -83,8 +86,9 @@ void emitPoints(const Model& model) {
     glColor3ubv(model.wireColor.data());
     glPointSize(2.0f);
     glBegin(GL_POINTS);
-    for (const Vertex* v = model.mesh.vertices; v != nullptr; v = v->listNext) {
-        glVertex3d(v->position.x, v->position.y, v->position.z);
+    for (VertexId v : model.mesh.vertices()) {
+        const Vector3& p = model.mesh.position(v);
+        glVertex3d(p.x, p.y, p.z);
     }
     glEnd();
     glEnable(GL_LIGHTING);
@@ -122,7 +126,7 @@ unsigned compileDisplayList(const Model& model) {
 
     const bool wireframe = model.hasFlag(ShowWireframe);
     // A mesh of vertices alone would show nothing at all without its points.
-    const bool points = model.mesh.vertices != nullptr && (model.hasFlag(ShowPoints) || model.mesh.faces == nullptr);
+    const bool points = model.mesh.vertexCount() > 0 && (model.hasFlag(ShowPoints) || model.mesh.faceCount() == 0);
     if (points) {
         emitPoints(model);
     }

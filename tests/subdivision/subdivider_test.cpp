@@ -61,13 +61,13 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"tetrahedron", buildTetrahedron, true},
+    {"tetrahedron", [](Mesh& m) { return buildTetrahedron(m); }, true},
     {"icosahedron", buildIcosahedron, true},
     {"pillow", buildPillow, true},
-    {"single triangle", buildSingleTriangle, true},
+    {"single triangle", [](Mesh& m) { return buildSingleTriangle(m); }, true},
     {"two triangles", buildTwoTriangles, true},
     {"flat grid", [](Mesh& m) { return buildFlatGrid(m, 3); }, true},
-    {"unit cube", buildUnitCube, false},
+    {"unit cube", [](Mesh& m) { return buildUnitCube(m); }, false},
     {"cube with a split face", buildCubeWithSplitFace, false},
     {"mixed polygons", buildMixedPolygons, false},
 };

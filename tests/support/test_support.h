@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/compact_mesh.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_builder.h"
 #include "mesh/mesh_validation.h"
@@ -27,6 +28,14 @@ MeshFlags buildTetrahedron(Mesh& mesh);       // (0,0,0) (1,0,0) (0,1,0) (0,0,1)
 MeshFlags buildUnitCube(Mesh& mesh);          // six quads, corners 0 and 1
 MeshFlags buildSingleTriangle(Mesh& mesh);    // (0,0,0) (1,0,0) (0,1,0)
 MeshFlags buildFlatGrid(Mesh& mesh, int n);   // n x n squares, each split in two triangles
+
+// The same on the compact mesh, with its derived geometry.
+MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
+                    const std::vector<std::vector<int>>& faces, TwinSearch search = TwinSearch::Automatic);
+MeshFlags buildTetrahedron(CompactMesh& mesh);
+MeshFlags buildUnitCube(CompactMesh& mesh);
+MeshFlags buildSingleTriangle(CompactMesh& mesh);
+MeshFlags buildFlatGrid(CompactMesh& mesh, int n);
 
 // The list orders as vectors, for comparisons.
 std::vector<const Vertex*> vertexList(const Mesh& mesh);

@@ -102,9 +102,8 @@ private slots:
     }
 
     void meshInfoForTheUnitCube() {
-        Mesh cube;
+        CompactMesh cube;
         buildUnitCube(cube);
-        cube.updateGeometry();
         CMeshInfoDlg dlg;
         dlg.setInfo(meshInfoText(cube));
         QStringList shown;
