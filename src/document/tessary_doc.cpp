@@ -390,7 +390,10 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
             copyCompactMesh(mesh, kept);
         }
         saved = true;
-        return operation();
+        const bool ran = operation();
+        // A cancel asked for during the last report still counts.
+        progress().checkCancel();
+        return ran;
     } catch (const std::bad_alloc&) {
     } catch (const OperationCancelled&) {
         putBack();
@@ -403,10 +406,21 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
     return false;
 }
 
+// The refresh in its steps, each a phase of the bar ending in a check point.
 void CTessaryDoc::refreshGeometry(CompactMesh& mesh, bool fansWhole, Progress& progress) {
-    progress.beginPhase(0.0, 1.0, 1);
-    mesh.updateGeometry(fansWhole);
+    progress.beginPhase(0.0, 0.1, 1);
+    mesh.compact();
     progress.endPhase();
+    progress.beginPhase(0.1, 0.45, 1);
+    mesh.computeFaceNormals();
+    progress.endPhase();
+    progress.beginPhase(0.45, 0.8, 1);
+    mesh.computeVertexNormals(fansWhole);
+    progress.endPhase();
+    progress.beginPhase(0.8, 1.0, 1);
+    mesh.computeBounds();
+    progress.endPhase();
+    progress.checkCancel();
 }
 
 bool CTessaryDoc::fansWhole() const {

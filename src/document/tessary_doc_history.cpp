@@ -31,16 +31,26 @@ DocumentState CTessaryDoc::captureState() {
 void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
     m_bPending = false;
     const CompactMesh& mesh = m_model.mesh;
-    const std::uint64_t bytes = packedCompactMeshBytes(static_cast<std::uint64_t>(mesh.vertexCount()),
-                                                       static_cast<std::uint64_t>(mesh.halfEdgeCount()),
-                                                       static_cast<std::uint64_t>(mesh.faceCount()));
-    if (bytes > m_history.budget()) {
+    // The least a packed state takes (positions and links, normals left to be computed):
+    // a mesh beyond that is not packed at all; one that packs larger is let go after.
+    const auto vertices = static_cast<std::uint64_t>(mesh.vertexCount());
+    const auto halfEdges = static_cast<std::uint64_t>(mesh.halfEdgeCount());
+    const auto faces = static_cast<std::uint64_t>(mesh.faceCount());
+    const std::uint64_t leastBytes = vertices * (sizeof(Vector3) + sizeof(std::uint32_t)) +
+                                     halfEdges * 3 * sizeof(std::uint32_t) + faces * sizeof(std::uint32_t);
+    if (leastBytes > m_history.budget()) {
         m_history.clear();
         m_bHistoryOff = true;
         return;
     }
     try {
         m_pending.state = captureState();
+        if (m_pending.state.byteSize() > m_history.budget()) {
+            m_pending.state = DocumentState();
+            m_history.clear();
+            m_bHistoryOff = true;
+            return;
+        }
     } catch (const std::bad_alloc&) {
         m_pending.state = DocumentState();
         m_history.clear();

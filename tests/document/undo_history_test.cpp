@@ -241,10 +241,7 @@ TEST_F(HistoryTest, ACommandThatDoesNotRunKeepsNoStateAndLeavesTheRedoStates) {
 
 TEST_F(HistoryTest, KeepsToItsBudgetDroppingTheOldestStateFirst) {
     ASSERT_TRUE(open(test::sharedMeshPath("sphere966.off")));
-    const CompactMesh& m = doc_.mesh();
-    const std::uint64_t one = packedCompactMeshBytes(static_cast<std::uint64_t>(m.vertexCount()),
-                                                     static_cast<std::uint64_t>(m.halfEdgeCount()),
-                                                     static_cast<std::uint64_t>(m.faceCount()));
+    const std::uint64_t one = packCompactMesh(doc_.mesh()).byteSize();
     // Room for one state of this mesh, not for two.
     doc_.setHistoryBudget(one + one / 2);
     ASSERT_TRUE(doc_.perturb(0.01));
