@@ -12,12 +12,11 @@
 
 #include "io/mesh_reader.h"
 #include "mesh/mesh_builder.h"
-#include "subdivision/compact_subdivider.h"
-#include "subdivision/subdivider.h"
 #include "support/kernel_comparison.h"
 #include "support/saved_off_bytes.h"
 #include "support/test_support.h"
 #include "tools/compact_decimator.h"
+#include "tools/compact_tessellation.h"
 #include "tools/decimator.h"
 #include "tools/tessellation.h"
 
@@ -40,17 +39,19 @@ struct KernelPair {
         mesh.updateGeometry(true);
     }
 
-    // One subdivision step in each kernel.
-    void subdivide(SubdivisionScheme scheme) {
-        Subdivider subdivider;
-        ASSERT_TRUE(subdivider.subdivide(&reference, static_cast<int>(scheme)));
-        ASSERT_TRUE(CompactSubdivider().subdivide(mesh, scheme));
+    // Cuts every polygon into triangles in each kernel: records no longer in the builder's
+    // order, and edges doubled where a polygon's cuts meet another's.
+    void tessellate() {
+        tessellateMesh(reference);
+        reference.updateGeometry();
+        tessellateMesh(mesh);
+        mesh.updateGeometry(true);
     }
 };
 
 // Decimates both to `target` as the document does (the pointer mesh refreshes its geometry
 // afterwards, the compact decimator does so itself) and compares everything that shows.
-void expectSameDecimation(KernelPair& pair, int target) {
+CompactDecimationStats expectSameDecimation(KernelPair& pair, int target) {
     SCOPED_TRACE("to " + std::to_string(target));
     Decimator pointer(pair.reference);
     pointer.run(target);
@@ -70,6 +71,7 @@ void expectSameDecimation(KernelPair& pair, int target) {
     EXPECT_EQ(pair.mesh.boundsMin, pair.reference.boundsMin);
     EXPECT_EQ(pair.mesh.boundsMax, pair.reference.boundsMax);
     test::expectSameSavedOff(pair.reference, pair.mesh);
+    return compact.stats();
 }
 
 // Near the start, a tenth off, halfway, a tenth left, and 4, which most closed meshes cannot
@@ -84,31 +86,29 @@ std::vector<int> targetsFor(int faces) {
     return targets;
 }
 
-void expectSameDecimationAtEveryTarget(const test::BuilderInput& input, const char* step = nullptr) {
+void expectSameDecimationAtEveryTarget(const test::BuilderInput& input, bool tessellate = false) {
     int faces = 0;
     {
         KernelPair probe(input);
-        if (step != nullptr) {
-            probe.subdivide(SubdivisionScheme::Loop);
+        if (tessellate) {
+            probe.tessellate();
         }
         faces = probe.reference.faceCount();
     }
     for (int target : targetsFor(faces)) {
         KernelPair pair(input);
-        if (step != nullptr) {
-            pair.subdivide(SubdivisionScheme::Loop);
+        if (tessellate) {
+            pair.tessellate();
         }
         expectSameDecimation(pair, target);
     }
 }
 
-bool isRegularTriangleMesh(MeshFlags flags) {
-    return !hasFlag(flags, MeshFlags::BadBoundary) && !hasFlag(flags, MeshFlags::HasPolygons) &&
-           !hasFlag(flags, MeshFlags::HasQuads);
-}
-
-TEST(CompactDecimatorReference, EveryRegularTriangleSampleMeshAtEveryTarget) {
-    int meshes = 0;
+// Every regular sample mesh: the triangle meshes as they are read, the others once
+// tessellation has made triangle meshes of them.
+TEST(CompactDecimatorReference, EveryRegularSampleMeshAtEveryTarget) {
+    int triangleMeshes = 0;
+    int tessellated = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(TESSARY_TEST_DATA_DIR) + "/meshes")) {
         if (entry.path().extension() != ".off") {
             continue;
@@ -117,19 +117,15 @@ TEST(CompactDecimatorReference, EveryRegularTriangleSampleMeshAtEveryTarget) {
         Mesh read;
         MeshFlags flags;
         MeshFileKind kind;
-        if (!readMeshFile(entry.path().string(), read, flags, kind) || !isRegularTriangleMesh(flags)) {
+        if (!readMeshFile(entry.path().string(), read, flags, kind) || hasFlag(flags, MeshFlags::BadBoundary)) {
             continue;
         }
-        ++meshes;
-        const test::BuilderInput input = test::builderInputOf(read);
-        expectSameDecimationAtEveryTarget(input);
-        // A subdivided mesh is no freshly built one: its records come in the step's order.
-        if (read.faceCount() <= 2000) {
-            SCOPED_TRACE("after one Loop step");
-            expectSameDecimationAtEveryTarget(input, "Loop");
-        }
+        const bool triangles = !hasFlag(flags, MeshFlags::HasPolygons) && !hasFlag(flags, MeshFlags::HasQuads);
+        ++(triangles ? triangleMeshes : tessellated);
+        expectSameDecimationAtEveryTarget(test::builderInputOf(read), !triangles);
     }
-    EXPECT_GE(meshes, 10);
+    EXPECT_GE(triangleMeshes, 10);
+    EXPECT_GE(tessellated, 3);
 }
 
 // A cube of side n made of unit quads cut into triangles: flat sides full of equal costs,
@@ -194,16 +190,60 @@ TEST(CompactDecimatorReference, LargeGridGivesThePointerKernelsBytes) {
     }
 }
 
-// Flat regions let one vertex gather a fan of hundreds of edges: the link check takes its
-// smaller-side path, and must decide as the pointer decimator does.
-TEST(CompactDecimatorReference, FandiskAfterNineSplitDownToTenFaces) {
+// Each triangle cut into nine: the edges in thirds, a point at the centre.
+test::BuilderInput cutIntoNine(const test::BuilderInput& in) {
+    test::BuilderInput out;
+    out.coords = in.coords;
+    auto point = [&out](const float* p) {
+        out.coords.insert(out.coords.end(), p, p + 3);
+        return static_cast<int>(out.coords.size() / 3 - 1);
+    };
+    auto at = [&in](int v) { return in.coords.data() + 3 * static_cast<std::size_t>(v); };
+    // The point a third of the way from a to b, shared with the edge's other face.
+    std::map<std::pair<int, int>, int> thirds;
+    auto third = [&](int a, int b) {
+        const auto [it, added] = thirds.emplace(std::pair(a, b), 0);
+        if (added) {
+            float p[3];
+            for (int k = 0; k < 3; ++k) {
+                p[k] = (2.0F * at(a)[k] + at(b)[k]) / 3.0F;
+            }
+            it->second = point(p);
+        }
+        return it->second;
+    };
+    for (const std::vector<int>& f : in.faces) {
+        const int a = f[0], b = f[1], c = f[2];
+        float centre[3];
+        for (int k = 0; k < 3; ++k) {
+            centre[k] = (at(a)[k] + at(b)[k] + at(c)[k]) / 3.0F;
+        }
+        const int m = point(centre);
+        const int ab = third(a, b), ba = third(b, a), bc = third(b, c), cb = third(c, b), ca = third(c, a),
+                  ac = third(a, c);
+        for (const std::vector<int>& t : std::vector<std::vector<int>>{{a, ab, ac}, {ab, ba, m}, {ab, m, ac},
+                                                                      {ba, b, bc}, {ba, bc, m}, {bc, cb, m},
+                                                                      {cb, c, ca}, {cb, ca, m}, {ca, ac, m}}) {
+            out.faces.push_back(t);
+            out.counts.push_back(3);
+        }
+    }
+    for (const auto& f : out.faces) {
+        out.indices.push_back(f.data());
+    }
+    return out;
+}
+
+// Flat regions cut fine let one vertex gather a fan of thousands of edges: the link check
+// takes its smaller-side paths, and must decide as the pointer decimator does.
+TEST(CompactDecimatorReference, FandiskCutIntoNineDownToTenFaces) {
     Mesh read;
     MeshFlags flags;
     MeshFileKind kind;
     ASSERT_TRUE(readMeshFile(test::sharedMeshPath("fandisk.off"), read, flags, kind));
-    KernelPair pair(test::builderInputOf(read));
-    pair.subdivide(SubdivisionScheme::NineSplit);
-    expectSameDecimation(pair, 10);
+    KernelPair pair(cutIntoNine(test::builderInputOf(read)));
+    // Beyond 16 x 16 neighbours the check leaves the all-pairs path.
+    EXPECT_GT(expectSameDecimation(pair, 10).largestFan, 1000);
 }
 
 TEST(CompactDecimator, TargetOutOfRangeLeavesTheMeshAlone) {
