@@ -30,25 +30,26 @@ DocumentState CTessaryDoc::captureState() {
 
 void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
     m_bPending = false;
+    m_bDropHistory = false;
     const CompactMesh& mesh = m_model.mesh;
     // The least a packed state takes (positions and links, normals left to be computed):
-    // a mesh beyond that is not packed at all; one that packs larger is let go after.
+    // a mesh beyond that is not packed at all; one that packs larger is let go after. Either
+    // way the history is given up once the command has run: one that is refused or
+    // cancelled keeps it.
     const auto vertices = static_cast<std::uint64_t>(mesh.vertexCount());
     const auto halfEdges = static_cast<std::uint64_t>(mesh.halfEdgeCount());
     const auto faces = static_cast<std::uint64_t>(mesh.faceCount());
     const std::uint64_t leastBytes = vertices * (sizeof(Vector3) + sizeof(std::uint32_t)) +
                                      halfEdges * 3 * sizeof(std::uint32_t) + faces * sizeof(std::uint32_t);
     if (leastBytes > m_history.budget()) {
-        m_history.clear();
-        m_bHistoryOff = true;
+        m_bDropHistory = true;
         return;
     }
     try {
         m_pending.state = captureState();
         if (m_pending.state.byteSize() > m_history.budget()) {
             m_pending.state = DocumentState();
-            m_history.clear();
-            m_bHistoryOff = true;
+            m_bDropHistory = true;
             return;
         }
     } catch (const std::bad_alloc&) {
@@ -66,12 +67,18 @@ void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
 void CTessaryDoc::dropPendingState() {
     m_pending = HistoryEntry();
     m_bPending = false;
+    m_bDropHistory = false;
 }
 
 void CTessaryDoc::finishMeshCommand() {
     m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     m_stateId = m_nextStateId++;
+    if (m_bDropHistory) {
+        m_history.clear();
+        m_bHistoryOff = true;
+        m_bDropHistory = false;
+    }
     if (m_bPending) {
         // The command has run; a history that cannot grow by its entry is given up rather
         // than the command.

@@ -54,6 +54,17 @@ private:
 // The tool's own share of the bar; refreshing normals and bounds takes the rest.
 constexpr double kVertexToolShare = 0.3;
 
+// After a cancel: the state the history kept is exact and already paid for; the saved
+// positions only stand in where the history kept none.
+void putBack(bool historyKept, const PackedCompactMesh& kept, const SavedGeometry& before, bool fansWhole,
+             CompactMesh& mesh) {
+    if (historyKept) {
+        unpackCompactMesh(kept, mesh);
+    } else {
+        before.restore(mesh, fansWhole);
+    }
+}
+
 // Files carry 32-bit floats (the binary exports) or their six-digit text: a coordinate
 // beyond the float range has no form that any of our readers takes back.
 constexpr double kLargestFileCoordinate = std::numeric_limits<float>::max();
@@ -120,6 +131,7 @@ bool CTessaryDoc::decimate(int target) {
 
 Refusal CTessaryDoc::vertexToolRefusal() const { return meshCommandRefusal(); }
 
+
 bool CTessaryDoc::perturb(double limit) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
@@ -127,10 +139,10 @@ bool CTessaryDoc::perturb(double limit) {
     CWaitCursor wait(waitIndicator());
     m_bLastCommandCancelled = false;
     const bool fans = fansWhole();
-    const SavedGeometry before(m_model.mesh);
     // The draws a cancelled run took are given back, so that the next Perturb draws the same.
     const std::mt19937 randomBefore = m_random;
     rememberState("Perturb", true);
+    const SavedGeometry before(m_model.mesh);
     DocumentRandom random(*this);
     Progress& p = progress();
     try {
@@ -145,9 +157,9 @@ bool CTessaryDoc::perturb(double limit) {
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
         refreshGeometry(m_model.mesh, fans, p);
     } catch (const OperationCancelled&) {
-        before.restore(m_model.mesh, fans);
-        m_random = randomBefore;
+        putBack(m_bPending, m_pending.state.mesh, before, fans, m_model.mesh);
         dropPendingState();
+        m_random = randomBefore;
         return cancelled();
     }
     finishMeshCommand();
@@ -179,8 +191,8 @@ bool CTessaryDoc::normalize() {
             before->restore(m_model.mesh, fans);
         } else {
             unpackCompactMesh(m_pending.state.mesh, m_model.mesh);
+            dropPendingState();
         }
-        dropPendingState();
         return cancelled();
     }
     finishMeshCommand();
@@ -194,8 +206,8 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
     }
     m_bLastCommandCancelled = false;
     const bool fans = fansWhole();
-    const SavedGeometry before(m_model.mesh);
     rememberState("Matrix Transform", true);
+    const SavedGeometry before(m_model.mesh);
     Progress& p = progress();
     try {
         {
@@ -209,7 +221,7 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
         refreshGeometry(m_model.mesh, fans, p);
     } catch (const OperationCancelled&) {
-        before.restore(m_model.mesh, fans);
+        putBack(m_bPending, m_pending.state.mesh, before, fans, m_model.mesh);
         dropPendingState();
         return cancelled();
     }
