@@ -51,16 +51,20 @@ void CompactCandidateQueue::setKey(int item, double key) {
     if (slot < 0) {
         return;
     }
-    // An equal key (about half of the updates around a vertex where costs are flat) leaves
-    // the order as it is: its sift and its parent's would move nothing, since a heap out of
-    // order only at pending slots has every other slot in order.
-    const bool same = slots_[slot].key == key;
+    // Between repairs every slot with a child of smaller key is pending. A key that rises
+    // can only put its own slot above a child, one that falls only its parent above it, and
+    // an equal key (about half of the updates around a vertex where costs are flat) neither:
+    // so only that slot is queued for repair, and the sifts left out would have moved
+    // nothing. With a NaN on either side both are queued, as IndexedHeap queues them always.
+    const double old = slots_[slot].key;
     slots_[slot].key = key;
-    if (same) {
+    if (old == key) {
         return;
     }
-    markPending(slot);
-    if (slot > 0) {
+    if (!(key < old)) {
+        markPending(slot);
+    }
+    if (!(key > old) && slot > 0) {
         markPending((slot - 1) / 2);
     }
 }

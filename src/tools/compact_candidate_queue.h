@@ -4,7 +4,8 @@
 // any sequence of calls both hold exactly the same array. Only the memory work differs, which
 // is what a large queue costs: a sift carries the moving slot in hand and writes it once, the
 // two children of a slot always share one cache line, each step down fetches the next two
-// levels ahead, and a key set to the value it has changes no order and queues no repair.
+// levels ahead, and a changed key queues for repair only the one slot whose order it can
+// break.
 
 #include <cstdint>
 #include <memory>
