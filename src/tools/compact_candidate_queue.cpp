@@ -8,8 +8,8 @@ namespace tessary {
 
 void CompactCandidateQueue::assign(const std::vector<double>& keys) {
     size_ = static_cast<int>(keys.size());
-    // Four spare slots: three to reach the wanted offset from any 16-byte boundary, one so
-    // that an empty queue still has storage.
+    // Four spare slots: three to reach the wanted offset from any 16-byte boundary, and slot
+    // size_, which a sift reads as the missing right child of the last slot.
     storage_ = std::make_unique<Slot[]>(keys.size() + 4);
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
     const std::size_t shift = ((16 + 64 - address % 64) % 64) / 16;
@@ -104,16 +104,16 @@ bool CompactCandidateQueue::siftDownMoved(int i) {
                 __builtin_prefetch(slots_ + below + 4);
             }
         }
-        int s = i;
-        double best = moving.key;
-        if (slots_[left].key < best) {
-            s = left;
-            best = slots_[left].key;
-        }
+        // Selects rather than branches: which child wins is a coin toss the branch predictor
+        // loses half the time. The right child's slot exists even at the end of the queue
+        // (slot size_ is spare storage), so it is read unconditionally.
         const int right = left + 1;
-        if (right < size_ && slots_[right].key < best) {
-            s = right;
-        }
+        const double leftKey = slots_[left].key;
+        const double rightKey = slots_[right].key;
+        const bool takeLeft = leftKey < moving.key;
+        const double best = takeLeft ? leftKey : moving.key;
+        const bool takeRight = right < size_ && rightKey < best;
+        const int s = takeRight ? right : (takeLeft ? left : i);
         if (s == i) {
             break;
         }
