@@ -49,7 +49,11 @@ private:
 
     // Slot 0 sits 16 bytes past a 64-byte boundary: then slots 2i+1 and 2i+2 share a line and
     // slots 4i+3 .. 4i+6 fill one.
-    std::unique_ptr<Slot[]> storage_;
+    struct FreeSlots {
+        void operator()(Slot* slots) const;
+    };
+    static std::unique_ptr<Slot[], FreeSlots> allocateSlots(std::size_t count);
+    std::unique_ptr<Slot[], FreeSlots> storage_;
     Slot* slots_ = nullptr;
     std::vector<int> slotOfItem_;
     int size_ = 0;
