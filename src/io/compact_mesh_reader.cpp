@@ -99,11 +99,9 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, CompactMesh
                   MeshReadError* error, Progress& progress) {
     try {
         IndexedPolygons polygons;
-        progress.beginPhase(0.0, 0.5, 1);
-        if (!reader(data, size, polygons, error)) {
+        if (!reader(data, size, polygons, error, progress)) {
             return false;
         }
-        progress.endPhase();
         const std::uint64_t need = meshRecordBytes(polygons.vertexCount(), polygons.indices.size(),
                                                    polygons.faceCount());
         if (need > memoryHeadroomBytes()) {
@@ -115,10 +113,13 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, CompactMesh
             faces[j] = polygons.indices.data() + polygons.starts[j];
         }
         CompactMesh built;
-        if (!buildCompactMesh(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
-                              static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), OffPlain,
-                              built, flags, progress)) {
-            return fail(error, "the faces do not form a mesh");
+        {
+            const Progress::Scope scope(progress, kParseShare, 1.0);
+            if (!buildCompactMesh(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
+                                  static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(),
+                                  OffPlain, built, flags, progress)) {
+                return fail(error, "the faces do not form a mesh");
+            }
         }
         progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
         mesh = std::move(built);
@@ -208,15 +209,17 @@ bool readCompactMeshData(const char* data, std::size_t size, const std::string& 
         case MeshFileFormat::Off:
             return readCompactOffData(data, size, mesh, flags, kind.offFormat, error, progress);
         case MeshFileFormat::Stl:
-            return readPolygons(readStlData, data, size, mesh, flags, error, progress);
+            return readPolygons(readStlPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Ply:
-            return readPolygons(readPlyData, data, size, mesh, flags, error, progress);
+            return readPolygons(readPlyPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Obj:
-            return readPolygons(readObjData, data, size, mesh, flags, error, progress);
+            return readPolygons(readObjPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Scene:
 #ifdef TESSARY_HAS_SCENE_IMPORT
             return readPolygons(
-                [&name](const char* d, std::size_t n, IndexedPolygons& out, MeshReadError* e) {
+                [&name](const char* d, std::size_t n, IndexedPolygons& out, MeshReadError* e, Progress& p) {
+                    // The importer itself has no check point: a cancel is seen before and after it.
+                    p.checkCancel();
                     return readSceneData(d, n, name, out, e);
                 },
                 data, size, mesh, flags, error, progress);
@@ -249,7 +252,7 @@ bool readCompactMeshFile(const std::string& path, CompactMesh& mesh, MeshFlags& 
     }
     return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
         return readCompactMeshData(data, size, path, mesh, flags, kind, error, progress);
-    });
+    }, progress);
 }
 
 }  // namespace tessary

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/number_tokens.h"
+#include "mesh/compact_memory.h"
 #include "mesh/compact_mesh_builder.h"
 #include "mesh/memory_budget.h"
 #include "mesh/parallel_for.h"
@@ -17,9 +18,6 @@
 namespace tessary {
 
 namespace {
-
-// The parse's share of the progress bar; the build has the rest.
-constexpr double kParseShare = 0.5;
 
 std::atomic<std::size_t> chunkBytesForTests{0};
 std::atomic<std::uint64_t> parallelBodies{0};
@@ -181,8 +179,11 @@ public:
         if (line < records) {
             return false;
         }
+        reserveLarge(coords, static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
         coords.resize(static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
+        reserveLarge(counts, static_cast<std::size_t>(faceCount_));
         counts.resize(static_cast<std::size_t>(faceCount_));
+        reserveLarge(faceStart, static_cast<std::size_t>(faceCount_) + 1);
         faceStart.assign(static_cast<std::size_t>(faceCount_) + 1, 0);
         coords_ = coords.data();
         counts_ = counts.data();
@@ -208,6 +209,7 @@ public:
             c.firstCorner = corners;
             corners += c.indices.size();
         }
+        reserveLarge(indices, corners);
         indices.resize(corners);
         parallelFor(
             chunkCount,
@@ -481,10 +483,14 @@ public:
     }
 
     bool build(CompactMesh& mesh, MeshFlags& flags, Progress& progress) {
-        std::vector<const int*> faces(static_cast<std::size_t>(faceCount_));
-        for (int j = 0; j < faceCount_; ++j) {
-            faces[j] = indices_.data() + faceStart_[j];
-        }
+        std::vector<const int*> faces;
+        reserveLarge(faces, static_cast<std::size_t>(faceCount_));
+        faces.resize(static_cast<std::size_t>(faceCount_));
+        parallelFor(faces.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                faces[j] = indices_.data() + faceStart_[j];
+            }
+        });
         return buildCompactMesh(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(), coordsFormat_,
                                 mesh, flags, progress);
     }
@@ -718,8 +724,11 @@ bool parseAndBuild(BodyParser& parser, CompactMesh& mesh, MeshFlags& flags, OffR
         }
         // Built aside, so that a refusal, a cancel or a failed allocation leaves `mesh` alone.
         CompactMesh built;
-        if (!parser.build(built, flags, progress)) {
-            return fail("the faces do not form a mesh");
+        {
+            const Progress::Scope scope(progress, kParseShare, 1.0);
+            if (!parser.build(built, flags, progress)) {
+                return fail("the faces do not form a mesh");
+            }
         }
         progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
         mesh = std::move(built);
@@ -778,7 +787,7 @@ bool readCompactOffMesh(const std::string& path, OffFormat format, CompactMesh& 
                         OffReadError* error, Progress& progress) {
     return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
         return readCompactOffText(data, size, format, mesh, flags, error, progress);
-    });
+    }, progress);
 }
 
 }  // namespace tessary

@@ -1,7 +1,10 @@
 #include "mesh/compact_mesh.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
+#include "mesh/compact_memory.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -29,6 +32,50 @@ void CompactMesh::reserve(std::size_t vertices, std::size_t halfEdges, std::size
     halfEdges_.reserve(halfEdges);
     faceHalfEdge_.reserve(faces);
     faceNormals_.reserve(faces);
+}
+
+// Fresh pages are the cost here, so the arrays grow side by side.
+void CompactMesh::resizeRecords(std::size_t vertices, std::size_t halfEdges, std::size_t faces) {
+    if (halfEdges < 65536) {
+        positions_.resize(vertices);
+        vertexNormals_.resize(vertices);
+        vertexHalfEdge_.resize(vertices);
+        halfEdges_.resize(halfEdges);
+        faceHalfEdge_.resize(faces);
+        faceNormals_.resize(faces);
+        return;
+    }
+    reserveLarge(positions_, vertices);
+    reserveLarge(vertexNormals_, vertices);
+    reserveLarge(vertexHalfEdge_, vertices);
+    reserveLarge(halfEdges_, halfEdges);
+    reserveLarge(faceHalfEdge_, faces);
+    reserveLarge(faceNormals_, faces);
+    std::exception_ptr failed[4];
+    auto guarded = [&failed](int i, auto grow) {
+        return [&failed, i, grow] {
+            try {
+                grow();
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        };
+    };
+    {
+        std::jthread a(guarded(0, [&] { positions_.resize(vertices); }));
+        std::jthread b(guarded(1, [&] { vertexNormals_.resize(vertices); }));
+        std::jthread c(guarded(2, [&] {
+            vertexHalfEdge_.resize(vertices);
+            faceHalfEdge_.resize(faces);
+        }));
+        std::jthread d(guarded(3, [&] { faceNormals_.resize(faces); }));
+        halfEdges_.resize(halfEdges);
+    }
+    for (const std::exception_ptr& e : failed) {
+        if (e) {
+            std::rethrow_exception(e);
+        }
+    }
 }
 
 VertexId CompactMesh::addVertex(const Vector3& position) {

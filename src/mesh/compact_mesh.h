@@ -43,10 +43,15 @@ public:
         he(b).twin = a;
     }
     void setNext(HalfEdgeId h, HalfEdgeId next) { he(h).next = next; }
+    // One side of a twin pair, for builders that set each half-edge's twin on its own.
+    void setTwin(HalfEdgeId h, HalfEdgeId twin) { he(h).twin = twin; }
     void setOrigin(HalfEdgeId h, VertexId origin) { he(h).origin = origin; }
     void setFace(HalfEdgeId h, FaceId face) { he(h).face = face; }
     void setHalfEdge(VertexId v, HalfEdgeId h) { vertexHalfEdge_[v.index()] = h; }
     void setHalfEdge(FaceId f, HalfEdgeId h) { faceHalfEdge_[f.index()] = h; }
+    // Grows the arrays to these counts with blank records (no links, zero positions and
+    // normals), for a builder that fills them in place, each record from one thread.
+    void resizeRecords(std::size_t vertices, std::size_t halfEdges, std::size_t faces);
 
     // Marks a record removed; links to it must be gone before compact().
     void removeVertex(VertexId v) { mark(vertexRemoved_, v.index(), removedVertices_); }

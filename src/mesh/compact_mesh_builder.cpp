@@ -1,8 +1,13 @@
 #include "mesh/compact_mesh_builder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "mesh/compact_twin_pairing.h"
+#include "mesh/parallel_for.h"
 
 namespace tessary {
 
@@ -17,60 +22,76 @@ std::uint32_t previousCorner(const CornerTable& table, std::size_t e) {
     return static_cast<std::uint32_t>(first + (k + n - 1) % n);
 }
 
-// Every boundary half-edge, newest first, links to the boundary half-edge that starts where
-// it ends, found by turning around that vertex; the turn is bounded by the half-edges
-// leaving the vertex. False when some boundary half-edge finds none.
+// Every boundary half-edge links to the boundary half-edge that starts where it ends, found
+// by turning around that vertex; the turn is bounded by the half-edges leaving the vertex.
+// Each turn reads only twins and faces, so the boundary half-edges are linked on all cores.
+// False when some boundary half-edge finds none.
 bool linkBoundaries(CompactMesh& mesh, const CornerTable& table, const std::vector<std::uint32_t>& outgoing) {
-    const std::size_t corners = table.faceOf.size();
-    bool ok = true;
-    for (HalfEdgeId e : mesh.halfEdges()) {
-        if (e.index() < corners) {
-            break;  // the face half-edges come after every boundary one
-        }
-        const HalfEdgeId t = mesh.twin(e);
-        const std::uint32_t bound = outgoing[mesh.origin(t).index()] + 1;
-        HalfEdgeId c = t;
-        bool linked = false;
-        for (std::uint32_t step = 0; step < bound; ++step) {
-            c = mesh.twin(HalfEdgeId(previousCorner(table, c.index())));
-            if (CompactMesh::isOutside(mesh.face(c))) {
-                mesh.setNext(e, c);
-                linked = true;
-                break;
+    const std::size_t corners = table.faceOf.size();  // filled for this
+    const auto halfEdges = static_cast<std::size_t>(mesh.halfEdgeCount());
+    std::atomic<bool> ok{true};
+    parallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
+        bool linkedAll = true;
+        for (std::size_t i = corners + begin; i < corners + end; ++i) {
+            const HalfEdgeId e(static_cast<std::uint32_t>(i));
+            const HalfEdgeId t = mesh.twin(e);
+            const std::uint32_t bound = outgoing[mesh.origin(t).index()] + 1;
+            HalfEdgeId c = t;
+            bool linked = false;
+            for (std::uint32_t step = 0; step < bound; ++step) {
+                c = mesh.twin(HalfEdgeId(previousCorner(table, c.index())));
+                if (CompactMesh::isOutside(mesh.face(c))) {
+                    mesh.setNext(e, c);
+                    linked = true;
+                    break;
+                }
+                if (c == t) {
+                    break;
+                }
             }
-            if (c == t) {
-                break;
-            }
+            linkedAll = linkedAll && linked;
         }
-        ok = ok && linked;
-    }
-    return ok;
+        if (!linkedAll) {
+            ok.store(false, std::memory_order_relaxed);
+        }
+    });
+    return ok.load();
 }
 
 // Every half-edge leaving a vertex must lie on the one orbit h -> h.twin.next from its
 // half-edge; otherwise the vertex joins two or more separate fans.
-bool verticesAreManifold(const CompactMesh& mesh, const std::vector<std::uint32_t>& outgoing) {
-    for (VertexId v : mesh.vertices()) {
-        const HalfEdgeId start = mesh.halfEdge(v);
-        if (!start.valid()) {
-            continue;
-        }
-        const std::uint32_t expected = outgoing[v.index()];
-        std::uint32_t steps = 0;
-        HalfEdgeId h = start;
-        do {
-            const HalfEdgeId t = mesh.twin(h);
-            if (!t.valid() || !mesh.next(t).valid() || steps >= expected) {
-                return false;
-            }
-            h = mesh.next(t);
-            ++steps;
-        } while (h != start);
-        if (steps != expected) {
+bool vertexIsManifold(const CompactMesh& mesh, VertexId v, std::uint32_t expected) {
+    const HalfEdgeId start = mesh.halfEdge(v);
+    if (!start.valid()) {
+        return true;
+    }
+    std::uint32_t steps = 0;
+    HalfEdgeId h = start;
+    do {
+        const HalfEdgeId t = mesh.twin(h);
+        if (!t.valid() || !mesh.next(t).valid() || steps >= expected) {
             return false;
         }
-    }
-    return true;
+        h = mesh.next(t);
+        ++steps;
+    } while (h != start);
+    return steps == expected;
+}
+
+bool verticesAreManifold(const CompactMesh& mesh, const std::vector<std::uint32_t>& outgoing) {
+    std::atomic<bool> manifold{true};
+    parallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && manifold.load(std::memory_order_relaxed); ++i) {
+            if (!vertexIsManifold(mesh, VertexId(static_cast<std::uint32_t>(i)), outgoing[i])) {
+                manifold.store(false, std::memory_order_relaxed);
+            }
+        }
+    });
+    return manifold.load();
+}
+
+void increment(std::vector<std::uint32_t>& counts, std::size_t i) {
+    std::atomic_ref<std::uint32_t>(counts[i]).fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -86,71 +107,125 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
                       const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                       Progress& progress, TwinSearch search) {
     // Four phases of about equal cost: the plan, the twins, the records, the boundary.
-    const double from = progress.fraction();
-    const double share = (1.0 - from) / 4.0;
-    progress.beginPhase(from, from + share, 1);
+    progress.beginPhase(0.0, 0.25, 1);
     BuildPlan plan;
-    if (!planBuild(vertexCount, faceCount, counts, indices, plan)) {
+    if (!planBuildInParallel(vertexCount, faceCount, counts, indices, plan)) {
         return false;
     }
     progress.endPhase();
-    progress.beginPhase(from + share, from + 2 * share, 1);
+    progress.beginPhase(0.25, 0.5, 1);
     flags = plan.flags;
-    const CornerTable& table = plan.table;
-    const std::size_t corners = table.faceOf.size();
-    const CornerTwins twins =
-        pairCornerTwins(table, indices, counts, faceCount, static_cast<std::size_t>(vertexCount), search);
-    progress.endPhase();
-    progress.beginPhase(from + 2 * share, from + 3 * share, static_cast<std::uint64_t>(faceCount));
-    std::size_t boundary = 0;
-    for (std::int64_t t : twins.twin) {
-        boundary += t == kBoundaryTwin ? 1 : 0;
+    CornerTable& table = plan.table;
+    const auto corners = static_cast<std::size_t>(table.faceStart.back());
+    const auto vertices = static_cast<std::size_t>(vertexCount);
+    const auto faces = static_cast<std::size_t>(faceCount);
+    CornerTwins twins;
+    if (search != TwinSearch::Automatic ||
+        !pairCornerTwinsInParallel(table, indices, counts, faceCount, vertices, twins)) {
+        fillFaceOf(table);
+        twins = pairCornerTwins(table, indices, counts, faceCount, vertices, search);
     }
+    progress.endPhase();
+    progress.beginPhase(0.5, 0.75, 4);
+
+    // Boundary half-edges come after the corners, in corner order: each block of corners
+    // numbers its own from where the blocks before it end.
+    constexpr std::size_t kCornersPerBlock = 65536;
+    const std::size_t blocks = (corners + kCornersPerBlock - 1) / kCornersPerBlock;
+    std::vector<std::uint32_t> boundaryBefore(blocks + 1, 0);
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
+                boundaryBefore[k + 1] = static_cast<std::uint32_t>(
+                    std::count(twins.twin.begin() + static_cast<std::ptrdiff_t>(k * kCornersPerBlock),
+                               twins.twin.begin() + static_cast<std::ptrdiff_t>(last), kBoundaryTwin));
+            }
+        },
+        1);
+    for (std::size_t k = 0; k < blocks; ++k) {
+        boundaryBefore[k + 1] += boundaryBefore[k];
+    }
+    const std::size_t boundary = boundaryBefore[blocks];
 
     mesh.clear();
-    mesh.reserve(static_cast<std::size_t>(vertexCount), corners + boundary, static_cast<std::size_t>(faceCount));
+    mesh.resizeRecords(vertices, corners + boundary, faces);
+    progress.advance(1);
     const int stride = offStride(format);
-    for (int i = 0; i < vertexCount; ++i) {
-        Vector3 p;
-        p.fromFloats(coords + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride));
-        mesh.addVertex(p);
-    }
+    parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            mesh.position(VertexId(static_cast<std::uint32_t>(i)))
+                .fromFloats(coords + i * static_cast<std::size_t>(stride));
+        }
+    });
     // A face's half-edges are its corners, so corner e is half-edge e. A vertex keeps the
-    // half-edge of the last face naming it.
-    std::vector<std::uint32_t> outgoing(static_cast<std::size_t>(vertexCount), 0);
-    for (int j = 0; j < faceCount; ++j) {
-        const FaceId f = mesh.addFace(HalfEdgeId(static_cast<std::uint32_t>(table.faceStart[j])));
-        const int n = counts[j];
-        for (int k = 0; k < n; ++k) {
-            const VertexId v(static_cast<std::uint32_t>(indices[j][k]));
-            const HalfEdgeId h = mesh.addHalfEdge(v, f);
-            mesh.setHalfEdge(v, h);
-            ++outgoing[v.index()];
+    // half-edge of the last corner naming it (stored plus one: zero is none yet).
+    std::vector<std::uint32_t> lastCorner(vertices, 0);
+    std::vector<std::uint32_t> outgoing(vertices, 0);
+    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end && !progress.cancelRequested(); ++j) {
+            const FaceId f(static_cast<std::uint32_t>(j));
+            const auto first = static_cast<std::uint32_t>(table.faceStart[j]);
+            mesh.setHalfEdge(f, HalfEdgeId(first));
+            const int n = counts[j];
+            for (int k = 0; k < n; ++k) {
+                const HalfEdgeId h(first + static_cast<std::uint32_t>(k));
+                const auto v = static_cast<std::uint32_t>(indices[j][k]);
+                mesh.setOrigin(h, VertexId(v));
+                mesh.setFace(h, f);
+                mesh.setNext(h, HalfEdgeId(first + static_cast<std::uint32_t>((k + 1) % n)));
+                std::atomic_ref<std::uint32_t> last(lastCorner[v]);
+                std::uint32_t seen = last.load(std::memory_order_relaxed);
+                while (seen < h.index() + 1 &&
+                       !last.compare_exchange_weak(seen, h.index() + 1, std::memory_order_relaxed)) {
+                }
+                increment(outgoing, v);
+            }
         }
-        for (int k = 0; k < n; ++k) {
-            mesh.setNext(HalfEdgeId(static_cast<std::uint32_t>(table.faceStart[j] + k)),
-                         HalfEdgeId(static_cast<std::uint32_t>(table.faceStart[j] + (k + 1) % n)));
+    });
+    progress.advance(2);
+    parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (lastCorner[i] != 0) {
+                mesh.setHalfEdge(VertexId(static_cast<std::uint32_t>(i)), HalfEdgeId(lastCorner[i] - 1));
+            }
         }
-        progress.advance(static_cast<std::uint64_t>(j));
-    }
-    for (std::size_t e = 0; e < corners; ++e) {
-        const std::int64_t t = twins.twin[e];
-        const HalfEdgeId h(static_cast<std::uint32_t>(e));
-        if (t == kBoundaryTwin) {
-            const VertexId end = mesh.origin(mesh.next(h));
-            const HalfEdgeId b = mesh.addHalfEdge(end, CompactMesh::kOutside);
-            mesh.linkTwins(h, b);
-            ++outgoing[end.index()];
-        } else if (t > static_cast<std::int64_t>(e)) {
-            mesh.linkTwins(h, HalfEdgeId(static_cast<std::uint32_t>(t)));
-        }
-    }
+    });
+    std::vector<std::uint32_t>().swap(lastCorner);
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end && !progress.cancelRequested(); ++k) {
+                auto b = static_cast<std::uint32_t>(corners + boundaryBefore[k]);
+                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
+                for (std::size_t e = k * kCornersPerBlock; e < last; ++e) {
+                    const std::int64_t t = twins.twin[e];
+                    const HalfEdgeId h(static_cast<std::uint32_t>(e));
+                    if (t == kBoundaryTwin) {
+                        const VertexId to = mesh.origin(mesh.next(h));
+                        const HalfEdgeId outside(b++);
+                        mesh.setOrigin(outside, to);
+                        mesh.setFace(outside, CompactMesh::kOutside);
+                        mesh.linkTwins(h, outside);
+                        increment(outgoing, to.index());
+                    } else {
+                        mesh.setTwin(h, HalfEdgeId(static_cast<std::uint32_t>(t)));
+                    }
+                }
+            }
+        },
+        1);
+    progress.advance(3);
 
     progress.endPhase();
-    progress.beginPhase(from + 3 * share, 1.0, 1);
+    progress.beginPhase(0.75, 1.0, 1);
     if (faceCount == 0 || !twins.open) {
         flags |= MeshFlags::Closed;
-    } else if (!linkBoundaries(mesh, table, outgoing)) {
+    } else if (table.faceOf.size() != corners) {
+        fillFaceOf(table);
+    }
+    if (twins.open && faceCount != 0 && !linkBoundaries(mesh, table, outgoing)) {
         flags |= MeshFlags::BadBoundary;
     }
     if (!hasFlag(flags, MeshFlags::BadBoundary) &&

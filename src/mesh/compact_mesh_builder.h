@@ -16,8 +16,9 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
                       const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                       TwinSearch search = TwinSearch::Automatic);
 
-// The same, counting its phases on `progress` over the rest of the bar from where it stands;
-// a cancel throws OperationCancelled (with `mesh` half built: build into a mesh of its own).
+// The same, counting its phases on 0..1 of `progress` (callers place them with a
+// Progress::Scope); a cancel throws OperationCancelled with `mesh` half built, so build
+// into a mesh of its own.
 bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const int* counts,
                       const int* const* indices, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                       Progress& progress, TwinSearch search = TwinSearch::Automatic);

@@ -63,7 +63,7 @@ TEST(CompactIoProgress, ReadingMovesTheBarForwardToTheEnd) {
     MeshFlags flags{};
     OffFormat format = OffPlain;
     ASSERT_TRUE(readCompactOffData(text.data(), text.size(), mesh, flags, format, nullptr, progress));
-    ASSERT_GE(progress.reports.size(), 10U);
+    ASSERT_GE(progress.reports.size(), 5U);  // the parse and each phase of the build
     for (std::size_t i = 1; i < progress.reports.size(); ++i) {
         EXPECT_LT(progress.reports[i - 1], progress.reports[i]);
     }
