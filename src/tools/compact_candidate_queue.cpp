@@ -3,50 +3,23 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
 
-#include <sys/mman.h>
+#include "mesh/compact_memory.h"
 
 namespace tessary {
-
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t{1} << 21;
-
-}  // namespace
-
-void CompactCandidateQueue::FreeSlots::operator()(Slot* slots) const { std::free(slots); }
-
-// A sift walks from the root to a leaf through a different page at every level near the
-// bottom; on 2 MiB pages the whole queue of a million-face mesh needs a dozen TLB entries
-// instead of thousands. Where the system gives no huge pages the advice is simply ignored.
-std::unique_ptr<CompactCandidateQueue::Slot[], CompactCandidateQueue::FreeSlots> CompactCandidateQueue::allocateSlots(
-    std::size_t count) {
-    const bool huge = count * sizeof(Slot) >= kHugePage;
-    const std::size_t alignment = huge ? kHugePage : 64;
-    const std::size_t bytes = (count * sizeof(Slot) + alignment - 1) / alignment * alignment;
-    void* memory = std::aligned_alloc(alignment, bytes);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    if (huge) {
-        madvise(memory, bytes, MADV_HUGEPAGE);
-    }
-    auto* slots = static_cast<Slot*>(memory);
-    std::uninitialized_value_construct_n(slots, count);
-    return std::unique_ptr<Slot[], FreeSlots>(slots);
-}
 
 void CompactCandidateQueue::assign(const std::vector<double>& keys) {
     size_ = static_cast<int>(keys.size());
     // Four spare slots: three to reach the wanted offset from any 16-byte boundary, and slot
-    // size_, which a sift reads as the missing right child of the last slot.
-    storage_ = allocateSlots(keys.size() + 4);
-    const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+    // size_, which a sift reads as the missing right child of the last slot. A sift walks
+    // from the root to a leaf through a different page at every level near the bottom: huge
+    // pages, where the system gives them, spare most of its TLB misses.
+    storage_.clear();
+    reserveLarge(storage_, keys.size() + 4);
+    storage_.resize(keys.size() + 4, Slot{0.0, 0, 0});
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
     const std::size_t shift = ((16 + 64 - address % 64) % 64) / 16;
-    slots_ = storage_.get() + shift;
+    slots_ = storage_.data() + shift;
     slotOfItem_.resize(keys.size());
     for (int i = 0; i < size_; ++i) {
         slots_[i] = {keys[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i), 0};

@@ -8,13 +8,19 @@
 // break.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace tessary {
 
 class CompactCandidateQueue {
 public:
+    CompactCandidateQueue() = default;
+    // The slots point into the storage: moving keeps it, copying would not.
+    CompactCandidateQueue(const CompactCandidateQueue&) = delete;
+    CompactCandidateQueue& operator=(const CompactCandidateQueue&) = delete;
+    CompactCandidateQueue(CompactCandidateQueue&&) = default;
+    CompactCandidateQueue& operator=(CompactCandidateQueue&&) = default;
+
     // Items 0 .. keys.size()-1 with these keys, item i in slot i, not yet in heap order.
     void assign(const std::vector<double>& keys);
 
@@ -49,11 +55,7 @@ private:
 
     // Slot 0 sits 16 bytes past a 64-byte boundary: then slots 2i+1 and 2i+2 share a line and
     // slots 4i+3 .. 4i+6 fill one.
-    struct FreeSlots {
-        void operator()(Slot* slots) const;
-    };
-    static std::unique_ptr<Slot[], FreeSlots> allocateSlots(std::size_t count);
-    std::unique_ptr<Slot[], FreeSlots> storage_;
+    std::vector<Slot> storage_;
     Slot* slots_ = nullptr;
     std::vector<int> slotOfItem_;
     int size_ = 0;

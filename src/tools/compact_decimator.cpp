@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mesh/compact_memory.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -60,6 +61,7 @@ bool CompactDecimator::run(int target, Progress& progress) {
 void CompactDecimator::buildQuadrics() {
     const CompactMesh& m = *mesh_;
     const auto vertices = static_cast<std::size_t>(m.vertexCount());
+    reserveLarge(quadrics_, vertices);
     quadrics_.assign(vertices, Quadric());
     fanSize_.assign(vertices, 0);
     neighbourMark_.assign(vertices, 0);
@@ -104,6 +106,10 @@ void CompactDecimator::buildCandidates() {
     const CompactMesh& m = *mesh_;
     const auto halfEdges = static_cast<std::size_t>(m.halfEdgeCount());
     const std::size_t edges = halfEdges / 2;
+    reserveLarge(candidateOf_, halfEdges);
+    reserveLarge(halfEdge_, edges);
+    reserveLarge(position_, edges);
+    reserveLarge(cost_, edges);
     candidateOf_.assign(halfEdges, kDead);
     halfEdge_.resize(edges);
     position_.resize(edges);
