@@ -120,10 +120,12 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
     const auto vertices = static_cast<std::size_t>(vertexCount);
     const auto faces = static_cast<std::size_t>(faceCount);
     CornerTwins twins;
+    CornerFans fans;
     if (search != TwinSearch::Automatic ||
-        !pairCornerTwinsInParallel(table, indices, counts, faceCount, vertices, twins)) {
+        !pairCornerTwinsInParallel(table, indices, counts, faceCount, vertices, twins, fans)) {
         fillFaceOf(table);
         twins = pairCornerTwins(table, indices, counts, faceCount, vertices, search);
+        fans = cornerFans(table, indices, counts, faceCount, vertices);
     }
     progress.endPhase();
     progress.beginPhase(0.5, 0.75, 4);
@@ -160,9 +162,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
         }
     });
     // A face's half-edges are its corners, so corner e is half-edge e. A vertex keeps the
-    // half-edge of the last corner naming it (stored plus one: zero is none yet).
-    std::vector<std::uint32_t> lastCorner(vertices, 0);
-    std::vector<std::uint32_t> outgoing(vertices, 0);
+    // half-edge of the last corner naming it.
     parallelFor(faces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end && !progress.cancelRequested(); ++j) {
             const FaceId f(static_cast<std::uint32_t>(j));
@@ -171,28 +171,23 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
             const int n = counts[j];
             for (int k = 0; k < n; ++k) {
                 const HalfEdgeId h(first + static_cast<std::uint32_t>(k));
-                const auto v = static_cast<std::uint32_t>(indices[j][k]);
-                mesh.setOrigin(h, VertexId(v));
+                mesh.setOrigin(h, VertexId(static_cast<std::uint32_t>(indices[j][k])));
                 mesh.setFace(h, f);
                 mesh.setNext(h, HalfEdgeId(first + static_cast<std::uint32_t>((k + 1) % n)));
-                std::atomic_ref<std::uint32_t> last(lastCorner[v]);
-                std::uint32_t seen = last.load(std::memory_order_relaxed);
-                while (seen < h.index() + 1 &&
-                       !last.compare_exchange_weak(seen, h.index() + 1, std::memory_order_relaxed)) {
-                }
-                increment(outgoing, v);
             }
         }
     });
     progress.advance(2);
     parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            if (lastCorner[i] != 0) {
-                mesh.setHalfEdge(VertexId(static_cast<std::uint32_t>(i)), HalfEdgeId(lastCorner[i] - 1));
+            if (fans.lastCorner[i] != 0) {
+                mesh.setHalfEdge(VertexId(static_cast<std::uint32_t>(i)), HalfEdgeId(fans.lastCorner[i] - 1));
             }
         }
     });
-    std::vector<std::uint32_t>().swap(lastCorner);
+    // Half-edges leaving each vertex: its corners, and the boundary half-edges added below.
+    std::vector<std::uint32_t> outgoing = std::move(fans.corners);
+
     parallelFor(
         blocks,
         [&](std::size_t begin, std::size_t end) {

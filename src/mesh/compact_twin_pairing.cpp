@@ -106,8 +106,23 @@ void fillFaceOf(CornerTable& table) {
     });
 }
 
+CornerFans cornerFans(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
+                      std::size_t vertexCount) {
+    CornerFans fans;
+    fans.lastCorner.assign(vertexCount, 0);
+    fans.corners.assign(vertexCount, 0);
+    for (int j = 0; j < faceCount; ++j) {
+        for (int k = 0; k < counts[j]; ++k) {
+            const auto v = static_cast<std::size_t>(indices[j][k]);
+            fans.lastCorner[v] = static_cast<std::uint32_t>(table.faceStart[j] + k + 1);
+            ++fans.corners[v];
+        }
+    }
+    return fans;
+}
+
 bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
-                               std::size_t vertexCount, CornerTwins& out) {
+                               std::size_t vertexCount, CornerTwins& out, CornerFans& fans) {
     const auto faces = static_cast<std::size_t>(faceCount);
     const auto corners = static_cast<std::size_t>(table.faceStart[faces]);
     // The corners bucketed by their vertex; the order within a bucket does not matter here.
@@ -146,15 +161,21 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
         });
     }
     std::atomic<bool> duplicate{false};
+    fans.lastCorner.resize(vertexCount);
+    fans.corners.resize(vertexCount);
     parallelFor(vertexCount, [&](std::size_t begin, std::size_t end) {
         for (std::size_t v = begin; v < end && !duplicate.load(std::memory_order_relaxed); ++v) {
+            std::uint32_t last = 0;
             for (std::uint32_t x = bucketStart[v]; x < bucketStart[v + 1]; ++x) {
+                last = std::max(last, entries[x].corner + 1);
                 for (std::uint32_t y = x + 1; y < bucketStart[v + 1]; ++y) {
                     if (entries[x].to == entries[y].to) {
                         duplicate.store(true, std::memory_order_relaxed);
                     }
                 }
             }
+            fans.lastCorner[v] = last;
+            fans.corners[v] = bucketStart[v + 1] - bucketStart[v];
         }
     });
     if (duplicate.load()) {
