@@ -13,6 +13,7 @@
 #include "mesh/compact_memory.h"
 #include "mesh/compact_mesh_builder.h"
 #include "mesh/memory_budget.h"
+#include "mesh/compact_parallel.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -503,7 +504,7 @@ public:
         std::vector<const int*> faces;
         reserveLarge(faces, static_cast<std::size_t>(faceCount_));
         faces.resize(static_cast<std::size_t>(faceCount_));
-        parallelFor(faces.size(), [&](std::size_t begin, std::size_t end) {
+        lightParallelFor(faces.size(), [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
                 faces[j] = indices_.data() + faceStart_[j];
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mesh/compact_twin_pairing.h"
+#include "mesh/compact_parallel.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -30,7 +31,7 @@ bool linkBoundaries(CompactMesh& mesh, const CornerTable& table, const std::vect
     const std::size_t corners = table.faceOf.size();  // filled for this
     const auto halfEdges = static_cast<std::size_t>(mesh.halfEdgeCount());
     std::atomic<bool> ok{true};
-    parallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
         bool linkedAll = true;
         for (std::size_t i = corners + begin; i < corners + end; ++i) {
             const HalfEdgeId e(static_cast<std::uint32_t>(i));
@@ -80,7 +81,7 @@ bool vertexIsManifold(const CompactMesh& mesh, VertexId v, std::uint32_t expecte
 
 bool verticesAreManifold(const CompactMesh& mesh, const std::vector<std::uint32_t>& outgoing) {
     std::atomic<bool> manifold{true};
-    parallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end && manifold.load(std::memory_order_relaxed); ++i) {
             if (!vertexIsManifold(mesh, VertexId(static_cast<std::uint32_t>(i)), outgoing[i])) {
                 manifold.store(false, std::memory_order_relaxed);
@@ -155,7 +156,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
     mesh.resizeRecords(vertices, corners + boundary, faces);
     progress.advance(1);
     const int stride = offStride(format);
-    parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(vertices, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             mesh.position(VertexId(static_cast<std::uint32_t>(i)))
                 .fromFloats(coords + i * static_cast<std::size_t>(stride));
@@ -163,7 +164,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
     });
     // A face's half-edges are its corners, so corner e is half-edge e. A vertex keeps the
     // half-edge of the last corner naming it.
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end && !progress.cancelRequested(); ++j) {
             const FaceId f(static_cast<std::uint32_t>(j));
             const auto first = static_cast<std::uint32_t>(table.faceStart[j]);
@@ -178,7 +179,7 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
         }
     });
     progress.advance(2);
-    parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(vertices, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             if (fans.lastCorner[i] != 0) {
                 mesh.setHalfEdge(VertexId(static_cast<std::uint32_t>(i)), HalfEdgeId(fans.lastCorner[i] - 1));
