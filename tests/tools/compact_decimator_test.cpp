@@ -25,6 +25,18 @@ std::vector<Vector3> positions(const CompactMesh& mesh) {
     return out;
 }
 
+// The error metric the costs come from.
+TEST(DecimationQuadric, PlaneQuadricIsSquaredDistance) {
+    Vector3 n(1.0, 2.0, 2.0);
+    n.normalize();  // (1/3, 2/3, 2/3)
+    const Quadric q = Quadric::fromPlane(n, Vector3(3.0, 0.0, 0.0));
+    EXPECT_NEAR(q.evaluate(Vector3(3.0, 0.0, 0.0)), 0.0, 1e-12);
+    EXPECT_NEAR(q.evaluate(Vector3(0.0, 3.0, 0.0)), 1.0, 1e-12);   // n·p - 1 = 1
+    EXPECT_NEAR(q.evaluate(Vector3(1.0, -1.0, 5.0)), 4.0, 1e-12);  // (1/3 - 2/3 + 10/3 - 1)²
+    const Quadric sum = q + Quadric::fromPlane(Vector3(0.0, 0.0, 1.0), Vector3(0.0, 0.0, 1.0));
+    EXPECT_NEAR(sum.evaluate(Vector3(0.0, 3.0, 3.0)), 9.0 + 4.0, 1e-12);
+}
+
 // Decimates and checks what every finished run leaves: a consistent, compacted mesh.
 bool decimateChecked(CompactMesh& mesh, int target, CompactDecimationStats* stats = nullptr) {
     CompactDecimator d(mesh);
