@@ -274,6 +274,40 @@ void CompactMesh::compact() {
     removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
 }
 
+void CompactMesh::dropOldest(std::size_t vertices, std::size_t faces) {
+    if (removedVertices_ + removedHalfEdges_ + removedFaces_ != 0) {
+        for (std::size_t i = 0; i < vertices; ++i) {
+            removeVertex(VertexId(static_cast<std::uint32_t>(i)));
+        }
+        for (std::size_t i = 0; i < faces; ++i) {
+            removeFace(FaceId(static_cast<std::uint32_t>(i)));
+        }
+        compact();
+        return;
+    }
+    const auto dv = static_cast<std::uint32_t>(vertices);
+    const auto df = static_cast<std::uint32_t>(faces);
+    parallelFor(halfEdges_.size(), [this, dv, df](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            HalfEdgeRecord& r = halfEdges_[i];
+            if (r.origin.valid()) {
+                r.origin = VertexId(r.origin.index() - dv);
+            }
+            if (r.face.valid() && !isOutside(r.face)) {
+                r.face = FaceId(r.face.index() - df);
+            }
+        }
+    });
+    auto dropFront = [](auto& values, std::size_t n) {
+        values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    dropFront(positions_, vertices);
+    dropFront(vertexNormals_, vertices);
+    dropFront(vertexHalfEdge_, vertices);
+    dropFront(faceHalfEdge_, faces);
+    dropFront(faceNormals_, faces);
+}
+
 std::size_t CompactMesh::memoryBytes() const {
     return positions_.capacity() * sizeof(Vector3) + vertexNormals_.capacity() * sizeof(Vector3) +
            vertexHalfEdge_.capacity() * sizeof(HalfEdgeId) + halfEdges_.capacity() * sizeof(HalfEdgeRecord) +

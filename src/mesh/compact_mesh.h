@@ -62,6 +62,10 @@ public:
     bool isRemoved(FaceId f) const { return isMarked(faceRemoved_, f.index()); }
     // Drops the removed records, the others keeping their order, and renumbers every handle.
     void compact();
+    // Removes the `vertices` oldest vertices and the `faces` oldest faces and compacts, as
+    // removing each and compact() would; no link may name them any more. With nothing else
+    // removed this is a shift of every handle, done on all cores.
+    void dropOldest(std::size_t vertices, std::size_t faces);
 
     // Live records.
     int vertexCount() const { return static_cast<int>(positions_.size() - removedVertices_); }

@@ -6,6 +6,8 @@
 // shrunk face over the new vertices. Edge quads are built through the old twin links when
 // the second face of the edge is rebuilt, and the vertex faces are found afterwards as the
 // loops of half-edges left without a twin.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "mesh/parallel_for.h"
@@ -161,6 +163,132 @@ void CompactSubdivider::shrinkFace(FaceId oldFace) {
     } while (q != first);
 }
 
+// The shrink on all cores, counted up front as the other rebuilds are: a face makes its
+// shrunk face, a vertex per corner, and a quad (a face and four half-edges) for each edge
+// whose other face is newer. Each face writes its own records, and of each old edge it
+// builds the quad of, the twin of the newer face's half-edge. False, with nothing done, on
+// an open mesh or where a face holds both halves of an edge: the face-by-face shrink
+// handles those as the pointer kernel does.
+bool CompactSubdivider::shrinkFacesInParallel() {
+    CompactMesh& m = *mesh_;
+    const std::uint32_t faces = oldFaces_;
+    std::vector<std::uint8_t> buildsQuad(oldHalfEdges_, 0);
+    std::vector<std::uint32_t> cornerCount(faces);
+    std::vector<std::uint32_t> quadCount(faces);
+    std::atomic<bool> sequentialOnly{false};
+    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto f = static_cast<std::uint32_t>(i);
+            std::uint32_t corners = 0;
+            std::uint32_t quads = 0;
+            for (HalfEdgeId q : m.faceLoop(FaceId(f))) {
+                ++corners;
+                const FaceId beside = m.face(m.twin(q));
+                if (CompactMesh::isOutside(beside) || beside.index() == f) {
+                    sequentialOnly.store(true, std::memory_order_relaxed);
+                } else if (beside.index() > f) {
+                    buildsQuad[q.index()] = 1;
+                    ++quads;
+                }
+            }
+            cornerCount[f] = corners;
+            quadCount[f] = quads;
+        }
+    });
+    if (sequentialOnly.load(std::memory_order_relaxed)) {
+        return false;
+    }
+
+    // Handles, in rebuild order (newest face first).
+    std::vector<std::uint32_t> vertexBase(faces);
+    std::vector<std::uint32_t> halfEdgeBase(faces);
+    std::vector<std::uint32_t> faceBase(faces);
+    std::uint32_t vertices = oldVertices_;
+    std::uint32_t halfEdges = oldHalfEdges_;
+    std::uint32_t newFaces = oldFaces_;
+    for (std::uint32_t f = faces; f-- > 0;) {
+        vertexBase[f] = vertices;
+        halfEdgeBase[f] = halfEdges;
+        faceBase[f] = newFaces;
+        vertices += cornerCount[f];
+        halfEdges += 4 * quadCount[f];
+        newFaces += 1 + quadCount[f];
+    }
+    std::vector<std::uint32_t>().swap(cornerCount);
+    std::vector<std::uint32_t>().swap(quadCount);
+
+    // The new vertex of every corner, read by the faces on both sides of its edges.
+    std::vector<VertexId> cornerVertex(oldHalfEdges_);
+    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            std::uint32_t next = vertexBase[i];
+            for (HalfEdgeId p : m.faceLoop(FaceId(static_cast<std::uint32_t>(i)))) {
+                cornerVertex[p.index()] = VertexId(next++);
+            }
+        }
+    });
+    progress_->checkCancel();
+
+    m.resizeRecords(vertices, halfEdges, newFaces);
+    auto shrink = [&](std::size_t i) {
+        const auto f = static_cast<std::uint32_t>(i);
+        const HalfEdgeId first = m.halfEdge(FaceId(f));
+        const FaceId shrunk(faceBase[f]);
+        m.setHalfEdge(shrunk, first);
+        HalfEdgeId p = first;
+        do {
+            const VertexId v = cornerVertex[p.index()];
+            m.position(v) = cornerPoints_[p.index()];
+            m.setHalfEdge(v, p);
+            m.setOrigin(p, v);
+            m.setFace(p, shrunk);
+            p = m.next(p);
+        } while (p != first);
+        std::uint32_t made = 0;
+        HalfEdgeId q = first;
+        do {
+            if (buildsQuad[q.index()] != 0) {
+                const HalfEdgeId s = m.twin(q);
+                const FaceId g(faceBase[f] + 1 + made);
+                const HalfEdgeId n1(halfEdgeBase[f] + 4 * made);
+                const HalfEdgeId n2(n1.index() + 1);
+                const HalfEdgeId s1(n1.index() + 2);
+                const HalfEdgeId s2(n1.index() + 3);
+                ++made;
+                m.linkTwins(n1, q);
+                m.linkTwins(n2, s);
+                m.setHalfEdge(g, n1);
+                const HalfEdgeId loop[4] = {n1, s1, n2, s2};
+                const VertexId at[4] = {cornerVertex[m.next(q).index()], cornerVertex[q.index()],
+                                        cornerVertex[m.next(s).index()], cornerVertex[s.index()]};
+                for (int j = 0; j < 4; ++j) {
+                    m.setNext(loop[j], loop[(j + 1) % 4]);
+                    m.setOrigin(loop[j], at[j]);
+                    m.setFace(loop[j], g);
+                }
+            }
+            q = m.next(q);
+        } while (q != first);
+    };
+
+    // In a few dozen blocks, each on all cores, so that the bar moves and a cancel is seen.
+    const std::size_t block = std::max<std::size_t>(256, faces / 32);
+    progress_->beginPhase(kRulePassesEnd, kShrinkEnd, faces);
+    for (std::size_t blockBegin = 0; blockBegin < faces; blockBegin += block) {
+        const std::size_t blockEnd = std::min<std::size_t>(faces, blockBegin + block);
+        parallelFor(
+            blockEnd - blockBegin,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = blockBegin + begin; i < blockBegin + end; ++i) {
+                    shrink(i);
+                }
+            },
+            512);
+        progress_->advance(blockEnd);
+    }
+    return true;
+}
+
 FaceId CompactSubdivider::makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c,
                                            VertexId d) {
     CompactMesh& m = *mesh_;
@@ -178,12 +306,8 @@ FaceId CompactSubdivider::makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId 
     return g;
 }
 
-// Every old vertex goes, those that no face used included.
-void CompactSubdivider::deleteOldVertices() {
-    for (std::uint32_t i = 0; i < oldVertices_; ++i) {
-        mesh_->removeVertex(VertexId(i));
-    }
-}
+// Every old vertex goes, those that no face used included (when the step ends).
+void CompactSubdivider::deleteOldVertices() { droppedVertices_ = oldVertices_; }
 
 // Newest first over the half-edges there are when the walk starts: those the filler makes
 // come after them and are never visited, as are those it gives a twin before the walk
@@ -199,6 +323,88 @@ void CompactSubdivider::fillVertexHoles() {
         }
         progress_->advance(count - i);
     }
+}
+
+// The vertex faces on all cores, after a shrink on all cores (the mesh is closed and every
+// corner has one hole beside it). The face-by-face fill walks the half-edges newest first and
+// closes the hole of each twinless one it meets: it starts a hole at its newest twinless
+// half-edge H, goes on to the next twinless one turning about each corner, and gives each its
+// new twin, H's twin R first. So every hole's start, size and place in the order are known
+// before any is filled, and each is filled by one thread.
+void CompactSubdivider::fillVertexHolesInParallel() {
+    CompactMesh& m = *mesh_;
+    const auto count = static_cast<std::uint32_t>(m.halfEdgeCount());
+    progress_->beginPhase(kShrinkEnd, kRebuildEnd, 4);
+    // The twinless half-edge that follows each one around its hole.
+    std::vector<HalfEdgeId> following(count);
+    parallelFor(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const HalfEdgeId h(static_cast<std::uint32_t>(i));
+            if (m.twin(h).valid()) {
+                continue;
+            }
+            HalfEdgeId x = m.next(h);
+            while (m.twin(x).valid()) {
+                x = m.next(m.twin(x));
+            }
+            following[i] = x;
+        }
+    });
+    progress_->advance(1);
+    // Holes in the order the walk meets them: each is started by its newest half-edge.
+    std::vector<std::uint8_t> met(count, 0);
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> halfEdgeBase;
+    std::uint32_t halfEdges = count;
+    for (std::uint32_t i = count; i-- > 0;) {
+        if (!following[i].valid() || met[i] != 0) {
+            continue;
+        }
+        std::uint32_t size = 0;
+        std::uint32_t x = i;
+        do {
+            met[x] = 1;
+            ++size;
+            x = following[x].index();
+        } while (x != i);
+        starts.push_back(i);
+        halfEdgeBase.push_back(halfEdges);
+        halfEdges += size;
+    }
+    std::vector<std::uint8_t>().swap(met);
+    progress_->advance(2);
+    const auto faceBase = static_cast<std::uint32_t>(m.faceCount());
+    m.resizeRecords(static_cast<std::size_t>(m.vertexCount()), halfEdges, faceBase + starts.size());
+    progress_->advance(3);
+    // R (twin of H) first, then a new twin T for each following twinless X, each T running
+    // into the one made before it; R runs into the last. Each takes its origin from the next
+    // X round the hole.
+    parallelFor(starts.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const HalfEdgeId h(starts[k]);
+            const FaceId g(faceBase + static_cast<std::uint32_t>(k));
+            const HalfEdgeId r(halfEdgeBase[k]);
+            m.setHalfEdge(g, r);
+            m.linkTwins(r, h);
+            m.setFace(r, g);
+            HalfEdgeId s = r;
+            HalfEdgeId made = r;
+            for (HalfEdgeId x = following[h.index()];; x = following[x.index()]) {
+                m.setOrigin(s, m.origin(x));
+                if (x == h) {
+                    break;
+                }
+                const HalfEdgeId t(made.index() + 1);
+                made = t;
+                m.linkTwins(t, x);
+                m.setFace(t, g);
+                m.setNext(t, s);
+                s = t;
+            }
+            m.setNext(r, s);
+        }
+    });
+    progress_->endPhase();
 }
 
 // The hole is walked backwards: each new half-edge goes in front of the one made before it,

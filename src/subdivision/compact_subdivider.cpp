@@ -47,23 +47,20 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme, P
 void CompactSubdivider::run(SubdivisionScheme scheme) {
     switch (scheme) {
         case SubdivisionScheme::FourSplit:
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitTriangleFour(f); });
+            rebuildTrianglesIntoFour(false);
             break;
         case SubdivisionScheme::Loop:
             beginRulePasses(2);
             computeLoopVertexPoints();
             computeLoopEdgePoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+            rebuildTrianglesIntoFour(true);
             commitVertexPoints();
             break;
         case SubdivisionScheme::Butterfly:
             // The old vertices keep their places.
             beginRulePasses(1);
             computeButterflyEdgePoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+            rebuildTrianglesIntoFour(true);
             break;
         case SubdivisionScheme::CatmullClark:
             // The face points come first: the edge and vertex rules read them.
@@ -71,16 +68,14 @@ void CompactSubdivider::run(SubdivisionScheme scheme) {
             computeFacePoints();
             computeCatmullClarkEdgePoints();
             computeCatmullClarkVertexPoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            rebuildIntoQuads();
             commitVertexPoints();
             break;
         case SubdivisionScheme::QuadSplit:
             beginRulePasses(2);
             computeFacePoints();
             computeMidpointEdgePoints();
-            pending_.assign(oldHalfEdges_, PendingSplit{});
-            rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
+            rebuildIntoQuads();
             break;
         case SubdivisionScheme::NineSplit:
         case SubdivisionScheme::PnSplit: {
@@ -93,9 +88,13 @@ void CompactSubdivider::run(SubdivisionScheme scheme) {
         case SubdivisionScheme::DooSabin:
             beginRulePasses(1);
             computeDooSabinCornerPoints();
-            rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
             deleteOldVertices();
-            fillVertexHoles();
+            if (shrinkFacesInParallel()) {
+                fillVertexHolesInParallel();
+            } else {
+                rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
+                fillVertexHoles();
+            }
             break;
     }
 }
@@ -104,6 +103,7 @@ void CompactSubdivider::start(CompactMesh& mesh) {
     mesh_ = &mesh;
     rulePassesDone_ = 0;
     unpairedHalves_ = false;
+    droppedVertices_ = 0;
     mesh.compact();
     oldVertices_ = static_cast<std::uint32_t>(mesh.vertexCount());
     oldHalfEdges_ = static_cast<std::uint32_t>(mesh.halfEdgeCount());
@@ -140,6 +140,8 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
 void CompactSubdivider::finish() {
     releaseSideArrays();
     progress_->beginPhase(kRebuildEnd, 1.0, 1);
+    // The old faces (and Doo-Sabin's old vertices) are the oldest records.
+    mesh_->dropOldest(droppedVertices_, oldFaces_);
     mesh_->updateGeometry(!unpairedHalves_);
     progress_->endPhase();
     mesh_ = nullptr;
@@ -389,9 +391,30 @@ void CompactSubdivider::rebuildFaces(Rebuild rebuild, double end) {
     for (std::uint32_t i = oldFaces_; i-- > 0;) {
         const FaceId f(i);
         rebuild(f);
-        mesh_->removeFace(f);
         progress_->advance(oldFaces_ - i);
     }
+}
+
+void CompactSubdivider::rebuildTrianglesIntoFour(bool fromPoints) {
+    if (rebuildFourSplitInParallel(fromPoints)) {
+        return;
+    }
+    // A face holding both halves of an edge hands it to itself: only the face-by-face
+    // rebuild does that as the pointer kernel does.
+    pending_.assign(oldHalfEdges_, PendingSplit{});
+    if (fromPoints) {
+        rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
+    } else {
+        rebuildFaces([this](FaceId f) { splitTriangleFour(f); });
+    }
+}
+
+void CompactSubdivider::rebuildIntoQuads() {
+    if (rebuildQuadsInParallel()) {
+        return;
+    }
+    pending_.assign(oldHalfEdges_, PendingSplit{});
+    rebuildFaces([this](FaceId f) { splitFaceIntoQuads(f); });
 }
 
 FaceId CompactSubdivider::makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c) {

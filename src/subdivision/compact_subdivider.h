@@ -7,8 +7,8 @@
 // computed by exactly one thread, with its sums in the order the pointer mesh's passes use.
 // An edge's point lives at the index of the half-edge of the pair that a newest-first walk
 // meets first (the higher index), which is where the sequential pass computes it. The
-// rebuild then runs face by face, newest first, appending the new records; each old face is
-// marked removed after its rebuild and the mesh is compacted when the step ends.
+// rebuild then runs face by face, newest first, appending the new records; the old faces,
+// the oldest records, are dropped at once when the step ends.
 //
 // Doo-Sabin keeps the old half-edges with their faces (they become the shrunk faces over the
 // new corner vertices), builds a quad on every old edge when the second of its faces is
@@ -91,14 +91,22 @@ private:
     // Rebuilds.
     template <typename Rebuild>
     void rebuildFaces(Rebuild rebuild, double end = kRebuildEnd);
+    // 4-Split, Loop and Butterfly: on all cores unless a face holds both halves of an edge.
+    void rebuildTrianglesIntoFour(bool fromPoints);
+    bool rebuildFourSplitInParallel(bool fromPoints);
     void splitTriangleFour(FaceId f);
     void splitTriangleFourFromPoints(FaceId f);
+    // Catmull-Clark and Quad-Split: the same, either way.
+    void rebuildIntoQuads();
+    bool rebuildQuadsInParallel();
     void splitFaceIntoQuads(FaceId f);
     void splitTriangleNine(FaceId f, bool pn);
     Vector3 pnEdgePoint(VertexId a, VertexId b) const;
+    bool shrinkFacesInParallel();
     void shrinkFace(FaceId oldFace);
     void deleteOldVertices();
     void fillVertexHoles();
+    void fillVertexHolesInParallel();
     FaceId fillHole(HalfEdgeId h);
 
     // Building blocks, creating records in the pointer subdivider's order.
@@ -120,6 +128,7 @@ private:
     Progress* progress_ = nullptr;
     int rulePassesDone_ = 0;
     bool unpairedHalves_ = false;
+    std::uint32_t droppedVertices_ = 0;
     std::uint32_t oldVertices_ = 0;
     std::uint32_t oldHalfEdges_ = 0;
     std::uint32_t oldFaces_ = 0;

@@ -110,6 +110,37 @@ TEST(CompactMesh, CompactingKeepsTheOrderAndRenumbersTheLinks) {
     EXPECT_EQ(mesh.positionSum, reference.positionSum);
 }
 
+// Dropping the oldest vertices and faces while other records are marked removed is the
+// same as marking those too and compacting.
+TEST(CompactMesh, DroppingTheOldestRecordsWithOthersRemovedCompactsAsMarkingThemWould) {
+    const std::vector<Vector3> pos{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5},
+                                   {3, 0, 0}, {4, 0, 0}, {3, 1, 0}, {3, 0, 1}, {6, 6, 6}};
+    const std::vector<std::vector<int>> faces{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2},
+                                              {5, 7, 6}, {5, 6, 8}, {6, 7, 8}, {5, 8, 7}};
+    Mesh pointer;
+    test::buildMesh(pointer, pos, faces);
+    CompactMesh marked;
+    CompactMesh dropped;
+    buildCompact(builderInputOf(pointer), marked);
+    buildCompact(builderInputOf(pointer), dropped);
+    for (std::uint32_t e = 0; e < 12; ++e) {
+        marked.removeHalfEdge(HalfEdgeId(e));
+        dropped.removeHalfEdge(HalfEdgeId(e));
+    }
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        marked.removeVertex(VertexId(i));
+    }
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        marked.removeFace(FaceId(j));
+    }
+    marked.compact();
+    dropped.dropOldest(5, 4);
+    EXPECT_EQ(dropped.vertexCount(), 5);
+    EXPECT_EQ(dropped.faceCount(), 4);
+    EXPECT_EQ(linkSignature(dropped), linkSignature(marked));
+    EXPECT_EQ(dropped.position(VertexId(0)), Vector3(3, 0, 0));
+}
+
 // Random polygon soups over few vertices (repeated, reversed and shared edges, faces of one
 // or two corners, vertices named twice), with both twin searches: the same records, links,
 // order and flags as the pointer mesh's builder.
