@@ -86,6 +86,8 @@ public:
     Vector3& position(VertexId v) { return positions_[v.index()]; }
     const Vector3& normal(VertexId v) const { return vertexNormals_[v.index()]; }
     const Vector3& normal(FaceId f) const { return faceNormals_[f.index()]; }
+    // A hint that h's record is about to be read (a cache prefetch); changes nothing.
+    void prefetch(HalfEdgeId h) const { __builtin_prefetch(halfEdges_.data() + h.index()); }
 
     // Walks over every live record, newest first.
     template <typename Id>

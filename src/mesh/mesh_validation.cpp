@@ -4,7 +4,6 @@
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 namespace tessary {
 
@@ -161,89 +160,6 @@ std::string checkMeshInvariants(const Mesh& mesh, MeshCheck level) {
         }
     }
     return {};
-}
-
-std::string checkMeshInvariants(const CompactMesh& compactMesh, MeshCheck level) {
-    CompactMesh compacted;
-    const CompactMesh* source = &compactMesh;
-    const bool hasRemoved = [&] {
-        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(compactMesh.vertexCount()); ++i) {
-            if (compactMesh.isRemoved(VertexId(i))) return true;
-        }
-        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(compactMesh.halfEdgeCount()); ++i) {
-            if (compactMesh.isRemoved(HalfEdgeId(i))) return true;
-        }
-        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(compactMesh.faceCount()); ++i) {
-            if (compactMesh.isRemoved(FaceId(i))) return true;
-        }
-        return false;
-    }();
-    if (hasRemoved) {
-        compacted = compactMesh;
-        compacted.compact();
-        source = &compacted;
-    }
-    const CompactMesh& m = *source;
-    Mesh copy;
-    std::vector<Vertex*> vertices;
-    std::vector<HalfEdge*> halfEdges;
-    std::vector<Face*> faces;
-    // Oldest first, as the records were made: each goes to the head of its list.
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(m.vertexCount()); ++i) {
-        auto* v = new Vertex;
-        v->position = m.position(VertexId(i));
-        copy.addVertex(v);
-        vertices.push_back(v);
-    }
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(m.halfEdgeCount()); ++i) {
-        auto* h = new HalfEdge;
-        copy.addHalfEdge(h);
-        halfEdges.push_back(h);
-    }
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(m.faceCount()); ++i) {
-        auto* f = new Face;
-        copy.addFace(f);
-        faces.push_back(f);
-    }
-    std::ostringstream out;
-    auto halfEdge = [&](HalfEdgeId h) -> HalfEdge* {
-        if (!h.valid()) return nullptr;
-        if (h.index() >= halfEdges.size()) {
-            out << "half-edge " << h.index() << " named but not in the mesh; ";
-            return nullptr;
-        }
-        return halfEdges[h.index()];
-    };
-    for (std::uint32_t i = 0; i < halfEdges.size(); ++i) {
-        const HalfEdgeId id(i);
-        HalfEdge* h = halfEdges[i];
-        h->twin = halfEdge(m.twin(id));
-        h->next = halfEdge(m.next(id));
-        const FaceId f = m.face(id);
-        if (CompactMesh::isOutside(f)) {
-            h->face = &copy.outside;
-        } else if (f.valid() && f.index() < faces.size()) {
-            h->face = faces[f.index()];
-        } else if (f.valid()) {
-            out << "face " << f.index() << " named but not in the mesh; ";
-        }
-        const VertexId o = m.origin(id);
-        if (o.valid() && o.index() < vertices.size()) {
-            h->origin = vertices[o.index()];
-        } else if (o.valid()) {
-            out << "vertex " << o.index() << " named but not in the mesh; ";
-        }
-    }
-    for (std::uint32_t i = 0; i < vertices.size(); ++i) {
-        vertices[i]->halfEdge = halfEdge(m.halfEdge(VertexId(i)));
-    }
-    for (std::uint32_t i = 0; i < faces.size(); ++i) {
-        faces[i]->halfEdge = halfEdge(m.halfEdge(FaceId(i)));
-    }
-    if (!out.str().empty()) {
-        return out.str();
-    }
-    return checkMeshInvariants(copy, level);
 }
 
 }  // namespace tessary

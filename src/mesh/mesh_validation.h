@@ -13,7 +13,6 @@
 
 #include <string>
 
-#include "mesh/compact_mesh.h"
 #include "mesh/mesh.h"
 
 namespace tessary {
@@ -25,9 +24,5 @@ enum class MeshCheck {
 
 // Empty when every invariant holds; otherwise a description of the first violation found.
 std::string checkMeshInvariants(const Mesh& mesh, MeshCheck level = MeshCheck::Consistent);
-
-// The same checks on a compact mesh: its live records, in order and with the same links,
-// copied into a half-edge list mesh and checked there.
-std::string checkMeshInvariants(const CompactMesh& mesh, MeshCheck level = MeshCheck::Consistent);
 
 }  // namespace tessary

@@ -18,7 +18,7 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "mesh/mesh_validation.h"
+#include "mesh/compact_mesh_validation.h"
 #include "support/process_memory.h"
 #include "ui/command_ids.h"
 #include "ui/dialog_driver.h"

@@ -47,7 +47,7 @@ TEST(SubdivideCommand, EnableRules) {
     for (const DocState& state : kStates) {
         CTessaryDoc doc;
         if (state.hasMesh) {
-            buildSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
+            buildCompactSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
         }
         doc.m_bHasMesh = state.hasMesh;
         doc.m_bRegular = state.regular;

@@ -61,13 +61,13 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"tetrahedron", [](Mesh& m) { return buildTetrahedron(m); }, true},
+    {"tetrahedron", buildTetrahedron, true},
     {"icosahedron", buildIcosahedron, true},
     {"pillow", buildPillow, true},
-    {"single triangle", [](Mesh& m) { return buildSingleTriangle(m); }, true},
+    {"single triangle", buildSingleTriangle, true},
     {"two triangles", buildTwoTriangles, true},
     {"flat grid", [](Mesh& m) { return buildFlatGrid(m, 3); }, true},
-    {"unit cube", [](Mesh& m) { return buildUnitCube(m); }, false},
+    {"unit cube", buildUnitCube, false},
     {"cube with a split face", buildCubeWithSplitFace, false},
     {"mixed polygons", buildMixedPolygons, false},
 };

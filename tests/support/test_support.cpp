@@ -18,72 +18,45 @@ namespace tessary::test {
 std::string sharedMeshPath(const std::string& name) { return std::string(TESSARY_TEST_DATA_DIR) + "/meshes/" + name; }
 std::string goldenDir() { return std::string(TESSARY_TEST_DATA_DIR) + "/golden"; }
 
-namespace {
-
-// Builder input from positions (rounded to floats, as the reader does) and corner lists.
-struct PolygonInput {
-    std::vector<float> coords;
-    std::vector<int> counts;
-    std::vector<const int*> indices;
-
-    PolygonInput(const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces) {
-        for (const Vector3& p : positions) {
-            float f[3];
-            p.toFloats(f);
-            coords.insert(coords.end(), f, f + 3);
-        }
-        for (const auto& f : faces) {
-            counts.push_back(static_cast<int>(f.size()));
-            indices.push_back(f.data());
-        }
-    }
-};
-
-}  // namespace
-
 MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
                     TwinSearch search) {
-    const PolygonInput in(positions, faces);
+    std::vector<float> coords;
+    for (const Vector3& p : positions) {
+        float f[3];
+        p.toFloats(f);
+        coords.insert(coords.end(), f, f + 3);
+    }
+    std::vector<int> counts;
+    std::vector<const int*> indices;
+    for (const auto& f : faces) {
+        counts.push_back(static_cast<int>(f.size()));
+        indices.push_back(f.data());
+    }
     MeshFlags flags = MeshFlags::None;
-    const bool ok = buildMeshFromPolygons(static_cast<int>(positions.size()), in.coords.data(),
-                                          static_cast<int>(faces.size()), in.counts.data(), in.indices.data(),
-                                          OffPlain, mesh, flags, search);
+    const bool ok = buildMeshFromPolygons(static_cast<int>(positions.size()), coords.data(),
+                                          static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain,
+                                          mesh, flags, search);
     EXPECT_TRUE(ok);
     mesh.updateGeometry();
     return flags;
 }
 
-MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
-                    const std::vector<std::vector<int>>& faces, TwinSearch search) {
-    const PolygonInput in(positions, faces);
-    MeshFlags flags = MeshFlags::None;
-    const bool ok = buildCompactMesh(static_cast<int>(positions.size()), in.coords.data(),
-                                     static_cast<int>(faces.size()), in.counts.data(), in.indices.data(), OffPlain,
-                                     mesh, flags, search);
-    EXPECT_TRUE(ok);
-    mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
-    return flags;
-}
-
-namespace {
-
-template <typename M>
-MeshFlags tetrahedron(M& mesh) {
+MeshFlags buildTetrahedron(Mesh& mesh) {
     return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
 }
 
-template <typename M>
-MeshFlags unitCube(M& mesh) {
+MeshFlags buildUnitCube(Mesh& mesh) {
     return buildMesh(mesh,
                      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
                      {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
 }
 
-template <typename M>
-MeshFlags singleTriangle(M& mesh) { return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
+MeshFlags buildSingleTriangle(Mesh& mesh) { return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
 
-template <typename M>
-MeshFlags flatGrid(M& mesh, int n) {
+namespace {
+
+template <typename AnyMesh>
+MeshFlags buildGrid(AnyMesh& mesh, int n) {
     std::vector<Vector3> pos;
     for (int j = 0; j <= n; ++j) {
         for (int i = 0; i <= n; ++i) {
@@ -101,16 +74,44 @@ MeshFlags flatGrid(M& mesh, int n) {
     return buildMesh(mesh, pos, faces);
 }
 
+const std::vector<Vector3> kTetrahedron{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const std::vector<std::vector<int>> kTetrahedronFaces{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+const std::vector<Vector3> kCube{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<std::vector<int>> kCubeFaces{{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                               {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+const std::vector<Vector3> kTriangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+
 }  // namespace
 
-MeshFlags buildTetrahedron(Mesh& mesh) { return tetrahedron(mesh); }
-MeshFlags buildUnitCube(Mesh& mesh) { return unitCube(mesh); }
-MeshFlags buildSingleTriangle(Mesh& mesh) { return singleTriangle(mesh); }
-MeshFlags buildFlatGrid(Mesh& mesh, int n) { return flatGrid(mesh, n); }
-MeshFlags buildTetrahedron(CompactMesh& mesh) { return tetrahedron(mesh); }
-MeshFlags buildUnitCube(CompactMesh& mesh) { return unitCube(mesh); }
-MeshFlags buildSingleTriangle(CompactMesh& mesh) { return singleTriangle(mesh); }
-MeshFlags buildFlatGrid(CompactMesh& mesh, int n) { return flatGrid(mesh, n); }
+MeshFlags buildFlatGrid(Mesh& mesh, int n) { return buildGrid(mesh, n); }
+
+MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
+                    const std::vector<std::vector<int>>& faces, TwinSearch search) {
+    std::vector<float> coords;
+    for (const Vector3& p : positions) {
+        float f[3];
+        p.toFloats(f);
+        coords.insert(coords.end(), f, f + 3);
+    }
+    std::vector<int> counts;
+    std::vector<const int*> indices;
+    for (const auto& f : faces) {
+        counts.push_back(static_cast<int>(f.size()));
+        indices.push_back(f.data());
+    }
+    MeshFlags flags = MeshFlags::None;
+    const bool ok = buildCompactMesh(static_cast<int>(positions.size()), coords.data(),
+                                     static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain, mesh,
+                                     flags, search);
+    EXPECT_TRUE(ok);
+    mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
+    return flags;
+}
+
+MeshFlags buildCompactTetrahedron(CompactMesh& mesh) { return buildMesh(mesh, kTetrahedron, kTetrahedronFaces); }
+MeshFlags buildCompactUnitCube(CompactMesh& mesh) { return buildMesh(mesh, kCube, kCubeFaces); }
+MeshFlags buildCompactSingleTriangle(CompactMesh& mesh) { return buildMesh(mesh, kTriangle, {{0, 1, 2}}); }
+MeshFlags buildCompactFlatGrid(CompactMesh& mesh, int n) { return buildGrid(mesh, n); }
 
 std::vector<const Vertex*> vertexList(const Mesh& mesh) {
     std::vector<const Vertex*> out;

@@ -103,7 +103,7 @@ private slots:
 
     void meshInfoForTheUnitCube() {
         CompactMesh cube;
-        buildUnitCube(cube);
+        buildCompactUnitCube(cube);
         CMeshInfoDlg dlg;
         dlg.setInfo(meshInfoText(cube));
         QStringList shown;
