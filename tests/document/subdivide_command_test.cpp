@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "document/tessary_doc.h"
-#include "subdivision/subdivision_test_support.h"
+#include "subdivision/compact_subdivision_test_support.h"
 
 namespace tessary::test {
 namespace {
@@ -116,7 +116,7 @@ TEST(SubdivideCommand, RefreshesDerivedGeometry) {
         EXPECT_LE(mesh.position(v).x, mesh.boundsMax.x);
         EXPECT_GE(mesh.position(v).x, mesh.boundsMin.x);
     }
-    EXPECT_VEC_NEAR(mesh.positionSum, sum, 1e-12);
+    EXPECT_POINT_NEAR(mesh.positionSum, sum, 1e-12);
     for (FaceId f : mesh.faces()) {
         EXPECT_NEAR(mesh.normal(f).length(), 1.0, 1e-9);
     }
@@ -175,11 +175,11 @@ TEST(SubdivideCommand, EveryAcceptedSchemeOnTheRealMeshes) {
             SCOPED_TRACE(file + ", " + std::string(schemeName(scheme)));
             CTessaryDoc doc;
             ASSERT_TRUE(openFile(doc, file));
-            const MeshCounts before = countMesh(doc.mesh());
+            const CompactCounts before = countMesh(doc.mesh());
             ASSERT_TRUE(doc.subdivide(scheme));
             ASSERT_MESH_VALID(doc.mesh());
-            const MeshCounts after = countMesh(doc.mesh());
-            const MeshCounts want = expectedCounts(scheme, before);
+            const CompactCounts after = countMesh(doc.mesh());
+            const CompactCounts want = expectedCounts(scheme, before);
             EXPECT_EQ(after.vertices, want.vertices);
             EXPECT_EQ(after.faces, want.faces);
             EXPECT_EQ(after.edges, want.edges);
