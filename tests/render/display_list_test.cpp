@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "mesh/mesh_builder.h"
+#include "mesh/compact_mesh_builder.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
@@ -36,9 +36,9 @@ void build(Model& model, const std::vector<float>& xyz, const std::vector<std::v
         corners.push_back(f.data());
     }
     MeshFlags flags = MeshFlags::None;
-    QVERIFY(buildMeshFromPolygons(static_cast<int>(xyz.size() / 3), xyz.data(), static_cast<int>(faces.size()),
-                                  counts.data(), corners.data(), OffPlain, model.mesh, flags));
-    model.mesh.updateGeometry();
+    QVERIFY(buildCompactMesh(static_cast<int>(xyz.size() / 3), xyz.data(), static_cast<int>(faces.size()),
+                             counts.data(), corners.data(), OffPlain, model.mesh, flags));
+    model.mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     model.meshKind = kind;
     model.meshChanged();
 }

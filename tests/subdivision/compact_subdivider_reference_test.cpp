@@ -46,7 +46,7 @@ bool mayRun(SubdivisionScheme scheme, MeshFlags flags) {
 }
 
 void expectSameResult(Mesh& reference, const CompactMesh& mesh) {
-    EXPECT_EQ(test::compactMeshInvariants(mesh), "");
+    EXPECT_EQ(checkMeshInvariants(mesh), "");
     EXPECT_EQ(test::linkSignature(mesh), test::linkSignature(reference));
     EXPECT_EQ(mesh.positionSum, reference.positionSum);
     EXPECT_EQ(mesh.boundsMin, reference.boundsMin);

@@ -65,7 +65,7 @@ CompactDecimationStats expectSameDecimation(KernelPair& pair, int target) {
     EXPECT_EQ(compact.stats().refusals, pointer.stats().refusals);
     EXPECT_EQ(compact.stats().largestFan, pointer.stats().largestFan);
     EXPECT_MESH_VALID(pair.reference);
-    EXPECT_EQ(test::compactMeshInvariants(pair.mesh), "");
+    EXPECT_EQ(checkMeshInvariants(pair.mesh), "");
     EXPECT_EQ(test::linkSignature(pair.mesh), test::linkSignature(pair.reference));
     EXPECT_EQ(pair.mesh.positionSum, pair.reference.positionSum);
     EXPECT_EQ(pair.mesh.boundsMin, pair.reference.boundsMin);

@@ -85,7 +85,7 @@ TEST_P(CompactToolReference, EverySampleMeshGivesThePointerVersionsBytes) {
         tool.onCompact(mesh);
         reference.updateGeometry();
         mesh.updateGeometry(manifold);
-        EXPECT_EQ(test::compactMeshInvariants(mesh), checkMeshInvariants(reference));
+        EXPECT_EQ(checkMeshInvariants(mesh), checkMeshInvariants(reference));
         EXPECT_EQ(test::linkSignature(mesh), test::linkSignature(reference));
         EXPECT_EQ(mesh.positionSum, reference.positionSum);
         test::expectSameSavedOff(reference, mesh);
@@ -180,7 +180,7 @@ TEST(CompactToolProgress, EachToolRunsTheBarToTheWholeAndStopsOnCancel) {
             EXPECT_LT(cancelling.fraction(), at < 0.0 ? 0.01 : 0.4);
             // Cut or not, every face is still a closed loop the checker accepts.
             cancelled.updateGeometry(true);
-            EXPECT_EQ(test::compactMeshInvariants(cancelled), "");
+            EXPECT_EQ(checkMeshInvariants(cancelled), "");
         }
     }
 }
