@@ -47,7 +47,7 @@ TEST(SubdivideCommand, EnableRules) {
     for (const DocState& state : kStates) {
         CTessaryDoc doc;
         if (state.hasMesh) {
-            buildSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
+            buildCompactSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
         }
         doc.m_bHasMesh = state.hasMesh;
         doc.m_bRegular = state.regular;
@@ -106,19 +106,19 @@ TEST(SubdivideCommand, RefreshesDerivedGeometry) {
     CTessaryDoc doc;
     ASSERT_TRUE(openFile(doc, sharedMeshPath("gv-cube.off"))) << doc.lastError();
     ASSERT_TRUE(doc.subdivide(S::CatmullClark));
-    const Mesh& mesh = doc.mesh();
+    const CompactMesh& mesh = doc.mesh();
     EXPECT_EQ(mesh.faceCount(), 24);
     EXPECT_EQ(mesh.vertexCount(), 26);
     Vector3 sum;
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        sum += v->position;
-        EXPECT_NEAR(v->normal.length(), 1.0, 1e-9);
-        EXPECT_LE(v->position.x, mesh.boundsMax.x);
-        EXPECT_GE(v->position.x, mesh.boundsMin.x);
+    for (VertexId v : mesh.vertices()) {
+        sum += mesh.position(v);
+        EXPECT_NEAR(mesh.normal(v).length(), 1.0, 1e-9);
+        EXPECT_LE(mesh.position(v).x, mesh.boundsMax.x);
+        EXPECT_GE(mesh.position(v).x, mesh.boundsMin.x);
     }
     EXPECT_VEC_NEAR(mesh.positionSum, sum, 1e-12);
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        EXPECT_NEAR(f->normal.length(), 1.0, 1e-9);
+    for (FaceId f : mesh.faces()) {
+        EXPECT_NEAR(mesh.normal(f).length(), 1.0, 1e-9);
     }
 }
 

@@ -31,6 +31,26 @@ MeshCounts countMesh(const Mesh& mesh) {
     return c;
 }
 
+MeshCounts countMesh(const CompactMesh& mesh) {
+    MeshCounts c;
+    for (VertexId v : mesh.vertices()) {
+        ++c.vertices;
+        if (mesh.halfEdge(v).valid()) {
+            ++c.usedVertices;
+        }
+    }
+    c.faces = mesh.faceCount();
+    for (HalfEdgeId h : mesh.halfEdges()) {
+        if (CompactMesh::isOutside(mesh.face(h))) {
+            ++c.boundaryEdges;
+        } else {
+            ++c.corners;
+        }
+    }
+    c.edges = mesh.halfEdgeCount() / 2;
+    return c;
+}
+
 MeshCounts expectedCounts(SubdivisionScheme scheme, const MeshCounts& b) {
     MeshCounts e;
     switch (scheme) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/compact_mesh.h"
 #include "mesh/mesh.h"
 #include "subdivision/subdivision_scheme.h"
 #include "support/test_support.h"
@@ -21,6 +22,7 @@ struct MeshCounts {
     int boundaryEdges = 0;
 };
 MeshCounts countMesh(const Mesh& mesh);
+MeshCounts countMesh(const CompactMesh& mesh);
 
 // What one step of `scheme` must give, from the counts before it. Doo-Sabin's formula is
 // that of a closed mesh.

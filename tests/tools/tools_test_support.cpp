@@ -1,5 +1,6 @@
 #include "tools_test_support.h"
 
+#include "io/compact_off_writer.h"
 #include "io/mesh_writers.h"
 #include "io/off_reader.h"
 #include "support/test_support.h"
@@ -19,6 +20,14 @@ std::string savedOff(Mesh& mesh) {
     const std::string path = dir.file("saved.off");
     std::string error;
     EXPECT_TRUE(writeOffMesh(path, mesh, false, &error)) << error;
+    return readFile(path);
+}
+
+std::string savedOff(const CompactMesh& mesh) {
+    ScratchDir dir;
+    const std::string path = dir.file("saved.off");
+    std::string error;
+    EXPECT_TRUE(writeCompactOff(path, mesh, false, &error)) << error;
     return readFile(path);
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "mesh/compact_mesh.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
 
@@ -12,6 +13,7 @@ namespace tessary::test {
 bool readSharedMesh(const std::string& name, Mesh& mesh, MeshFlags& flags);
 // The mesh as the OFF writer saves it (flat: positions and faces only).
 std::string savedOff(Mesh& mesh);
+std::string savedOff(const CompactMesh& mesh);
 // The half-edge from the vertex at `from` to the one at `to` (positions compared exactly).
 HalfEdge* findHalfEdge(const Mesh& mesh, const Vector3& from, const Vector3& to);
 
