@@ -15,9 +15,9 @@ std::string CTessaryDoc::undoCommandName() const { return m_history.canUndo() ? 
 
 std::string CTessaryDoc::redoCommandName() const { return m_history.canRedo() ? m_history.nextRedo().command : ""; }
 
-DocumentState CTessaryDoc::captureState() {
+DocumentState CTessaryDoc::captureState(const CompactMesh* mesh) {
     DocumentState s;
-    s.mesh = packCompactMesh(m_model.mesh);
+    s.mesh = packCompactMesh(mesh != nullptr ? *mesh : m_model.mesh);
     s.meshKind = m_model.meshKind;
     s.meshFlags = m_meshFlags;
     s.regular = m_bRegular;
@@ -28,10 +28,10 @@ DocumentState CTessaryDoc::captureState() {
     return s;
 }
 
-void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
+void CTessaryDoc::rememberState(const char* command, bool refitsViews, const CompactMesh* before) {
     m_bPending = false;
     m_bDropHistory = false;
-    const CompactMesh& mesh = m_model.mesh;
+    const CompactMesh& mesh = before != nullptr ? *before : m_model.mesh;
     // The least a packed state takes (positions and links, normals left to be computed):
     // a mesh beyond that is not packed at all; one that packs larger is let go after. Either
     // way the history is given up once the command has run: one that is refused or
@@ -46,7 +46,7 @@ void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
         return;
     }
     try {
-        m_pending.state = captureState();
+        m_pending.state = captureState(&mesh);
         if (m_pending.state.byteSize() > m_history.budget()) {
             m_pending.state = DocumentState();
             m_bDropHistory = true;
