@@ -372,7 +372,11 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
     CompactMesh kept;
     bool saved = false;
     // The same arrays come back, so the display list made from them still holds.
-    const auto putBack = [&] { mesh = std::move(kept); };
+    const auto putBack = [&] {
+        m_release.release(mesh);
+        mesh = std::move(kept);
+    };
+    m_release.wait();
     try {
         progress().checkCancel();
         if (result.bytes() + currentSize(mesh).bytes() > memoryHeadroomBytes()) {

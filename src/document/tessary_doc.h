@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/background_release.h"
 #include "document/command_memory.h"
 #include "document/command_history.h"
 #include "framework/cdocument.h"
@@ -228,14 +229,17 @@ private:
     static void refreshGeometry(CompactMesh& mesh, bool fansWhole, Progress& progress);
     // The mesh was built regular and no step has left halves unpaired since.
     bool fansWhole() const;
-    DocumentState captureState(const CompactMesh* mesh = nullptr);
-    void restoreState(HistoryEntry& entry);
+    DocumentState captureState(const CompactMesh* mesh = nullptr, Progress& progress = noProgress());
+    // Makes `mesh`, unpacked from the entry, the document's, with the rest of its state.
+    void restoreState(HistoryEntry& entry, CompactMesh&& mesh);
     void resetHistory();
     // Forgets the state kept for a command that did not run.
     void dropPendingState();
     bool stepHistory(bool forward);
 
     CommandHistory m_history;
+    // Frees what a cancelled command had built.
+    BackgroundRelease m_release;
     HistoryEntry m_pending;
     bool m_bPending = false;
     // The command's state did not fit the budget: the history goes once the command has run.

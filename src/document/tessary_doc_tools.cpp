@@ -143,6 +143,7 @@ bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(Co
     // once after a cancel or a refusal, and is packed for the history once the tool has run.
     CompactMesh kept;
     bool aside = false;
+    m_release.wait();
     try {
         p.checkCancel();
         kept = std::move(mesh);
@@ -161,6 +162,7 @@ bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(Co
         refreshGeometry(mesh, fans, p);
     } catch (const OperationCancelled&) {
         if (aside) {
+            m_release.release(mesh);
             mesh = std::move(kept);
         }
         return cancelled();
