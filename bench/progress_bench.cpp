@@ -1,11 +1,15 @@
 // What reporting progress costs each document command on a closed torus (default about 1M
-// faces; quads for Tessellate, triangles for the rest): the time with the silent default
-// beside the time with a listener that hears every report, best of three runs each, how many
-// reports the listener heard, and the longest time a cancel asked for half-way took to return.
-// Built against a tree without the check points, the same program gives the time before them
-// (the listener then hears nothing and no cancel is seen).
+// faces; quads for Tessellate, triangles for the rest): silent runs (the default that reports
+// nowhere) alternate with runs whose listener hears every report, so that a change in the
+// machine's load falls on both; each pair gives one overhead, and the table shows the medians,
+// the middle half of the pairs' overheads, and how many reports the listener heard. Pin it
+// to idle cores (taskset) for figures finer than the machine's noise.
 //
-//   progress_bench [faces] [command ...]     commands: open loop butterfly ... save export-stl ...
+// With --cancel it times instead, for each command, how long it takes to return after a
+// cancel asked for before it starts and once the bar reaches 10%, 50% and 90%.
+//
+//   progress_bench [--cancel] [faces] [command ...]
+//   commands: open 4-split ... loop ... decimate perturb ... undo redo save export-stl ...
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
