@@ -292,11 +292,15 @@ TEST(CompactDecimatorProgress, ReportsEveryPhaseUpToTheEnd) {
 }
 
 // A cancel in any phase stops the run; the mesh it leaves is for the caller to replace, and
-// the decimator and the mesh must go away cleanly (the sanitizer build watches).
+// the decimator and the mesh must go away cleanly (the sanitizer build watches), or run again
+// on the restored mesh as a fresh decimator would.
 TEST(CompactDecimatorProgress, CancelStopsTheRunInEveryPhase) {
     Mesh grid;
     test::buildFlatGrid(grid, 40);
     const test::BuilderInput input = test::builderInputOf(grid);
+    KernelPair expected(input);
+    Decimator(expected.reference).run(320);
+    expected.reference.updateGeometry();
     for (double at : {0.0, 0.1, 0.5, 0.91}) {
         SCOPED_TRACE(at);
         KernelPair pair(input);
@@ -304,6 +308,12 @@ TEST(CompactDecimatorProgress, CancelStopsTheRunInEveryPhase) {
         CompactDecimator d(pair.mesh);
         EXPECT_THROW(d.run(320, progress), OperationCancelled);
         EXPECT_LT(progress.reports.back(), 1.0);
+        // The caller puts the mesh back, and the same decimator runs again.
+        pair.mesh.clear();
+        test::buildCompact(input, pair.mesh);
+        pair.mesh.updateGeometry(true);
+        EXPECT_TRUE(d.run(320));
+        EXPECT_EQ(test::linkSignature(pair.mesh), test::linkSignature(expected.reference));
     }
 }
 
