@@ -1,5 +1,5 @@
 // Window figures on a mesh of about a million faces: how long compiling the display list
-// takes, from the pointer mesh and from the compact mesh, and how many frames per second an
+// takes (and the pointer mesh's immediate-mode list it replaced), and how many frames per second an
 // orbit gets, once in a bare GL context (the cost of the frame itself) and once through the
 // real window (with the toolkit's composition).
 // Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench [FACES]
@@ -23,7 +23,6 @@
 #include "app/tessary_app.h"
 #include "bench_support.h"
 #include "document/tessary_doc.h"
-#include "mesh/compact_mesh_builder.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
@@ -40,7 +39,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 60;
 
-void fitCamera(Camera& camera, const Mesh& mesh) {
+void fitCamera(Camera& camera, const CompactMesh& mesh) {
     const Vector3 centre = (mesh.boundsMin + mesh.boundsMax) * 0.5;
     const Vector3 d = mesh.boundsMax - mesh.boundsMin;
     const double s = std::max(d.x, std::max(d.y, d.z));
@@ -60,22 +59,9 @@ double compileSeconds(Model& model, std::uint32_t flags) {
     return watch.seconds();
 }
 
-void buildCompact(const bench::IndexedMesh& m, CompactMesh& mesh) {
-    std::vector<const int*> faces;
-    faces.reserve(m.counts.size());
-    std::size_t at = 0;
-    for (int n : m.counts) {
-        faces.push_back(m.indices.data() + at);
-        at += static_cast<std::size_t>(n);
-    }
-    MeshFlags flags = MeshFlags::None;
-    buildCompactMesh(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain, mesh,
-                     flags);
-    mesh.updateGeometry(true);
-}
-
-// The best of three compiles: the first one also pays for the allocator's fresh pages.
-double compactCompileSeconds(const CompactMesh& mesh, DisplaySettings settings, std::uint32_t flags) {
+// The best of three compiles of the pointer mesh's immediate-mode list, the reference the
+// model's list replaced: the first one also pays for the allocator's fresh pages.
+double immediateCompileSeconds(const Mesh& mesh, DisplaySettings settings, std::uint32_t flags) {
     settings.displayFlags = flags;
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
@@ -88,20 +74,7 @@ double compactCompileSeconds(const CompactMesh& mesh, DisplaySettings settings, 
     return best;
 }
 
-void orbitCompact(const CompactMesh& mesh, const DisplaySettings& settings, Camera& camera, const char* what) {
-    const unsigned list = compileDisplayList(mesh, settings);
-    Stopwatch watch;
-    for (int i = 0; i < kFrames; ++i) {
-        camera.orbit(0.0, 1.0);
-        applyCamera(camera);
-        drawFrameOfList(list);
-    }
-    std::printf("orbit, bare context %dx%d, compact list, %s: %.1f frames/s\n", kWidth, kHeight, what,
-                kFrames / watch.seconds());
-    glDeleteLists(list, 1);
-}
-
-void bareContext(Model& model, const CompactMesh& compact, bool compileOnly) {
+void bareContext(Model& model, const Mesh& pointer, bool compileOnly) {
     QSurfaceFormat format = CTessaryView::surfaceFormat();
     format.setDepthBufferSize(24);
     QOffscreenSurface surface;
@@ -121,12 +94,12 @@ void bareContext(Model& model, const CompactMesh& compact, bool compileOnly) {
         std::printf("compile, smooth faces:           %.3f s\n", compileSeconds(model, ShowFaces));
         std::printf("compile, flat faces:             %.3f s\n", compileSeconds(model, ShowFaces | FlatShading));
         const DisplaySettings settings = displaySettingsOf(model);
-        std::printf("compact compile, flat faces + wireframe: %.3f s\n",
-                    compactCompileSeconds(compact, settings, ShowFaces | ShowWireframe | FlatShading));
-        std::printf("compact compile, smooth faces:           %.3f s\n",
-                    compactCompileSeconds(compact, settings, ShowFaces));
-        std::printf("compact compile, flat faces:             %.3f s\n",
-                    compactCompileSeconds(compact, settings, ShowFaces | FlatShading));
+        std::printf("immediate-mode reference (pointer mesh), flat faces + wireframe: %.3f s\n",
+                    immediateCompileSeconds(pointer, settings, ShowFaces | ShowWireframe | FlatShading));
+        std::printf("immediate-mode reference (pointer mesh), smooth faces:           %.3f s\n",
+                    immediateCompileSeconds(pointer, settings, ShowFaces));
+        std::printf("immediate-mode reference (pointer mesh), flat faces:             %.3f s\n",
+                    immediateCompileSeconds(pointer, settings, ShowFaces | FlatShading));
         model.displayFlags = ShowFaces | ShowWireframe | FlatShading;
         model.meshChanged();
         if (compileOnly) {
@@ -161,10 +134,6 @@ void bareContext(Model& model, const CompactMesh& compact, bool compileOnly) {
         std::printf("orbit, bare context %dx%d, faces only:        %.1f frames/s\n", kWidth, kHeight,
                     kFrames / facesOnly.seconds());
         model.setFlag(ShowWireframe, true);
-        DisplaySettings compactSettings = displaySettingsOf(model);
-        orbitCompact(compact, compactSettings, camera, "faces + wireframe");
-        compactSettings.displayFlags &= ~std::uint32_t{ShowWireframe};
-        orbitCompact(compact, compactSettings, camera, "faces only       ");
     }
     // The lists die with this context; the window builds its own.
     model.displayList = 0;
@@ -238,9 +207,11 @@ int main(int argc, char** argv) {
     std::printf("torus: %d faces, %d vertices, built in %.2f s\n", doc.mesh().faceCount(), doc.mesh().vertexCount(),
                 build.seconds());
 
-    CompactMesh compact;
-    buildCompact(torus, compact);
-    bareContext(doc.m_model, compact, compileOnly);
+    {
+        Mesh pointer;
+        bench::buildFrom(torus, pointer);
+        bareContext(doc.m_model, pointer, compileOnly);
+    }
     if (compileOnly) {
         return 0;
     }

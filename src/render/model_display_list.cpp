@@ -1,6 +1,7 @@
-// Compiling the model's picture into a GL display list. The model's state and its lazy
-// rebuild rules are in model.cpp; here every drawing decision about the mesh is made once,
-// so that a repaint is a single glCallList.
+// The model's display list: its lazy rebuild and release rules (the model's state is in
+// model.cpp; the list itself is drawn from the compact mesh in compact_display_list.cpp),
+// and the same picture of a pointer mesh in immediate mode, the reference the compact
+// list is checked against while that kernel is kept.
 #include "render/model_display_list.h"
 
 #include <GL/gl.h>
@@ -74,18 +75,18 @@ void emitPolygons(const Mesh& mesh, Normals normals, EmitCounter& counter) {
     counter.report();
 }
 
-void emitFaces(const Model& model, Normals normals, EmitCounter& counter) {
-    switch (model.meshKind) {
+void emitFaces(const Mesh& mesh, MeshKind kind, Normals normals, EmitCounter& counter) {
+    switch (kind) {
         case MeshKind::None:
             return;
         case MeshKind::Triangles:
-            emitFixedCorners(model.mesh, GL_TRIANGLES, 3, normals, counter);
+            emitFixedCorners(mesh, GL_TRIANGLES, 3, normals, counter);
             return;
         case MeshKind::Quads:
-            emitFixedCorners(model.mesh, GL_QUADS, 4, normals, counter);
+            emitFixedCorners(mesh, GL_QUADS, 4, normals, counter);
             return;
         case MeshKind::Polygons:
-            emitPolygons(model.mesh, normals, counter);
+            emitPolygons(mesh, normals, counter);
             return;
     }
 }
@@ -159,12 +160,19 @@ DisplaySettings displaySettingsOf(const Model& model) {
 }
 
 unsigned compileDisplayList(const Model& model, Progress& progress) {
-    const auto vertexCount = static_cast<std::uint64_t>(model.mesh.vertexCount());
-    const auto faceCount = static_cast<std::uint64_t>(model.mesh.faceCount());
+    return compileDisplayList(model.mesh, displaySettingsOf(model), progress);
+}
+
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings) {
+    return compileDisplayList(mesh, settings, noProgress());
+}
+
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress) {
+    const auto vertexCount = static_cast<std::uint64_t>(mesh.vertexCount());
+    const auto faceCount = static_cast<std::uint64_t>(mesh.faceCount());
     return display_list::compileInPasses(
-        displaySettingsOf(model), vertexCount, faceCount, progress,
-        [&](EmitCounter& counter) { emitPoints(model.mesh, counter); },
-        [&](Normals normals, EmitCounter& counter) { emitFaces(model, normals, counter); });
+        settings, vertexCount, faceCount, progress, [&](EmitCounter& counter) { emitPoints(mesh, counter); },
+        [&](Normals normals, EmitCounter& counter) { emitFaces(mesh, settings.meshKind, normals, counter); });
 }
 
 }  // namespace tessary

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 #include "mesh/progress.h"
 #include "scene/model.h"
 
@@ -31,16 +32,20 @@ unsigned displayListOf(Model& model);
 unsigned displayListOf(Model& model, Progress& progress);
 
 // Compiles the model's picture (wireframe, materials, faces as its flags say) into a new list
-// and returns the list's name; the model itself is left as it is.
+// and returns the list's name; the model itself is left as it is. The corners go to GL in
+// arrays filled on all cores, a block of faces per draw.
 unsigned compileDisplayList(const Model& model);
 unsigned compileDisplayList(const Model& model, Progress& progress);
 
-// The same picture of a compact mesh drawn as `settings` say: the same primitives, corners,
-// normals and colours, so that its pixels are those of the list of the same mesh in the
-// pointer kernel. The corners go to GL in arrays filled on all cores, a block of faces per
-// draw; the mesh must have its derived geometry.
+// The same for a compact mesh with its derived geometry, drawn as `settings` say.
 unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings);
 unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
+
+// The picture of a pointer mesh, vertex by vertex in immediate mode: the reference the
+// compact mesh's list is compared with, pixel for pixel, while the pointer kernel is kept.
+// The same primitives, corners, normals, colours and progress as the compact list.
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings);
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress);
 
 // Takes `list`, which the model dropped, back as its current list (a later list it has goes
 // to the released ones); false when the model no longer has it. Only for a model exactly as it

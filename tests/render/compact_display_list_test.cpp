@@ -23,7 +23,6 @@
 #include "render/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/light.h"
-#include "scene/model.h"
 
 using namespace tessary;
 
@@ -260,16 +259,17 @@ void CompactDisplayListTest::samePixelsAsThePointerList() {
     QFETCH(int, shape);
     QFETCH(int, kind);
     QFETCH(int, flags);
-    Model model;
+    Mesh pointer;
     CompactMesh compact;
-    buildBoth(::shape(shape), model.mesh, compact);
-    model.meshKind = static_cast<MeshKind>(kind);
-    model.displayFlags = static_cast<std::uint32_t>(flags);
-    model.setWireColor(0x2080E0);
-    model.setInsideMaterial(Material(kPresetMatteGray));
+    buildBoth(::shape(shape), pointer, compact);
+    DisplaySettings settings;
+    settings.meshKind = static_cast<MeshKind>(kind);
+    settings.displayFlags = static_cast<std::uint32_t>(flags);
+    settings.wireColor = {0xE0, 0x80, 0x20};
+    settings.insideMaterial = Material(kPresetMatteGray);
 
-    const unsigned pointerList = compileDisplayList(model);
-    const unsigned compactList = compileDisplayList(compact, displaySettingsOf(model));
+    const unsigned pointerList = compileDisplayList(pointer, settings);
+    const unsigned compactList = compileDisplayList(compact, settings);
     const QImage expected = draw(pointerList);
     const QImage actual = draw(compactList);
     glDeleteLists(pointerList, 1);
@@ -292,16 +292,17 @@ void CompactDisplayListTest::samePixelsAsThePointerList() {
 
 void CompactDisplayListTest::barMovesAsForThePointerMesh() {
     // More faces than one block of the count, and not a whole number of blocks.
-    Model model;
+    Mesh pointer;
     CompactMesh compact;
-    buildBoth(torus(100, 60, true), model.mesh, compact);
-    model.displayFlags = ShowFaces | FlatShading | ShowWireframe | ShowPoints;
+    buildBoth(torus(100, 60, true), pointer, compact);
+    DisplaySettings settings;
+    settings.displayFlags = ShowFaces | FlatShading | ShowWireframe | ShowPoints;
     for (MeshKind kind : {MeshKind::Triangles, MeshKind::Polygons}) {
-        model.meshKind = kind;
+        settings.meshKind = kind;
         RecordedProgress pointerBar;
         RecordedProgress compactBar;
-        glDeleteLists(compileDisplayList(model, pointerBar), 1);
-        glDeleteLists(compileDisplayList(compact, displaySettingsOf(model), compactBar), 1);
+        glDeleteLists(compileDisplayList(pointer, settings, pointerBar), 1);
+        glDeleteLists(compileDisplayList(compact, settings, compactBar), 1);
         QVERIFY2(pointerBar.fractions.size() > 6, qPrintable(QString::number(pointerBar.fractions.size())));
         QCOMPARE(compactBar.fractions, pointerBar.fractions);
         QCOMPARE(compactBar.fraction(), 1.0);
