@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QThread>
 #include <QToolBar>
 
 #include "document/disabled_reason.h"
@@ -23,6 +24,8 @@
 #include "document/mesh_status_text.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
+#include "ui/command_runner_qt.h"
+#include "ui/ui_services.h"
 #include "ui/toolbar_icons_qt.h"
 #include "viewer/tessary_view.h"
 
@@ -90,7 +93,10 @@ unsigned keypadCommand(const QKeyEvent* key) {
 }  // namespace
 
 CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
+    m_runner = std::make_unique<CommandRunner>(this);
+    m_runner->setHooks({[this] { commandBegins(); }, [this] { commandEnds(); }});
     m_view = new CTessaryView(document, app.profile(), this);
+    m_view->setCommandRunner(m_runner.get());
     setCentralWidget(m_view);
     m_dialogCommands = std::make_unique<CViewDialogCommands>(*m_view, document);
     buildMenus();
@@ -104,10 +110,37 @@ CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_
     updateTitle();
     updateCommandStates();
     // Every change of the flag shows at once, whichever command or gesture made it.
-    m_doc.setModifiedListener([this](bool modified) { setWindowModified(modified); });
+    // A command on a worker changes the flag there; the title follows when the command ends.
+    m_doc.setModifiedListener([this](bool modified) {
+        if (QThread::currentThread() == thread()) {
+            setWindowModified(modified);
+        }
+    });
 }
 
-CMainFrame::~CMainFrame() { m_doc.setModifiedListener({}); }
+CMainFrame::~CMainFrame() {
+    m_doc.setModifiedListener({});
+    m_view->setCommandRunner(nullptr);
+}
+
+void CMainFrame::commandBegins() {
+    menuBar()->setEnabled(false);
+    m_toolBar->setEnabled(false);
+    statusBar()->showMessage(m_runner->runningTitle() + QStringLiteral("\u2026"));
+}
+
+void CMainFrame::commandEnds() {
+    menuBar()->setEnabled(true);
+    m_toolBar->setEnabled(true);
+    statusBar()->showMessage(idleText());
+    updateTitle();
+    updateCommandStates();
+    if (m_bCloseAfterCommand) {
+        m_bCloseAfterCommand = false;
+        // Once the command's handler has returned; the save prompt then comes as usual.
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
 
 QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
                                 UpdateHandler update) {
@@ -587,6 +620,24 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_runner->isRunning() && !m_runner->isCancellable()) {
+        // Drawing the mesh cannot stop, and ends soon: the window closes after it.
+        event->ignore();
+        m_bCloseAfterCommand = true;
+        return;
+    }
+    if (m_runner->isRunning()) {
+        // Nothing is lost without asking: the command stops (putting everything back), and
+        // the window closes after it as it would have, with the save prompt.
+        event->ignore();
+        const std::string question =
+            m_runner->runningTitle().toStdString() + " is still running. Stop it and close the window?";
+        if (!m_bCloseAfterCommand && askYesNo(question) && m_runner->isRunning()) {
+            m_bCloseAfterCommand = true;
+            m_runner->requestCancel();
+        }
+        return;
+    }
     if (m_app.SaveModified()) {
         writeWindowPlacement(placementOf(*this));
         event->accept();

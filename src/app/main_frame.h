@@ -2,6 +2,9 @@
 // The main window: the menu bar with every command, the accelerators, the toolbar (hidden at
 // start), the status bar with its prompts, and the one view as the central widget.
 //
+// A long command runs off the GUI thread (CommandRunner): while it does, the menus and the
+// toolbar are greyed and the window takes no input; closing the window asks to stop it first.
+//
 // Commands are kept in a table: identifier, action, handler and update handler. Update
 // handlers run before any menu opens and after every command, and a command runs only when
 // its own update handler enables it, so a greyed item and a refused command always agree.
@@ -22,6 +25,7 @@ namespace tessary {
 
 class CTessaryApp;
 class CTessaryDoc;
+class CommandRunner;
 class CTessaryView;
 class CViewDialogCommands;
 
@@ -33,6 +37,8 @@ public:
     ~CMainFrame() override;
 
     CTessaryView* view() const { return m_view; }
+    // What runs the long commands off the GUI thread, behind their progress dialog.
+    CommandRunner& commandRunner() const { return *m_runner; }
     QToolBar* toolBar() const { return m_toolBar; }
 
     // The action of a command, or null for an unknown identifier.
@@ -91,10 +97,16 @@ private:
     void setDisabledReason(unsigned id, Reason reason);
     void setMeshCommandReasons();
     void updateMeshStatus();
+    // Around a long command: menus and toolbar greyed, then back with every item updated.
+    void commandBegins();
+    void commandEnds();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
+    std::unique_ptr<CommandRunner> m_runner;
     CTessaryView* m_view = nullptr;
+    // The user chose to stop a command in order to close the window: close once it ends.
+    bool m_bCloseAfterCommand = false;
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;

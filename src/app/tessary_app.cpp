@@ -9,7 +9,6 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "framework/wait_cursor.h"
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
 #include "ui/profile_qt.h"
@@ -85,6 +84,7 @@ bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
 
 void CTessaryApp::documentShown() {
     view().OnInitialUpdate();
+    view().compileDisplayListWithProgress();
     m_frame->updateTitle();
     m_frame->updateCommandStates();
 }
@@ -146,12 +146,18 @@ CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
     // Read into a document of its own: until the file has read completely, and the user has
     // let the modified document go, the window keeps showing what it showed.
     CTessaryDoc opened;
-    bool read = false;
-    {
-        CWaitCursor wait(m_doc->waitIndicator());
-        read = opened.OnOpenDocument(localPath(absolute));
-    }
+    const QString label = QStringLiteral("Open %1\u2026").arg(QFileInfo(absolute).fileName());
+    const bool read = view().runLong(QStringLiteral("Open"), label, [&](Progress& progress) {
+        opened.setProgress(&progress);
+        const bool ok = opened.OnOpenDocument(localPath(absolute));
+        opened.setProgress(nullptr);
+        return ok;
+    });
     if (!read) {
+        // Stopped by the user: the document that was open stays, and there is nothing to say.
+        if (view().lastCommandCancelled() || opened.lastCommandCancelled()) {
+            return OpenResult::Cancelled;
+        }
         AfxMessageBox(opened.lastError());
         return OpenResult::Unreadable;
     }
@@ -169,8 +175,11 @@ CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
 }
 
 bool CTessaryApp::DoSave(const QString& path) {
-    if (!m_doc->DoSave(localPath(path))) {
-        AfxMessageBox(m_doc->lastError());
+    const std::string target = localPath(path);
+    if (!view().runDocumentCommand(QStringLiteral("Save"), [&] { return m_doc->DoSave(target); })) {
+        if (!view().lastCommandCancelled()) {
+            AfxMessageBox(m_doc->lastError());
+        }
         return false;
     }
     AddToRecentFileList(QFileInfo(path).absoluteFilePath());

@@ -85,7 +85,9 @@ void CViewDialogCommands::OnDecimate() {
         AfxMessageBox(kDecimateRangeText);
         return;
     }
-    if (!m_doc.decimate(dlg.m_nValue) && !m_doc.lastCommandMessage().empty()) {
+    const int target = dlg.m_nValue;
+    const bool done = m_view.runDocumentCommand(QStringLiteral("Decimate"), [this, target] { return m_doc.decimate(target); });
+    if (!done && !m_view.lastCommandCancelled() && !m_doc.lastCommandMessage().empty()) {
         AfxMessageBox(m_doc.lastCommandMessage());
     }
     m_view.InvalidateRect();
@@ -105,8 +107,11 @@ void CViewDialogCommands::OnPerturb() {
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
     }
-    if (!m_doc.perturb(dlg.m_value)) {
-        reportRefusedResult(m_doc, "Perturb");
+    const double limit = dlg.m_value;
+    if (!m_view.runDocumentCommand(QStringLiteral("Perturb"), [this, limit] { return m_doc.perturb(limit); })) {
+        if (!m_view.lastCommandCancelled()) {
+            reportRefusedResult(m_doc, "Perturb");
+        }
         return;
     }
     m_view.fitViews();
@@ -119,7 +124,7 @@ void CViewDialogCommands::OnNormalize() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
         return;
     }
-    if (m_doc.normalize()) {
+    if (m_view.runDocumentCommand(QStringLiteral("Normalize"), [this] { return m_doc.normalize(); })) {
         m_view.fitViews();
         m_view.loadView(0);
         m_view.InvalidateRect();
@@ -144,8 +149,11 @@ void CViewDialogCommands::OnMatrixTransform() {
     const Vector3 r1(m[3], m[4], m[5]);
     const Vector3 r2(m[6], m[7], m[8]);
     const Vector3 t(dlg.m_translation[0], dlg.m_translation[1], dlg.m_translation[2]);
-    if (!m_doc.transform(r0, r1, r2, t)) {
-        reportRefusedResult(m_doc, "Matrix Transform");
+    const auto transform = [&] { return m_doc.transform(r0, r1, r2, t); };
+    if (!m_view.runDocumentCommand(QStringLiteral("Matrix Transform"), transform)) {
+        if (!m_view.lastCommandCancelled()) {
+            reportRefusedResult(m_doc, "Matrix Transform");
+        }
         return;
     }
     m_view.fitViews();
@@ -334,17 +342,17 @@ namespace {
 
 using MeshExport = bool (CTessaryDoc::*)(const std::string&);
 
-void exportMesh(CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter, const char* caption) {
+void exportMesh(CTessaryView& view, CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter,
+                const char* caption) {
     std::string path;
     if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption)) {
         return;
     }
-    bool written = false;
-    {
+    const bool written = view.runDocumentCommand(QString::fromUtf8(caption), [&] {
         CWaitCursor wait(doc.waitIndicator());
-        written = (doc.*write)(path);
-    }
-    if (!written) {
+        return (doc.*write)(path);
+    });
+    if (!written && !view.lastCommandCancelled()) {
         AfxMessageBox(kExportMeshErrorText);
     }
 }
@@ -355,30 +363,30 @@ constexpr const char* kStlFilter = "STL File (*.stl)|*.stl|All Files (*.*)|*.*||
 
 void CViewDialogCommands::OnExportStlAscii() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter, "Export ASCII STL");
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter, "Export ASCII STL");
     }
 }
 void CViewDialogCommands::OnExportStlBinary() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter, "Export Binary STL");
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter, "Export Binary STL");
     }
 }
 void CViewDialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None); }
 
 void CViewDialogCommands::OnExportPoints() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||",
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||",
                    "Export Point Cloud");
     }
 }
 void CViewDialogCommands::OnExportPly() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||", "Export PLY");
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||", "Export PLY");
     }
 }
 void CViewDialogCommands::OnExportObj() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||", "Export OBJ");
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||", "Export OBJ");
     }
 }
 void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }

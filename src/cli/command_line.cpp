@@ -98,7 +98,7 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
                 return false;
             }
             // "--save --info" is a forgotten path, not a file to be named --info.
-            if (options().count(arg) != 0 || arg == "--size") {
+            if (options().count(arg) != 0 || arg == "--size" || arg == "--progress" || arg == "--quiet") {
                 error = step.option + " needs a file path, not the step " + arg;
                 return false;
             }
@@ -175,18 +175,33 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (cl.help || cl.version) {
         return cl;
     }
-    if (args.empty()) {
+    // --progress and --quiet say how the run reports, not what it does: taken wherever they
+    // stand, except as the argument of a step.
+    const auto reportingOption = [&cl](const std::string& a) {
+        if (a == "--progress" || a == "--quiet") {
+            cl.progress = a == "--progress";
+            return true;
+        }
+        return false;
+    };
+    std::size_t i = 0;
+    while (i < args.size() && reportingOption(args[i])) {
+        ++i;
+    }
+    if (i >= args.size()) {
         error = "no INPUT file given";
         return std::nullopt;
     }
-    std::size_t i = 0;
-    if (args[0].rfind("--", 0) == 0) {
-        error = "the first argument must be the INPUT file, not " + args[0];
+    if (args[i].rfind("--", 0) == 0) {
+        error = "the first argument must be the INPUT file, not " + args[i];
         return std::nullopt;
     }
     cl.input = args[i++];
     while (i < args.size()) {
         const std::string& opt = args[i++];
+        if (reportingOption(opt)) {
+            continue;
+        }
         const auto it = options().find(opt);
         if (it == options().end()) {
             error = opt == "--size" ? "--size must follow --snapshot PATH" : "unknown step " + opt;

@@ -50,6 +50,9 @@ struct Step {
 struct CommandLine {
     bool help = false;
     bool version = false;
+    // --progress (true) or --quiet (false), the last one given; unset: shown when standard
+    // error is a terminal. They may stand anywhere, also before INPUT.
+    std::optional<bool> progress;
     std::string input;
     std::vector<Step> steps;
 };

@@ -1,10 +1,14 @@
 // tessary-cli: the document commands of Tessary, run on files without a window.
+#include <unistd.h>
+
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/interrupt_watch.h"
+#include "cli/step_progress.h"
 #include "cli/step_runner.h"
 #include "help/program_version.h"
 #ifdef TESSARY_HAS_SNAPSHOT
@@ -34,8 +38,11 @@ int main(int argc, char** argv) {
 #else
     const SnapshotRenderer snapshot = nullptr;
 #endif
+    // The signal handlers reach the progress for as long as the process lives.
+    static StepProgress progress(std::cerr, cl->progress.value_or(isatty(STDERR_FILENO) == 1));
+    static InterruptWatch watch(progress);
     try {
-        return runCommandLine(*cl, std::cout, std::cerr, snapshot);
+        return runCommandLine(*cl, std::cout, std::cerr, snapshot, {&progress, &watch.signal()});
     } catch (const std::bad_alloc&) {
         // The document refuses what it can foresee and catches the rest at each command;
         // this is the last guard, so that running out of memory never ends in an abort.

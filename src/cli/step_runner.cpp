@@ -1,5 +1,6 @@
 #include "cli/step_runner.h"
 
+#include <csignal>
 #include <ostream>
 
 #include "document/history_settings.h"
@@ -22,6 +23,50 @@ std::string describe(const Step& s) {
     }
 }
 
+// The step's line on standard error; empty for the steps too quick to need one.
+std::string progressLabel(const Step& s) {
+    switch (s.kind) {
+        case StepKind::Save:
+            return "saving " + s.path;
+        case StepKind::ExportStl:
+        case StepKind::ExportStlAscii:
+        case StepKind::ExportPly:
+        case StepKind::ExportObj:
+        case StepKind::ExportPoints:
+            return "exporting " + s.path;
+        case StepKind::Subdivide: {
+            std::string name = subdivisionCommandName(s.scheme);
+            for (char& c : name) {
+                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            return name;
+        }
+        case StepKind::Decimate:
+            return "decimation";
+        case StepKind::Perturb:
+            return "perturb";
+        case StepKind::Normalize:
+            return "normalize";
+        case StepKind::Transform:
+            return "transform";
+        case StepKind::Tessellate:
+            return "tessellation";
+        default:
+            return "";
+    }
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        default:
+            return "a signal";
+    }
+}
+
 void printInfo(const CTessaryDoc& doc, std::ostream& out) {
     const MeshInfoText t = meshInfoText(doc);
     out << "Vertices: " << t.vertices << '\n'
@@ -38,8 +83,64 @@ void printInfo(const CTessaryDoc& doc, std::ostream& out) {
 
 class Runner {
 public:
-    Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err, SnapshotRenderer renderer)
-        : doc_(doc), out_(out), err_(err), snapshot_(renderer) {}
+    Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err, SnapshotRenderer renderer, RunControl control)
+        : doc_(doc), out_(out), err_(err), snapshot_(renderer), control_(control) {}
+
+    // The signal that stopped the run, or 0.
+    int signal() const { return control_.signal != nullptr ? control_.signal->load() : 0; }
+
+    // "tessary-cli: --subdivide loop: stopped by SIGINT"
+    int stopped(const std::string& what) {
+        out_.flush();
+        err_ << "tessary-cli: " << what << ": stopped by " << signalName(signal()) << '\n';
+        return ExitBySignal + signal();
+    }
+
+    // Opens INPUT as the first step.
+    int open(const std::string& input) {
+        beginStep("reading " + input);
+        if (signal() != 0) {
+            endStep(false);
+            return stopped(input);
+        }
+        const bool opened = doc_.OnOpenDocument(input);
+        endStep(opened);
+        if (!opened) {
+            if (doc_.lastCommandCancelled()) {
+                return stopped(input);
+            }
+            err_ << "tessary-cli: " << doc_.lastError() << '\n';
+            return ExitUnreadableInput;
+        }
+        return ExitOk;
+    }
+
+    int runStep(const Step& s) {
+        const std::string label = progressLabel(s);
+        beginStep(label);
+        // A signal taken since the last step stops the run before this one begins.
+        if (signal() != 0) {
+            endStep(false);
+            return stopped(describe(s));
+        }
+        const int status = run(s);
+        endStep(status == ExitOk);
+        return status;
+    }
+
+private:
+    void beginStep(const std::string& label) {
+        if (control_.progress != nullptr) {
+            control_.progress->beginStep(label);
+            // Only the steps that report get a line; the others run silent but stoppable.
+            doc_.setProgress(control_.progress);
+        }
+    }
+    void endStep(bool completed) {
+        if (control_.progress != nullptr) {
+            control_.progress->endStep(completed);
+        }
+    }
 
     int run(const Step& s) {
         switch (s.kind) {
@@ -121,6 +222,9 @@ private:
             return refused(s, r);
         }
         if (!f()) {
+            if (doc_.lastCommandCancelled()) {
+                return interrupted(s);
+            }
             // Some refusals are known only once the result is: a coordinate out of range, or
             // a result that cannot fit in memory.
             const Refusal late = doc_.lastCommandRefusal();
@@ -152,6 +256,9 @@ private:
         if (ok) {
             return ExitOk;
         }
+        if (doc_.lastCommandCancelled()) {
+            return interrupted(s);
+        }
         err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastError() << '\n';
         return ExitWriteFailed;
     }
@@ -168,30 +275,43 @@ private:
         return ExitOk;
     }
 
+    // The step was cancelled part-way; the caller ends its line first.
+    int interrupted(const Step& s) {
+        endStep(false);
+        return stopped(describe(s));
+    }
+
     CTessaryDoc& doc_;
     std::ostream& out_;
     std::ostream& err_;
     SnapshotRenderer snapshot_;
+    RunControl control_;
 };
 
 }  // namespace
 
-int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err, SnapshotRenderer snapshot) {
+int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err, SnapshotRenderer snapshot,
+                   RunControl control) {
     CTessaryDoc doc;
-    if (!doc.OnOpenDocument(cl.input)) {
-        err << "tessary-cli: " << doc.lastError() << '\n';
-        return ExitUnreadableInput;
+    Runner runner(doc, out, err, snapshot, control);
+    if (const int status = runner.open(cl.input); status != ExitOk) {
+        return status;
     }
     doc.hideWireframeForLargeMesh();
-    Runner runner(doc, out, err, snapshot);
     for (const Step& s : cl.steps) {
-        const int status = runner.run(s);
+        const int status = runner.runStep(s);
         if (status != ExitOk) {
             out.flush();
             return status;
         }
     }
     out.flush();
+    // A signal after the last step's last check point: every step ran, but the run was asked
+    // to stop, and says so.
+    if (runner.signal() != 0) {
+        err << "tessary-cli: stopped by " << signalName(runner.signal()) << " after the last step\n";
+        return ExitBySignal + runner.signal();
+    }
     return ExitOk;
 }
 

@@ -226,6 +226,8 @@ private:
     CommandHistory m_history;
     HistoryEntry m_pending;
     bool m_bPending = false;
+    // The command's state did not fit the budget: the history goes once the command has run.
+    bool m_bDropHistory = false;
     bool m_bHistoryOff = false;
     std::uint64_t m_stateId = 0;
     std::uint64_t m_savedStateId = 0;

@@ -30,13 +30,14 @@ DocumentState CTessaryDoc::captureState() {
 
 void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
     m_bPending = false;
+    m_bDropHistory = false;
     const Mesh& mesh = m_model.mesh;
     const std::uint64_t bytes = packedMeshBytes(static_cast<std::uint64_t>(mesh.numVertices),
                                                 static_cast<std::uint64_t>(mesh.numHalfEdges),
                                                 static_cast<std::uint64_t>(mesh.numFaces));
     if (bytes > m_history.budget()) {
-        m_history.clear();
-        m_bHistoryOff = true;
+        // Given up once the command has run: one that is refused or cancelled keeps it.
+        m_bDropHistory = true;
         return;
     }
     try {
@@ -56,12 +57,18 @@ void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
 void CTessaryDoc::dropPendingState() {
     m_pending = HistoryEntry();
     m_bPending = false;
+    m_bDropHistory = false;
 }
 
 void CTessaryDoc::finishMeshCommand() {
     m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     m_stateId = m_nextStateId++;
+    if (m_bDropHistory) {
+        m_history.clear();
+        m_bHistoryOff = true;
+        m_bDropHistory = false;
+    }
     if (m_bPending) {
         // The command has run; a history that cannot grow by its entry is given up rather
         // than the command.

@@ -25,18 +25,21 @@ private:
     CTessaryDoc& doc_;
 };
 
-// The positions before a vertex tool, to put back when its result is refused, and the
-// derived geometry with them when it is cancelled (the refresh may have begun).
+// The positions before a vertex tool, to put back when its result is refused, and, where no
+// history state was kept to put back instead, the derived geometry with them for a cancel
+// (the refresh may have begun).
 class SavedGeometry {
 public:
-    explicit SavedGeometry(const Mesh& mesh) {
+    SavedGeometry(const Mesh& mesh, bool derived) {
         vertices_.reserve(static_cast<std::size_t>(mesh.vertexCount()));
         for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-            vertices_.push_back({v->position, v->normal});
+            vertices_.push_back({v->position, derived ? v->normal : Vector3()});
         }
-        faceNormals_.reserve(static_cast<std::size_t>(mesh.faceCount()));
-        for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-            faceNormals_.push_back(f->normal);
+        if (derived) {
+            faceNormals_.reserve(static_cast<std::size_t>(mesh.faceCount()));
+            for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+                faceNormals_.push_back(f->normal);
+            }
         }
         boundsMin_ = mesh.boundsMin;
         boundsMax_ = mesh.boundsMax;
@@ -50,6 +53,7 @@ public:
             v->position = vertices_[i++].position;
         }
     }
+    // Only after saving the derived geometry.
     void restore(Mesh& mesh) const {
         std::size_t i = 0;
         for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
@@ -83,6 +87,16 @@ private:
 
 // The tool's own share of the bar; refreshing normals and bounds takes the rest.
 constexpr double kVertexToolShare = 0.3;
+
+// After a cancel: the state the history kept is exact and already paid for; the saved geometry
+// only stands in where the history kept none.
+void putBack(bool historyKept, const PackedMesh& kept, const SavedGeometry& before, Mesh& mesh) {
+    if (historyKept) {
+        unpackMesh(kept, mesh);
+    } else {
+        before.restore(mesh);
+    }
+}
 
 // Files carry 32-bit floats (the binary exports) or their six-digit text: a coordinate
 // beyond the float range has no form that any of our readers takes back.
@@ -155,16 +169,17 @@ bool CTessaryDoc::decimate(int target) {
 
 Refusal CTessaryDoc::vertexToolRefusal() const { return meshCommandRefusal(); }
 
+
 bool CTessaryDoc::perturb(double limit) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
     m_bLastCommandCancelled = false;
-    const SavedGeometry before(m_model.mesh);
     // The draws a cancelled run took are given back, so that the next Perturb draws the same.
     const std::mt19937 randomBefore = m_random;
     rememberState("Perturb", true);
+    const SavedGeometry before(m_model.mesh, !m_bPending);
     DocumentRandom random(*this);
     Progress& p = progress();
     try {
@@ -179,9 +194,9 @@ bool CTessaryDoc::perturb(double limit) {
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
         m_model.mesh.updateGeometry(p);
     } catch (const OperationCancelled&) {
-        before.restore(m_model.mesh);
-        m_random = randomBefore;
+        putBack(m_bPending, m_pending.state.mesh, before, m_model.mesh);
         dropPendingState();
+        m_random = randomBefore;
         return cancelled();
     }
     finishMeshCommand();
@@ -197,7 +212,7 @@ bool CTessaryDoc::normalize() {
     // A cancel puts back the state the history keeps; only without one is the geometry saved.
     std::optional<SavedGeometry> before;
     if (!m_bPending) {
-        before.emplace(m_model.mesh);
+        before.emplace(m_model.mesh, true);
     }
     Progress& p = progress();
     try {
@@ -212,8 +227,8 @@ bool CTessaryDoc::normalize() {
             before->restore(m_model.mesh);
         } else {
             unpackMesh(m_pending.state.mesh, m_model.mesh);
+            dropPendingState();
         }
-        dropPendingState();
         return cancelled();
     }
     finishMeshCommand();
@@ -226,8 +241,8 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
         return refuse(r);
     }
     m_bLastCommandCancelled = false;
-    const SavedGeometry before(m_model.mesh);
     rememberState("Matrix Transform", true);
+    const SavedGeometry before(m_model.mesh, !m_bPending);
     Progress& p = progress();
     try {
         {
@@ -241,7 +256,7 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
         m_model.mesh.updateGeometry(p);
     } catch (const OperationCancelled&) {
-        before.restore(m_model.mesh);
+        putBack(m_bPending, m_pending.state.mesh, before, m_model.mesh);
         dropPendingState();
         return cancelled();
     }

@@ -6,7 +6,7 @@ const ProgramHelp& cliHelp() {
     static const ProgramHelp help{
         "tessary-cli",
         "run Tessary's mesh commands on mesh files, without a window",
-        {"tessary-cli INPUT [STEP ...]", "tessary-cli --help | --version"},
+        {"tessary-cli [--progress | --quiet] INPUT [STEP ...]", "tessary-cli --help | --version"},
         {
             "Opens INPUT, then runs the steps from left to right.",
             "INPUT is a mesh file: OFF (OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF, STCNOFF or nOFF, "
@@ -21,6 +21,14 @@ const ProgramHelp& cliHelp() {
             "step runs. Messages go to standard error; only --info prints to standard output.",
             "Numbers are read and written in the C locale (a point before the decimals), whatever the "
             "language settings say.",
+            "While reading INPUT and while each long step runs, --progress shows on standard error one line "
+            "per step that updates in place (\"loop subdivision  42%\"), ended when the step is over. It is "
+            "on by default when standard error is a terminal; --quiet turns it off. Both may stand anywhere "
+            "on the line.",
+            "SIGINT (Ctrl+C) or SIGTERM stops the run at the next check point, within moments on any input: "
+            "the step being run is abandoned and a file it was writing is removed, files written by earlier "
+            "steps stay, and an existing file is never damaged. The run ends with exit status 130 (SIGINT) "
+            "or 143 (SIGTERM) and a one-line message.",
         },
         "Steps",
         {
@@ -56,6 +64,9 @@ const ProgramHelp& cliHelp() {
                                   "state runs without undo"},
             {"--snapshot", "PATH.bmp [--size WxH]", "render the default view to a BMP picture, 640x480 "
                                                     "unless --size gives each side from 1 to 16384"},
+            {"--progress", "", "show each step's progress on standard error (the default when it is a "
+                               "terminal)"},
+            {"--quiet", "", "show no progress"},
             {"--help, -h", "", "print this help and exit"},
             {"--version", "", "print the version and exit"},
         },
@@ -67,6 +78,9 @@ const ProgramHelp& cliHelp() {
                 "closed, not a triangle mesh, an impossible decimation target, nothing to undo or redo), or "
                 "its result would not fit in memory"},
             {4, "a file could not be written; an existing file of that name is left as it was"},
+            {130, "stopped by SIGINT (Ctrl+C): the step being run was abandoned and left no file; files "
+                  "written by earlier steps stay"},
+            {143, "stopped by SIGTERM, as for SIGINT"},
         },
         {
             {"tessary-cli cow.off --info", "Print what the mesh holds"},

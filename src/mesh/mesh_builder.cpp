@@ -120,6 +120,7 @@ bool buildRecords(int vertexCount, const float* coords, int faceCount, const int
         HalfEdge** loop = corners.data() + table.faceStart[j];
         auto* f = new Face;
         for (int k = 0; k < n; ++k) {
+            progress.advance(static_cast<std::uint64_t>(table.faceStart[j] + k));  // a face may be huge
             auto* h = new HalfEdge;
             h->face = f;
             h->origin = verts[indices[j][k]];

@@ -88,10 +88,10 @@ void pairInSearchOrder(const CornerTable& table, const int* const* indices, cons
     out.twin.assign(table.faceOf.size(), kUnpaired);
     progress.beginPhase(0.5, 1.0, table.faceOf.size());
     for (int i = 0; i < faceCount; ++i) {
-        progress.advance(static_cast<std::uint64_t>(table.faceStart[i]));
         const int n = counts[i];
         for (int k = 0; k < n; ++k) {
             const std::int64_t h = table.faceStart[i] + k;
+            progress.advance(static_cast<std::uint64_t>(h));  // per corner: one face may hold most of them
             if (out.twin[h] != kUnpaired) {
                 continue;
             }

@@ -47,6 +47,14 @@ void drawFrame(Model& model, bool hasMesh) {
     glFinish();
 }
 
+void drawFrameOfList(unsigned list) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (list != 0) {
+        glCallList(list);
+    }
+    glFinish();
+}
+
 void renderScene(const SceneParameters& scene) {
     setupStartState(scene.light, scene.background);
     setViewport(*scene.camera, 0, 0, scene.width, scene.height);

@@ -25,6 +25,10 @@ void setClearColor(PackedColor background);
 // mesh (compiled first when stale), finish. Swapping is the caller's.
 void drawFrame(Model& model, bool hasMesh);
 
+// The same frame from a list compiled earlier (0 for none), without looking at the model:
+// what the window shows while a command changes the mesh on another thread.
+void drawFrameOfList(unsigned list);
+
 // Everything for a context that has seen nothing yet: start state, viewport and camera,
 // optionally the light position (a window uploads it only after a lighting command; until
 // then light 0 keeps OpenGL's own position), then drawFrame. `camera` gets the viewport.

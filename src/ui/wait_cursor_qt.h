@@ -1,5 +1,7 @@
 #pragma once
-// The document's wait cursor as the application's override cursor.
+// The document's wait cursor as the application's override cursor. Asked for on a worker
+// thread (a command the window runs in the background), it does nothing: the command's
+// progress dialog shows instead.
 
 #include "framework/wait_cursor.h"
 

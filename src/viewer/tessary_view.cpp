@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QTimer>
 
+#include "mesh/memory_budget.h"
 #include "document/history_settings.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
@@ -14,6 +16,7 @@
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
 #include "scene/color_settings.h"
+#include "ui/command_runner_qt.h"
 #include "ui/ui_services.h"
 
 namespace tessary {
@@ -41,7 +44,17 @@ CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
-    m_doc.setViewStateHooks({[this] { return packViews(); }, [this](const std::vector<double>& v) { unpackViews(v); }});
+    // A command running on a worker packs the views as they were when it began, and hands
+    // back the ones to bring again; the view applies them on its own thread once it ends.
+    m_doc.setViewStateHooks({[this] { return onGuiThread() ? packViews() : m_frozenViews; },
+                             [this](const std::vector<double>& v) {
+                                 if (onGuiThread()) {
+                                     unpackViews(v);
+                                 } else {
+                                     m_pendingViews = v;
+                                     m_bViewsPending = true;
+                                 }
+                             }});
     applyHistorySetting(m_doc, profile);
 }
 
@@ -111,6 +124,10 @@ void CTessaryView::resizeGL(int w, int h) {
 }
 
 void CTessaryView::paintGL() {
+    // A paint forced while the list is being compiled (a resize) draws nothing into it.
+    if (m_bCompiling) {
+        return;
+    }
     // Moved to a screen of another scale, the window keeps its size but not its number of
     // device pixels, and no resize says so: the viewport follows the framebuffer here.
     const qreal ratio = devicePixelRatioF();
@@ -124,7 +141,11 @@ void CTessaryView::paintGL() {
     }
     // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
     glViewport(0, 0, m_clientWidth, m_clientHeight);
-    drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+    if (m_bFrozen) {
+        drawFrameOfList(m_bFrozenHasMesh ? m_frozenList : 0);
+    } else {
+        drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+    }
     m_paintedCamera = m_camera;
 }
 
@@ -327,6 +348,106 @@ void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
     }
     m_lastMouse = p;
     QOpenGLWidget::mouseMoveEvent(event);
+}
+
+}  // namespace tessary
+
+namespace tessary {
+
+// --- long commands ---
+
+bool CTessaryView::onGuiThread() const { return QThread::currentThread() == thread(); }
+
+void CTessaryView::freeze() {
+    const Model& model = m_doc.m_model;
+    // The list stays valid in the context until the GL thread deletes it, which it does not
+    // do while frozen; a stale list may already show a mesh that is gone, so none is drawn.
+    m_frozenList = model.listCurrent ? model.displayList : 0;
+    m_bFrozenHasMesh = m_doc.m_bHasMesh;
+    m_frozenViews = packViews();
+    m_bViewsPending = false;
+    m_bFrozen = true;
+}
+
+void CTessaryView::thaw(bool cancelled) {
+    m_bFrozen = false;
+    // A cancelled command put the mesh back exactly: the list it was drawn from still shows
+    // it, and compiling it again would keep the user waiting after the cancel.
+    if (cancelled) {
+        reinstateDisplayList(m_doc.m_model, m_frozenList);
+    }
+    m_frozenList = 0;
+    if (m_bViewsPending) {
+        m_bViewsPending = false;
+        unpackViews(m_pendingViews);
+        m_pendingViews.clear();
+    }
+    compileDisplayListWithProgress();
+    InvalidateRect();
+}
+
+void CTessaryView::compileDisplayListWithProgress() {
+    Model& model = m_doc.m_model;
+    if (m_runner == nullptr || m_bCompiling || !m_doc.m_bHasMesh || model.listCurrent || !makeContextCurrent()) {
+        return;
+    }
+    // The widget must not paint while its context is in the middle of a list.
+    m_bCompiling = true;
+    setUpdatesEnabled(false);
+    const QString label = QStringLiteral("Drawing %1 faces\u2026")
+                              .arg(QString::fromStdString(formatCount(static_cast<std::uint64_t>(model.mesh.faceCount()))));
+    try {
+        m_runner->runOnGuiThread(QStringLiteral("Drawing the Mesh"), label,
+                                 [&model](Progress& progress) { displayListOf(model, progress); },
+                                 [this] { makeCurrent(); });
+    } catch (...) {
+        setUpdatesEnabled(true);
+        m_bCompiling = false;
+        throw;
+    }
+    setUpdatesEnabled(true);
+    m_bCompiling = false;
+}
+
+bool CTessaryView::runLong(const QString& title, const QString& label, const std::function<bool(Progress&)>& work) {
+    return runLongWork(title, label, work, {});
+}
+
+bool CTessaryView::runLongWork(const QString& title, const QString& label, const std::function<bool(Progress&)>& work,
+                               const std::function<bool()>& documentCancelled) {
+    m_bLastCancelled = false;
+    if (m_runner == nullptr) {
+        return work(noProgress());
+    }
+    if (m_runner->isRunning()) {
+        return false;
+    }
+    freeze();
+    bool result = false;
+    try {
+        result = m_runner->run(title, label, work);
+    } catch (...) {
+        thaw(false);
+        throw;
+    }
+    // The document tells a cancel from a failure; it is asked only after a cancel was asked
+    // for, so an answer left from an earlier command cannot count.
+    m_bLastCancelled = m_runner->lastRunCancelled() ||
+                       (!result && m_runner->lastRunCancelAsked() && documentCancelled && documentCancelled());
+    thaw(m_bLastCancelled);
+    return result;
+}
+
+bool CTessaryView::runDocumentCommand(const QString& name, const std::function<bool()>& operation) {
+    const auto work = [this, &operation](Progress& progress) {
+        m_doc.setProgress(&progress);
+        struct Detach {
+            CTessaryDoc& doc;
+            ~Detach() { doc.setProgress(nullptr); }
+        } detach{m_doc};
+        return operation();
+    };
+    return runLongWork(name, name + QStringLiteral("\u2026"), work, [this] { return m_doc.lastCommandCancelled(); });
 }
 
 }  // namespace tessary

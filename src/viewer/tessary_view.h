@@ -12,6 +12,7 @@
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <array>
+#include <functional>
 #include <vector>
 #include <string>
 
@@ -25,6 +26,8 @@
 #include "ui/command_update_qt.h"
 
 namespace tessary {
+
+class CommandRunner;
 
 // What loading a slot does to the projection: the user's saved views bring back the one
 // they were saved with; fitted slots leave the present one alone.
@@ -155,6 +158,27 @@ public:
     // The picture as last drawn into a bitmap file (drawn first if the view never painted).
     bool exportImage(const std::string& path);
 
+    // --- long commands ---
+    // The runner long commands go through (the main frame's); without one they run at once,
+    // on the GUI thread.
+    void setCommandRunner(CommandRunner* runner) { m_runner = runner; }
+    CommandRunner* commandRunner() const { return m_runner; }
+    // Runs `work` through the runner. Until it has ended the view shows the frame it showed
+    // and reads nothing of the document, which the work may be changing; then the saved
+    // views an undo or redo brought back are loaded, and the view is drawn once, afresh.
+    bool runLong(const QString& title, const QString& label, const std::function<bool(Progress&)>& work);
+    // The same for an operation of the view's document, which reports to that progress;
+    // `name` is the command's, as the menus and the undo history say it ("Loop Subdivision").
+    bool runDocumentCommand(const QString& name, const std::function<bool()>& operation);
+    // Whether the user stopped the last long command: it changed nothing, and nothing is
+    // reported for it.
+    bool lastCommandCancelled() const { return m_bLastCancelled; }
+    // Whether a long command is running now (the view is showing its last frame).
+    bool isFrozen() const { return m_bFrozen; }
+    // Compiles a stale display list now rather than in the next paint, with a bar once it
+    // takes a while (a large mesh); the compiling stays on this thread, in the view's context.
+    void compileDisplayListWithProgress();
+
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -172,6 +196,13 @@ private:
     std::vector<double> packViews() const;
     void unpackViews(const std::vector<double>& views);
     void releaseGL();
+    // Around a long command: keep the last list to draw from, and the saved views as they
+    // were, for the document to pack from the worker; afterwards apply what it handed back.
+    void freeze();
+    void thaw(bool cancelled);
+    bool runLongWork(const QString& title, const QString& label, const std::function<bool(Progress&)>& work,
+                     const std::function<bool()>& documentCancelled);
+    bool onGuiThread() const;
 
     CTessaryDoc& m_doc;
     ProfileStore& m_profile;
@@ -180,6 +211,16 @@ private:
     Camera m_paintedCamera;
     QMetaObject::Connection m_contextConnection;
     bool m_bReportedNoContext = false;
+
+    CommandRunner* m_runner = nullptr;
+    bool m_bLastCancelled = false;
+    bool m_bFrozen = false;
+    bool m_bFrozenHasMesh = false;
+    unsigned m_frozenList = 0;
+    std::vector<double> m_frozenViews;
+    std::vector<double> m_pendingViews;
+    bool m_bViewsPending = false;
+    bool m_bCompiling = false;
 };
 
 }  // namespace tessary

@@ -6,13 +6,34 @@
 #include "ui/ui_services.h"
 #include "viewer/tessary_view.h"
 
-#include "ui/ui_services.h"
-
 namespace tessary {
 
 namespace {
 
 void toggleFlag(Model& model, std::uint32_t flag) { model.setFlag(flag, !model.hasFlag(flag)); }
+
+// The command as the Subdivision menu's tips and the Edit menu name it.
+QString subdivisionTitle(SubdivisionScheme scheme) {
+    switch (scheme) {
+        case SubdivisionScheme::FourSplit:
+            return QStringLiteral("4-Split");
+        case SubdivisionScheme::NineSplit:
+            return QStringLiteral("9-Split");
+        case SubdivisionScheme::PnSplit:
+            return QStringLiteral("PN-Split");
+        case SubdivisionScheme::Loop:
+            return QStringLiteral("Loop Subdivision");
+        case SubdivisionScheme::Butterfly:
+            return QStringLiteral("Butterfly Subdivision");
+        case SubdivisionScheme::CatmullClark:
+            return QStringLiteral("Catmull-Clark Subdivision");
+        case SubdivisionScheme::DooSabin:
+            return QStringLiteral("Doo-Sabin Subdivision");
+        case SubdivisionScheme::QuadSplit:
+            return QStringLiteral("Quad-Split");
+    }
+    return QStringLiteral("Subdivision");
+}
 
 }  // namespace
 
@@ -91,9 +112,12 @@ void CTessaryView::OnRevert() {
     if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone.")) {
         return;
     }
-    if (!m_doc.revert()) {
-        // The mesh is kept as it was; the user still needs to know the file did not read.
-        AfxMessageBox(m_doc.lastError());
+    if (!runDocumentCommand(QStringLiteral("Revert"), [this] { return m_doc.revert(); })) {
+        // The mesh is kept as it was; the user still needs to know the file did not read,
+        // unless it was the user who stopped the reading.
+        if (!lastCommandCancelled()) {
+            AfxMessageBox(m_doc.lastError());
+        }
         return;
     }
     fitViews();
@@ -120,8 +144,11 @@ void CTessaryView::OnEditUndo() {
     if (m_doc.undoRefusal() != Refusal::None) {
         return;
     }
-    if (!m_doc.undo()) {
-        AfxMessageBox(m_doc.lastError());
+    const QString name = QStringLiteral("Undo ") + QString::fromStdString(m_doc.undoCommandName());
+    if (!runDocumentCommand(name.trimmed(), [this] { return m_doc.undo(); })) {
+        if (!lastCommandCancelled()) {
+            AfxMessageBox(m_doc.lastError());
+        }
         return;
     }
     InvalidateRect();
@@ -136,8 +163,11 @@ void CTessaryView::OnEditRedo() {
     if (m_doc.redoRefusal() != Refusal::None) {
         return;
     }
-    if (!m_doc.redo()) {
-        AfxMessageBox(m_doc.lastError());
+    const QString name = QStringLiteral("Redo ") + QString::fromStdString(m_doc.redoCommandName());
+    if (!runDocumentCommand(name.trimmed(), [this] { return m_doc.redo(); })) {
+        if (!lastCommandCancelled()) {
+            AfxMessageBox(m_doc.lastError());
+        }
         return;
     }
     InvalidateRect();
@@ -152,7 +182,8 @@ void CTessaryView::OnSubdivide(SubdivisionScheme scheme) {
     if (m_doc.subdivideRefusal(scheme) != Refusal::None) {
         return;
     }
-    if (!m_doc.subdivide(scheme) && !m_doc.lastCommandMessage().empty()) {
+    const bool done = runDocumentCommand(subdivisionTitle(scheme), [this, scheme] { return m_doc.subdivide(scheme); });
+    if (!done && !lastCommandCancelled() && !m_doc.lastCommandMessage().empty()) {
         AfxMessageBox(m_doc.lastCommandMessage());  // not enough memory for the result
     }
     InvalidateRect();
@@ -166,7 +197,8 @@ void CTessaryView::OnTessellate() {
     if (m_doc.tessellateRefusal() != Refusal::None) {
         return;
     }
-    if (!m_doc.tessellate() && !m_doc.lastCommandMessage().empty()) {
+    const bool done = runDocumentCommand(QStringLiteral("Tessellate"), [this] { return m_doc.tessellate(); });
+    if (!done && !lastCommandCancelled() && !m_doc.lastCommandMessage().empty()) {
         AfxMessageBox(m_doc.lastCommandMessage());
     }
     InvalidateRect();

@@ -62,7 +62,8 @@ TEST(Cli, ADecimationThatStopsShortSaysSo) {
 
 TEST(Cli, HelpAndVersionExitZero) {
     EXPECT_EQ(cli({"--help"}).exitCode, 0);
-    EXPECT_NE(cli({"--help"}).out.find("Usage: tessary-cli INPUT [STEP ...]"), std::string::npos);
+    EXPECT_NE(cli({"--help"}).out.find("Usage: tessary-cli [--progress | --quiet] INPUT [STEP ...]"),
+              std::string::npos);
     const ProcessResult v = cli({"x.off", "--version"});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.out.rfind("tessary-cli ", 0), 0u);

@@ -2,6 +2,7 @@
 // accept and return, and they come out as clean text and clean roff.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <set>
 #include <sstream>
@@ -45,6 +46,12 @@ TEST(ProgramHelp, EveryDocumentedStepIsOneTheCommandLineAccepts) {
         std::string error;
         const auto parsed = cli::parseCommandLine(args, error);
         ASSERT_TRUE(parsed.has_value()) << name << ": " << error;
+        if (name == "--progress" || name == "--quiet") {
+            // How the run reports, not a step.
+            EXPECT_EQ(parsed->progress, name == "--progress") << name;
+            EXPECT_TRUE(parsed->steps.empty()) << name;
+            continue;
+        }
         EXPECT_EQ(parsed->steps.size(), 1u) << name;
     }
     std::string error;
@@ -56,8 +63,9 @@ TEST(ProgramHelp, ExitStatusesAreTheOnesTheCommandLineReturns) {
     for (const auto& status : cliHelp().exitStatuses) {
         documented.insert(status.code);
     }
-    const std::set<int> returned = {cli::ExitOk, cli::ExitUsage, cli::ExitUnreadableInput, cli::ExitRefused,
-                                    cli::ExitWriteFailed};
+    const std::set<int> returned = {cli::ExitOk,          cli::ExitUsage,         cli::ExitUnreadableInput,
+                                    cli::ExitRefused,     cli::ExitWriteFailed,   cli::ExitBySignal + SIGINT,
+                                    cli::ExitBySignal + SIGTERM};
     EXPECT_EQ(documented, returned);
 }
 

@@ -135,11 +135,17 @@ protected:
 const char* const kMeshes[] = {"sphere966.off", "gv-mushroom.off"};
 
 TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
+    // With a history state to put back, and without one (a mesh too large for the budget).
+    for (const bool history : {true, false})
     for (const Command& c : meshCommands()) {
         for (const double threshold : kThresholds) {
-            SCOPED_TRACE(c.name + " cancelled at " + std::to_string(threshold));
+            SCOPED_TRACE(c.name + " cancelled at " + std::to_string(threshold) + (history ? "" : ", no history"));
             CTessaryDoc untouched;
             CTessaryDoc doc;
+            if (!history) {
+                untouched.setHistoryBudget(0);
+                doc.setHistoryBudget(0);
+            }
             bool opened = false;
             for (const char* name : kMeshes) {
                 open(untouched, name);
@@ -165,6 +171,7 @@ TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
             EXPECT_EQ(saved(doc), before);
             expectSameFacts(DocumentFacts::of(doc), facts);
             EXPECT_FALSE(doc.canUndo());
+            EXPECT_FALSE(doc.historyOff());
 
             // The next command: the same bytes as on the untouched document.
             doc.setProgress(nullptr);
@@ -182,6 +189,9 @@ TEST_F(CancelTest, ACancelAfterACommandKeepsItsHistoryAndModifiedFlag) {
     open(doc, "sphere966.off");
     const std::string original = saved(doc);
     ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Loop));
+    // Room for the state kept, not for the larger one the next command would keep: the history
+    // is given up only if that command runs.
+    doc.setHistoryBudget(doc.history().storedBytes() + 1);
     const std::string afterLoop = saved(doc);
     const DocumentFacts facts = DocumentFacts::of(doc);
 
@@ -193,6 +203,7 @@ TEST_F(CancelTest, ACancelAfterACommandKeepsItsHistoryAndModifiedFlag) {
     EXPECT_EQ(saved(doc), afterLoop);
     expectSameFacts(DocumentFacts::of(doc), facts);
     EXPECT_EQ(doc.undoCommandName(), "Loop Subdivision");
+    EXPECT_FALSE(doc.historyOff());
 
     doc.setProgress(nullptr);
     ASSERT_TRUE(doc.undo());

@@ -4,7 +4,8 @@
 // runs the code that opens the window. The window is noticed as it is shown, and the action
 // runs from the window's own event loop, as the first thing that loop does: no polling, no
 // waiting for a time. A modal window that no test arranged for fails the running test and is
-// closed at once, so an unexpected box fails quickly instead of hanging the program.
+// closed at once, so an unexpected box fails quickly instead of hanging the program; only a
+// long command's progress dialog may come unasked.
 
 #include <QApplication>
 #include <QDialog>
@@ -24,6 +25,9 @@
 namespace tessary::test {
 
 enum class ModalAnswer { Once, EveryTime };
+// Whether the answer closes its window before it returns. A long command's progress dialog
+// closes later, when its command has ended.
+enum class AnswerCloses { Window, Later };
 
 namespace detail {
 
@@ -41,10 +45,10 @@ public:
 
     // A token whose deletion withdraws the watch; it is deleted once a single-use watch fired.
     QPointer<QObject> add(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> action,
-                          ModalAnswer answer) {
+                          ModalAnswer answer, AnswerCloses closes = AnswerCloses::Window) {
         dropWatchesOfEarlierTests();
         auto* token = new QObject(this);
-        watches_.push_back({std::move(matches), std::move(action), answer, token});
+        watches_.push_back({std::move(matches), std::move(action), answer, closes, token});
         return token;
     }
 
@@ -66,6 +70,7 @@ private:
         std::function<bool(QWidget*)> matches;
         std::function<void(QWidget*)> action;
         ModalAnswer answer;
+        AnswerCloses closes;
         QPointer<QObject> token;
     };
 
@@ -77,11 +82,17 @@ private:
                 continue;
             }
             std::function<void(QWidget*)> action = it->action;
+            const AnswerCloses closes = it->closes;
             if (it->answer == ModalAnswer::Once) {
                 delete it->token.data();
                 watches_.erase(it);
             }
-            runInItsLoop(window, std::move(action));
+            runInItsLoop(window, std::move(action), closes);
+            return;
+        }
+        // A long command's progress shows whenever the command takes a moment, which depends
+        // on the machine: it is expected only where a test asks for it.
+        if (window->objectName() == QLatin1String("commandProgress")) {
             return;
         }
         runInItsLoop(window, [](QWidget* unexpected) {
@@ -105,10 +116,11 @@ private:
         }
     }
 
-    void runInItsLoop(QWidget* window, std::function<void(QWidget*)> action) {
+    void runInItsLoop(QWidget* window, std::function<void(QWidget*)> action,
+                      AnswerCloses closes = AnswerCloses::Window) {
         QMetaObject::invokeMethod(
             this,
-            [guarded = QPointer<QWidget>(window), action = std::move(action)] {
+            [guarded = QPointer<QWidget>(window), action = std::move(action), closes] {
                 QWidget* still = guarded.data();  // gone if it closed before its loop ran
                 if (still == nullptr || !still->isVisible()) {
                     return;
@@ -117,7 +129,7 @@ private:
                 // An answer closes its window. One that did not (a check in it failed and
                 // returned early) would leave the window waiting for a user forever.
                 still = guarded.data();
-                if (still != nullptr && still->isVisible()) {
+                if (closes == AnswerCloses::Window && still != nullptr && still->isVisible()) {
                     QTest::qFail(qPrintable(QStringLiteral("the test's answer left the %1 open")
                                                 .arg(QString::fromLatin1(still->metaObject()->className()))),
                                  __FILE__, __LINE__);
@@ -155,10 +167,11 @@ inline void failOnUnexpectedModalWindows() { detail::ModalDispatcher::instance()
 // Runs `action` on the next modal window of type T (on every one, with EveryTime), from the
 // window's own event loop. Delete the returned token to withdraw the watch.
 template <typename T>
-QPointer<QObject> whenModal(std::function<void(T*)> action, ModalAnswer answer = ModalAnswer::Once) {
+QPointer<QObject> whenModal(std::function<void(T*)> action, ModalAnswer answer = ModalAnswer::Once,
+                            AnswerCloses closes = AnswerCloses::Window) {
     return detail::ModalDispatcher::instance().add(
         [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
-        [action = std::move(action)](QWidget* w) { action(qobject_cast<T*>(w)); }, answer);
+        [action = std::move(action)](QWidget* w) { action(qobject_cast<T*>(w)); }, answer, closes);
 }
 
 // Replaces the text of the named edit as typing would.
