@@ -18,6 +18,7 @@
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
 #include "mesh/compact_mesh_builder.h"
+#include "peer_operations.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -68,6 +69,30 @@ void sizeRows(long long requested) {
     });
     std::printf("| %9d | open | %8.3f | %8.3f | %6.2fx | with a listener: %.3f s, %d reports |\n", input.faceCount(),
                 pointerOpen, compactOpen, pointerOpen / compactOpen, compactOpenReported, progress.reports);
+    struct Peer {
+        const char* name;
+        PeerRunner run;
+    };
+    const Peer peers[] = {
+#ifdef TESSARY_PEER_OPENMESH
+        {"OpenMesh", runOpenMesh},
+#endif
+#ifdef TESSARY_PEER_MESHOPTIMIZER
+        {"meshoptimizer (bare parse)", runMeshoptimizer},
+#endif
+        {nullptr, nullptr},
+    };
+    for (const Peer& peer : peers) {
+        if (peer.run == nullptr) {
+            continue;
+        }
+        const double seconds = median([&] {
+            PeerResult result;
+            peer.run(PeerOperation::Open, path, result);
+        }, 3);
+        std::printf("| %9d | open by %s | | %8.3f | compact / peer %.2f | |\n", input.faceCount(), peer.name, seconds,
+                    compactOpen / seconds);
+    }
 
     Mesh pointer;
     readMeshFile(path, pointer, flags, kind);

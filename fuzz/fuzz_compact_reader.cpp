@@ -2,7 +2,7 @@
 // (OFF, or any format when TESSARY_FUZZ_ANY_FORMAT is set), with the parallel OFF parse cut
 // into chunks of a size the first byte picks. Both must accept or refuse alike, with the
 // same reason and line, and what they accept must be the same records, links, positions and
-// flags; the pointer mesh must keep every invariant.
+// flags; both meshes must keep every invariant.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "io/compact_mesh_reader.h"
 #include "io/compact_off_reader.h"
 #include "io/mesh_reader.h"
+#include "mesh/compact_mesh_validation.h"
 #include "mesh/mesh_validation.h"
 
 namespace {
@@ -104,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string problem = checkMeshInvariants(mesh, level);
     if (!problem.empty()) {
         fault("invariant broken after reading: " + problem);
+    }
+    const std::string compactProblem = checkMeshInvariants(compact, level);
+    if (!compactProblem.empty()) {
+        fault("invariant of the compact mesh broken after reading: " + compactProblem);
     }
     return 0;
 }

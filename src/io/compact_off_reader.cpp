@@ -13,6 +13,7 @@
 #include "mesh/compact_memory.h"
 #include "mesh/compact_mesh_builder.h"
 #include "mesh/memory_budget.h"
+#include "mesh/compact_parallel.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -309,10 +310,27 @@ private:
         return token(p, lineEnd).empty();
     }
 
+    // What parseIntToken reads as Ok: plain digits up to nine of them here, the rest there.
+    static bool readWhole(std::string_view t, int& out) {
+        if (t.size() - 1 < 9) {
+            int value = 0;
+            for (char c : t) {
+                const auto digit = static_cast<unsigned>(c - '0');
+                if (digit > 9) {
+                    return parseIntToken(t, out) == IntToken::Ok;
+                }
+                value = value * 10 + static_cast<int>(digit);
+            }
+            out = value;
+            return true;
+        }
+        return parseIntToken(t, out) == IntToken::Ok;
+    }
+
     bool parseFaceLine(const char* p, const char* lineEnd, std::size_t j, std::vector<int>& indices) const {
         int n = 0;
         const std::string_view t = token(p, lineEnd);
-        if (parseIntToken(t, n) != IntToken::Ok || n < 1 ||
+        if (!readWhole(t, n) || n < 1 ||
             static_cast<std::uint64_t>(n) * 2 > static_cast<std::uint64_t>(end_ - p)) {
             return false;
         }
@@ -320,7 +338,7 @@ private:
         for (int k = 0; k < n; ++k) {
             const std::string_view it = token(p, lineEnd);
             int index = 0;
-            if (parseIntToken(it, index) != IntToken::Ok || index < 0 || index >= vertexCount_) {
+            if (!readWhole(it, index) || index < 0 || index >= vertexCount_) {
                 return false;
             }
             indices.push_back(index);
@@ -486,7 +504,7 @@ public:
         std::vector<const int*> faces;
         reserveLarge(faces, static_cast<std::size_t>(faceCount_));
         faces.resize(static_cast<std::size_t>(faceCount_));
-        parallelFor(faces.size(), [&](std::size_t begin, std::size_t end) {
+        lightParallelFor(faces.size(), [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
                 faces[j] = indices_.data() + faceStart_[j];
             }

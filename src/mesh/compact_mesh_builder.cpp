@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mesh/compact_twin_pairing.h"
+#include "mesh/compact_parallel.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -30,7 +31,7 @@ bool linkBoundaries(CompactMesh& mesh, const CornerTable& table, const std::vect
     const std::size_t corners = table.faceOf.size();  // filled for this
     const auto halfEdges = static_cast<std::size_t>(mesh.halfEdgeCount());
     std::atomic<bool> ok{true};
-    parallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
         bool linkedAll = true;
         for (std::size_t i = corners + begin; i < corners + end; ++i) {
             const HalfEdgeId e(static_cast<std::uint32_t>(i));
@@ -80,7 +81,7 @@ bool vertexIsManifold(const CompactMesh& mesh, VertexId v, std::uint32_t expecte
 
 bool verticesAreManifold(const CompactMesh& mesh, const std::vector<std::uint32_t>& outgoing) {
     std::atomic<bool> manifold{true};
-    parallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end && manifold.load(std::memory_order_relaxed); ++i) {
             if (!vertexIsManifold(mesh, VertexId(static_cast<std::uint32_t>(i)), outgoing[i])) {
                 manifold.store(false, std::memory_order_relaxed);
@@ -120,10 +121,12 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
     const auto vertices = static_cast<std::size_t>(vertexCount);
     const auto faces = static_cast<std::size_t>(faceCount);
     CornerTwins twins;
+    CornerFans fans;
     if (search != TwinSearch::Automatic ||
-        !pairCornerTwinsInParallel(table, indices, counts, faceCount, vertices, twins)) {
+        !pairCornerTwinsInParallel(table, indices, counts, faceCount, vertices, twins, fans)) {
         fillFaceOf(table);
         twins = pairCornerTwins(table, indices, counts, faceCount, vertices, search);
+        fans = cornerFans(table, indices, counts, faceCount, vertices);
     }
     progress.endPhase();
     progress.beginPhase(0.5, 0.75, 4);
@@ -153,17 +156,15 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
     mesh.resizeRecords(vertices, corners + boundary, faces);
     progress.advance(1);
     const int stride = offStride(format);
-    parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(vertices, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             mesh.position(VertexId(static_cast<std::uint32_t>(i)))
                 .fromFloats(coords + i * static_cast<std::size_t>(stride));
         }
     });
     // A face's half-edges are its corners, so corner e is half-edge e. A vertex keeps the
-    // half-edge of the last corner naming it (stored plus one: zero is none yet).
-    std::vector<std::uint32_t> lastCorner(vertices, 0);
-    std::vector<std::uint32_t> outgoing(vertices, 0);
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+    // half-edge of the last corner naming it.
+    lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end && !progress.cancelRequested(); ++j) {
             const FaceId f(static_cast<std::uint32_t>(j));
             const auto first = static_cast<std::uint32_t>(table.faceStart[j]);
@@ -171,28 +172,23 @@ bool buildCompactMesh(int vertexCount, const float* coords, int faceCount, const
             const int n = counts[j];
             for (int k = 0; k < n; ++k) {
                 const HalfEdgeId h(first + static_cast<std::uint32_t>(k));
-                const auto v = static_cast<std::uint32_t>(indices[j][k]);
-                mesh.setOrigin(h, VertexId(v));
+                mesh.setOrigin(h, VertexId(static_cast<std::uint32_t>(indices[j][k])));
                 mesh.setFace(h, f);
                 mesh.setNext(h, HalfEdgeId(first + static_cast<std::uint32_t>((k + 1) % n)));
-                std::atomic_ref<std::uint32_t> last(lastCorner[v]);
-                std::uint32_t seen = last.load(std::memory_order_relaxed);
-                while (seen < h.index() + 1 &&
-                       !last.compare_exchange_weak(seen, h.index() + 1, std::memory_order_relaxed)) {
-                }
-                increment(outgoing, v);
             }
         }
     });
     progress.advance(2);
-    parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(vertices, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            if (lastCorner[i] != 0) {
-                mesh.setHalfEdge(VertexId(static_cast<std::uint32_t>(i)), HalfEdgeId(lastCorner[i] - 1));
+            if (fans.lastCorner[i] != 0) {
+                mesh.setHalfEdge(VertexId(static_cast<std::uint32_t>(i)), HalfEdgeId(fans.lastCorner[i] - 1));
             }
         }
     });
-    std::vector<std::uint32_t>().swap(lastCorner);
+    // Half-edges leaving each vertex: its corners, and the boundary half-edges added below.
+    std::vector<std::uint32_t> outgoing = std::move(fans.corners);
+
     parallelFor(
         blocks,
         [&](std::size_t begin, std::size_t end) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesh/compact_memory.h"
+#include "mesh/compact_parallel.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -48,7 +49,7 @@ bool planBuildInParallel(int vertexCount, int faceCount, const int* counts, cons
     std::atomic<bool> irregular{false};
     std::atomic<bool> quads{false};
     std::atomic<bool> polygons{false};
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
         bool ok = true;
         bool odd = false;
         bool four = false;
@@ -98,7 +99,7 @@ bool planBuildInParallel(int vertexCount, int faceCount, const int* counts, cons
 void fillFaceOf(CornerTable& table) {
     const std::size_t faces = table.faceStart.size() - 1;
     table.faceOf.resize(static_cast<std::size_t>(table.faceStart[faces]));
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j) {
             std::fill(table.faceOf.begin() + table.faceStart[j], table.faceOf.begin() + table.faceStart[j + 1],
                       static_cast<int>(j));
@@ -106,13 +107,28 @@ void fillFaceOf(CornerTable& table) {
     });
 }
 
+CornerFans cornerFans(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
+                      std::size_t vertexCount) {
+    CornerFans fans;
+    fans.lastCorner.assign(vertexCount, 0);
+    fans.corners.assign(vertexCount, 0);
+    for (int j = 0; j < faceCount; ++j) {
+        for (int k = 0; k < counts[j]; ++k) {
+            const auto v = static_cast<std::size_t>(indices[j][k]);
+            fans.lastCorner[v] = static_cast<std::uint32_t>(table.faceStart[j] + k + 1);
+            ++fans.corners[v];
+        }
+    }
+    return fans;
+}
+
 bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
-                               std::size_t vertexCount, CornerTwins& out) {
+                               std::size_t vertexCount, CornerTwins& out, CornerFans& fans) {
     const auto faces = static_cast<std::size_t>(faceCount);
     const auto corners = static_cast<std::size_t>(table.faceStart[faces]);
     // The corners bucketed by their vertex; the order within a bucket does not matter here.
     std::vector<std::uint32_t> bucketStart(vertexCount + 1, 0);
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j) {
             for (int k = 0; k < counts[j]; ++k) {
                 increment(bucketStart, static_cast<std::size_t>(indices[j][k]) + 1);
@@ -134,7 +150,7 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
     entries.resize(corners);
     {
         std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-        parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+        lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
                 const int n = counts[j];
                 for (int k = 0; k < n; ++k) {
@@ -146,15 +162,21 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
         });
     }
     std::atomic<bool> duplicate{false};
-    parallelFor(vertexCount, [&](std::size_t begin, std::size_t end) {
+    fans.lastCorner.resize(vertexCount);
+    fans.corners.resize(vertexCount);
+    lightParallelFor(vertexCount, [&](std::size_t begin, std::size_t end) {
         for (std::size_t v = begin; v < end && !duplicate.load(std::memory_order_relaxed); ++v) {
+            std::uint32_t last = 0;
             for (std::uint32_t x = bucketStart[v]; x < bucketStart[v + 1]; ++x) {
+                last = std::max(last, entries[x].corner + 1);
                 for (std::uint32_t y = x + 1; y < bucketStart[v + 1]; ++y) {
                     if (entries[x].to == entries[y].to) {
                         duplicate.store(true, std::memory_order_relaxed);
                     }
                 }
             }
+            fans.lastCorner[v] = last;
+            fans.corners[v] = bucketStart[v + 1] - bucketStart[v];
         }
     });
     if (duplicate.load()) {
@@ -166,7 +188,7 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
     out.twin.assign(corners, kBoundaryTwin);
     out.duplicateEdge = false;
     std::atomic<bool> open{false};
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
         bool boundary = false;
         for (std::size_t j = begin; j < end; ++j) {
             const int n = counts[j];

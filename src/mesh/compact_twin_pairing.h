@@ -10,6 +10,8 @@
 // search decides.
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "mesh/twin_pairing.h"
 
@@ -20,9 +22,19 @@ bool planBuildInParallel(int vertexCount, int faceCount, const int* counts, cons
                          BuildPlan& plan);
 void fillFaceOf(CornerTable& table);
 
-// False (out undefined) when an oriented edge occurs twice or a vertex starts too many
-// half-edges for a short scan; pairCornerTwins then gives the result.
+// Per vertex, what the search sees on the way: the last corner naming it, plus one (zero
+// when none does), and how many corners name it.
+struct CornerFans {
+    std::vector<std::uint32_t> lastCorner;
+    std::vector<std::uint32_t> corners;
+};
+// The same, for when pairCornerTwins gave the twins.
+CornerFans cornerFans(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
+                      std::size_t vertexCount);
+
+// False (out and fans undefined) when an oriented edge occurs twice or a vertex starts too
+// many half-edges for a short scan; pairCornerTwins then gives the result.
 bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
-                               std::size_t vertexCount, CornerTwins& out);
+                               std::size_t vertexCount, CornerTwins& out, CornerFans& fans);
 
 }  // namespace tessary

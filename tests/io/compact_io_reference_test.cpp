@@ -64,7 +64,7 @@ void expectSameRead(const BothReads& r, const std::string& what) {
     EXPECT_EQ(test::linkSignature(r.compact), test::linkSignature(r.mesh));
     EXPECT_EQ(positionsNewestFirst(r.compact), positionsNewestFirst(r.mesh));
     if (!hasFlag(r.flags, MeshFlags::BadBoundary)) {
-        EXPECT_EQ(test::compactMeshInvariants(r.compact), "");
+        EXPECT_EQ(checkMeshInvariants(r.compact), "");
     }
 }
 

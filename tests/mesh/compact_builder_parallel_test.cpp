@@ -76,7 +76,7 @@ TEST(CompactBuilderParallel, GivesThePointerBuildersRecordsAndFlags) {
         EXPECT_EQ(toBits(flags), toBits(referenceFlags));
         EXPECT_EQ(test::linkSignature(mesh), test::linkSignature(reference));
         if (!hasFlag(flags, MeshFlags::BadBoundary)) {
-            EXPECT_EQ(test::compactMeshInvariants(mesh), "");
+            EXPECT_EQ(checkMeshInvariants(mesh), "");
         }
     }
 }

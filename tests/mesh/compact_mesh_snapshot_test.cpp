@@ -111,7 +111,7 @@ TEST(CompactMeshSnapshot, UnpackAndCopyGiveTheSameMeshInEveryState) {
             unpackCompactMesh(packed, unpacked);
             expectSameMesh(unpacked, original, what + " unpacked");
             if (manifold) {
-                EXPECT_EQ(test::compactMeshInvariants(unpacked), "") << what;
+                EXPECT_EQ(checkMeshInvariants(unpacked), "") << what;
             }
 
             CompactMesh copy;

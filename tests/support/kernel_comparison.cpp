@@ -86,45 +86,4 @@ std::vector<long> linkSignature(const CompactMesh& mesh) {
     return out;
 }
 
-std::string compactMeshInvariants(const CompactMesh& mesh) {
-    Mesh copy;
-    std::vector<Vertex*> vertices;
-    std::vector<HalfEdge*> halfEdges;
-    std::vector<Face*> faces;
-    // Oldest first, as the records were made: each goes to the head of its list.
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.vertexCount()); ++i) {
-        auto* v = new Vertex;
-        v->position = mesh.position(VertexId(i));
-        copy.addVertex(v);
-        vertices.push_back(v);
-    }
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.halfEdgeCount()); ++i) {
-        auto* h = new HalfEdge;
-        copy.addHalfEdge(h);
-        halfEdges.push_back(h);
-    }
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.faceCount()); ++i) {
-        auto* f = new Face;
-        copy.addFace(f);
-        faces.push_back(f);
-    }
-    auto halfEdge = [&](HalfEdgeId h) { return h.valid() ? halfEdges.at(h.index()) : nullptr; };
-    for (std::uint32_t i = 0; i < halfEdges.size(); ++i) {
-        const HalfEdgeId id(i);
-        HalfEdge* h = halfEdges[i];
-        h->twin = halfEdge(mesh.twin(id));
-        h->next = halfEdge(mesh.next(id));
-        const FaceId f = mesh.face(id);
-        h->face = CompactMesh::isOutside(f) ? &copy.outside : (f.valid() ? faces.at(f.index()) : nullptr);
-        h->origin = mesh.origin(id).valid() ? vertices.at(mesh.origin(id).index()) : nullptr;
-    }
-    for (std::uint32_t i = 0; i < vertices.size(); ++i) {
-        vertices[i]->halfEdge = halfEdge(mesh.halfEdge(VertexId(i)));
-    }
-    for (std::uint32_t i = 0; i < faces.size(); ++i) {
-        faces[i]->halfEdge = halfEdge(mesh.halfEdge(FaceId(i)));
-    }
-    return checkMeshInvariants(copy);
-}
-
 }  // namespace tessary::test

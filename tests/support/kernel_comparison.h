@@ -28,8 +28,4 @@ MeshFlags buildCompact(const BuilderInput& input, CompactMesh& mesh);
 std::vector<long> linkSignature(const Mesh& mesh);
 std::vector<long> linkSignature(const CompactMesh& mesh);
 
-// The invariant checker's verdict on a compacted compact mesh: its records copied into a
-// pointer mesh, in the same order and with the same links, and checked there.
-std::string compactMeshInvariants(const CompactMesh& mesh);
-
 }  // namespace tessary::test

@@ -27,4 +27,25 @@ std::string meshSignature(const Mesh& mesh) {
     return s;
 }
 
+std::string meshSignature(const CompactMesh& mesh) {
+    std::string s;
+    std::unordered_map<std::uint32_t, int> number;
+    char buf[128];
+    for (const VertexId v : mesh.vertices()) {
+        const int n = static_cast<int>(number.size());
+        number[v.index()] = n;
+        const Vector3& p = mesh.position(v);
+        std::snprintf(buf, sizeof buf, "v %a %a %a\n", p.x, p.y, p.z);
+        s += buf;
+    }
+    for (const FaceId f : mesh.faces()) {
+        s += 'f';
+        for (const HalfEdgeId h : mesh.faceLoop(f)) {
+            s += ' ' + std::to_string(number.at(mesh.origin(h).index()));
+        }
+        s += '\n';
+    }
+    return s;
+}
+
 }  // namespace tessary::test

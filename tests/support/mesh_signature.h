@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "mesh/compact_mesh.h"
 #include "mesh/mesh.h"
 
 namespace tessary::test {
 
 std::string meshSignature(const Mesh& mesh);
+// The same text from a compact mesh, whose walks run in the same order.
+std::string meshSignature(const CompactMesh& mesh);
 
 }  // namespace tessary::test

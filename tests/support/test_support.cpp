@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "mesh/compact_mesh_builder.h"
+
 #ifndef TESSARY_TEST_DATA_DIR
 #error "TESSARY_TEST_DATA_DIR must name the folder of sample meshes and expected results"
 #endif
@@ -51,7 +53,10 @@ MeshFlags buildUnitCube(Mesh& mesh) {
 
 MeshFlags buildSingleTriangle(Mesh& mesh) { return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
 
-MeshFlags buildFlatGrid(Mesh& mesh, int n) {
+namespace {
+
+template <typename AnyMesh>
+MeshFlags buildGrid(AnyMesh& mesh, int n) {
     std::vector<Vector3> pos;
     for (int j = 0; j <= n; ++j) {
         for (int i = 0; i <= n; ++i) {
@@ -68,6 +73,45 @@ MeshFlags buildFlatGrid(Mesh& mesh, int n) {
     }
     return buildMesh(mesh, pos, faces);
 }
+
+const std::vector<Vector3> kTetrahedron{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const std::vector<std::vector<int>> kTetrahedronFaces{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+const std::vector<Vector3> kCube{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<std::vector<int>> kCubeFaces{{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                               {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+const std::vector<Vector3> kTriangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+
+}  // namespace
+
+MeshFlags buildFlatGrid(Mesh& mesh, int n) { return buildGrid(mesh, n); }
+
+MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
+                    const std::vector<std::vector<int>>& faces, TwinSearch search) {
+    std::vector<float> coords;
+    for (const Vector3& p : positions) {
+        float f[3];
+        p.toFloats(f);
+        coords.insert(coords.end(), f, f + 3);
+    }
+    std::vector<int> counts;
+    std::vector<const int*> indices;
+    for (const auto& f : faces) {
+        counts.push_back(static_cast<int>(f.size()));
+        indices.push_back(f.data());
+    }
+    MeshFlags flags = MeshFlags::None;
+    const bool ok = buildCompactMesh(static_cast<int>(positions.size()), coords.data(),
+                                     static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain, mesh,
+                                     flags, search);
+    EXPECT_TRUE(ok);
+    mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
+    return flags;
+}
+
+MeshFlags buildCompactTetrahedron(CompactMesh& mesh) { return buildMesh(mesh, kTetrahedron, kTetrahedronFaces); }
+MeshFlags buildCompactUnitCube(CompactMesh& mesh) { return buildMesh(mesh, kCube, kCubeFaces); }
+MeshFlags buildCompactSingleTriangle(CompactMesh& mesh) { return buildMesh(mesh, kTriangle, {{0, 1, 2}}); }
+MeshFlags buildCompactFlatGrid(CompactMesh& mesh, int n) { return buildGrid(mesh, n); }
 
 std::vector<const Vertex*> vertexList(const Mesh& mesh) {
     std::vector<const Vertex*> out;

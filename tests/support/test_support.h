@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mesh/compact_mesh.h"
+#include "mesh/compact_mesh_validation.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_builder.h"
 #include "mesh/mesh_validation.h"
@@ -27,6 +29,15 @@ MeshFlags buildTetrahedron(Mesh& mesh);       // (0,0,0) (1,0,0) (0,1,0) (0,0,1)
 MeshFlags buildUnitCube(Mesh& mesh);          // six quads, corners 0 and 1
 MeshFlags buildSingleTriangle(Mesh& mesh);    // (0,0,0) (1,0,0) (0,1,0)
 MeshFlags buildFlatGrid(Mesh& mesh, int n);   // n x n squares, each split in two triangles
+
+// The same fixtures as compact meshes, with their derived geometry (manifold unless the
+// builder reports MeshFlags::BadBoundary).
+MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
+                    const std::vector<std::vector<int>>& faces, TwinSearch search = TwinSearch::Automatic);
+MeshFlags buildCompactTetrahedron(CompactMesh& mesh);
+MeshFlags buildCompactUnitCube(CompactMesh& mesh);
+MeshFlags buildCompactSingleTriangle(CompactMesh& mesh);
+MeshFlags buildCompactFlatGrid(CompactMesh& mesh, int n);
 
 // The list orders as vectors, for comparisons.
 std::vector<const Vertex*> vertexList(const Mesh& mesh);
@@ -51,6 +62,6 @@ void writeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace tessary::test
 
-// Every invariant of a consistent mesh.
+// Every invariant of a consistent mesh, of either kernel.
 #define EXPECT_MESH_VALID(mesh) EXPECT_EQ(::tessary::checkMeshInvariants(mesh), std::string())
 #define ASSERT_MESH_VALID(mesh) ASSERT_EQ(::tessary::checkMeshInvariants(mesh), std::string())

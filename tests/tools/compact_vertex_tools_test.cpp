@@ -1,11 +1,13 @@
-// Perturb, normalize and the matrix transform on the mesh.
+// Perturb, normalize and the matrix transform on the compact mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "mesh/compact_mesh.h"
 #include "support/test_support.h"
-#include "tools/vertex_tools.h"
+#include "tools/compact_vertex_tools.h"
 
 namespace tessary {
 namespace {
@@ -32,17 +34,18 @@ private:
     unsigned state_ = 1;
 };
 
-std::vector<Vector3> positions(const Mesh& mesh) {
+// Newest first, as the draws go.
+std::vector<Vector3> positions(const CompactMesh& mesh) {
     std::vector<Vector3> out;
-    for (const Vertex* v : test::vertexList(mesh)) {
-        out.push_back(v->position);
+    for (const VertexId v : mesh.vertices()) {
+        out.push_back(mesh.position(v));
     }
     return out;
 }
 
-TEST(Perturb, ExtremeDrawsGiveTheEndsOfTheInterval) {
-    Mesh mesh;
-    test::buildSingleTriangle(mesh);
+TEST(CompactPerturb, ExtremeDrawsGiveTheEndsOfTheInterval) {
+    CompactMesh mesh;
+    test::buildCompactSingleTriangle(mesh);
     const auto before = positions(mesh);
     ScriptedRandom random({0, kRandomMax, 16384});
     perturbVertices(mesh, 0.25, random);
@@ -56,11 +59,11 @@ TEST(Perturb, ExtremeDrawsGiveTheEndsOfTheInterval) {
     }
 }
 
-TEST(Perturb, OffsetsStayWithinTheLimit) {
+TEST(CompactPerturb, OffsetsStayWithinTheLimit) {
     for (double limit : {0.0, 0.01, -0.3}) {
         SCOPED_TRACE(limit);
-        Mesh mesh;
-        test::buildFlatGrid(mesh, 6);
+        CompactMesh mesh;
+        test::buildCompactFlatGrid(mesh, 6);
         const auto before = positions(mesh);
         Lcg random;
         perturbVertices(mesh, limit, random);
@@ -81,13 +84,12 @@ TEST(Perturb, OffsetsStayWithinTheLimit) {
     }
 }
 
-TEST(Normalize, ProjectsOntoTheUnitSphereAboutTheOrigin) {
-    Mesh mesh;
-    test::buildUnitCube(mesh);
+TEST(CompactNormalize, ProjectsOntoTheUnitSphereAboutTheOrigin) {
+    CompactMesh mesh;
+    test::buildCompactUnitCube(mesh);
     normalizeVertices(mesh);
     const double k = 1.0 / std::sqrt(3.0);
-    for (const Vertex* v : test::vertexList(mesh)) {
-        const Vector3& p = v->position;
+    for (const Vector3& p : positions(mesh)) {
         if (p == Vector3(0, 0, 0)) {
             continue;  // the corner at the origin stays
         }
@@ -109,8 +111,8 @@ TEST(Normalize, ProjectsOntoTheUnitSphereAboutTheOrigin) {
     }
 }
 
-TEST(Normalize, HalvesASphereOfRadiusTwoAndSparesTinyVectors) {
-    Mesh mesh;
+TEST(CompactNormalize, HalvesASphereOfRadiusTwoAndSparesTinyVectors) {
+    CompactMesh mesh;
     test::buildMesh(mesh, {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {0.00005, 0, 0}}, {{0, 1, 2}, {3, 2, 1}});
     normalizeVertices(mesh);
     const auto p = positions(mesh);  // newest first
@@ -120,7 +122,7 @@ TEST(Normalize, HalvesASphereOfRadiusTwoAndSparesTinyVectors) {
     EXPECT_EQ(p[3], Vector3(1, 0, 0));
 }
 
-TEST(Transform, AppliesTheMatrixRowsAndTranslation) {
+TEST(CompactTransform, AppliesTheMatrixRowsAndTranslation) {
     struct Case {
         const char* name;
         Vector3 r0, r1, r2, t;
@@ -134,7 +136,7 @@ TEST(Transform, AppliesTheMatrixRowsAndTranslation) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Mesh mesh;
+        CompactMesh mesh;
         test::buildMesh(mesh, {{1, 2, 3}, {0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
         transformVertices(mesh, k.r0, k.r1, k.r2, k.t);
         EXPECT_EQ(positions(mesh).back(), k.expectedOfOneTwoThree);
@@ -142,13 +144,13 @@ TEST(Transform, AppliesTheMatrixRowsAndTranslation) {
     }
 }
 
-TEST(Transform, MirrorTurnsTheRecomputedNormalsInside) {
-    Mesh mesh;
-    test::buildSingleTriangle(mesh);
-    ASSERT_EQ(mesh.faces->normal, Vector3(0, 0, 1));
+TEST(CompactTransform, MirrorTurnsTheRecomputedNormalsInside) {
+    CompactMesh mesh;
+    test::buildCompactSingleTriangle(mesh);
+    ASSERT_EQ(mesh.normal(FaceId(0)), Vector3(0, 0, 1));
     transformVertices(mesh, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
-    mesh.updateGeometry();
-    EXPECT_EQ(mesh.faces->normal, Vector3(0, 0, -1));
+    mesh.updateGeometry(true);
+    EXPECT_EQ(mesh.normal(FaceId(0)), Vector3(0, 0, -1));
     EXPECT_MESH_VALID(mesh);
 }
 

@@ -1,8 +1,8 @@
-// Worked values of Catmull-Clark and Quad-Split, and of Doo-Sabin.
+// Worked values of Catmull-Clark and Quad-Split, and of Doo-Sabin, on the compact mesh.
 #include <gtest/gtest.h>
 
-#include "subdivision/subdivider.h"
-#include "subdivision/subdivision_test_support.h"
+#include "subdivision/compact_subdivider.h"
+#include "subdivision/compact_subdivision_test_support.h"
 
 namespace tessary::test {
 namespace {
@@ -10,14 +10,14 @@ namespace {
 const std::vector<std::vector<int>> kCubeFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                                   {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 
-MeshFlags buildCubeOfSideTwo(Mesh& mesh) {
+MeshFlags buildCubeOfSideTwo(CompactMesh& mesh) {
     return buildMesh(mesh,
                      {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
                      kCubeFaces);
 }
 
-TEST(CatmullClarkScheme, CubeOfSideTwo) {
-    Mesh mesh;
+TEST(CompactCatmullClarkScheme, CubeOfSideTwo) {
+    CompactMesh mesh;
     buildCubeOfSideTwo(mesh);
     subdivideChecked(mesh, SubdivisionScheme::CatmullClark);
     EXPECT_EQ(mesh.vertexCount(), 26);
@@ -25,7 +25,7 @@ TEST(CatmullClarkScheme, CubeOfSideTwo) {
     EXPECT_EQ(mesh.edgeCount(), 48);
     EXPECT_EQ(faceSizeHistogram(mesh), (std::vector<int>{0, 0, 0, 0, 24}));
     for (const Vector3& facePoint : std::vector<Vector3>{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}) {
-        EXPECT_TRUE(hasVertexNear(mesh, facePoint)) << describe(facePoint);
+        EXPECT_TRUE(hasVertexNear(mesh, facePoint)) << describePoint(facePoint);
     }
     // The edge (1,1,1)-(1,1,-1) between the faces x = 1 and y = 1.
     EXPECT_TRUE(hasVertexNear(mesh, {0.75, 0.75, 0}));
@@ -37,8 +37,8 @@ TEST(CatmullClarkScheme, CubeOfSideTwo) {
 // A general quad (a parallelogram would send every corner to the centre): face point at the
 // centre c; edges 3/8 of each end plus 1/4 of c; a corner has two neighbours and one face,
 // so it goes to the mean of its neighbours' average and c.
-TEST(CatmullClarkScheme, SingleQuadUsesTheBoundaryRules) {
-    Mesh mesh;
+TEST(CompactCatmullClarkScheme, SingleQuadUsesTheBoundaryRules) {
+    CompactMesh mesh;
     buildMesh(mesh, {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
     subdivideChecked(mesh, SubdivisionScheme::CatmullClark);
     const Vector3 c(1.25, 0.75, 0);
@@ -53,12 +53,12 @@ TEST(CatmullClarkScheme, SingleQuadUsesTheBoundaryRules) {
     }
     EXPECT_EQ(mesh.vertexCount(), 9);
     for (const Vector3& p : expected) {
-        EXPECT_TRUE(hasVertexNear(mesh, p, 1e-15)) << describe(p);
+        EXPECT_TRUE(hasVertexNear(mesh, p, 1e-15)) << describePoint(p);
     }
 }
 
-TEST(QuadSplitScheme, SingleTriangle) {
-    Mesh mesh;
+TEST(CompactQuadSplitScheme, SingleTriangle) {
+    CompactMesh mesh;
     buildMesh(mesh, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
     subdivideChecked(mesh, SubdivisionScheme::QuadSplit);
     EXPECT_EQ(mesh.faceCount(), 3);
@@ -66,14 +66,14 @@ TEST(QuadSplitScheme, SingleTriangle) {
     EXPECT_EQ(mesh.halfEdgeCount(), 2 * 9);
     for (const Vector3& p : std::vector<Vector3>{
              {0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {1.5, 0, 0}, {1.5, 1.5, 0}, {0, 1.5, 0}, {1, 1, 0}}) {
-        EXPECT_TRUE(hasVertexNear(mesh, p, 1e-15)) << describe(p);
+        EXPECT_TRUE(hasVertexNear(mesh, p, 1e-15)) << describePoint(p);
     }
 }
 
 // A face of n corners gives n quads; the old vertices stay under Quad-Split, and the face
 // vertex of the pentagon is its corner average.
-TEST(QuadSplitScheme, MixedFaceSizes) {
-    Mesh mesh;
+TEST(CompactQuadSplitScheme, MixedFaceSizes) {
+    CompactMesh mesh;
     buildMesh(mesh, {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}, {1, -2, 0}},
               {{0, 1, 2, 3, 4}, {1, 0, 5}});
     subdivideChecked(mesh, SubdivisionScheme::QuadSplit);
@@ -84,7 +84,7 @@ TEST(QuadSplitScheme, MixedFaceSizes) {
 
 // --- Doo-Sabin -------------------------------------------------------------------------
 
-TEST(DooSabinScheme, WeightsUseTheTruncatedAngle) {
+TEST(CompactDooSabinScheme, WeightsUseTheTruncatedAngle) {
     struct Case {
         int n;
         std::vector<double> weights;  // of corner 0
@@ -93,20 +93,20 @@ TEST(DooSabinScheme, WeightsUseTheTruncatedAngle) {
                           Case{3, {0.6666667, 0.1666756, 0.1666488}}}) {
         double sum = 0.0;
         for (int k = 0; k < c.n; ++k) {
-            const double w = Subdivider::dooSabinWeight(0, k, c.n);
+            const double w = CompactSubdivider::dooSabinWeight(0, k, c.n);
             EXPECT_NEAR(w, c.weights[k], 1e-7) << c.n << " " << k;
             sum += w;
         }
         EXPECT_LT(sum, 1.0) << c.n;
     }
-    EXPECT_NEAR(Subdivider::dooSabinWeight(0, 0, 4) + Subdivider::dooSabinWeight(0, 1, 4) +
-                    Subdivider::dooSabinWeight(0, 2, 4) + Subdivider::dooSabinWeight(0, 3, 4),
+    EXPECT_NEAR(CompactSubdivider::dooSabinWeight(0, 0, 4) + CompactSubdivider::dooSabinWeight(0, 1, 4) +
+                    CompactSubdivider::dooSabinWeight(0, 2, 4) + CompactSubdivider::dooSabinWeight(0, 3, 4),
                 0.9999884, 1e-7);
 }
 
-TEST(DooSabinScheme, Cube) {
-    Mesh mesh;
-    buildUnitCube(mesh);
+TEST(CompactDooSabinScheme, Cube) {
+    CompactMesh mesh;
+    buildCompactUnitCube(mesh);
     subdivideChecked(mesh, SubdivisionScheme::DooSabin);
     EXPECT_EQ(mesh.vertexCount(), 24);
     EXPECT_EQ(mesh.faceCount(), 26);
@@ -118,18 +118,18 @@ TEST(DooSabinScheme, Cube) {
     EXPECT_FALSE(hasVertexNear(mesh, {0, 0, 0}, 1e-3));
 }
 
-TEST(DooSabinScheme, Tetrahedron) {
-    Mesh mesh;
-    buildTetrahedron(mesh);
+TEST(CompactDooSabinScheme, Tetrahedron) {
+    CompactMesh mesh;
+    buildCompactTetrahedron(mesh);
     subdivideChecked(mesh, SubdivisionScheme::DooSabin);
     EXPECT_EQ(mesh.vertexCount(), 12);
     EXPECT_EQ(mesh.faceCount(), 14);
     EXPECT_EQ(faceSizeHistogram(mesh), (std::vector<int>{0, 0, 0, 8, 6}));
 }
 
-TEST(DooSabinScheme, TwoStepsOnTheMixedResult) {
-    Mesh mesh;
-    buildUnitCube(mesh);
+TEST(CompactDooSabinScheme, TwoStepsOnTheMixedResult) {
+    CompactMesh mesh;
+    buildCompactUnitCube(mesh);
     subdivideChecked(mesh, SubdivisionScheme::DooSabin);
     subdivideChecked(mesh, SubdivisionScheme::DooSabin);
     // 24 V, 48 E, 26 F before the second step.
@@ -139,7 +139,7 @@ TEST(DooSabinScheme, TwoStepsOnTheMixedResult) {
 
 // Faces of many corners take their corner points from sums over the face rather than term
 // by term; both must give the weighted sums of the design, on either side of the switch.
-TEST(DooSabinScheme, LargeFacesGiveTheWeightedCornerSums) {
+TEST(CompactDooSabinScheme, LargeFacesGiveTheWeightedCornerSums) {
     for (int n : {128, 129, 700}) {
         SCOPED_TRACE(n);
         std::vector<Vector3> pos;
@@ -149,20 +149,18 @@ TEST(DooSabinScheme, LargeFacesGiveTheWeightedCornerSums) {
             pos.emplace_back(std::cos(a) * (1.0 + 0.3 * std::sin(3.0 * a)), std::sin(a), 0.2 * std::cos(2.0 * a));
             front.push_back(i);
         }
-        Mesh mesh;
+        CompactMesh mesh;
         buildMesh(mesh, pos, {front, std::vector<int>(front.rbegin(), front.rend())});
         std::vector<Vector3> expected;
-        for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+        for (const FaceId f : mesh.faces()) {
             std::vector<Vector3> corners;
-            const HalfEdge* h = f->halfEdge;
-            do {
-                corners.push_back(h->origin->position);
-                h = h->next;
-            } while (h != f->halfEdge);
+            for (const HalfEdgeId h : mesh.faceLoop(f)) {
+                corners.push_back(mesh.position(mesh.origin(h)));
+            }
             for (int j = 0; j < n; ++j) {
                 Vector3 p;
                 for (int k = 0; k < n; ++k) {
-                    p = p + corners[static_cast<std::size_t>(k)] * Subdivider::dooSabinWeight(j, k, n);
+                    p = p + corners[static_cast<std::size_t>(k)] * CompactSubdivider::dooSabinWeight(j, k, n);
                 }
                 expected.push_back(p);
             }
@@ -170,15 +168,15 @@ TEST(DooSabinScheme, LargeFacesGiveTheWeightedCornerSums) {
         subdivideChecked(mesh, SubdivisionScheme::DooSabin);
         ASSERT_EQ(mesh.vertexCount(), 2 * n);
         for (const Vector3& p : expected) {
-            EXPECT_TRUE(hasVertexNear(mesh, p, 1e-13)) << describe(p);
+            EXPECT_TRUE(hasVertexNear(mesh, p, 1e-13)) << describePoint(p);
         }
     }
 }
 
 // Two faces back to back: every vertex has two edges, so its face has two sides, and two
 // edges join the same pair of vertices. A valid mesh, on which the other schemes still run.
-TEST(DooSabinScheme, ValenceTwoVerticesGiveTwoSidedFaces) {
-    Mesh mesh;
+TEST(CompactDooSabinScheme, ValenceTwoVerticesGiveTwoSidedFaces) {
+    CompactMesh mesh;
     buildMesh(mesh, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 2, 1}});
     subdivideChecked(mesh, SubdivisionScheme::DooSabin);
     EXPECT_EQ(faceSizeHistogram(mesh), (std::vector<int>{0, 0, 3, 2, 3}));

@@ -1,18 +1,18 @@
 #pragma once
-// Helpers of the subdivision tests: one checked step, the counts the formulas speak of, and
-// position look-ups for hand-computed values.
+// Helpers of the compact mesh's subdivision tests: one checked step, the counts the formulas
+// speak of, and position look-ups for hand-computed values.
 
 #include <string>
 #include <vector>
 
-#include "mesh/mesh.h"
+#include "mesh/compact_mesh.h"
 #include "subdivision/subdivision_scheme.h"
 #include "support/test_support.h"
 
 namespace tessary::test {
 
 // Edges, faces, corners (face half-edges) and used vertices of a mesh, by walking it.
-struct MeshCounts {
+struct CompactCounts {
     int vertices = 0;
     int usedVertices = 0;
     int faces = 0;
@@ -20,27 +20,27 @@ struct MeshCounts {
     int corners = 0;
     int boundaryEdges = 0;
 };
-MeshCounts countMesh(const Mesh& mesh);
+CompactCounts countMesh(const CompactMesh& mesh);
 
 // What one step of `scheme` must give, from the counts before it. Doo-Sabin's formula is
 // that of a closed mesh.
-MeshCounts expectedCounts(SubdivisionScheme scheme, const MeshCounts& before);
+CompactCounts expectedCounts(SubdivisionScheme scheme, const CompactCounts& before);
 
-// One step through the Subdivider, then the invariant checker and the counts formulas.
-void subdivideChecked(Mesh& mesh, SubdivisionScheme scheme);
+// One step through the CompactSubdivider, then the invariant checker and the count formulas.
+void subdivideChecked(CompactMesh& mesh, SubdivisionScheme scheme);
 
-// The vertex positions in list order.
-std::vector<Vector3> positions(const Mesh& mesh);
+// The vertex positions newest first.
+std::vector<Vector3> positions(const CompactMesh& mesh);
 // True when some vertex lies within `tolerance` of p (per axis).
-bool hasVertexNear(const Mesh& mesh, const Vector3& p, double tolerance = 1e-12);
+bool hasVertexNear(const CompactMesh& mesh, const Vector3& p, double tolerance = 1e-12);
 // How many faces have each number of corners: result[n] for n corners.
-std::vector<int> faceSizeHistogram(const Mesh& mesh);
+std::vector<int> faceSizeHistogram(const CompactMesh& mesh);
 
-std::string describe(const Vector3& v);
+std::string describePoint(const Vector3& v);
 
 }  // namespace tessary::test
 
-#define EXPECT_VEC_NEAR(actual, expected, tol)                                              \
+#define EXPECT_POINT_NEAR(actual, expected, tol)                                            \
     do {                                                                                    \
         const ::tessary::Vector3 a_ = (actual);                                             \
         const ::tessary::Vector3 e_ = (expected);                                           \

@@ -1,12 +1,12 @@
-// The step frame shared by all schemes: dispatch, counts on closed and open meshes, records
-// left behind, vertices no face uses.
+// The compact step frame shared by all schemes: counts on closed and open meshes, refusals,
+// records left behind, vertices no face uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "subdivision/subdivider.h"
-#include "subdivision/subdivision_test_support.h"
+#include "subdivision/compact_subdivider.h"
+#include "subdivision/compact_subdivision_test_support.h"
 
 namespace tessary::test {
 namespace {
@@ -23,28 +23,30 @@ bool needsTriangles(SubdivisionScheme s) {
 }
 bool needsClosed(SubdivisionScheme s) { return s == SubdivisionScheme::Butterfly || s == SubdivisionScheme::DooSabin; }
 
+using Build = std::function<MeshFlags(CompactMesh&)>;
+
 // Two triangles glued back to back: closed, and every vertex has only two neighbours.
-MeshFlags buildPillow(Mesh& mesh) {
+MeshFlags buildPillow(CompactMesh& mesh) {
     return buildMesh(mesh, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 2, 1}});
 }
 
 // A pentagon with a triangle and a quad on two of its sides (open, mixed sizes).
-MeshFlags buildMixedPolygons(Mesh& mesh) {
+MeshFlags buildMixedPolygons(CompactMesh& mesh) {
     return buildMesh(mesh, {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}, {1, -2, 0}, {4, 0, 0}, {5, 2, 0}},
                      {{0, 1, 2, 3, 4}, {1, 0, 5}, {2, 1, 6, 7}});
 }
 
 // Closed, with triangles and quads: a cube whose bottom is split into two triangles.
-MeshFlags buildCubeWithSplitFace(Mesh& mesh) {
+MeshFlags buildCubeWithSplitFace(CompactMesh& mesh) {
     return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
                      {{0, 3, 2}, {0, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
 }
 
-MeshFlags buildTwoTriangles(Mesh& mesh) {
+MeshFlags buildTwoTriangles(CompactMesh& mesh) {
     return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
 }
 
-MeshFlags buildIcosahedron(Mesh& mesh) {
+MeshFlags buildIcosahedron(CompactMesh& mesh) {
     const double t = 1.6180339887498949;
     return buildMesh(mesh,
                      {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
@@ -56,28 +58,28 @@ MeshFlags buildIcosahedron(Mesh& mesh) {
 
 struct Fixture {
     const char* name;
-    std::function<MeshFlags(Mesh&)> build;
+    Build build;
     bool triangles;
 };
 
 const Fixture kFixtures[] = {
-    {"tetrahedron", buildTetrahedron, true},
+    {"tetrahedron", [](CompactMesh& m) { return buildCompactTetrahedron(m); }, true},
     {"icosahedron", buildIcosahedron, true},
     {"pillow", buildPillow, true},
-    {"single triangle", buildSingleTriangle, true},
+    {"single triangle", [](CompactMesh& m) { return buildCompactSingleTriangle(m); }, true},
     {"two triangles", buildTwoTriangles, true},
-    {"flat grid", [](Mesh& m) { return buildFlatGrid(m, 3); }, true},
-    {"unit cube", buildUnitCube, false},
+    {"flat grid", [](CompactMesh& m) { return buildCompactFlatGrid(m, 3); }, true},
+    {"unit cube", [](CompactMesh& m) { return buildCompactUnitCube(m); }, false},
     {"cube with a split face", buildCubeWithSplitFace, false},
     {"mixed polygons", buildMixedPolygons, false},
 };
 
 // Every scheme the preconditions allow, on every fixture, one and two steps: the counts of
 // the formulas and a consistent mesh after each step.
-TEST(SubdividerFrame, CountsFollowTheFormulasOnClosedAndOpenMeshes) {
+TEST(CompactSubdividerFrame, CountsFollowTheFormulasOnClosedAndOpenMeshes) {
     for (const Fixture& fixture : kFixtures) {
         for (SubdivisionScheme scheme : kAllSchemes) {
-            Mesh mesh;
+            CompactMesh mesh;
             const MeshFlags flags = fixture.build(mesh);
             ASSERT_FALSE(hasFlag(flags, MeshFlags::BadBoundary)) << fixture.name;
             const bool closed = hasFlag(flags, MeshFlags::Closed);
@@ -92,32 +94,34 @@ TEST(SubdividerFrame, CountsFollowTheFormulasOnClosedAndOpenMeshes) {
     }
 }
 
-TEST(SubdividerFrame, RefusesNullMeshAndUnknownScheme) {
-    Subdivider subdivider;
-    EXPECT_FALSE(subdivider.subdivide(nullptr, 0));
-    Mesh mesh;
-    buildTetrahedron(mesh);
+TEST(CompactSubdividerFrame, RefusesAnUnknownSchemeAndLeavesTheMesh) {
+    CompactSubdivider subdivider;
+    CompactMesh mesh;
+    buildCompactTetrahedron(mesh);
     const std::vector<Vector3> before = positions(mesh);
     for (int scheme : {-1, 8, 1000}) {
-        EXPECT_FALSE(subdivider.subdivide(&mesh, scheme)) << scheme;
-        EXPECT_EQ(subdivider.scheme, scheme);
+        EXPECT_FALSE(CompactSubdivider::supports(static_cast<SubdivisionScheme>(scheme))) << scheme;
+        EXPECT_FALSE(subdivider.subdivide(mesh, static_cast<SubdivisionScheme>(scheme))) << scheme;
     }
     EXPECT_EQ(mesh.faceCount(), 4);
     EXPECT_EQ(positions(mesh), before);
-    EXPECT_TRUE(subdivider.subdivide(&mesh, 3));
-    EXPECT_EQ(subdivider.mesh, &mesh);
-    EXPECT_EQ(subdivider.scheme, 3);
+    EXPECT_MESH_VALID(mesh);
+    for (SubdivisionScheme scheme : kAllSchemes) {
+        EXPECT_TRUE(CompactSubdivider::supports(scheme)) << schemeName(scheme);
+    }
+    EXPECT_TRUE(subdivider.subdivide(mesh, SubdivisionScheme::Loop));
+    EXPECT_EQ(mesh.faceCount(), 16);
 }
 
 // With no faces there is nothing to rebuild: the vertices stay where they are, except that
 // Doo-Sabin deletes every old vertex.
-TEST(SubdividerFrame, MeshWithoutFaces) {
+TEST(CompactSubdividerFrame, MeshWithoutFaces) {
     for (SubdivisionScheme scheme : kAllSchemes) {
-        Mesh mesh;
+        CompactMesh mesh;
         buildMesh(mesh, {{1, 2, 3}, {4, 5, 6}}, {});
         const std::vector<Vector3> before = positions(mesh);
-        Subdivider subdivider;
-        ASSERT_TRUE(subdivider.subdivide(&mesh, static_cast<int>(scheme)));
+        CompactSubdivider subdivider;
+        ASSERT_TRUE(subdivider.subdivide(mesh, scheme));
         EXPECT_MESH_VALID(mesh);
         EXPECT_EQ(mesh.faceCount(), 0);
         if (scheme == SubdivisionScheme::DooSabin) {
@@ -130,15 +134,14 @@ TEST(SubdividerFrame, MeshWithoutFaces) {
 
 // A vertex that no face uses is left where it is by the schemes that move vertices (and by
 // the others), and is deleted by Doo-Sabin with the rest.
-TEST(SubdividerFrame, VertexWithoutFacesKeepsItsPosition) {
+TEST(CompactSubdividerFrame, VertexWithoutFacesKeepsItsPosition) {
     for (SubdivisionScheme scheme : kAllSchemes) {
-        Mesh mesh;
+        CompactMesh mesh;
         buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {7, 8, 9}},
                   {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
-        const Vertex* loose = mesh.vertices;
-        ASSERT_EQ(loose->halfEdge, nullptr);
-        Subdivider subdivider;
-        ASSERT_TRUE(subdivider.subdivide(&mesh, static_cast<int>(scheme)));
+        ASSERT_FALSE(mesh.halfEdge(VertexId(4)).valid());
+        CompactSubdivider subdivider;
+        ASSERT_TRUE(subdivider.subdivide(mesh, scheme));
         EXPECT_MESH_VALID(mesh);
         const bool kept = hasVertexNear(mesh, {7, 8, 9}, 0.0);
         EXPECT_EQ(kept, scheme != SubdivisionScheme::DooSabin) << schemeName(scheme);
@@ -146,62 +149,45 @@ TEST(SubdividerFrame, VertexWithoutFacesKeepsItsPosition) {
 }
 
 // Old half-edges survive as the first piece of their edge and old vertices as records, so
-// the oldest records of the lists are the old ones, in their old order.
-TEST(SubdividerFrame, OldRecordsSurviveAtTheTailOfTheLists) {
-    Mesh mesh;
-    buildTetrahedron(mesh);
-    std::vector<const Vertex*> oldVertices = vertexList(mesh);
-    std::vector<const HalfEdge*> oldHalfEdges;
-    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
-        oldHalfEdges.push_back(h);
+// the oldest records are the old ones, in their old order: the same origins at the same
+// places, and every new record after them.
+TEST(CompactSubdividerFrame, OldRecordsKeepTheirPlaceAtTheStart) {
+    CompactMesh mesh;
+    buildCompactTetrahedron(mesh);
+    std::vector<VertexId> oldOrigins;
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        oldOrigins.push_back(mesh.origin(HalfEdgeId(i)));
     }
     subdivideChecked(mesh, SubdivisionScheme::Loop);
-    std::vector<const Vertex*> vertices = vertexList(mesh);
-    std::vector<const Vertex*> tail(vertices.end() - 4, vertices.end());
-    EXPECT_EQ(tail, oldVertices);
-    std::vector<const HalfEdge*> halfEdges;
-    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
-        halfEdges.push_back(h);
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(mesh.origin(HalfEdgeId(i)), oldOrigins[i]) << i;
     }
-    std::vector<const HalfEdge*> heTail(halfEdges.end() - 12, halfEdges.end());
-    EXPECT_EQ(heTail, oldHalfEdges);
-}
-
-TEST(SubdividerBuildingBlocks, CommitVertexPointMovesAndClears) {
-    Mesh mesh;
-    auto* v = new Vertex;
-    v->position = {1, 2, 3};
-    mesh.addVertex(v);
-    Subdivider subdivider;
-    subdivider.mesh = &mesh;
-    subdivider.commitVertexPoint(v);  // nothing to commit
-    EXPECT_EQ(v->position, Vector3(1, 2, 3));
-    v->work = new SubdivisionPoint(Vector3(4, 5, 6));
-    subdivider.commitVertexPoint(v);
-    EXPECT_EQ(v->position, Vector3(4, 5, 6));
-    EXPECT_EQ(v->work, nullptr);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(mesh.halfEdge(VertexId(i)).valid());
+    }
+    EXPECT_EQ(mesh.vertexCount(), 10);
 }
 
 // The boundary hand-off: a boundary edge is split at once and the hole's loop goes through
 // the new vertex; an interior edge waits for its second face.
-TEST(SubdividerBuildingBlocks, SplitEdgesOnTheBoundaryJoinTheHoleLoop) {
-    Mesh mesh;
-    buildSingleTriangle(mesh);
+TEST(CompactSubdividerFrame, SplitEdgesOnTheBoundaryJoinTheHoleLoop) {
+    CompactMesh mesh;
+    buildCompactSingleTriangle(mesh);
     subdivideChecked(mesh, SubdivisionScheme::FourSplit);
-    const HalfEdge* start = nullptr;
-    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
-        if (mesh.isOutside(h->face)) {
+    HalfEdgeId start;
+    for (const HalfEdgeId h : mesh.halfEdges()) {
+        if (CompactMesh::isOutside(mesh.face(h))) {
             start = h;
             break;
         }
     }
-    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start.valid());
     // Around the hole: corner, midpoint, corner, ... six half-edges, opposite to the face.
     std::vector<Vector3> loop;
-    const HalfEdge* h = start;
+    HalfEdgeId h = start;
     do {
-        loop.push_back(h->origin->position);
-        h = h->next;
+        loop.push_back(mesh.position(mesh.origin(h)));
+        h = mesh.next(h);
     } while (h != start && loop.size() < 10);
     ASSERT_EQ(loop.size(), 6U);
     const std::vector<Vector3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -209,7 +195,7 @@ TEST(SubdividerBuildingBlocks, SplitEdgesOnTheBoundaryJoinTheHoleLoop) {
     const bool startsAtCorner = std::find(corners.begin(), corners.end(), loop[0]) != corners.end();
     for (std::size_t i = 0; i < loop.size(); ++i) {
         const auto& set = ((i % 2 == 0) == startsAtCorner) ? corners : midpoints;
-        EXPECT_NE(std::find(set.begin(), set.end(), loop[i]), set.end()) << describe(loop[i]);
+        EXPECT_NE(std::find(set.begin(), set.end(), loop[i]), set.end()) << describePoint(loop[i]);
     }
 }
 

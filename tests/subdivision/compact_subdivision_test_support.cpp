@@ -1,27 +1,26 @@
-#include "subdivision/subdivision_test_support.h"
+#include "subdivision/compact_subdivision_test_support.h"
 
 #include <cmath>
 #include <sstream>
 
-#include "subdivision/subdivider.h"
+#include "subdivision/compact_subdivider.h"
 
 namespace tessary::test {
 
-MeshCounts countMesh(const Mesh& mesh) {
-    MeshCounts c;
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
+CompactCounts countMesh(const CompactMesh& mesh) {
+    CompactCounts c;
+    for (const VertexId v : mesh.vertices()) {
         ++c.vertices;
-        if (v->halfEdge != nullptr) {
-            ++c.usedVertices;
-        }
+        c.usedVertices += mesh.halfEdge(v).valid() ? 1 : 0;
     }
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+    for (const FaceId f : mesh.faces()) {
+        (void)f;
         ++c.faces;
     }
     int halfEdges = 0;
-    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
+    for (const HalfEdgeId h : mesh.halfEdges()) {
         ++halfEdges;
-        if (mesh.isOutside(h->face)) {
+        if (CompactMesh::isOutside(mesh.face(h))) {
             ++c.boundaryEdges;
         } else {
             ++c.corners;
@@ -31,8 +30,8 @@ MeshCounts countMesh(const Mesh& mesh) {
     return c;
 }
 
-MeshCounts expectedCounts(SubdivisionScheme scheme, const MeshCounts& b) {
-    MeshCounts e;
+CompactCounts expectedCounts(SubdivisionScheme scheme, const CompactCounts& b) {
+    CompactCounts e;
     switch (scheme) {
         case SubdivisionScheme::FourSplit:
         case SubdivisionScheme::Loop:
@@ -66,13 +65,13 @@ MeshCounts expectedCounts(SubdivisionScheme scheme, const MeshCounts& b) {
     return e;
 }
 
-void subdivideChecked(Mesh& mesh, SubdivisionScheme scheme) {
-    const MeshCounts before = countMesh(mesh);
-    Subdivider subdivider;
-    ASSERT_TRUE(subdivider.subdivide(&mesh, static_cast<int>(scheme)));
+void subdivideChecked(CompactMesh& mesh, SubdivisionScheme scheme) {
+    const CompactCounts before = countMesh(mesh);
+    CompactSubdivider subdivider;
+    ASSERT_TRUE(subdivider.subdivide(mesh, scheme));
     ASSERT_MESH_VALID(mesh);
-    const MeshCounts after = countMesh(mesh);
-    const MeshCounts want = expectedCounts(scheme, before);
+    const CompactCounts after = countMesh(mesh);
+    const CompactCounts want = expectedCounts(scheme, before);
     const std::string name(schemeName(scheme));
     EXPECT_EQ(after.vertices, want.vertices) << name;
     EXPECT_EQ(after.faces, want.faces) << name;
@@ -80,33 +79,33 @@ void subdivideChecked(Mesh& mesh, SubdivisionScheme scheme) {
     EXPECT_EQ(after.boundaryEdges, want.boundaryEdges) << name;
 }
 
-std::vector<Vector3> positions(const Mesh& mesh) {
+std::vector<Vector3> positions(const CompactMesh& mesh) {
     std::vector<Vector3> out;
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        out.push_back(v->position);
+    for (const VertexId v : mesh.vertices()) {
+        out.push_back(mesh.position(v));
     }
     return out;
 }
 
-bool hasVertexNear(const Mesh& mesh, const Vector3& p, double tolerance) {
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        if (std::fabs(v->position.x - p.x) <= tolerance && std::fabs(v->position.y - p.y) <= tolerance &&
-            std::fabs(v->position.z - p.z) <= tolerance) {
+bool hasVertexNear(const CompactMesh& mesh, const Vector3& p, double tolerance) {
+    for (const VertexId v : mesh.vertices()) {
+        const Vector3& q = mesh.position(v);
+        if (std::fabs(q.x - p.x) <= tolerance && std::fabs(q.y - p.y) <= tolerance &&
+            std::fabs(q.z - p.z) <= tolerance) {
             return true;
         }
     }
     return false;
 }
 
-std::vector<int> faceSizeHistogram(const Mesh& mesh) {
+std::vector<int> faceSizeHistogram(const CompactMesh& mesh) {
     std::vector<int> sizes;
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+    for (const FaceId f : mesh.faces()) {
         std::size_t n = 0;
-        const HalfEdge* h = f->halfEdge;
-        do {
+        for (const HalfEdgeId h : mesh.faceLoop(f)) {
+            (void)h;
             ++n;
-            h = h->next;
-        } while (h != f->halfEdge);
+        }
         if (sizes.size() <= n) {
             sizes.resize(n + 1, 0);
         }
@@ -115,7 +114,7 @@ std::vector<int> faceSizeHistogram(const Mesh& mesh) {
     return sizes;
 }
 
-std::string describe(const Vector3& v) {
+std::string describePoint(const Vector3& v) {
     std::ostringstream s;
     s.precision(17);
     s << '(' << v.x << ", " << v.y << ", " << v.z << ')';

@@ -1,0 +1,27 @@
+#pragma once
+// The invariant checker of the compact mesh, the same invariants at the same two levels as
+// the pointer mesh's (mesh_validation.h), run after every operation in the tests and under
+// the fuzzers. It reads the mesh and changes nothing.
+//
+// MeshCheck::Consistent: twins paired both ways, face and boundary loops closed, every edge
+// with a real face on at least one side and two distinct ends, vertices anchored on a
+// half-edge of their own whose orbit h -> h.twin.next covers every half-edge leaving them,
+// counts equal to the live records, and no live record naming a removed one (before
+// compact()) or none where a record belongs (what such a link becomes after it).
+// MeshCheck::Structural drops what a mesh built from broken input may legitimately miss
+// (boundary `next` links, vertex orbits, edges that join a vertex to itself).
+//
+// Cost: linear in the mesh; the bookkeeping is side arrays indexed by handle.
+
+#include <string>
+
+#include "mesh/compact_mesh.h"
+#include "mesh/mesh_validation.h"
+
+namespace tessary {
+
+// Empty when every invariant holds; otherwise a description of the first violation found,
+// worded as the pointer mesh's checker words the same violation.
+std::string checkMeshInvariants(const CompactMesh& mesh, MeshCheck level = MeshCheck::Consistent);
+
+}  // namespace tessary
