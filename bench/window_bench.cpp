@@ -23,6 +23,7 @@
 #include "app/tessary_app.h"
 #include "bench_support.h"
 #include "document/tessary_doc.h"
+#include "mesh/mesh_builder.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
@@ -57,6 +58,21 @@ double compileSeconds(Model& model, std::uint32_t flags) {
     displayListOf(model);
     glFinish();
     return watch.seconds();
+}
+
+// The torus in the pointer kernel, for the reference list.
+void buildPointer(const bench::IndexedMesh& m, Mesh& mesh) {
+    std::vector<const int*> faces;
+    faces.reserve(m.counts.size());
+    std::size_t at = 0;
+    for (int n : m.counts) {
+        faces.push_back(m.indices.data() + at);
+        at += static_cast<std::size_t>(n);
+    }
+    MeshFlags flags = MeshFlags::None;
+    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain,
+                          mesh, flags);
+    mesh.updateGeometry();
 }
 
 // The best of three compiles of the pointer mesh's immediate-mode list, the reference the
@@ -209,7 +225,7 @@ int main(int argc, char** argv) {
 
     {
         Mesh pointer;
-        bench::buildFrom(torus, pointer);
+        buildPointer(torus, pointer);
         bareContext(doc.m_model, pointer, compileOnly);
     }
     if (compileOnly) {
