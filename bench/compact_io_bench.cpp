@@ -1,6 +1,8 @@
 // Opening and saving through the two mesh kernels on generated closed triangle meshes:
 // the open (the whole file read, parsed and built), each writer, and what counting
-// progress costs. Times are medians of five runs in one child process per size.
+// progress costs. Times are the best of five runs (three for the slower pointer kernel and
+// the peers), all in one child process per size: on a shared machine the best run is the
+// one least disturbed by others.
 // Usage: compact_io_bench [faces ...]   (100000 1000000 4000000 by default)
 #include <unistd.h>
 
@@ -25,15 +27,14 @@ using namespace tessary::bench;
 
 namespace {
 
-double median(const std::function<void()>& run, int times = 5) {
+double best(const std::function<void()>& run, int times = 5) {
     std::vector<double> t;
     for (int i = 0; i < times; ++i) {
         Stopwatch s;
         run();
         t.push_back(s.seconds());
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return *std::min_element(t.begin(), t.end());
 }
 
 // Hears every report, as a progress bar would.
@@ -53,16 +54,16 @@ void sizeRows(long long requested) {
 
     MeshFileKind kind;
     MeshFlags flags{};
-    const double pointerOpen = median([&] {
+    const double pointerOpen = best([&] {
         Mesh mesh;
         readMeshFile(path, mesh, flags, kind);
     }, 3);
-    const double compactOpen = median([&] {
+    const double compactOpen = best([&] {
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind);
     });
     CountingProgress progress;
-    const double compactOpenReported = median([&] {
+    const double compactOpenReported = best([&] {
         progress.reset();
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind, nullptr, progress);
@@ -86,7 +87,7 @@ void sizeRows(long long requested) {
         if (peer.run == nullptr) {
             continue;
         }
-        const double seconds = median([&] {
+        const double seconds = best([&] {
             PeerResult result;
             peer.run(PeerOperation::Open, path, result);
         }, 3);
@@ -116,8 +117,8 @@ void sizeRows(long long requested) {
         {"points", [&] { return writePointCloud(out, pointer); }, [&] { return writeCompactPointCloud(out, compact); }},
     };
     for (const Writer& w : writers) {
-        const double a = median([&] { w.pointer(); }, 3);
-        const double b = median([&] { w.compact(); });
+        const double a = best([&] { w.pointer(); }, 3);
+        const double b = best([&] { w.compact(); });
         std::printf("| %9d | save %s | %8.3f | %8.3f | %6.2fx | |\n", input.faceCount(), w.name, a, b, a / b);
     }
     std::remove(out.c_str());
@@ -125,7 +126,7 @@ void sizeRows(long long requested) {
 
     // Counting alone: one advance() per face, as the builder's record pass does.
     CountingProgress counting;
-    const double countSeconds = median([&] {
+    const double countSeconds = best([&] {
         counting.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(input.faceCount()));
         for (std::uint64_t j = 0; j < static_cast<std::uint64_t>(input.faceCount()); ++j) {
             counting.advance(j);
