@@ -1,9 +1,10 @@
 // Opening and saving through the two mesh kernels on generated closed triangle meshes:
 // the open (the whole file read, parsed and built), each writer, and what counting
 // progress costs. Times are the best of five runs (three for the slower pointer kernel and
-// the peers), all in one child process per size: on a shared machine the best run is the
-// one least disturbed by others.
+// the peers): on a shared machine the best run is the one least disturbed by others. Each
+// open runs in a fresh process, as a command-line open does.
 // Usage: compact_io_bench [faces ...]   (100000 1000000 4000000 by default)
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,37 @@ double best(const std::function<void()>& run, int times = 5) {
     return *std::min_element(t.begin(), t.end());
 }
 
+// The best of `times` runs, each in a fresh child process, as a command-line open is: no run
+// inherits the heap another one left.
+double bestInFreshProcesses(const std::function<void()>& run, int times = 5) {
+    double bestSeconds = 1e30;
+    for (int i = 0; i < times; ++i) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return -1.0;
+        }
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            Stopwatch s;
+            run();
+            const double seconds = s.seconds();
+            const ssize_t written = write(fds[1], &seconds, sizeof seconds);
+            _exit(written == sizeof seconds ? 0 : 1);
+        }
+        close(fds[1]);
+        double seconds = 0.0;
+        if (read(fds[0], &seconds, sizeof seconds) == sizeof seconds) {
+            bestSeconds = std::min(bestSeconds, seconds);
+        }
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return bestSeconds;
+}
+
 // Hears every report, as a progress bar would.
 class CountingProgress final : public Progress {
 public:
@@ -54,20 +86,24 @@ void sizeRows(long long requested) {
 
     MeshFileKind kind;
     MeshFlags flags{};
-    const double pointerOpen = best([&] {
+    const double pointerOpen = bestInFreshProcesses([&] {
         Mesh mesh;
         readMeshFile(path, mesh, flags, kind);
     }, 3);
-    const double compactOpen = best([&] {
+    const double compactOpen = bestInFreshProcesses([&] {
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind);
     });
-    CountingProgress progress;
-    const double compactOpenReported = best([&] {
-        progress.reset();
+    const double compactOpenReported = bestInFreshProcesses([&] {
+        CountingProgress progress;
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind, nullptr, progress);
     });
+    CountingProgress progress;
+    {
+        CompactMesh mesh;
+        readCompactMeshFile(path, mesh, flags, kind, nullptr, progress);
+    }
     std::printf("| %9d | open | %8.3f | %8.3f | %6.2fx | with a listener: %.3f s, %d reports |\n", input.faceCount(),
                 pointerOpen, compactOpen, pointerOpen / compactOpen, compactOpenReported, progress.reports);
     struct Peer {
@@ -87,7 +123,7 @@ void sizeRows(long long requested) {
         if (peer.run == nullptr) {
             continue;
         }
-        const double seconds = best([&] {
+        const double seconds = bestInFreshProcesses([&] {
             PeerResult result;
             peer.run(PeerOperation::Open, path, result);
         }, 3);
