@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mesh/compact_mesh_builder.h"
 #include "mesh/mesh_builder.h"
 #include "support/process_memory.h"
 
@@ -57,6 +58,20 @@ void buildFrom(const IndexedMesh& m, Mesh& mesh) {
     buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain,
                           mesh, flags);
     mesh.updateGeometry();
+}
+
+void buildFrom(const IndexedMesh& m, CompactMesh& mesh) {
+    std::vector<const int*> faces;
+    faces.reserve(m.counts.size());
+    std::size_t at = 0;
+    for (int n : m.counts) {
+        faces.push_back(m.indices.data() + at);
+        at += static_cast<std::size_t>(n);
+    }
+    MeshFlags flags = MeshFlags::None;
+    buildCompactMesh(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain, mesh,
+                     flags);
+    mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }
 
 void writeOff(const IndexedMesh& m, const std::string& path) {

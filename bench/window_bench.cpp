@@ -34,7 +34,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 60;
 
-void fitCamera(Camera& camera, const Mesh& mesh) {
+void fitCamera(Camera& camera, const CompactMesh& mesh) {
     const Vector3 centre = (mesh.boundsMin + mesh.boundsMax) * 0.5;
     const Vector3 d = mesh.boundsMax - mesh.boundsMin;
     const double s = std::max(d.x, std::max(d.y, d.z));

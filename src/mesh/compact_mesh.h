@@ -72,6 +72,8 @@ public:
     int faceCount() const { return static_cast<int>(faceHalfEdge_.size() - removedFaces_); }
     int halfEdgeCount() const { return static_cast<int>(halfEdges_.size() - removedHalfEdges_); }
     int edgeCount() const { return halfEdgeCount() / 2; }
+    // No live record of any kind.
+    bool isEmpty() const { return vertexCount() == 0 && halfEdgeCount() == 0 && faceCount() == 0; }
 
     HalfEdgeId twin(HalfEdgeId h) const { return he(h).twin; }
     HalfEdgeId next(HalfEdgeId h) const { return he(h).next; }
@@ -84,6 +86,8 @@ public:
     Vector3& position(VertexId v) { return positions_[v.index()]; }
     const Vector3& normal(VertexId v) const { return vertexNormals_[v.index()]; }
     const Vector3& normal(FaceId f) const { return faceNormals_[f.index()]; }
+    // A hint that h's record is about to be read (a cache prefetch); changes nothing.
+    void prefetch(HalfEdgeId h) const { __builtin_prefetch(halfEdges_.data() + h.index()); }
 
     // Walks over every live record, newest first.
     template <typename Id>

@@ -35,30 +35,33 @@ private:
     std::uint64_t m_done = 0;
 };
 
-void emitCorner(const HalfEdge* h, Normals normals) {
-    const Vertex* v = h->origin;
+void emitCorner(const CompactMesh& mesh, HalfEdgeId h, Normals normals) {
+    const VertexId v = mesh.origin(h);
     if (normals == Normals::PerVertex) {
-        glNormal3d(v->normal.x, v->normal.y, v->normal.z);
+        const Vector3& n = mesh.normal(v);
+        glNormal3d(n.x, n.y, n.z);
     }
-    glVertex3d(v->position.x, v->position.y, v->position.z);
+    const Vector3& p = mesh.position(v);
+    glVertex3d(p.x, p.y, p.z);
 }
 
-void emitFaceNormal(const Face* f, Normals normals) {
+void emitFaceNormal(const CompactMesh& mesh, FaceId f, Normals normals) {
     if (normals == Normals::PerFace) {
-        glNormal3d(f->normal.x, f->normal.y, f->normal.z);
+        const Vector3& n = mesh.normal(f);
+        glNormal3d(n.x, n.y, n.z);
     }
 }
 
 // Triangles and quads: one block for the whole mesh and exactly `corners` vertices per face
 // along the loop; a triangle in a quad mesh thus repeats its first corner.
-void emitFixedCorners(const Mesh& mesh, GLenum mode, int corners, Normals normals, EmitCounter& counter) {
+void emitFixedCorners(const CompactMesh& mesh, GLenum mode, int corners, Normals normals, EmitCounter& counter) {
     glBegin(mode);
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        emitFaceNormal(f, normals);
-        const HalfEdge* h = f->halfEdge;
+    for (FaceId f : mesh.faces()) {
+        emitFaceNormal(mesh, f, normals);
+        HalfEdgeId h = mesh.halfEdge(f);
         for (int i = 0; i < corners; ++i) {
-            emitCorner(h, normals);
-            h = h->next;
+            emitCorner(mesh, h, normals);
+            h = mesh.next(h);
         }
         // Triangles and quads are independent: closing the block between two draws the same.
         if (counter.step()) {
@@ -72,19 +75,19 @@ void emitFixedCorners(const Mesh& mesh, GLenum mode, int corners, Normals normal
 }
 
 // Polygons: one block per face with every corner of its loop.
-void emitPolygons(const Mesh& mesh, Normals normals, EmitCounter& counter) {
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
+void emitPolygons(const CompactMesh& mesh, Normals normals, EmitCounter& counter) {
+    for (FaceId f : mesh.faces()) {
         if (counter.step()) {
             counter.report();
         }
         glBegin(GL_POLYGON);
-        emitFaceNormal(f, normals);
-        const HalfEdge* start = f->halfEdge;
-        const HalfEdge* h = start;
+        emitFaceNormal(mesh, f, normals);
+        const HalfEdgeId start = mesh.halfEdge(f);
+        HalfEdgeId h = start;
         do {
-            emitCorner(h, normals);
-            h = h->next;
-        } while (h != start && h != nullptr);
+            emitCorner(mesh, h, normals);
+            h = mesh.next(h);
+        } while (h != start && h.valid());
         glEnd();
     }
     counter.report();
@@ -113,8 +116,9 @@ void emitPoints(const Model& model, EmitCounter counter) {
     glColor3ubv(model.wireColor.data());
     glPointSize(2.0f);
     glBegin(GL_POINTS);
-    for (const Vertex* v = model.mesh.vertices; v != nullptr; v = v->listNext) {
-        glVertex3d(v->position.x, v->position.y, v->position.z);
+    for (VertexId v : model.mesh.vertices()) {
+        const Vector3& p = model.mesh.position(v);
+        glVertex3d(p.x, p.y, p.z);
         if (counter.step()) {
             glEnd();
             counter.report();
@@ -180,7 +184,7 @@ unsigned compileDisplayList(const Model& model) { return compileDisplayList(mode
 unsigned compileDisplayList(const Model& model, Progress& progress) {
     const bool wireframe = model.hasFlag(ShowWireframe);
     // A mesh of vertices alone would show nothing at all without its points.
-    const bool points = model.mesh.vertices != nullptr && (model.hasFlag(ShowPoints) || model.mesh.faces == nullptr);
+    const bool points = model.mesh.vertexCount() > 0 && (model.hasFlag(ShowPoints) || model.mesh.faceCount() == 0);
     const bool faces = model.hasFlag(ShowFaces);
     // Each pass over the mesh is a phase, its share of the bar by the records it walks.
     const auto vertexCount = static_cast<std::uint64_t>(model.mesh.vertexCount());

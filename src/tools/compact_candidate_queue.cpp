@@ -4,16 +4,22 @@
 #include <bit>
 #include <cstdint>
 
+#include "mesh/compact_memory.h"
+
 namespace tessary {
 
 void CompactCandidateQueue::assign(const std::vector<double>& keys) {
     size_ = static_cast<int>(keys.size());
-    // Four spare slots: three to reach the wanted offset from any 16-byte boundary, one so
-    // that an empty queue still has storage.
-    storage_ = std::make_unique<Slot[]>(keys.size() + 4);
-    const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+    // Four spare slots: three to reach the wanted offset from any 16-byte boundary, and slot
+    // size_, which a sift reads as the missing right child of the last slot. A sift walks
+    // from the root to a leaf through a different page at every level near the bottom: huge
+    // pages, where the system gives them, spare most of its TLB misses.
+    storage_.clear();
+    reserveLarge(storage_, keys.size() + 4);
+    storage_.resize(keys.size() + 4, Slot{0.0, 0, 0});
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
     const std::size_t shift = ((16 + 64 - address % 64) % 64) / 16;
-    slots_ = storage_.get() + shift;
+    slots_ = storage_.data() + shift;
     slotOfItem_.resize(keys.size());
     for (int i = 0; i < size_; ++i) {
         slots_[i] = {keys[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i), 0};
@@ -51,16 +57,20 @@ void CompactCandidateQueue::setKey(int item, double key) {
     if (slot < 0) {
         return;
     }
-    // An equal key (about half of the updates around a vertex where costs are flat) leaves
-    // the order as it is: its sift and its parent's would move nothing, since a heap out of
-    // order only at pending slots has every other slot in order.
-    const bool same = slots_[slot].key == key;
+    // Between repairs every slot with a child of smaller key is pending. A key that rises
+    // can only put its own slot above a child, one that falls only its parent above it, and
+    // an equal key (about half of the updates around a vertex where costs are flat) neither:
+    // so only that slot is queued for repair, and the sifts left out would have moved
+    // nothing. With a NaN on either side both are queued, as IndexedHeap queues them always.
+    const double old = slots_[slot].key;
     slots_[slot].key = key;
-    if (same) {
+    if (old == key) {
         return;
     }
-    markPending(slot);
-    if (slot > 0) {
+    if (!(key < old)) {
+        markPending(slot);
+    }
+    if (!(key > old) && slot > 0) {
         markPending((slot - 1) / 2);
     }
 }
@@ -100,16 +110,16 @@ bool CompactCandidateQueue::siftDownMoved(int i) {
                 __builtin_prefetch(slots_ + below + 4);
             }
         }
-        int s = i;
-        double best = moving.key;
-        if (slots_[left].key < best) {
-            s = left;
-            best = slots_[left].key;
-        }
+        // Selects rather than branches: which child wins is a coin toss the branch predictor
+        // loses half the time. The right child's slot exists even at the end of the queue
+        // (slot size_ is spare storage), so it is read unconditionally.
         const int right = left + 1;
-        if (right < size_ && slots_[right].key < best) {
-            s = right;
-        }
+        const double leftKey = slots_[left].key;
+        const double rightKey = slots_[right].key;
+        const bool takeLeft = leftKey < moving.key;
+        const double best = takeLeft ? leftKey : moving.key;
+        const bool takeRight = right < size_ && rightKey < best;
+        const int s = takeRight ? right : (takeLeft ? left : i);
         if (s == i) {
             break;
         }

@@ -4,16 +4,23 @@
 // any sequence of calls both hold exactly the same array. Only the memory work differs, which
 // is what a large queue costs: a sift carries the moving slot in hand and writes it once, the
 // two children of a slot always share one cache line, each step down fetches the next two
-// levels ahead, and a key set to the value it has changes no order and queues no repair.
+// levels ahead, and a changed key queues for repair only the one slot whose order it can
+// break.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace tessary {
 
 class CompactCandidateQueue {
 public:
+    CompactCandidateQueue() = default;
+    // The slots point into the storage: moving keeps it, copying would not.
+    CompactCandidateQueue(const CompactCandidateQueue&) = delete;
+    CompactCandidateQueue& operator=(const CompactCandidateQueue&) = delete;
+    CompactCandidateQueue(CompactCandidateQueue&&) = default;
+    CompactCandidateQueue& operator=(CompactCandidateQueue&&) = default;
+
     // Items 0 .. keys.size()-1 with these keys, item i in slot i, not yet in heap order.
     void assign(const std::vector<double>& keys);
 
@@ -48,7 +55,7 @@ private:
 
     // Slot 0 sits 16 bytes past a 64-byte boundary: then slots 2i+1 and 2i+2 share a line and
     // slots 4i+3 .. 4i+6 fill one.
-    std::unique_ptr<Slot[]> storage_;
+    std::vector<Slot> storage_;
     Slot* slots_ = nullptr;
     std::vector<int> slotOfItem_;
     int size_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mesh/compact_memory.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -60,6 +61,7 @@ bool CompactDecimator::run(int target, Progress& progress) {
 void CompactDecimator::buildQuadrics() {
     const CompactMesh& m = *mesh_;
     const auto vertices = static_cast<std::size_t>(m.vertexCount());
+    reserveLarge(quadrics_, vertices);
     quadrics_.assign(vertices, Quadric());
     fanSize_.assign(vertices, 0);
     neighbourMark_.assign(vertices, 0);
@@ -104,6 +106,10 @@ void CompactDecimator::buildCandidates() {
     const CompactMesh& m = *mesh_;
     const auto halfEdges = static_cast<std::size_t>(m.halfEdgeCount());
     const std::size_t edges = halfEdges / 2;
+    reserveLarge(candidateOf_, halfEdges);
+    reserveLarge(halfEdge_, edges);
+    reserveLarge(position_, edges);
+    reserveLarge(cost_, edges);
     candidateOf_.assign(halfEdges, kDead);
     halfEdge_.resize(edges);
     position_.resize(edges);
@@ -181,6 +187,7 @@ void CompactDecimator::collapseTowards(int target, Progress& progress) {
         }
         const HalfEdgeId h(halfEdge_[c]);
         if (canCollapse(h)) {
+            lookAhead();
             queue_.removeTop();
             const VertexId u = collapse(h);
             mesh_->position(u) = position_[c];
@@ -207,6 +214,36 @@ void CompactDecimator::collapseTowards(int target, Progress& progress) {
 // Every edge at u is alive and has u at one end, so u's quadric and position are read once;
 // the sum of two quadrics does not depend on their order, the midpoint and the tie-breaks do,
 // so each candidate keeps its own first end.
+// The next edges to be collapsed are most likely among those queued just below the top. Their
+// records are fetched in stages, one per collapse, each stage reading only what the one before
+// fetched: by the time one comes up, its neighbourhood is in the cache. Hints only.
+void CompactDecimator::lookAhead() {
+    const CompactMesh& m = *mesh_;
+    for (HalfEdgeId h : aheadRecords_) {
+        const HalfEdgeId r = m.twin(h);
+        m.prefetch(r);
+        m.prefetch(m.next(h));
+        const VertexId u = m.origin(h);
+        __builtin_prefetch(&quadrics_[u.index()]);
+        __builtin_prefetch(&m.position(u));
+        __builtin_prefetch(&candidateOf_[h.index()]);
+    }
+    aheadRecords_.clear();
+    for (std::uint32_t c : aheadCandidates_) {
+        const std::uint32_t h = halfEdge_[c];
+        if (h != kDead) {
+            m.prefetch(HalfEdgeId(h));
+            aheadRecords_.push_back(HalfEdgeId(h));
+        }
+    }
+    aheadCandidates_.clear();
+    for (int slot = 1; slot <= 6 && slot < queue_.size(); ++slot) {
+        const auto c = static_cast<std::uint32_t>(queue_.itemAt(slot));
+        __builtin_prefetch(&halfEdge_[c]);
+        aheadCandidates_.push_back(c);
+    }
+}
+
 void CompactDecimator::updateAround(VertexId u) {
     const CompactMesh& m = *mesh_;
     const Quadric& qu = quadrics_[u.index()];

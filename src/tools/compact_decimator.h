@@ -61,6 +61,7 @@ private:
     void requeue(std::uint32_t c) { queue_.setKey(static_cast<int>(c), cost_[c]); }
     void retireCandidate(std::uint32_t c);
     void updateAround(VertexId u);
+    void lookAhead();
 
     bool canCollapse(HalfEdgeId h) const;
     template <typename Allowed>
@@ -89,6 +90,9 @@ private:
     std::vector<std::uint32_t> halfEdge_;
     std::vector<Vector3> position_;
     std::vector<double> cost_;
+    // The edges lookAhead() is fetching, by stage.
+    std::vector<std::uint32_t> aheadCandidates_;
+    std::vector<HalfEdgeId> aheadRecords_;
     // Scratch of the check on small fans.
     mutable std::vector<VertexId> aroundU_;
     mutable std::vector<VertexId> aroundV_;
