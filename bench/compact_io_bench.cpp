@@ -1,7 +1,9 @@
 // Opening and saving generated closed triangle meshes: the open (the whole file read,
-// parsed and built), each writer, and what counting progress costs. Times are medians of
-// five runs in one child process per size.
+// parsed and built), each writer, and what counting progress costs. Times are the best of
+// five runs (three for the peers): on a shared machine the best run is the one least
+// disturbed by others. Each open runs in a fresh process, as a command-line open does.
 // Usage: compact_io_bench [faces ...]   (100000 1000000 4000000 by default)
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,15 +25,45 @@ using namespace tessary::bench;
 
 namespace {
 
-double median(const std::function<void()>& run, int times = 5) {
+double best(const std::function<void()>& run, int times = 5) {
     std::vector<double> t;
     for (int i = 0; i < times; ++i) {
         Stopwatch s;
         run();
         t.push_back(s.seconds());
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return *std::min_element(t.begin(), t.end());
+}
+
+// The best of `times` runs, each in a fresh child process, as a command-line open is: no run
+// inherits the heap another one left.
+double bestInFreshProcesses(const std::function<void()>& run, int times = 5) {
+    double bestSeconds = 1e30;
+    for (int i = 0; i < times; ++i) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return -1.0;
+        }
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            Stopwatch s;
+            run();
+            const double seconds = s.seconds();
+            const ssize_t written = write(fds[1], &seconds, sizeof seconds);
+            _exit(written == sizeof seconds ? 0 : 1);
+        }
+        close(fds[1]);
+        double seconds = 0.0;
+        if (read(fds[0], &seconds, sizeof seconds) == sizeof seconds) {
+            bestSeconds = std::min(bestSeconds, seconds);
+        }
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return bestSeconds;
 }
 
 // Hears every report, as a progress bar would.
@@ -51,16 +83,20 @@ void sizeRows(long long requested) {
 
     MeshFileKind kind;
     MeshFlags flags{};
-    const double compactOpen = median([&] {
+    const double compactOpen = bestInFreshProcesses([&] {
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind);
     });
+    const double compactOpenReported = bestInFreshProcesses([&] {
+        CountingProgress listener;
+        CompactMesh mesh;
+        readCompactMeshFile(path, mesh, flags, kind, nullptr, listener);
+    });
     CountingProgress progress;
-    const double compactOpenReported = median([&] {
-        progress.reset();
+    {
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind, nullptr, progress);
-    });
+    }
     std::printf("| %9d | open | %8.3f | with a listener: %.3f s, %d reports |\n", input.faceCount(), compactOpen,
                 compactOpenReported, progress.reports);
     struct Peer {
@@ -80,7 +116,7 @@ void sizeRows(long long requested) {
         if (peer.run == nullptr) {
             continue;
         }
-        const double seconds = median([&] {
+        const double seconds = bestInFreshProcesses([&] {
             PeerResult result;
             peer.run(PeerOperation::Open, path, result);
         }, 3);
@@ -105,7 +141,7 @@ void sizeRows(long long requested) {
         {"points", [&] { return writeCompactPointCloud(out, compact); }},
     };
     for (const Writer& w : writers) {
-        const double seconds = median([&] { w.write(); });
+        const double seconds = best([&] { w.write(); });
         std::printf("| %9d | save %s | %8.3f | |\n", input.faceCount(), w.name, seconds);
     }
     std::remove(out.c_str());
@@ -113,7 +149,7 @@ void sizeRows(long long requested) {
 
     // Counting alone: one advance() per face, as the builder's record pass does.
     CountingProgress counting;
-    const double countSeconds = median([&] {
+    const double countSeconds = best([&] {
         counting.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(input.faceCount()));
         for (std::uint64_t j = 0; j < static_cast<std::uint64_t>(input.faceCount()); ++j) {
             counting.advance(j);
