@@ -1,26 +1,22 @@
-// Decimation in each of the two mesh kernels: generated closed triangle meshes decimated to a
-// tenth, and optionally a file refined by one 9-Split step decimated to 10 faces (the flat
-// regions of a CAD part grow fans of hundreds of edges). The time covers the decimation and
+// Decimation: generated closed triangle meshes decimated to a tenth, and optionally a file
+// refined by one 9-Split step decimated to 10 faces (the flat regions of a CAD part grow fans
+// of hundreds of edges). The time covers the decimation and
 // the geometry refresh after it (the mesh is built first); the peak is the process's resident
 // peak during that time. Each row runs in a child process of its own.
-// Usage: decimation_kernels_bench [--compact-only] [--nine-split FILE.off] [faces ...]
+// Usage: decimation_kernels_bench [--nine-split FILE.off] [faces ...]
 //        (faces 100000 1000000 4000000 by default)
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bench_support.h"
-#include "io/mesh_reader.h"
+#include "io/compact_mesh_reader.h"
 #include "mesh/compact_mesh_builder.h"
-#include "mesh/mesh_builder.h"
 #include "subdivision/compact_subdivider.h"
-#include "subdivision/subdivider.h"
 #include "tools/compact_decimator.h"
-#include "tools/decimator.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -50,32 +46,20 @@ Polygons fromTorus(long long faces) {
     return p;
 }
 
-// The corner lists a freshly read mesh was built from (its lists run newest first).
-Polygons fromMesh(const Mesh& mesh) {
+// The corner lists a freshly read mesh was built from: its records are in input order.
+Polygons fromMesh(const CompactMesh& mesh) {
     Polygons p;
-    std::unordered_map<const Vertex*, int> number;
-    std::vector<const Vertex*> vertices;
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        vertices.push_back(v);
-    }
-    for (auto it = vertices.rbegin(); it != vertices.rend(); ++it) {
-        number[*it] = static_cast<int>(p.coords.size() / 3);
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.vertexCount()); ++i) {
         float f[3];
-        (*it)->position.toFloats(f);
+        mesh.position(VertexId(i)).toFloats(f);
         p.coords.insert(p.coords.end(), f, f + 3);
     }
-    std::vector<const Face*> faces;
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        faces.push_back(f);
-    }
-    for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.faceCount()); ++i) {
         int n = 0;
-        const HalfEdge* h = (*it)->halfEdge;
-        do {
-            p.indices.push_back(number.at(h->origin));
+        for (HalfEdgeId h : mesh.faceLoop(FaceId(i))) {
+            p.indices.push_back(static_cast<int>(mesh.origin(h).index()));
             ++n;
-            h = h->next;
-        } while (h != (*it)->halfEdge);
+        }
         p.counts.push_back(n);
     }
     p.index();
@@ -125,61 +109,31 @@ struct Case {
     double keep = 0.1;  // of the faces after the optional step; 0: down to 10 faces
 };
 
-void row(const Case& c, bool compact) {
+void row(const Case& c) {
     Polygons in = c.torusFaces > 0 ? fromTorus(c.torusFaces) : c.file;
     in.index();  // a copy's corner pointers still point into the original
     const int vertexCount = static_cast<int>(in.coords.size() / 3);
     const int faceCount = static_cast<int>(in.counts.size());
     MeshFlags flags = MeshFlags::None;
-    Mesh pointerMesh;
-    CompactMesh compactMesh;
-    int start = 0;
-    if (compact) {
-        buildCompactMesh(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), OffPlain,
-                         compactMesh, flags);
-        compactMesh.updateGeometry(true);
-        if (c.nineSplit) {
-            CompactSubdivider().subdivide(compactMesh, SubdivisionScheme::NineSplit);
-        }
-        start = compactMesh.faceCount();
-    } else {
-        buildMeshFromPolygons(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), OffPlain,
-                              pointerMesh, flags);
-        pointerMesh.updateGeometry();
-        if (c.nineSplit) {
-            Subdivider().subdivide(&pointerMesh, static_cast<int>(SubdivisionScheme::NineSplit));
-        }
-        start = pointerMesh.faceCount();
+    CompactMesh mesh;
+    buildCompactMesh(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), OffPlain, mesh,
+                     flags);
+    mesh.updateGeometry(true);
+    if (c.nineSplit) {
+        CompactSubdivider().subdivide(mesh, SubdivisionScheme::NineSplit);
     }
+    const int start = mesh.faceCount();
     const int target = c.keep > 0.0 ? static_cast<int>(start * c.keep) : 10;
     resetPeakMemory();
     Stopwatch clock;
-    int result = 0;
-    int largestFan = 0;
-    long long refused = 0;
-    std::string phases;
-    if (compact) {
-        CompactDecimator d(compactMesh);
-        PhaseClock phaseClock;
-        d.run(target, phaseClock);
-        phases = phaseTimes(phaseClock);
-        result = compactMesh.faceCount();
-        largestFan = d.stats().largestFan;
-        refused = d.stats().refusals;
-    } else {
-        Decimator d(pointerMesh);
-        d.run(target);
-        pointerMesh.updateGeometry();
-        result = pointerMesh.faceCount();
-        largestFan = d.stats().largestFan;
-        refused = d.stats().refusals;
-    }
+    CompactDecimator d(mesh);
+    PhaseClock phaseClock;
+    d.run(target, phaseClock);
+    const std::string phases = phaseTimes(phaseClock);
     const double seconds = clock.seconds();
-    std::printf("| %-16s | %-7s | %9d | %8d | %8d | %8.3f | %8.0f | %8d | %8lld |\n", c.name,
-                compact ? "compact" : "pointer", start, target, result, seconds, peakMemoryMiB(), largestFan, refused);
-    if (!phases.empty()) {
-        std::printf("|                  | (s)     | %s |\n", phases.c_str());
-    }
+    std::printf("| %-16s | %9d | %8d | %8d | %8.3f | %8.0f | %8d | %8lld |\n", c.name, start, target, mesh.faceCount(),
+                seconds, peakMemoryMiB(), d.stats().largestFan, static_cast<long long>(d.stats().refusals));
+    std::printf("|                  | (s) %s |\n", phases.c_str());
 }
 
 }  // namespace
@@ -187,19 +141,16 @@ void row(const Case& c, bool compact) {
 int main(int argc, char** argv) {
     std::vector<Case> cases;
     std::vector<long long> sizes;
-    bool compactOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--nine-split") == 0 && i + 1 < argc) {
-            Mesh mesh;
+            CompactMesh mesh;
             MeshFlags flags;
             MeshFileKind kind;
-            if (!readMeshFile(argv[++i], mesh, flags, kind)) {
+            if (!readCompactMeshFile(argv[++i], mesh, flags, kind)) {
                 std::fprintf(stderr, "cannot read %s\n", argv[i]);
                 return 1;
             }
             cases.push_back({"file + 9-Split", fromMesh(mesh), 0, true, 0.0});
-        } else if (std::strcmp(argv[i], "--compact-only") == 0) {
-            compactOnly = true;
         } else {
             sizes.push_back(std::atoll(argv[i]));
         }
@@ -210,13 +161,10 @@ int main(int argc, char** argv) {
     for (long long faces : sizes) {
         cases.push_back({"torus", {}, faces, false, 0.1});
     }
-    std::printf("| mesh             | kernel  |     faces |   target |   result | time s   | peak MiB | most fan | refused  |\n");
-    std::printf("|------------------|---------|-----------|----------|----------|----------|----------|----------|----------|\n");
+    std::printf("| mesh             |     faces |   target |   result | time s   | peak MiB | most fan | refused  |\n");
+    std::printf("|------------------|-----------|----------|----------|----------|----------|----------|----------|\n");
     for (const Case& c : cases) {
-        if (!compactOnly) {
-            runIsolated([&] { row(c, false); });
-        }
-        runIsolated([&] { row(c, true); });
+        runIsolated([&] { row(c); });
     }
     return 0;
 }

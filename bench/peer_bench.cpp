@@ -2,8 +2,8 @@
 // library opens the file with its own reader and runs its own operation, in a child process
 // of its own; the table gives median times, the ratio Tessary / peer (below 1: Tessary is
 // faster), and the resident memory right after the open. Tessary has two columns, the
-// document on the pointer mesh and the compact mesh's own reader and commands; the ratios
-// are the compact mesh's wherever it has the operation.
+// document (which runs on the compact mesh) and the compact mesh's own reader and commands;
+// the ratios are the compact mesh's wherever it has the operation.
 //
 // Usage: peer_bench [--runs N] FILE.off ...   (make_closed_mesh writes test meshes)
 // Only the peers found at configure time take part.

@@ -1,8 +1,9 @@
 // What reporting progress costs each document command on a closed torus (default about 1M
 // faces; quads for Tessellate, triangles for the rest): the time with the silent default
-// beside the time with a listener that hears every report, best of three runs each, and how
-// many reports the listener heard. Built against a tree without the check points, the same
-// program gives the time before them (the listener then hears nothing).
+// beside the time with a listener that hears every report, best of three runs each, how many
+// reports the listener heard, and the longest time a cancel asked for half-way took to return.
+// Built against a tree without the check points, the same program gives the time before them
+// (the listener then hears nothing and no cancel is seen).
 //
 //   progress_bench [faces] [command ...]     commands: open loop butterfly ... save export-stl ...
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,22 @@ public:
 protected:
     void onProgress(double) override { ++reports; }
 };
+
+// Asks for a cancel once the bar is half-way, and notes when.
+class HalfWayCancel final : public Progress {
+public:
+    std::optional<Stopwatch> asked;
+
+protected:
+    void onProgress(double fraction) override {
+        if (fraction >= 0.5 && !asked) {
+            asked.emplace();
+            requestCancel();
+        }
+    }
+};
+
+enum class Mode { Silent, Listened, Cancelled };
 
 struct Row {
     const char* name;
@@ -75,7 +93,8 @@ std::vector<Row> rows() {
 }
 
 // One timed run of the row on a freshly opened document, in a child process of its own.
-double timedRun(const Row& row, const std::string& input, const std::string& out, bool listen, int& reports) {
+// Cancelled: the seconds from the request to the command's return (-1 when it was not cancelled).
+double timedRun(const Row& row, const std::string& input, const std::string& out, Mode mode, int& reports) {
     int fds[2];
     if (pipe(fds) != 0) {
         return -1.0;
@@ -89,13 +108,20 @@ double timedRun(const Row& row, const std::string& input, const std::string& out
         if (doc.OnOpenDocument(input)) {
             doc.seedRandom(1);
             CountingProgress progress;
-            if (listen) {
+            HalfWayCancel cancel;
+            if (mode == Mode::Listened) {
                 doc.setProgress(&progress);
+            } else if (mode == Mode::Cancelled) {
+                doc.setProgress(&cancel);
             }
             const Stopwatch watch;
             const bool ran = row.run(doc, out);
             const double seconds = watch.seconds();
-            result[0] = ran ? seconds : -1.0;
+            if (mode == Mode::Cancelled) {
+                result[0] = !ran && doc.lastCommandCancelled() && cancel.asked ? cancel.asked->seconds() : -1.0;
+            } else {
+                result[0] = ran ? seconds : -1.0;
+            }
             result[1] = progress.reports;
         }
         if (write(fds[1], result, sizeof result) != static_cast<ssize_t>(sizeof result)) {
@@ -127,7 +153,8 @@ int main(int argc, char** argv) {
     writeOff(makeTorus(faces, true), triangles);
     writeOff(makeTorus(faces, false), quads);
 
-    std::printf("%-18s %12s %12s %9s %9s\n", "command", "silent s", "listened s", "reports", "overhead");
+    std::printf("%-18s %12s %12s %9s %9s %12s\n", "command", "silent s", "listened s", "reports", "overhead",
+                "cancel s");
     for (const Row& row : rows()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), row.name) == wanted.end()) {
             continue;
@@ -135,23 +162,26 @@ int main(int argc, char** argv) {
         const std::string& input = row.quads ? quads : triangles;
         double silent = 1e30;
         double listened = 1e30;
+        double cancelLatency = 0.0;  // the longest
         int reports = 0;
         bool failed = false;
         for (int run = 0; run < kRuns; ++run) {
             int heard = 0;
-            const double a = timedRun(row, input, out, false, heard);
-            const double b = timedRun(row, input, out, true, heard);
+            const double a = timedRun(row, input, out, Mode::Silent, heard);
+            const double b = timedRun(row, input, out, Mode::Listened, heard);
+            reports = heard;
+            const double c = timedRun(row, input, out, Mode::Cancelled, heard);
             failed = failed || a < 0.0 || b < 0.0;
             silent = std::min(silent, a);
             listened = std::min(listened, b);
-            reports = heard;
+            cancelLatency = std::max(cancelLatency, c);
         }
         if (failed) {
             std::printf("%-18s did not run\n", row.name);
             continue;
         }
-        std::printf("%-18s %12.3f %12.3f %9d %8.2f%%\n", row.name, silent, listened, reports,
-                    100.0 * (listened - silent) / silent);
+        std::printf("%-18s %12.3f %12.3f %9d %8.2f%% %12.3f\n", row.name, silent, listened, reports,
+                    100.0 * (listened - silent) / silent, cancelLatency);
     }
     std::filesystem::remove(triangles);
     std::filesystem::remove(quads);

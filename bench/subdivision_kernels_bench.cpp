@@ -1,8 +1,7 @@
-// One subdivision step in each of the two mesh kernels, on a generated closed triangle
-// mesh: the time of the step alone (the mesh is built first) and the peak memory. Each row
-// runs in a child process of its own.
-// Then Doo-Sabin on two faces of 100,000 corners, back to back.
-// Usage: subdivision_kernels_bench [faces [scheme [kernel]]]   (1000000, every scheme, both)
+// One subdivision step of every scheme on a generated closed triangle mesh: the time of the
+// step alone (the mesh is built first) and the peak memory. Each row runs in a child process
+// of its own. Then Doo-Sabin on two faces of 100,000 corners.
+// Usage: subdivision_kernels_bench [faces [scheme]]   (1000000, every scheme)
 
 #include <cmath>
 #include <cstdio>
@@ -12,16 +11,14 @@
 
 #include "bench_support.h"
 #include "mesh/compact_mesh_builder.h"
-#include "mesh/mesh_builder.h"
 #include "subdivision/compact_subdivider.h"
-#include "subdivision/subdivider.h"
 
 using namespace tessary;
 using namespace tessary::bench;
 
 namespace {
 
-void row(SubdivisionScheme scheme, long long requested, bool compact) {
+void row(SubdivisionScheme scheme, long long requested) {
     const IndexedMesh input = makeTorus(requested, true);
     std::vector<const int*> faces;
     std::size_t at = 0;
@@ -30,35 +27,20 @@ void row(SubdivisionScheme scheme, long long requested, bool compact) {
         at += static_cast<std::size_t>(n);
     }
     MeshFlags flags = MeshFlags::None;
-    Mesh pointerMesh;
-    CompactMesh compactMesh;
-    int resultFaces = 0;
-    double seconds = 0.0;
-    if (compact) {
-        buildCompactMesh(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
-                         faces.data(), OffPlain, compactMesh, flags);
-        compactMesh.updateGeometry(true);
-        resetPeakMemory();
-        Stopwatch step;
-        CompactSubdivider().subdivide(compactMesh, scheme);
-        seconds = step.seconds();
-        resultFaces = compactMesh.faceCount();
-    } else {
-        buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
-                              faces.data(), OffPlain, pointerMesh, flags);
-        pointerMesh.updateGeometry();
-        resetPeakMemory();
-        Stopwatch step;
-        Subdivider().subdivide(&pointerMesh, static_cast<int>(scheme));
-        seconds = step.seconds();
-        resultFaces = pointerMesh.faceCount();
-    }
-    std::printf("| %-13s | %-7s | %9d | %9d | %7.3f | %8.0f |\n", std::string(schemeName(scheme)).c_str(),
-                compact ? "compact" : "pointer", input.faceCount(), resultFaces, seconds, peakMemoryMiB());
+    CompactMesh mesh;
+    buildCompactMesh(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
+                     OffPlain, mesh, flags);
+    mesh.updateGeometry(true);
+    resetPeakMemory();
+    Stopwatch step;
+    CompactSubdivider().subdivide(mesh, scheme);
+    const double seconds = step.seconds();
+    std::printf("| %-13s | %9d | %9d | %7.3f | %8.0f |\n", std::string(schemeName(scheme)).c_str(), input.faceCount(),
+                mesh.faceCount(), seconds, peakMemoryMiB());
 }
 
 // Two faces over one ring of `corners` vertices, one each way round.
-void largeFacesRow(int corners, bool compact) {
+void largeFacesRow(int corners) {
     std::vector<float> coords;
     std::vector<int> front;
     std::vector<int> back;
@@ -71,24 +53,12 @@ void largeFacesRow(int corners, bool compact) {
     const int counts[2] = {corners, corners};
     const int* faces[2] = {front.data(), back.data()};
     MeshFlags flags = MeshFlags::None;
-    double seconds = 0.0;
-    if (compact) {
-        CompactMesh mesh;
-        buildCompactMesh(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
-        mesh.updateGeometry(true);
-        Stopwatch step;
-        CompactSubdivider().subdivide(mesh, SubdivisionScheme::DooSabin);
-        seconds = step.seconds();
-    } else {
-        Mesh mesh;
-        buildMeshFromPolygons(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
-        mesh.updateGeometry();
-        Stopwatch step;
-        Subdivider().subdivide(&mesh, static_cast<int>(SubdivisionScheme::DooSabin));
-        seconds = step.seconds();
-    }
-    std::printf("| doo-sabin, 2 faces of %d corners | %-7s | %7.3f |\n", corners, compact ? "compact" : "pointer",
-                seconds);
+    CompactMesh mesh;
+    buildCompactMesh(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
+    mesh.updateGeometry(true);
+    Stopwatch step;
+    CompactSubdivider().subdivide(mesh, SubdivisionScheme::DooSabin);
+    std::printf("| doo-sabin, 2 faces of %d corners | %7.3f |\n", corners, step.seconds());
 }
 
 }  // namespace
@@ -96,28 +66,18 @@ void largeFacesRow(int corners, bool compact) {
 int main(int argc, char** argv) {
     const long long faces = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const std::string only = argc > 2 ? argv[2] : "";
-    const std::string kernel = argc > 3 ? argv[3] : "";
-    std::printf("| scheme        | kernel  |     faces |    result | step s  | peak MiB |\n");
-    std::printf("|---------------|---------|-----------|-----------|---------|----------|\n");
+    std::printf("| scheme        |     faces |    result | step s  | peak MiB |\n");
+    std::printf("|---------------|-----------|-----------|---------|----------|\n");
     for (int s = 0; s < kSubdivisionSchemeCount; ++s) {
         const auto scheme = static_cast<SubdivisionScheme>(s);
-        if (!CompactSubdivider::supports(scheme) || (!only.empty() && only != schemeName(scheme))) {
+        if (!only.empty() && only != schemeName(scheme)) {
             continue;
         }
-        if (kernel != "compact") {
-            runIsolated([=] { row(scheme, faces, false); });
-        }
-        if (kernel != "pointer") {
-            runIsolated([=] { row(scheme, faces, true); });
-        }
+        runIsolated([=] { row(scheme, faces); });
     }
     if (only.empty() || only == "doo-sabin") {
-        std::printf("\n| case | kernel | step s |\n|---|---|---|\n");
-        for (bool compact : {false, true}) {
-            if (kernel != (compact ? "pointer" : "compact")) {
-                runIsolated([=] { largeFacesRow(100000, compact); });
-            }
-        }
+        std::printf("\n| case | step s |\n|---|---|\n");
+        runIsolated([] { largeFacesRow(100000); });
     }
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "bench_support.h"
 #include "document/tessary_doc.h"
 #include "mesh/memory_budget.h"
-#include "mesh/mesh_snapshot.h"
+#include "mesh/compact_mesh_snapshot.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -51,17 +51,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "undo_bench: %s\n", doc.lastError().c_str());
             return 1;
         }
-        const Mesh& m = doc.mesh();
+        const CompactMesh& m = doc.mesh();
         facesIn = m.faceCount();
-        pack = std::min(pack, timed([&] { (void)packMesh(doc.mesh()); }));
+        pack = std::min(pack, timed([&] { (void)packCompactMesh(doc.mesh()); }));
 
         // Perturb keeps the size: Undo and Redo each pack one million-face state and unpack another.
         doc.seedRandom(1);
         doc.perturb(0.001);
         packedPerFace = static_cast<double>(doc.history().storedBytes()) / facesIn;
-        livePerFace = static_cast<double>(meshRecordBytes(static_cast<std::uint64_t>(m.numVertices),
-                                                          static_cast<std::uint64_t>(m.numHalfEdges),
-                                                          static_cast<std::uint64_t>(m.numFaces))) /
+        livePerFace = static_cast<double>(meshRecordBytes(static_cast<std::uint64_t>(m.vertexCount()),
+                                                          static_cast<std::uint64_t>(m.halfEdgeCount()),
+                                                          static_cast<std::uint64_t>(m.faceCount()))) /
                       facesIn;
         undo = std::min(undo, timed([&] { doc.undo(); }));
         redo = std::min(redo, timed([&] { doc.redo(); }));

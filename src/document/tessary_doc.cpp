@@ -4,11 +4,13 @@
 #include <new>
 
 #include "framework/wait_cursor.h"
-#include "io/mesh_reader.h"
-#include "io/mesh_writers.h"
+#include <utility>
+
+#include "io/compact_mesh_reader.h"
+#include "io/compact_mesh_writers.h"
+#include "io/compact_off_writer.h"
+#include "mesh/compact_mesh_copy.h"
 #include "mesh/memory_budget.h"
-#include "mesh/mesh_copy.h"
-#include "mesh/mesh_transfer.h"
 
 namespace tessary {
 
@@ -111,7 +113,8 @@ bool CTessaryDoc::OnOpenDocument(const std::string& path) {
 
 void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
     DeleteContents();
-    moveMeshInto(opened.m_model.mesh, m_model.mesh);
+    m_model.mesh = std::move(opened.m_model.mesh);
+    opened.m_model.mesh = CompactMesh();
     m_model.meshKind = opened.m_model.meshKind;
     m_bHasMesh = opened.m_bHasMesh;
     m_offFormat = opened.m_offFormat;
@@ -152,18 +155,18 @@ bool CTessaryDoc::readAside(const std::string& path, MeshRead& out) {
         {
             // Reading and building; the derived geometry takes the rest of the bar.
             const Progress::Scope reading(progress, 0.0, 0.9);
-            out.read = tessary::readMeshFile(path, out.mesh, out.flags, out.kind, &error, progress);
+            out.read = readCompactMeshFile(path, out.mesh, out.flags, out.kind, &error, progress);
         }
         if (out.read) {
             const Progress::Scope geometry(progress, 0.9, 1.0);
-            out.mesh.updateGeometry(progress);
+            refreshGeometry(out.mesh, !hasFlag(out.flags, MeshFlags::BadBoundary), progress);
         }
     } catch (const std::bad_alloc&) {
-        out.mesh.clear();
+        out.mesh = CompactMesh();
         out.read = false;
         error = {0, "not enough memory to read the mesh"};
     } catch (const OperationCancelled&) {
-        out.mesh.clear();
+        out.mesh = CompactMesh();
         m_strReadError = "cancelled";
         return cancelled();
     }
@@ -175,7 +178,8 @@ bool CTessaryDoc::readAside(const std::string& path, MeshRead& out) {
 
 void CTessaryDoc::adoptRead(MeshRead& read) {
     m_strReadError.clear();
-    moveMeshInto(read.mesh, m_model.mesh);
+    m_model.mesh = std::move(read.mesh);
+    read.mesh = CompactMesh();
     m_meshFlags = read.flags;
     m_fileFormat = read.kind.format;
     m_offFormat = read.kind.offFormat;
@@ -220,7 +224,7 @@ bool CTessaryDoc::writeOffFile(const std::string& path) {
     bool written = false;
     m_bLastCommandCancelled = false;
     try {
-        written = writeOffMesh(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error, progress());
+        written = writeCompactOff(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error, progress());
     } catch (const std::bad_alloc&) {
         error = "not enough memory";
     } catch (const OperationCancelled&) {
@@ -308,7 +312,7 @@ bool CTessaryDoc::exportStlBinary(const std::string& path) {
         return false;
     }
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeStlBinary(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeCompactStlBinary(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -322,7 +326,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
         return false;
     }
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeCompactStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -331,7 +335,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
 
 bool CTessaryDoc::exportPoints(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writePointCloud(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeCompactPointCloud(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -340,7 +344,7 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writePly(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeCompactPly(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -349,7 +353,7 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeObj(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeCompactObj(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -357,35 +361,81 @@ bool CTessaryDoc::exportObj(const std::string& path) {
 }
 
 bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
-                                  const std::function<bool()>& operation) {
+                                  const char* command, const std::function<bool()>& operation) {
     m_strCommandMessage.clear();
     m_lastCommandRefusal = Refusal::None;
     m_bLastCommandCancelled = false;
-    Mesh& mesh = m_model.mesh;
-    Mesh kept;
-    bool copied = false;
+    CompactMesh& mesh = m_model.mesh;
+    // One copy serves both the history and the way back: the packed state the history keeps
+    // when it can, else an exact copy of the arrays.
+    CompactMesh kept;
+    bool saved = false;
+    const auto putBack = [&] {
+        if (m_bPending) {
+            // The command's arrays go first, so that the packed state has their room.
+            mesh = CompactMesh();
+            unpackCompactMesh(m_pending.state.mesh, mesh);
+        } else {
+            mesh = std::move(kept);
+        }
+        m_model.meshChanged();
+    };
     try {
         if (result.bytes() + currentSize(mesh).bytes() > memoryHeadroomBytes()) {
             m_strCommandMessage = refusal();
             return false;
         }
-        copyMesh(mesh, kept);
-        copied = true;
-        return operation();
+        rememberState(command, false);
+        if (!m_bPending) {
+            copyCompactMesh(mesh, kept);
+        }
+        saved = true;
+        const bool ran = operation();
+        // A cancel asked for during the last report still counts.
+        progress().checkCancel();
+        return ran;
     } catch (const std::bad_alloc&) {
     } catch (const OperationCancelled&) {
-        moveMeshInto(kept, mesh);
-        m_model.meshChanged();
+        putBack();
         return cancelled();
     }
-    // Whatever the command built is freed with the mesh, and the copy's records take its
-    // place without a single allocation.
-    if (copied) {
-        moveMeshInto(kept, mesh);
-        m_model.meshChanged();
+    if (saved) {
+        putBack();
     }
     m_strCommandMessage = refusal();
     return false;
+}
+
+// The refresh in its steps, each a phase of the bar ending in a check point.
+void CTessaryDoc::refreshGeometry(CompactMesh& mesh, bool fansWhole, Progress& progress) {
+    progress.beginPhase(0.0, 0.1, 1);
+    mesh.compact();
+    progress.endPhase();
+    progress.beginPhase(0.1, 0.45, 1);
+    mesh.computeFaceNormals();
+    progress.endPhase();
+    progress.beginPhase(0.45, 0.8, 1);
+    mesh.computeVertexNormals(fansWhole);
+    progress.endPhase();
+    progress.beginPhase(0.8, 1.0, 1);
+    mesh.computeBounds();
+    progress.endPhase();
+    progress.checkCancel();
+}
+
+bool CTessaryDoc::fansWhole() const {
+    if (!m_bRegular) {
+        return false;
+    }
+    // A step that met a face holding both halves of an edge leaves them unpaired; the
+    // vertex fans then cannot be walked, and the normals are summed face by face.
+    const CompactMesh& mesh = m_model.mesh;
+    for (HalfEdgeId h : mesh.halfEdges()) {
+        if (!mesh.twin(h).valid()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 Refusal CTessaryDoc::meshCommandRefusal() const {

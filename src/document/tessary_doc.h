@@ -18,6 +18,7 @@
 #include "document/command_history.h"
 #include "framework/cdocument.h"
 #include "io/mesh_reader.h"
+#include "mesh/compact_mesh.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
 #include "mesh/progress.h"
@@ -101,8 +102,8 @@ public:
     // Save and Save As need a mesh: an empty one would be written as a file no reader takes.
     Refusal saveRefusal() const;
 
-    Mesh& mesh() { return m_model.mesh; }
-    const Mesh& mesh() const { return m_model.mesh; }
+    CompactMesh& mesh() { return m_model.mesh; }
+    const CompactMesh& mesh() const { return m_model.mesh; }
     Vector3 boundsCenter() const;
     Vector3 meshCentroid() const;
     double largestExtent() const;
@@ -190,7 +191,7 @@ public:
 private:
     // A file read aside: its mesh and what the reader said, until the document takes it.
     struct MeshRead {
-        Mesh mesh;
+        CompactMesh mesh;
         MeshFlags flags = MeshFlags::None;
         MeshFileKind kind;
         bool read = false;
@@ -210,12 +211,19 @@ private:
     // which could no longer be reached step by step.
     void rememberState(const char* command, bool refitsViews);
     void finishMeshCommand();
-    // Runs `operation` on the mesh with an exact copy kept aside. Refused beforehand when the
-    // `result` and the copy cannot fit in the memory left; an allocation failure inside puts
-    // the copy back. Either way lastCommandMessage() is what `refusal` says, and the mesh is
-    // as it was. A cancel puts the copy back too, with no message.
-    bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+    // Keeps the state before `command` (rememberState) and runs `operation` on the mesh.
+    // Refused beforehand when the `result` and the kept state cannot fit in the memory left;
+    // an allocation failure inside puts the kept state back (the history's packed one, or an
+    // exact copy when the history cannot hold it). Either way lastCommandMessage() is what
+    // `refusal` says, and the mesh is as it was. A cancel puts the state back too, with no
+    // message.
+    bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal, const char* command,
                          const std::function<bool()>& operation);
+    // Compacts and refreshes normals and bounds, as one phase of `progress`. `fansWhole`:
+    // every vertex's faces can be walked as its fan (see fansWhole()).
+    static void refreshGeometry(CompactMesh& mesh, bool fansWhole, Progress& progress);
+    // The mesh was built regular and no step has left halves unpaired since.
+    bool fansWhole() const;
     DocumentState captureState();
     void restoreState(HistoryEntry& entry);
     void resetHistory();

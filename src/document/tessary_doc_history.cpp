@@ -17,7 +17,7 @@ std::string CTessaryDoc::redoCommandName() const { return m_history.canRedo() ? 
 
 DocumentState CTessaryDoc::captureState() {
     DocumentState s;
-    s.mesh = packMesh(m_model.mesh);
+    s.mesh = packCompactMesh(m_model.mesh);
     s.meshKind = m_model.meshKind;
     s.meshFlags = m_meshFlags;
     s.regular = m_bRegular;
@@ -31,17 +31,27 @@ DocumentState CTessaryDoc::captureState() {
 void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
     m_bPending = false;
     m_bDropHistory = false;
-    const Mesh& mesh = m_model.mesh;
-    const std::uint64_t bytes = packedMeshBytes(static_cast<std::uint64_t>(mesh.numVertices),
-                                                static_cast<std::uint64_t>(mesh.numHalfEdges),
-                                                static_cast<std::uint64_t>(mesh.numFaces));
-    if (bytes > m_history.budget()) {
-        // Given up once the command has run: one that is refused or cancelled keeps it.
+    const CompactMesh& mesh = m_model.mesh;
+    // The least a packed state takes (positions and links, normals left to be computed):
+    // a mesh beyond that is not packed at all; one that packs larger is let go after. Either
+    // way the history is given up once the command has run: one that is refused or
+    // cancelled keeps it.
+    const auto vertices = static_cast<std::uint64_t>(mesh.vertexCount());
+    const auto halfEdges = static_cast<std::uint64_t>(mesh.halfEdgeCount());
+    const auto faces = static_cast<std::uint64_t>(mesh.faceCount());
+    const std::uint64_t leastBytes = vertices * (sizeof(Vector3) + sizeof(std::uint32_t)) +
+                                     halfEdges * 3 * sizeof(std::uint32_t) + faces * sizeof(std::uint32_t);
+    if (leastBytes > m_history.budget()) {
         m_bDropHistory = true;
         return;
     }
     try {
         m_pending.state = captureState();
+        if (m_pending.state.byteSize() > m_history.budget()) {
+            m_pending.state = DocumentState();
+            m_bDropHistory = true;
+            return;
+        }
     } catch (const std::bad_alloc&) {
         m_pending.state = DocumentState();
         m_history.clear();
@@ -86,7 +96,7 @@ void CTessaryDoc::finishMeshCommand() {
 
 void CTessaryDoc::restoreState(HistoryEntry& entry) {
     DocumentState& s = entry.state;
-    unpackMesh(s.mesh, m_model.mesh);
+    unpackCompactMesh(s.mesh, m_model.mesh);
     m_model.meshKind = s.meshKind;
     m_meshFlags = s.meshFlags;
     m_bRegular = s.regular;
@@ -106,13 +116,16 @@ bool CTessaryDoc::stepHistory(bool forward) {
     }
     // The present state is packed, then its records give way to the stored ones: refuse
     // before touching anything when memory cannot hold that, as the commands do.
-    const Mesh& now = m_model.mesh;
-    const PackedMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
+    const CompactMesh& now = m_model.mesh;
+    const PackedCompactMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
     const auto count = [](int n) { return static_cast<std::uint64_t>(n); };
-    const std::uint64_t liveNow = meshRecordBytes(count(now.numVertices), count(now.numHalfEdges), count(now.numFaces));
-    const std::uint64_t needed =
-        packedMeshBytes(count(now.numVertices), count(now.numHalfEdges), count(now.numFaces)) +
-        meshRecordBytes(target.vertexHalfEdges.size(), target.halfEdgeLinks.size() / 4, target.faceHalfEdges.size());
+    const std::uint64_t vertices = count(now.vertexCount());
+    const std::uint64_t halfEdges = count(now.halfEdgeCount());
+    const std::uint64_t faces = count(now.faceCount());
+    const std::uint64_t liveNow = meshRecordBytes(vertices, halfEdges, faces);
+    const std::uint64_t targetHalfEdges = target.halfEdgeLinks.size() / (target.halfEdgeFaces ? 4 : 3);
+    const std::uint64_t needed = packedCompactMeshBytes(vertices, halfEdges, faces) +
+                                 meshRecordBytes(target.positions.size(), targetHalfEdges, target.faceHalfEdges.size());
     if (needed > memoryHeadroomBytes() + liveNow) {
         setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
         return false;

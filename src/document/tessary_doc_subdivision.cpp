@@ -3,7 +3,7 @@
 #include "document/disabled_reason.h"
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
-#include "subdivision/subdivider.h"
+#include "subdivision/compact_subdivider.h"
 
 namespace tessary {
 
@@ -60,10 +60,9 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
     CWaitCursor wait(waitIndicator());
     const MeshSize result = subdivisionResultSize(m_model.mesh, scheme);
     const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), result); };
-    const bool done = runWithinMemory(result, refusal, [&] {
-        rememberState(schemeCommandName(scheme), false);
-        Subdivider subdivider;
-        return subdivider.subdivide(&m_model.mesh, static_cast<int>(scheme), progress());
+    const bool done = runWithinMemory(result, refusal, schemeCommandName(scheme), [&] {
+        CompactSubdivider subdivider;
+        return subdivider.subdivide(m_model.mesh, scheme, progress());
     });
     if (!done) {
         dropPendingState();

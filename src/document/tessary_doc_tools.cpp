@@ -7,10 +7,10 @@
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
 #include "mesh/memory_budget.h"
-#include "mesh/mesh_snapshot.h"
-#include "tools/decimator.h"
-#include "tools/tessellation.h"
-#include "tools/vertex_tools.h"
+#include "mesh/compact_mesh_snapshot.h"
+#include "tools/compact_decimator.h"
+#include "tools/compact_tessellation.h"
+#include "tools/compact_vertex_tools.h"
 
 namespace tessary {
 
@@ -25,76 +25,43 @@ private:
     CTessaryDoc& doc_;
 };
 
-// The positions before a vertex tool, to put back when its result is refused, and, where no
-// history state was kept to put back instead, the derived geometry with them for a cancel
-// (the refresh may have begun).
+// The positions before a vertex tool, to put back when its result is refused or cancelled.
+// Normals, bounds and the position sum always follow from the positions (every command ends
+// by refreshing them), so they are computed again rather than kept.
 class SavedGeometry {
 public:
-    SavedGeometry(const Mesh& mesh, bool derived) {
-        vertices_.reserve(static_cast<std::size_t>(mesh.vertexCount()));
-        for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-            vertices_.push_back({v->position, derived ? v->normal : Vector3()});
-        }
-        if (derived) {
-            faceNormals_.reserve(static_cast<std::size_t>(mesh.faceCount()));
-            for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-                faceNormals_.push_back(f->normal);
-            }
-        }
-        boundsMin_ = mesh.boundsMin;
-        boundsMax_ = mesh.boundsMax;
-        positionSum_ = mesh.positionSum;
-        numFaces_ = mesh.numFaces;
-        numVertices_ = mesh.numVertices;
-    }
-    void restorePositions(Mesh& mesh) const {
-        std::size_t i = 0;
-        for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-            v->position = vertices_[i++].position;
+    explicit SavedGeometry(const CompactMesh& mesh) {
+        positions_.reserve(static_cast<std::size_t>(mesh.vertexCount()));
+        for (VertexId v : mesh.vertices()) {
+            positions_.push_back(mesh.position(v));
         }
     }
-    // Only after saving the derived geometry.
-    void restore(Mesh& mesh) const {
+    void restorePositions(CompactMesh& mesh) const {
         std::size_t i = 0;
-        for (Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-            v->position = vertices_[i].position;
-            v->normal = vertices_[i++].normal;
+        for (VertexId v : mesh.vertices()) {
+            mesh.position(v) = positions_[i++];
         }
-        i = 0;
-        for (Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-            f->normal = faceNormals_[i++];
-        }
-        mesh.boundsMin = boundsMin_;
-        mesh.boundsMax = boundsMax_;
-        mesh.positionSum = positionSum_;
-        mesh.numFaces = numFaces_;
-        mesh.numVertices = numVertices_;
+    }
+    void restore(CompactMesh& mesh, bool fansWhole) const {
+        restorePositions(mesh);
+        mesh.updateGeometry(fansWhole);
     }
 
 private:
-    struct VertexGeometry {
-        Vector3 position;
-        Vector3 normal;
-    };
-    std::vector<VertexGeometry> vertices_;
-    std::vector<Vector3> faceNormals_;
-    Vector3 boundsMin_;
-    Vector3 boundsMax_;
-    Vector3 positionSum_;
-    int numFaces_ = 0;
-    int numVertices_ = 0;
+    std::vector<Vector3> positions_;
 };
 
 // The tool's own share of the bar; refreshing normals and bounds takes the rest.
 constexpr double kVertexToolShare = 0.3;
 
-// After a cancel: the state the history kept is exact and already paid for; the saved geometry
-// only stands in where the history kept none.
-void putBack(bool historyKept, const PackedMesh& kept, const SavedGeometry& before, Mesh& mesh) {
+// After a cancel: the state the history kept is exact and already paid for; the saved
+// positions only stand in where the history kept none.
+void putBack(bool historyKept, const PackedCompactMesh& kept, const SavedGeometry& before, bool fansWhole,
+             CompactMesh& mesh) {
     if (historyKept) {
-        unpackMesh(kept, mesh);
+        unpackCompactMesh(kept, mesh);
     } else {
-        before.restore(mesh);
+        before.restore(mesh, fansWhole);
     }
 }
 
@@ -104,9 +71,10 @@ constexpr double kLargestFileCoordinate = std::numeric_limits<float>::max();
 
 bool fitsAFile(double c) { return std::isfinite(c) && std::fabs(c) <= kLargestFileCoordinate; }
 
-bool positionsFitAFile(const Mesh& mesh) {
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        if (!fitsAFile(v->position.x) || !fitsAFile(v->position.y) || !fitsAFile(v->position.z)) {
+bool positionsFitAFile(const CompactMesh& mesh) {
+    for (VertexId v : mesh.vertices()) {
+        const Vector3& p = mesh.position(v);
+        if (!fitsAFile(p.x) || !fitsAFile(p.y) || !fitsAFile(p.z)) {
             return false;
         }
     }
@@ -143,16 +111,10 @@ bool CTessaryDoc::decimate(int target) {
         return "Not enough memory: decimation of " + formatCount(result.faces) + " faces needs about " +
                formatBytes(2 * result.bytes());
     };
-    const bool done = runWithinMemory(result, refusal, [&] {
-        rememberState("Decimate", false);
-        Progress& p = progress();
-        {
-            const Progress::Scope collapses(p, 0.0, 0.9);
-            Decimator decimator(m_model.mesh);
-            decimator.run(target, p);
-        }
-        const Progress::Scope geometry(p, 0.9, 1.0);
-        m_model.mesh.updateGeometry(p);
+    const bool done = runWithinMemory(result, refusal, "Decimate", [&] {
+        // The run ends with the derived geometry refreshed.
+        CompactDecimator decimator(m_model.mesh);
+        decimator.run(target, progress());
         return true;
     });
     if (!done) {
@@ -176,10 +138,11 @@ bool CTessaryDoc::perturb(double limit) {
     }
     CWaitCursor wait(waitIndicator());
     m_bLastCommandCancelled = false;
+    const bool fans = fansWhole();
     // The draws a cancelled run took are given back, so that the next Perturb draws the same.
     const std::mt19937 randomBefore = m_random;
     rememberState("Perturb", true);
-    const SavedGeometry before(m_model.mesh, !m_bPending);
+    const SavedGeometry before(m_model.mesh);
     DocumentRandom random(*this);
     Progress& p = progress();
     try {
@@ -192,9 +155,9 @@ bool CTessaryDoc::perturb(double limit) {
             return refuse(Refusal::CoordinateOutOfRange);
         }
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
-        m_model.mesh.updateGeometry(p);
+        refreshGeometry(m_model.mesh, fans, p);
     } catch (const OperationCancelled&) {
-        putBack(m_bPending, m_pending.state.mesh, before, m_model.mesh);
+        putBack(m_bPending, m_pending.state.mesh, before, fans, m_model.mesh);
         dropPendingState();
         m_random = randomBefore;
         return cancelled();
@@ -208,11 +171,12 @@ bool CTessaryDoc::normalize() {
         return refuse(r);
     }
     m_bLastCommandCancelled = false;
+    const bool fans = fansWhole();
     rememberState("Normalize", true);
     // A cancel puts back the state the history keeps; only without one is the geometry saved.
     std::optional<SavedGeometry> before;
     if (!m_bPending) {
-        before.emplace(m_model.mesh, true);
+        before.emplace(m_model.mesh);
     }
     Progress& p = progress();
     try {
@@ -221,12 +185,12 @@ bool CTessaryDoc::normalize() {
             normalizeVertices(m_model.mesh, p);
         }
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
-        m_model.mesh.updateGeometry(p);
+        refreshGeometry(m_model.mesh, fans, p);
     } catch (const OperationCancelled&) {
         if (before) {
-            before->restore(m_model.mesh);
+            before->restore(m_model.mesh, fans);
         } else {
-            unpackMesh(m_pending.state.mesh, m_model.mesh);
+            unpackCompactMesh(m_pending.state.mesh, m_model.mesh);
             dropPendingState();
         }
         return cancelled();
@@ -241,8 +205,9 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
         return refuse(r);
     }
     m_bLastCommandCancelled = false;
+    const bool fans = fansWhole();
     rememberState("Matrix Transform", true);
-    const SavedGeometry before(m_model.mesh, !m_bPending);
+    const SavedGeometry before(m_model.mesh);
     Progress& p = progress();
     try {
         {
@@ -254,9 +219,9 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
             return refuse(Refusal::CoordinateOutOfRange);
         }
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
-        m_model.mesh.updateGeometry(p);
+        refreshGeometry(m_model.mesh, fans, p);
     } catch (const OperationCancelled&) {
-        putBack(m_bPending, m_pending.state.mesh, before, m_model.mesh);
+        putBack(m_bPending, m_pending.state.mesh, before, fans, m_model.mesh);
         dropPendingState();
         return cancelled();
     }
@@ -278,22 +243,22 @@ bool CTessaryDoc::tessellate() {
     CWaitCursor wait(waitIndicator());
     const MeshSize result = tessellationResultSize(m_model.mesh);
     const auto refusal = [&] { return notEnoughMemoryText("Tessellation", result); };
-    const bool done = runWithinMemory(result, refusal, [&] {
-        rememberState("Tessellate", false);
+    const bool fans = fansWhole();
+    const bool done = runWithinMemory(result, refusal, "Tessellate", [&] {
         Progress& p = progress();
         {
             const Progress::Scope cuts(p, 0.0, 0.7);
             tessellateMesh(m_model.mesh, p);
         }
         const Progress::Scope geometry(p, 0.7, 1.0);
-        m_model.mesh.updateGeometry(p);
+        refreshGeometry(m_model.mesh, fans, p);
         return true;
     });
     if (!done) {
         dropPendingState();
         return false;
     }
-    Mesh& mesh = m_model.mesh;
+    const CompactMesh& mesh = m_model.mesh;
     if (mesh.triangleCount() == mesh.faceCount()) {
         m_model.meshKind = MeshKind::Triangles;
     }

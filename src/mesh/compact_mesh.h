@@ -72,6 +72,8 @@ public:
     int faceCount() const { return static_cast<int>(faceHalfEdge_.size() - removedFaces_); }
     int halfEdgeCount() const { return static_cast<int>(halfEdges_.size() - removedHalfEdges_); }
     int edgeCount() const { return halfEdgeCount() / 2; }
+    // No live record of any kind.
+    bool isEmpty() const { return vertexCount() == 0 && halfEdgeCount() == 0 && faceCount() == 0; }
 
     HalfEdgeId twin(HalfEdgeId h) const { return he(h).twin; }
     HalfEdgeId next(HalfEdgeId h) const { return he(h).next; }

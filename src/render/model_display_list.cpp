@@ -1,6 +1,7 @@
-// Compiling the model's picture into a GL display list. The model's state and its lazy
-// rebuild rules are in model.cpp; here every drawing decision about the mesh is made once,
-// so that a repaint is a single glCallList.
+// The model's display list: its lazy rebuild and release rules (the model's state is in
+// model.cpp; the list itself is drawn from the compact mesh in compact_immediate_display_list.cpp),
+// and the same picture of a pointer mesh in immediate mode, the reference the compact
+// list is checked against while that kernel is kept.
 #include "render/model_display_list.h"
 
 #include <GL/gl.h>
@@ -9,31 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/display_list_passes.h"
 #include "render/display_list_release.h"
-#include "render/material_gl.h"
 
 namespace tessary {
 
 namespace {
 
-enum class Normals { None, PerFace, PerVertex };
-
-// Counts the faces (or points) emitted into the phase of the list being compiled. Progress
-// is told only between glBegin and glEnd blocks: its listener may let the toolkit draw, which
-// can make another context current for a moment.
-class EmitCounter {
-public:
-    explicit EmitCounter(Progress& progress) : m_progress(progress) {}
-    // One more record; true when a block of independent primitives should be closed here so
-    // that the progress can be told.
-    bool step() { return (++m_done & (kBlock - 1)) == 0; }
-    void report() { m_progress.advance(m_done); }
-
-private:
-    static constexpr std::uint64_t kBlock = 4096;
-    Progress& m_progress;
-    std::uint64_t m_done = 0;
-};
+using display_list::EmitCounter;
+using display_list::Normals;
 
 void emitCorner(const HalfEdge* h, Normals normals) {
     const Vertex* v = h->origin;
@@ -90,30 +75,25 @@ void emitPolygons(const Mesh& mesh, Normals normals, EmitCounter& counter) {
     counter.report();
 }
 
-void emitFaces(const Model& model, Normals normals, EmitCounter counter) {
-    switch (model.meshKind) {
+void emitFaces(const Mesh& mesh, MeshKind kind, Normals normals, EmitCounter& counter) {
+    switch (kind) {
         case MeshKind::None:
             return;
         case MeshKind::Triangles:
-            emitFixedCorners(model.mesh, GL_TRIANGLES, 3, normals, counter);
+            emitFixedCorners(mesh, GL_TRIANGLES, 3, normals, counter);
             return;
         case MeshKind::Quads:
-            emitFixedCorners(model.mesh, GL_QUADS, 4, normals, counter);
+            emitFixedCorners(mesh, GL_QUADS, 4, normals, counter);
             return;
         case MeshKind::Polygons:
-            emitPolygons(model.mesh, normals, counter);
+            emitPolygons(mesh, normals, counter);
             return;
     }
 }
 
-// The vertices as unlit points of 2 device pixels in the wireframe colour.
-void emitPoints(const Model& model, EmitCounter counter) {
-    glPushAttrib(GL_POINT_BIT);
-    glDisable(GL_LIGHTING);
-    glColor3ubv(model.wireColor.data());
-    glPointSize(2.0f);
+void emitPoints(const Mesh& mesh, EmitCounter& counter) {
     glBegin(GL_POINTS);
-    for (const Vertex* v = model.mesh.vertices; v != nullptr; v = v->listNext) {
+    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
         glVertex3d(v->position.x, v->position.y, v->position.z);
         if (counter.step()) {
             glEnd();
@@ -123,8 +103,6 @@ void emitPoints(const Model& model, EmitCounter counter) {
     }
     glEnd();
     counter.report();
-    glEnable(GL_LIGHTING);
-    glPopAttrib();
 }
 
 }  // namespace
@@ -177,66 +155,24 @@ unsigned displayListOf(Model& model, Progress& progress) {
 
 unsigned compileDisplayList(const Model& model) { return compileDisplayList(model, noProgress()); }
 
+DisplaySettings displaySettingsOf(const Model& model) {
+    return {model.meshKind, model.displayFlags, model.outsideMaterial, model.insideMaterial, model.wireColor};
+}
+
 unsigned compileDisplayList(const Model& model, Progress& progress) {
-    const bool wireframe = model.hasFlag(ShowWireframe);
-    // A mesh of vertices alone would show nothing at all without its points.
-    const bool points = model.mesh.vertices != nullptr && (model.hasFlag(ShowPoints) || model.mesh.faces == nullptr);
-    const bool faces = model.hasFlag(ShowFaces);
-    // Each pass over the mesh is a phase, its share of the bar by the records it walks.
-    const auto vertexCount = static_cast<std::uint64_t>(model.mesh.vertexCount());
-    const auto faceCount = static_cast<std::uint64_t>(model.mesh.faceCount());
-    const std::uint64_t passes[3] = {points ? vertexCount : 0, wireframe ? faceCount : 0, faces ? faceCount : 0};
-    const double whole = static_cast<double>(passes[0] + passes[1] + passes[2]);
-    double reached = 0.0;
-    auto beginPass = [&](int pass) {
-        const double share = whole > 0.0 ? static_cast<double>(passes[pass]) / whole : 0.0;
-        progress.beginPhase(reached, reached + share, passes[pass]);
-        reached += share;
-    };
+    return compileImmediateDisplayList(model.mesh, displaySettingsOf(model), progress);
+}
 
-    const unsigned list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings) {
+    return compileDisplayList(mesh, settings, noProgress());
+}
 
-    if (points) {
-        beginPass(0);
-        emitPoints(model, EmitCounter(progress));
-    }
-    if (wireframe) {
-        beginPass(1);
-        glDisable(GL_LIGHTING);
-        glColor3ubv(model.wireColor.data());
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        emitFaces(model, Normals::None, EmitCounter(progress));
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnable(GL_LIGHTING);
-    }
-
-    applyMaterial(model.outsideMaterial, GL_FRONT);
-    applyMaterial(model.insideMaterial, GL_BACK);
-
-    if (faces) {
-        beginPass(2);
-        // Faces lie slightly behind the lines and points drawn over them.
-        const bool offset = wireframe || points;
-        if (offset) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-        }
-        if (model.hasFlag(FlatShading)) {
-            glShadeModel(GL_FLAT);
-            emitFaces(model, Normals::PerFace, EmitCounter(progress));
-        } else {
-            glShadeModel(GL_SMOOTH);
-            emitFaces(model, Normals::PerVertex, EmitCounter(progress));
-        }
-        if (offset) {
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
-    }
-
-    glPopAttrib();
-    glEndList();
-    return list;
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress) {
+    const auto vertexCount = static_cast<std::uint64_t>(mesh.vertexCount());
+    const auto faceCount = static_cast<std::uint64_t>(mesh.faceCount());
+    return display_list::compileInPasses(
+        settings, vertexCount, faceCount, progress, [&](EmitCounter& counter) { emitPoints(mesh, counter); },
+        [&](Normals normals, EmitCounter& counter) { emitFaces(mesh, settings.meshKind, normals, counter); });
 }
 
 }  // namespace tessary

@@ -40,7 +40,8 @@ PackedColor Model::getWireColor() const {
 }
 
 void Model::clear() {
-    mesh.clear();
+    // Assigning frees the arrays; clear() would keep their capacity.
+    mesh = CompactMesh();
     releaseList();
     listCurrent = true;
 }

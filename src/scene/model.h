@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mesh/mesh.h"
+#include "mesh/compact_mesh.h"
 #include "scene/material.h"
 
 namespace tessary {
@@ -33,7 +33,7 @@ enum DisplayFlag : std::uint32_t {
 
 class Model {
 public:
-    Mesh mesh;
+    CompactMesh mesh;
     MeshKind meshKind = MeshKind::None;
     std::uint32_t displayFlags = ShowFaces | FlatShading;
     bool listCurrent = true;

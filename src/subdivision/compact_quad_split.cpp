@@ -204,7 +204,7 @@ bool CompactSubdivider::rebuildQuadsInParallel() {
     };
 
     // In a few dozen blocks, each on all cores, so that the bar moves and a cancel is seen.
-    const std::size_t block = std::max<std::size_t>(256, faces / 32);
+    const std::size_t block = std::max<std::size_t>(128, faces / 64);
     progress_->beginPhase(kRulePassesEnd, kRebuildEnd, faces);
     for (std::size_t blockBegin = 0; blockBegin < faces; blockBegin += block) {
         const std::size_t blockEnd = std::min<std::size_t>(faces, blockBegin + block);

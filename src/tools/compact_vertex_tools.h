@@ -1,16 +1,26 @@
 #pragma once
-// The vertex tools on the compact mesh, with the positions of vertex_tools.h: they move
-// vertices, newest first where the order shows (the random draws), and leave the
-// connectivity alone. The caller recomputes the derived geometry afterwards.
+// The vertex tools: they move vertices, newest first where the order shows (the random
+// draws), and leave the connectivity alone. The caller recomputes the derived geometry afterwards.
 //
 // Each counts its vertices on `progress`; a cancel throws OperationCancelled, with some
 // vertices moved and the others not.
 
 #include "mesh/compact_mesh.h"
 #include "mesh/progress.h"
-#include "tools/vertex_tools.h"
 
 namespace tessary {
+
+// Random integers 0 .. 32767, drawn one at a time.
+class RandomSource {
+public:
+    RandomSource() = default;
+    RandomSource(const RandomSource&) = delete;
+    RandomSource& operator=(const RandomSource&) = delete;
+    virtual ~RandomSource() = default;
+    virtual int next() = 0;
+};
+
+inline constexpr int kRandomMax = 32767;
 
 // Adds (r / 32767) · 2p − p to every coordinate, with r drawn per coordinate in the order
 // x, y, z, vertex by vertex newest first.

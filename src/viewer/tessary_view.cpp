@@ -8,8 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "mesh/memory_budget.h"
 #include "document/history_settings.h"
+#include "mesh/memory_budget.h"
 #include "render/camera_gl.h"
 #include "render/display_list_release.h"
 #include "render/light_gl.h"

@@ -123,8 +123,8 @@ private slots:
         CTessaryDoc& doc = app->document();
         QCOMPARE(doc.mesh().faceCount(), 998000);
         // Every face is below the guard: its stored normal keeps its short length.
-        const Face* f = doc.mesh().faces;
-        QVERIFY(f->normal.length() < 0.0001);
+        const FaceId f = *doc.mesh().faces().begin();
+        QVERIFY(doc.mesh().normal(f).length() < 0.0001);
 
         QVERIFY(!doc.m_model.hasFlag(ShowWireframe));
         QCOMPARE(app->frame().statusBar()->currentMessage(),
@@ -135,7 +135,7 @@ private slots:
         verifyLitAndGraded(shadingOf(picture(*app)), "flat");
         QVERIFY(app->frame().runCommand(ID_VIEW_SMOOTH));
         verifyLitAndGraded(shadingOf(picture(*app)), "smooth");
-        QVERIFY(f->normal.length() < 0.0001);  // drawing normalised nothing in the mesh
+        QVERIFY(doc.mesh().normal(f).length() < 0.0001);  // drawing normalised nothing in the mesh
     }
 
     // The command-line picture goes through the same open rule and start state.

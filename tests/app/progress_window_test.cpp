@@ -230,6 +230,7 @@ private slots:
         const std::string undoName = doc.undoCommandName();
         const std::string path = doc.GetPathName();
         const QImage before = picture(*app);
+        const unsigned listBefore = doc.m_model.displayList;
 
         HeldCommands held(CommandGate::Point::FirstReport);
         QString title;
@@ -275,6 +276,8 @@ private slots:
         QCOMPARE(fileBytes(folder + "/old.ply"), QByteArray("an earlier export\n"));
         QCOMPARE(folderEntries(folder), entries);  // no temporary file left behind
         QVERIFY(frame.menuBar()->isEnabled());
+        // Drawn from the list it had: a cancel does not wait for the mesh to be compiled again.
+        QCOMPARE(doc.m_model.displayList, listBefore);
         QVERIFY(picture(*app) == before);
         // Saved through the window after the cancel: the very bytes of before.
         const QString after = fixtures->path("after.off");

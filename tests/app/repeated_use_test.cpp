@@ -13,12 +13,12 @@
 #include <QPointer>
 #include <fstream>
 #include <random>
+#include <cstdint>
 #include <string>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "mesh/mesh_validation.h"
-#include "subdivision/subdivision_records.h"
+#include "mesh/compact_mesh_validation.h"
 #include "support/process_memory.h"
 #include "ui/command_ids.h"
 #include "ui/dialog_driver.h"
@@ -28,6 +28,21 @@
 #include "window_fixtures.h"
 
 using namespace tessary;
+
+namespace {
+
+template <typename Records>
+bool numberedDensely(const Records& records, int count) {
+    auto expected = static_cast<std::uint32_t>(count);
+    for (auto id : records) {
+        if (id.index() != --expected) {
+            return false;
+        }
+    }
+    return expected == 0;
+}
+
+}  // namespace
 using namespace tessary::test;
 
 namespace {
@@ -135,16 +150,12 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
                                                      .arg(file)
                                                      .arg(id)
                                                      .arg(QString::fromStdString(problem))));
-#if !defined(TESSARY_POOL_DISABLED)
-            // Exactly the records of the one open mesh are alive: nothing a command made or
-            // replaced is left behind.
-            const Mesh& mesh = doc->mesh();
-            QCOMPARE(Vertex::liveRecords(), std::size_t(mesh.vertexCount()));
-            QCOMPARE(HalfEdge::liveRecords(), std::size_t(mesh.halfEdgeCount()));
-            QCOMPARE(Face::liveRecords(), std::size_t(mesh.faceCount()));
-            QCOMPARE(SubdivisionPoint::liveRecords() + EdgeSplit::liveRecords() + EdgeThirds::liveRecords(),
-                     std::size_t(0));
-#endif
+            // The mesh holds only live records: nothing a command made or replaced is left
+            // behind in its arrays (records numbered densely from the newest down to 0).
+            const CompactMesh& mesh = doc->mesh();
+            QVERIFY(numberedDensely(mesh.vertices(), mesh.vertexCount()));
+            QVERIFY(numberedDensely(mesh.halfEdges(), mesh.halfEdgeCount()));
+            QVERIFY(numberedDensely(mesh.faces(), mesh.faceCount()));
         }
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         frame.view()->repaint();

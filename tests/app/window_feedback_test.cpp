@@ -267,7 +267,7 @@ private slots:
         auto app = startApp(fixtures->write("cube.off", kCubeOff));
         QVERIFY(app);
         CTessaryDoc& doc = app->document();
-        const Vector3 before = doc.mesh().vertices->position;
+        const Vector3 before = doc.mesh().position(*doc.mesh().vertices().begin());
         QString message;
         whenModal<CRealValueDlg>([](CRealValueDlg* d) {
             typeInto(d, "value", "1e308");
@@ -281,7 +281,7 @@ private slots:
         app->frame().runCommand(ID_TOOLS_PERTURB);
         QVERIFY2(message.contains("32-bit float"), qPrintable(message));
         QVERIFY(!doc.IsModified());
-        QCOMPARE(doc.mesh().vertices->position, before);
+        QCOMPARE(doc.mesh().position(*doc.mesh().vertices().begin()), before);
     }
 
     // --- captions and sizes ---

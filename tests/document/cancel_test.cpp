@@ -13,6 +13,7 @@
 
 #include "document/tessary_doc.h"
 #include "io/mesh_writers.h"
+#include "io/output_file.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -136,50 +137,51 @@ const char* const kMeshes[] = {"sphere966.off", "gv-mushroom.off"};
 
 TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
     // With a history state to put back, and without one (a mesh too large for the budget).
-    for (const bool history : {true, false})
-    for (const Command& c : meshCommands()) {
-        for (const double threshold : kThresholds) {
-            SCOPED_TRACE(c.name + " cancelled at " + std::to_string(threshold) + (history ? "" : ", no history"));
-            CTessaryDoc untouched;
-            CTessaryDoc doc;
-            if (!history) {
-                untouched.setHistoryBudget(0);
-                doc.setHistoryBudget(0);
-            }
-            bool opened = false;
-            for (const char* name : kMeshes) {
-                open(untouched, name);
-                open(doc, name);
-                CTessaryDoc probe;
-                open(probe, name);
-                if (c.run(probe)) {
-                    opened = true;
-                    break;
+    for (const bool history : {true, false}) {
+        for (const Command& c : meshCommands()) {
+            for (const double threshold : kThresholds) {
+                SCOPED_TRACE(c.name + " cancelled at " + std::to_string(threshold) + (history ? "" : ", no history"));
+                CTessaryDoc untouched;
+                CTessaryDoc doc;
+                if (!history) {
+                    untouched.setHistoryBudget(0);
+                    doc.setHistoryBudget(0);
                 }
+                bool opened = false;
+                for (const char* name : kMeshes) {
+                    open(untouched, name);
+                    open(doc, name);
+                    CTessaryDoc probe;
+                    open(probe, name);
+                    if (c.run(probe)) {
+                        opened = true;
+                        break;
+                    }
+                }
+                ASSERT_TRUE(opened) << "no sample mesh takes the command";
+                const std::string before = saved(untouched);
+                const DocumentFacts facts = DocumentFacts::of(untouched);
+
+                CancelAt cancel(threshold);
+                doc.setProgress(&cancel);
+                EXPECT_FALSE(c.run(doc));
+                EXPECT_TRUE(doc.lastCommandCancelled());
+                EXPECT_EQ(doc.lastCommandRefusal(), Refusal::None);
+                EXPECT_EQ(doc.lastCommandMessage(), "");
+                expectValid(doc);
+                EXPECT_EQ(saved(doc), before);
+                expectSameFacts(DocumentFacts::of(doc), facts);
+                EXPECT_FALSE(doc.canUndo());
+                EXPECT_FALSE(doc.historyOff());
+
+                // The next command: the same bytes as on the untouched document.
+                doc.setProgress(nullptr);
+                ASSERT_TRUE(c.run(doc));
+                EXPECT_FALSE(doc.lastCommandCancelled());
+                ASSERT_TRUE(c.run(untouched));
+                expectValid(doc);
+                EXPECT_EQ(saved(doc), saved(untouched));
             }
-            ASSERT_TRUE(opened) << "no sample mesh takes the command";
-            const std::string before = saved(untouched);
-            const DocumentFacts facts = DocumentFacts::of(untouched);
-
-            CancelAt cancel(threshold);
-            doc.setProgress(&cancel);
-            EXPECT_FALSE(c.run(doc));
-            EXPECT_TRUE(doc.lastCommandCancelled());
-            EXPECT_EQ(doc.lastCommandRefusal(), Refusal::None);
-            EXPECT_EQ(doc.lastCommandMessage(), "");
-            expectValid(doc);
-            EXPECT_EQ(saved(doc), before);
-            expectSameFacts(DocumentFacts::of(doc), facts);
-            EXPECT_FALSE(doc.canUndo());
-            EXPECT_FALSE(doc.historyOff());
-
-            // The next command: the same bytes as on the untouched document.
-            doc.setProgress(nullptr);
-            ASSERT_TRUE(c.run(doc));
-            EXPECT_FALSE(doc.lastCommandCancelled());
-            ASSERT_TRUE(c.run(untouched));
-            expectValid(doc);
-            EXPECT_EQ(saved(doc), saved(untouched));
         }
     }
 }
@@ -283,36 +285,41 @@ TEST_F(CancelTest, ACancelledSaveOrExportLeavesTheOldFileAndNoTemporary) {
         {"points", [this](CTessaryDoc& d) { return d.exportPoints(dir_.file("target")); }},
     };
     const std::string oldBytes = "the file that was there\n";
-    for (const Command& w : writes) {
-        for (const bool existing : {true, false}) {
-            for (const double threshold : kThresholds) {
-                SCOPED_TRACE(w.name + (existing ? " over a file" : " to a new file") + " at " +
-                             std::to_string(threshold));
-                std::filesystem::remove(dir_.file("target"));
-                if (existing) {
-                    test::writeFile(dir_.file("target"), oldBytes);
-                }
-                const std::vector<std::string> filesBefore = files();
-                CTessaryDoc doc;
-                open(doc, "sphere966.off");
-                ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Loop));
-                const DocumentFacts facts = DocumentFacts::of(doc);
-                const std::string error = doc.lastError();
+    // Through an unnamed temporary, and through the named one of file systems without them.
+    for (const bool named : {false, true}) {
+        OutputFile::preferNamedTemporaries(named);
+        for (const Command& w : writes) {
+            for (const bool existing : {true, false}) {
+                for (const double threshold : kThresholds) {
+                    SCOPED_TRACE(w.name + (existing ? " over a file" : " to a new file") + " at " +
+                                 std::to_string(threshold) + (named ? ", named temporary" : ""));
+                    std::filesystem::remove(dir_.file("target"));
+                    if (existing) {
+                        test::writeFile(dir_.file("target"), oldBytes);
+                    }
+                    const std::vector<std::string> filesBefore = files();
+                    CTessaryDoc doc;
+                    open(doc, "sphere966.off");
+                    ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Loop));
+                    const DocumentFacts facts = DocumentFacts::of(doc);
+                    const std::string error = doc.lastError();
 
-                CancelAt cancel(threshold);
-                doc.setProgress(&cancel);
-                EXPECT_FALSE(w.run(doc));
-                EXPECT_TRUE(doc.lastCommandCancelled());
-                EXPECT_EQ(files(), filesBefore);
-                if (existing) {
-                    EXPECT_EQ(test::readFile(dir_.file("target")), oldBytes);
+                    CancelAt cancel(threshold);
+                    doc.setProgress(&cancel);
+                    EXPECT_FALSE(w.run(doc));
+                    EXPECT_TRUE(doc.lastCommandCancelled());
+                    EXPECT_EQ(files(), filesBefore);
+                    if (existing) {
+                        EXPECT_EQ(test::readFile(dir_.file("target")), oldBytes);
+                    }
+                    expectSameFacts(DocumentFacts::of(doc), facts);
+                    EXPECT_EQ(doc.lastError(), error);
+                    std::filesystem::remove(dir_.file("saved.off"));
                 }
-                expectSameFacts(DocumentFacts::of(doc), facts);
-                EXPECT_EQ(doc.lastError(), error);
-                std::filesystem::remove(dir_.file("saved.off"));
             }
         }
     }
+    OutputFile::preferNamedTemporaries(false);
 }
 
 // A Progress that holds the operation at its first report until another thread has cancelled.

@@ -181,7 +181,7 @@ TEST(Document, OpensOtherFormatsAndRevertsFromThem) {
     EXPECT_FALSE(doc.m_bClosed);
     ASSERT_TRUE(doc.perturb(0.5));
     ASSERT_TRUE(doc.revert()) << doc.lastError();
-    EXPECT_EQ(vertexList(doc.mesh()).back()->position.x, 0.0);
+    EXPECT_EQ(doc.mesh().position(VertexId(0)).x, 0.0);  // the first vertex read
     EXPECT_MESH_VALID(doc.mesh());
 
     // Saving makes the document an OFF document of the new file.

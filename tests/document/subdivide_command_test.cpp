@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "document/tessary_doc.h"
-#include "subdivision/subdivision_test_support.h"
+#include "subdivision/compact_subdivision_test_support.h"
 
 namespace tessary::test {
 namespace {
@@ -47,7 +47,7 @@ TEST(SubdivideCommand, EnableRules) {
     for (const DocState& state : kStates) {
         CTessaryDoc doc;
         if (state.hasMesh) {
-            buildSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
+            buildCompactSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
         }
         doc.m_bHasMesh = state.hasMesh;
         doc.m_bRegular = state.regular;
@@ -106,19 +106,19 @@ TEST(SubdivideCommand, RefreshesDerivedGeometry) {
     CTessaryDoc doc;
     ASSERT_TRUE(openFile(doc, sharedMeshPath("gv-cube.off"))) << doc.lastError();
     ASSERT_TRUE(doc.subdivide(S::CatmullClark));
-    const Mesh& mesh = doc.mesh();
+    const CompactMesh& mesh = doc.mesh();
     EXPECT_EQ(mesh.faceCount(), 24);
     EXPECT_EQ(mesh.vertexCount(), 26);
     Vector3 sum;
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        sum += v->position;
-        EXPECT_NEAR(v->normal.length(), 1.0, 1e-9);
-        EXPECT_LE(v->position.x, mesh.boundsMax.x);
-        EXPECT_GE(v->position.x, mesh.boundsMin.x);
+    for (VertexId v : mesh.vertices()) {
+        sum += mesh.position(v);
+        EXPECT_NEAR(mesh.normal(v).length(), 1.0, 1e-9);
+        EXPECT_LE(mesh.position(v).x, mesh.boundsMax.x);
+        EXPECT_GE(mesh.position(v).x, mesh.boundsMin.x);
     }
-    EXPECT_VEC_NEAR(mesh.positionSum, sum, 1e-12);
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        EXPECT_NEAR(f->normal.length(), 1.0, 1e-9);
+    EXPECT_POINT_NEAR(mesh.positionSum, sum, 1e-12);
+    for (FaceId f : mesh.faces()) {
+        EXPECT_NEAR(mesh.normal(f).length(), 1.0, 1e-9);
     }
 }
 
@@ -175,11 +175,11 @@ TEST(SubdivideCommand, EveryAcceptedSchemeOnTheRealMeshes) {
             SCOPED_TRACE(file + ", " + std::string(schemeName(scheme)));
             CTessaryDoc doc;
             ASSERT_TRUE(openFile(doc, file));
-            const MeshCounts before = countMesh(doc.mesh());
+            const CompactCounts before = countMesh(doc.mesh());
             ASSERT_TRUE(doc.subdivide(scheme));
             ASSERT_MESH_VALID(doc.mesh());
-            const MeshCounts after = countMesh(doc.mesh());
-            const MeshCounts want = expectedCounts(scheme, before);
+            const CompactCounts after = countMesh(doc.mesh());
+            const CompactCounts want = expectedCounts(scheme, before);
             EXPECT_EQ(after.vertices, want.vertices);
             EXPECT_EQ(after.faces, want.faces);
             EXPECT_EQ(after.edges, want.edges);

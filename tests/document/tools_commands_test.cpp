@@ -3,7 +3,7 @@
 
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
-#include "tools/tools_test_support.h"
+#include "tools/compact_tools_test_support.h"
 
 namespace tessary {
 namespace {
@@ -101,8 +101,8 @@ TEST_F(ToolCommands, DecimateRefreshesTheMeshAndMarksTheDocument) {
     EXPECT_FALSE(doc_.m_model.listCurrent);
     expectConsistent();
     // Normals are recomputed from the new faces: unit length everywhere.
-    for (const Face* f = doc_.mesh().faces; f != nullptr; f = f->listNext) {
-        EXPECT_NEAR(f->normal.length(), 1.0, 1e-9);
+    for (FaceId f : doc_.mesh().faces()) {
+        EXPECT_NEAR(doc_.mesh().normal(f).length(), 1.0, 1e-9);
     }
 }
 

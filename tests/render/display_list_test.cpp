@@ -10,10 +10,11 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "mesh/mesh_builder.h"
+#include "mesh/compact_mesh_builder.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
@@ -35,9 +36,9 @@ void build(Model& model, const std::vector<float>& xyz, const std::vector<std::v
         corners.push_back(f.data());
     }
     MeshFlags flags = MeshFlags::None;
-    QVERIFY(buildMeshFromPolygons(static_cast<int>(xyz.size() / 3), xyz.data(), static_cast<int>(faces.size()),
-                                  counts.data(), corners.data(), OffPlain, model.mesh, flags));
-    model.mesh.updateGeometry();
+    QVERIFY(buildCompactMesh(static_cast<int>(xyz.size() / 3), xyz.data(), static_cast<int>(faces.size()),
+                             counts.data(), corners.data(), OffPlain, model.mesh, flags));
+    model.mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     model.meshKind = kind;
     model.meshChanged();
 }
@@ -68,6 +69,35 @@ int countPixels(const QImage& image, const std::function<bool(QRgb)>& test) {
     return n;
 }
 
+// A grid of 2 * n * n triangles in the square -1..1 of the plane z = 0.
+void buildGrid(Model& model, int n) {
+    std::vector<float> xyz;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            xyz.insert(xyz.end(), {-1.0f + 2.0f * i / n, -1.0f + 2.0f * j / n, 0.0f});
+        }
+    }
+    std::vector<std::vector<int>> faces;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            faces.push_back({a, a + 1, a + n + 2});
+            faces.push_back({a, a + n + 2, a + n + 1});
+        }
+    }
+    build(model, xyz, faces, MeshKind::Triangles);
+}
+
+// Keeps every fraction it is told.
+class RecordedProgress final : public Progress {
+public:
+    ~RecordedProgress() = default;
+    std::vector<double> fractions;
+
+protected:
+    void onProgress(double fraction) override { fractions.push_back(fraction); }
+};
+
 }  // namespace
 
 class DisplayListTest : public QObject {
@@ -83,6 +113,8 @@ private slots:
     void whatIsDrawn();
     void pointsShowTheVertices();
     void listLeavesStateAsItFoundIt();
+    void compilingReportsEveryPassUpToTheWhole();
+    void aDroppedListCanBeTakenBack();
 
 private:
     QImage render(Model& model);
@@ -268,3 +300,43 @@ int main(int argc, char** argv) {
 }
 
 #include "display_list_test.moc"
+
+// Points, wireframe and faces are each a pass over the mesh: the bar moves through all three,
+// never back, and ends full; and the list draws what a list compiled without a listener draws.
+void DisplayListTest::compilingReportsEveryPassUpToTheWhole() {
+    Model model;
+    buildGrid(model, 100);  // 20,000 faces: several blocks of primitives in each pass
+    model.setFlag(ShowWireframe, true);
+    model.setFlag(ShowPoints, true);
+    const QImage silent = render(model);
+    model.meshChanged();
+    RecordedProgress progress;
+    displayListOf(model, progress);
+    QVERIFY(model.listCurrent);
+    QVERIFY(progress.fractions.size() >= 6);
+    QVERIFY(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+    QVERIFY(progress.fractions.front() > 0.0);
+    QCOMPARE(progress.fractions.back(), 1.0);
+    QVERIFY(render(model) == silent);
+}
+
+// After a cancelled command the mesh is as it was, so the list it dropped is taken back; a
+// list the model no longer has is not.
+void DisplayListTest::aDroppedListCanBeTakenBack() {
+    Model model;
+    buildTriangle(model, MeshKind::Triangles);
+    const unsigned list = displayListOf(model);
+    model.meshChanged();
+    QVERIFY(!model.listCurrent);
+    QVERIFY(reinstateDisplayList(model, list));
+    QVERIFY(model.listCurrent);
+    QCOMPARE(model.displayList, list);
+    QVERIFY(model.releasedLists.empty());
+    QCOMPARE(displayListOf(model), list);  // not compiled again
+    QVERIFY(glIsList(list));
+
+    model.meshChanged();
+    displayListOf(model);  // the dropped list is deleted here
+    QVERIFY(!reinstateDisplayList(model, list));
+    QVERIFY(!reinstateDisplayList(model, 0));
+}

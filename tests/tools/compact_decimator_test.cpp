@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -111,6 +112,68 @@ TEST(CompactDecimatorRun, StopsAboveTheTargetWhenEveryEdgeIsRefused) {
     EXPECT_EQ(stats.refusals, 21);  // as many refusals in a row as there are candidates
     EXPECT_EQ(mesh.faceCount(), 14);
     EXPECT_EQ(test::savedOff(mesh), before);
+}
+
+// Copies of one small piece side by side, each shifted along x, so that a run has more
+// than four faces to work on and every edge is one of the piece's.
+MeshFlags buildCopies(CompactMesh& mesh, int copies, const std::vector<Vector3>& pos,
+                      const std::vector<std::vector<int>>& faces) {
+    std::vector<Vector3> allPos;
+    std::vector<std::vector<int>> allFaces;
+    for (int k = 0; k < copies; ++k) {
+        const int base = static_cast<int>(allPos.size());
+        for (const Vector3& p : pos) {
+            allPos.push_back(p + Vector3(4.0 * k, 0, 0));
+        }
+        for (std::vector<int> f : faces) {
+            for (int& c : f) {
+                c += base;
+            }
+            allFaces.push_back(f);
+        }
+    }
+    return test::buildMesh(mesh, allPos, allFaces);
+}
+
+// Meshes made only of edges that no collapse may take: the run refuses each candidate once,
+// collapses nothing and leaves the file as it was.
+TEST(CompactDecimatorRun, RefusesWhatWouldBreakTheSurface) {
+    const std::vector<Vector3> triangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<Vector3> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+    struct Case {
+        const char* name;
+        std::function<void(CompactMesh&)> build;
+        int refusals;
+    };
+    const Case cases[] = {
+        // Both faces of every edge have the same third corner.
+        {"pillows: the same third corner",
+         [&](CompactMesh& m) { buildCopies(m, 3, triangle, {{0, 1, 2}, {0, 2, 1}}); }, 9},
+        // Both other sides of every face lie on the boundary.
+        {"lone triangles: ears", [&](CompactMesh& m) { buildCopies(m, 5, triangle, {{0, 1, 2}}); }, 15},
+        // Two quads glued along their outline, cut from corner 0: two distinct edges join
+        // corners 0 and 2, and collapsing one would make the other join a vertex to itself.
+        {"edges doubled by tessellation",
+         [&](CompactMesh& m) {
+             ASSERT_FALSE(hasFlag(buildCopies(m, 2, square, {{0, 1, 2, 3}, {0, 3, 2, 1}}), MeshFlags::BadBoundary));
+             tessellateMesh(m);
+             m.updateGeometry(true);
+             ASSERT_MESH_VALID(m);
+         },
+         12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompactMesh mesh;
+        c.build(mesh);
+        ASSERT_GT(mesh.faceCount(), 4);
+        const std::string before = test::savedOff(mesh);
+        CompactDecimationStats stats;
+        EXPECT_FALSE(decimateChecked(mesh, 4, &stats));
+        EXPECT_EQ(stats.collapses, 0);
+        EXPECT_EQ(stats.refusals, c.refusals);
+        EXPECT_EQ(test::savedOff(mesh), before);
+    }
 }
 
 // A collapse the link condition forbids would pinch the surface (two fans at one vertex,
@@ -259,6 +322,64 @@ TEST(CompactDecimationSampleMeshes, KeepTheInvariantsAtEveryDepth) {
             std::cout << "[ refusals ] " << name << " " << faces << " -> " << target << ": " << mesh.faceCount()
                       << " faces, " << stats.collapses << " collapses, " << stats.refusals << " refused\n";
         }
+    }
+}
+
+// Records the bar and cancels once it passes a given point.
+class CancellingProgress final : public Progress {
+public:
+    explicit CancellingProgress(double cancelAt) : cancelAt_(cancelAt) {}
+    ~CancellingProgress() = default;
+    std::vector<double> reports;
+
+protected:
+    void onProgress(double fraction) override {
+        reports.push_back(fraction);
+        if (fraction >= cancelAt_) {
+            requestCancel();
+        }
+    }
+
+private:
+    double cancelAt_;
+};
+
+TEST(CompactDecimatorProgress, ReportsEveryPhaseUpToTheEnd) {
+    CompactMesh mesh;
+    test::buildCompactFlatGrid(mesh, 40);
+    mesh.updateGeometry(true);
+    CancellingProgress progress(2.0);  // never
+    EXPECT_TRUE(CompactDecimator(mesh).run(320, progress));
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end()));
+    EXPECT_EQ(progress.reports.back(), 1.0);
+    EXPECT_GT(progress.reports.size(), 20U);  // the collapses move the bar, not only the phase ends
+}
+
+// A cancel in any phase stops the run; the mesh it leaves is for the caller to replace, and
+// the decimator and the mesh must go away cleanly (the sanitizer build watches), or run again
+// on the restored mesh as a fresh decimator would.
+TEST(CompactDecimatorProgress, CancelStopsTheRunInEveryPhase) {
+    CompactMesh expected;
+    test::buildCompactFlatGrid(expected, 40);
+    expected.updateGeometry(true);
+    ASSERT_TRUE(CompactDecimator(expected).run(320));
+    for (double at : {0.0, 0.1, 0.5, 0.91}) {
+        SCOPED_TRACE(at);
+        CompactMesh mesh;
+        test::buildCompactFlatGrid(mesh, 40);
+        mesh.updateGeometry(true);
+        CancellingProgress progress(at);
+        CompactDecimator d(mesh);
+        EXPECT_THROW(d.run(320, progress), OperationCancelled);
+        EXPECT_LT(progress.reports.back(), 1.0);
+        // The caller puts the mesh back, and the same decimator runs again.
+        mesh.clear();
+        test::buildCompactFlatGrid(mesh, 40);
+        mesh.updateGeometry(true);
+        EXPECT_TRUE(d.run(320));
+        EXPECT_MESH_VALID(mesh);
+        EXPECT_EQ(test::savedOff(mesh), test::savedOff(expected));
     }
 }
 

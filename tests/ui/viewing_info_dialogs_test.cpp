@@ -102,9 +102,8 @@ private slots:
     }
 
     void meshInfoForTheUnitCube() {
-        Mesh cube;
-        buildUnitCube(cube);
-        cube.updateGeometry();
+        CompactMesh cube;
+        buildCompactUnitCube(cube);
         CMeshInfoDlg dlg;
         dlg.setInfo(meshInfoText(cube));
         QStringList shown;
