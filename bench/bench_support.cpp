@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "mesh/compact_mesh_builder.h"
-#include "mesh/mesh_builder.h"
 #include "support/process_memory.h"
 
 namespace tessary::bench {
@@ -44,20 +43,6 @@ IndexedMesh makeTorus(long long faces, bool triangles) {
         }
     }
     return m;
-}
-
-void buildFrom(const IndexedMesh& m, Mesh& mesh) {
-    std::vector<const int*> faces;
-    faces.reserve(m.counts.size());
-    std::size_t at = 0;
-    for (int n : m.counts) {
-        faces.push_back(m.indices.data() + at);
-        at += static_cast<std::size_t>(n);
-    }
-    MeshFlags flags = MeshFlags::None;
-    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain,
-                          mesh, flags);
-    mesh.updateGeometry();
 }
 
 void buildFrom(const IndexedMesh& m, CompactMesh& mesh) {

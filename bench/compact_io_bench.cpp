@@ -1,7 +1,9 @@
-// Opening and saving through the two mesh kernels on generated closed triangle meshes:
-// the open (the whole file read, parsed and built), each writer, and what counting
-// progress costs. Times are medians of five runs in one child process per size.
+// Opening and saving generated closed triangle meshes: the open (the whole file read,
+// parsed and built), each writer, and what counting progress costs. Times are the best of
+// five runs (three for the peers): on a shared machine the best run is the one least
+// disturbed by others. Each open runs in a fresh process, as a command-line open does.
 // Usage: compact_io_bench [faces ...]   (100000 1000000 4000000 by default)
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +17,6 @@
 #include "io/compact_mesh_reader.h"
 #include "io/compact_mesh_writers.h"
 #include "io/compact_off_writer.h"
-#include "io/mesh_reader.h"
-#include "io/mesh_writers.h"
 #include "mesh/compact_mesh_builder.h"
 #include "peer_operations.h"
 
@@ -25,15 +25,45 @@ using namespace tessary::bench;
 
 namespace {
 
-double median(const std::function<void()>& run, int times = 5) {
+double best(const std::function<void()>& run, int times = 5) {
     std::vector<double> t;
     for (int i = 0; i < times; ++i) {
         Stopwatch s;
         run();
         t.push_back(s.seconds());
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return *std::min_element(t.begin(), t.end());
+}
+
+// The best of `times` runs, each in a fresh child process, as a command-line open is: no run
+// inherits the heap another one left.
+double bestInFreshProcesses(const std::function<void()>& run, int times = 5) {
+    double bestSeconds = 1e30;
+    for (int i = 0; i < times; ++i) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return -1.0;
+        }
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            Stopwatch s;
+            run();
+            const double seconds = s.seconds();
+            const ssize_t written = write(fds[1], &seconds, sizeof seconds);
+            _exit(written == sizeof seconds ? 0 : 1);
+        }
+        close(fds[1]);
+        double seconds = 0.0;
+        if (read(fds[0], &seconds, sizeof seconds) == sizeof seconds) {
+            bestSeconds = std::min(bestSeconds, seconds);
+        }
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return bestSeconds;
 }
 
 // Hears every report, as a progress bar would.
@@ -53,22 +83,22 @@ void sizeRows(long long requested) {
 
     MeshFileKind kind;
     MeshFlags flags{};
-    const double pointerOpen = median([&] {
-        Mesh mesh;
-        readMeshFile(path, mesh, flags, kind);
-    }, 3);
-    const double compactOpen = median([&] {
+    const double compactOpen = bestInFreshProcesses([&] {
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind);
     });
+    const double compactOpenReported = bestInFreshProcesses([&] {
+        CountingProgress listener;
+        CompactMesh mesh;
+        readCompactMeshFile(path, mesh, flags, kind, nullptr, listener);
+    });
     CountingProgress progress;
-    const double compactOpenReported = median([&] {
-        progress.reset();
+    {
         CompactMesh mesh;
         readCompactMeshFile(path, mesh, flags, kind, nullptr, progress);
-    });
-    std::printf("| %9d | open | %8.3f | %8.3f | %6.2fx | with a listener: %.3f s, %d reports |\n", input.faceCount(),
-                pointerOpen, compactOpen, pointerOpen / compactOpen, compactOpenReported, progress.reports);
+    }
+    std::printf("| %9d | open | %8.3f | with a listener: %.3f s, %d reports |\n", input.faceCount(), compactOpen,
+                compactOpenReported, progress.reports);
     struct Peer {
         const char* name;
         PeerRunner run;
@@ -86,52 +116,46 @@ void sizeRows(long long requested) {
         if (peer.run == nullptr) {
             continue;
         }
-        const double seconds = median([&] {
+        const double seconds = bestInFreshProcesses([&] {
             PeerResult result;
             peer.run(PeerOperation::Open, path, result);
         }, 3);
-        std::printf("| %9d | open by %s | | %8.3f | compact / peer %.2f | |\n", input.faceCount(), peer.name, seconds,
+        std::printf("| %9d | open by %s | %8.3f | Tessary / peer %.2f |\n", input.faceCount(), peer.name, seconds,
                     compactOpen / seconds);
     }
 
-    Mesh pointer;
-    readMeshFile(path, pointer, flags, kind);
-    pointer.updateGeometry();
     CompactMesh compact;
     readCompactMeshFile(path, compact, flags, kind);
     compact.updateGeometry(true);
     struct Writer {
         const char* name;
-        std::function<bool()> pointer;
-        std::function<bool()> compact;
+        std::function<bool()> write;
     };
     const Writer writers[] = {
-        {"OFF", [&] { return writeOffMesh(out, pointer, false); }, [&] { return writeCompactOff(out, compact, false); }},
-        {"NOFF", [&] { return writeOffMesh(out, pointer, true); }, [&] { return writeCompactOff(out, compact, true); }},
-        {"STL", [&] { return writeStlBinary(out, pointer); }, [&] { return writeCompactStlBinary(out, compact); }},
-        {"STL ASCII", [&] { return writeStlAscii(out, pointer, "s"); },
-         [&] { return writeCompactStlAscii(out, compact, "s"); }},
-        {"PLY", [&] { return writePly(out, pointer); }, [&] { return writeCompactPly(out, compact); }},
-        {"OBJ", [&] { return writeObj(out, pointer); }, [&] { return writeCompactObj(out, compact); }},
-        {"points", [&] { return writePointCloud(out, pointer); }, [&] { return writeCompactPointCloud(out, compact); }},
+        {"OFF", [&] { return writeCompactOff(out, compact, false); }},
+        {"NOFF", [&] { return writeCompactOff(out, compact, true); }},
+        {"STL", [&] { return writeCompactStlBinary(out, compact); }},
+        {"STL ASCII", [&] { return writeCompactStlAscii(out, compact, "s"); }},
+        {"PLY", [&] { return writeCompactPly(out, compact); }},
+        {"OBJ", [&] { return writeCompactObj(out, compact); }},
+        {"points", [&] { return writeCompactPointCloud(out, compact); }},
     };
     for (const Writer& w : writers) {
-        const double a = median([&] { w.pointer(); }, 3);
-        const double b = median([&] { w.compact(); });
-        std::printf("| %9d | save %s | %8.3f | %8.3f | %6.2fx | |\n", input.faceCount(), w.name, a, b, a / b);
+        const double seconds = best([&] { w.write(); });
+        std::printf("| %9d | save %s | %8.3f | |\n", input.faceCount(), w.name, seconds);
     }
     std::remove(out.c_str());
     std::remove(path.c_str());
 
     // Counting alone: one advance() per face, as the builder's record pass does.
     CountingProgress counting;
-    const double countSeconds = median([&] {
+    const double countSeconds = best([&] {
         counting.beginPhase(0.0, 1.0, static_cast<std::uint64_t>(input.faceCount()));
         for (std::uint64_t j = 0; j < static_cast<std::uint64_t>(input.faceCount()); ++j) {
             counting.advance(j);
         }
     });
-    std::printf("| %9d | counting one advance() per face | | %8.5f | %5.2f%% of the open | |\n", input.faceCount(),
+    std::printf("| %9d | counting one advance() per face | %8.5f | %5.2f%% of the open |\n", input.faceCount(),
                 countSeconds, 100.0 * countSeconds / compactOpen);
 }
 
@@ -157,7 +181,7 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {100000, 1000000, 4000000};
     }
-    std::printf("| faces | step | pointer s | compact s | speed-up | |\n|---|---|---|---|---|---|\n");
+    std::printf("| faces | step | s | |\n|---|---|---|---|\n");
     for (long long n : sizes) {
         runIsolated([n] { sizeRows(n); });
     }

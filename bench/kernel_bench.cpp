@@ -1,5 +1,5 @@
-// The two mesh kernels side by side on generated closed triangle meshes: building from
-// indexed polygons with the derived geometry, the memory that stays, and saving as NOFF.
+// The mesh on generated closed triangle meshes: building from indexed polygons with the
+// derived geometry, the memory that stays, and saving as NOFF.
 // Each row runs in a child process of its own.
 // Usage: kernel_bench [faces ...]   (100000 1000000 4000000 by default)
 #include <unistd.h>
@@ -10,9 +10,7 @@
 
 #include "bench_support.h"
 #include "io/compact_off_writer.h"
-#include "io/mesh_writers.h"
 #include "mesh/compact_mesh_builder.h"
-#include "mesh/mesh_builder.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -29,33 +27,24 @@ std::vector<const int*> faceStarts(const IndexedMesh& m) {
     return faces;
 }
 
-void row(const char* kernel, long long requested, bool compact) {
+void row(long long requested) {
     const IndexedMesh input = makeTorus(requested, true);
     const std::vector<const int*> faces = faceStarts(input);
     const double before = currentMemoryMiB();
     Stopwatch build;
     MeshFlags flags = MeshFlags::None;
-    Mesh pointerMesh;
-    CompactMesh compactMesh;
-    if (compact) {
-        buildCompactMesh(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
-                         faces.data(), OffPlain, compactMesh, flags);
-        compactMesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
-    } else {
-        buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
-                              faces.data(), OffPlain, pointerMesh, flags);
-        pointerMesh.computeFaceNormals();
-        pointerMesh.computeVertexNormals();
-        pointerMesh.computeBounds();
-    }
+    CompactMesh mesh;
+    buildCompactMesh(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
+                     OffPlain, mesh, flags);
+    mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     const double buildSeconds = build.seconds();
     const double kept = currentMemoryMiB() - before;
     const std::string path = "/tmp/kernel_bench_" + std::to_string(getpid()) + ".off";
     Stopwatch save;
-    const bool ok = compact ? writeCompactOff(path, compactMesh, true) : writeOffMesh(path, pointerMesh, true);
+    const bool ok = writeCompactOff(path, mesh, true);
     const double saveSeconds = save.seconds();
     std::remove(path.c_str());
-    std::printf("| %-8s | %9d | %8.3f | %8.0f | %9.0f | %8.3f%s |\n", kernel, input.faceCount(), buildSeconds, kept,
+    std::printf("| %9d | %8.3f | %8.0f | %9.0f | %8.3f%s |\n", input.faceCount(), buildSeconds, kept,
                 kept * 1048576.0 / input.faceCount(), saveSeconds, ok ? "" : " (save failed)");
 }
 
@@ -69,11 +58,10 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {100000, 1000000, 4000000};
     }
-    std::printf("| kernel   |     faces | build s  | kept MiB | B per face | NOFF save s |\n");
-    std::printf("|----------|-----------|----------|----------|------------|-------------|\n");
+    std::printf("|     faces | build s  | kept MiB | B per face | NOFF save s |\n");
+    std::printf("|-----------|----------|----------|------------|-------------|\n");
     for (long long faces : sizes) {
-        runIsolated([=] { row("pointer", faces, false); });
-        runIsolated([=] { row("compact", faces, true); });
+        runIsolated([=] { row(faces); });
     }
     return 0;
 }

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "io/mesh_reader.h"
-#include "io/mesh_writers.h"
+#include "io/compact_mesh_reader.h"
+#include "io/compact_mesh_writers.h"
+#include "io/compact_off_writer.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -20,16 +21,16 @@ namespace {
 double bestReadSeconds(const std::string& path, int& faces) {
     double best = 1e30;
     for (int run = 0; run < 5; ++run) {
-        Mesh mesh;
+        CompactMesh mesh;
         MeshFlags flags{};
         MeshFileKind kind;
         MeshReadError error;
         Stopwatch watch;
-        if (!readMeshFile(path, mesh, flags, kind, &error)) {
+        if (!readCompactMeshFile(path, mesh, flags, kind, &error)) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), error.message.c_str());
             std::exit(1);
         }
-        mesh.updateGeometry();
+        mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
         const double s = watch.seconds();
         best = s < best ? s : best;
         faces = mesh.faceCount();
@@ -45,19 +46,22 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 2 ? argv[2] : (tmp != nullptr ? tmp : "/tmp");
     const std::string base = folder + "/tessary-formats-bench-" + std::to_string(getpid());
 
-    Mesh mesh;
+    CompactMesh mesh;
     buildFrom(makeTorus(faces, true), mesh);
     struct Format {
         const char* name;
         std::string path;
-        bool (*write)(const std::string&, Mesh&);
+        bool (*write)(const std::string&, const CompactMesh&);
     };
     const Format formats[] = {
-        {"OFF", base + ".off", [](const std::string& p, Mesh& m) { return writeOffMesh(p, m, false); }},
-        {"STL binary", base + ".stl", [](const std::string& p, Mesh& m) { return writeStlBinary(p, m); }},
-        {"STL ASCII", base + "-ascii.stl", [](const std::string& p, Mesh& m) { return writeStlAscii(p, m, "b"); }},
-        {"PLY ASCII", base + ".ply", [](const std::string& p, Mesh& m) { return writePly(p, m); }},
-        {"OBJ", base + ".obj", [](const std::string& p, Mesh& m) { return writeObj(p, m); }},
+        {"OFF", base + ".off",
+         [](const std::string& p, const CompactMesh& m) { return writeCompactOff(p, m, false); }},
+        {"STL binary", base + ".stl",
+         [](const std::string& p, const CompactMesh& m) { return writeCompactStlBinary(p, m); }},
+        {"STL ASCII", base + "-ascii.stl",
+         [](const std::string& p, const CompactMesh& m) { return writeCompactStlAscii(p, m, "b"); }},
+        {"PLY ASCII", base + ".ply", [](const std::string& p, const CompactMesh& m) { return writeCompactPly(p, m); }},
+        {"OBJ", base + ".obj", [](const std::string& p, const CompactMesh& m) { return writeCompactObj(p, m); }},
     };
     std::printf("%-12s %10s %9s %9s %9s\n", "format", "faces", "file MB", "read s", "vs OFF");
     double offSeconds = 0;

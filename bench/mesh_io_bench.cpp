@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "bench_support.h"
-#include "io/mesh_writers.h"
-#include "io/off_reader.h"
+#include "io/compact_off_reader.h"
+#include "io/compact_off_writer.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -38,21 +38,21 @@ int main(int argc, char** argv) {
 
         resetPeakMemory();
         const double before = currentMemoryMiB();
-        Mesh mesh;
+        CompactMesh mesh;
         MeshFlags flags{};
         OffReadError error;
         Stopwatch read;
-        if (!readOffMesh(in, OffPlain, mesh, flags, &error)) {
+        if (!readCompactOffMesh(in, OffPlain, mesh, flags, &error)) {
             std::fprintf(stderr, "read failed: %s\n", error.message.c_str());
             return 1;
         }
-        mesh.updateGeometry();
+        mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
         const double readSeconds = read.seconds();
         const double peak = peakMemoryMiB();
         const double held = currentMemoryMiB() - before;
 
         Stopwatch write;
-        if (!writeOffMesh(out, mesh, false)) {
+        if (!writeCompactOff(out, mesh, false)) {
             std::fprintf(stderr, "write failed\n");
             return 1;
         }

@@ -1,7 +1,9 @@
 // Window figures on a mesh of about a million faces: how long compiling the display list
-// takes, and how many frames per second an orbit gets, once in a bare GL context (the cost
-// of the frame itself) and once through the real window (with the toolkit's composition).
-// Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench [FACES].
+// takes (and the pointer mesh's immediate-mode list it replaced), and how many frames per second an
+// orbit gets, once in a bare GL context (the cost of the frame itself) and once through the
+// real window (with the toolkit's composition).
+// Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench [FACES]
+// [--compile-only] (the last: the compile times alone, for profiling them).
 #include <GL/gl.h>
 
 #include <QApplication>
@@ -10,14 +12,18 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main_frame.h"
 #include "app/tessary_app.h"
 #include "bench_support.h"
 #include "document/tessary_doc.h"
+#include "mesh/mesh_builder.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
@@ -45,16 +51,66 @@ void fitCamera(Camera& camera, const CompactMesh& mesh) {
     camera.farPlane = 10 * s;
 }
 
+// The best of three compiles of the model's list: the first one also pays for the
+// allocator's fresh pages.
 double compileSeconds(Model& model, std::uint32_t flags) {
     model.displayFlags = flags;
-    model.meshChanged();
-    Stopwatch watch;
-    displayListOf(model);
-    glFinish();
-    return watch.seconds();
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        model.meshChanged();
+        Stopwatch watch;
+        displayListOf(model);
+        glFinish();
+        best = std::min(best, watch.seconds());
+    }
+    return best;
 }
 
-void bareContext(Model& model) {
+// The torus in the pointer kernel, for the reference list.
+void buildPointer(const bench::IndexedMesh& m, Mesh& mesh) {
+    std::vector<const int*> faces;
+    faces.reserve(m.counts.size());
+    std::size_t at = 0;
+    for (int n : m.counts) {
+        faces.push_back(m.indices.data() + at);
+        at += static_cast<std::size_t>(n);
+    }
+    MeshFlags flags = MeshFlags::None;
+    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain,
+                          mesh, flags);
+    mesh.updateGeometry();
+}
+
+// The best of three compiles of the compact mesh's list drawn from arrays.
+double arrayCompileSeconds(const CompactMesh& mesh, DisplaySettings settings, std::uint32_t flags) {
+    settings.displayFlags = flags;
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        Stopwatch watch;
+        const unsigned list = compileDisplayList(mesh, settings);
+        glFinish();
+        best = std::min(best, watch.seconds());
+        glDeleteLists(list, 1);
+    }
+    return best;
+}
+
+// The best of three compiles of the pointer mesh's immediate-mode list, the reference the
+// model's list replaced: the first one also pays for the allocator's fresh pages.
+double immediateCompileSeconds(const Mesh& mesh, DisplaySettings settings, std::uint32_t flags) {
+    settings.displayFlags = flags;
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        Stopwatch watch;
+        const unsigned list = compileDisplayList(mesh, settings);
+        glFinish();
+        best = std::min(best, watch.seconds());
+        glDeleteLists(list, 1);
+    }
+    return best;
+}
+
+void bareContext(Model& model, const Mesh& pointer, bool compileOnly) {
     QSurfaceFormat format = CTessaryView::surfaceFormat();
     format.setDepthBufferSize(24);
     QOffscreenSurface surface;
@@ -73,8 +129,24 @@ void bareContext(Model& model) {
         std::printf("compile, flat faces + wireframe: %.3f s\n", compileSeconds(model, ShowFaces | ShowWireframe | FlatShading));
         std::printf("compile, smooth faces:           %.3f s\n", compileSeconds(model, ShowFaces));
         std::printf("compile, flat faces:             %.3f s\n", compileSeconds(model, ShowFaces | FlatShading));
+        const DisplaySettings settings = displaySettingsOf(model);
+        std::printf("compact mesh from arrays, flat faces + wireframe: %.3f s\n",
+                    arrayCompileSeconds(model.mesh, settings, ShowFaces | ShowWireframe | FlatShading));
+        std::printf("compact mesh from arrays, smooth faces:           %.3f s\n",
+                    arrayCompileSeconds(model.mesh, settings, ShowFaces));
+        std::printf("compact mesh from arrays, flat faces:             %.3f s\n",
+                    arrayCompileSeconds(model.mesh, settings, ShowFaces | FlatShading));
+        std::printf("immediate-mode reference (pointer mesh), flat faces + wireframe: %.3f s\n",
+                    immediateCompileSeconds(pointer, settings, ShowFaces | ShowWireframe | FlatShading));
+        std::printf("immediate-mode reference (pointer mesh), smooth faces:           %.3f s\n",
+                    immediateCompileSeconds(pointer, settings, ShowFaces));
+        std::printf("immediate-mode reference (pointer mesh), flat faces:             %.3f s\n",
+                    immediateCompileSeconds(pointer, settings, ShowFaces | FlatShading));
         model.displayFlags = ShowFaces | ShowWireframe | FlatShading;
         model.meshChanged();
+        if (compileOnly) {
+            return;
+        }
 
         Camera camera;
         fitCamera(camera, model.mesh);
@@ -162,20 +234,29 @@ int main(int argc, char** argv) {
     QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
     QApplication application(argc, argv);
     const long long faces = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const bool compileOnly = argc > 2 && std::string(argv[2]) == "--compile-only";
 
     CTessaryApp app;
     if (!app.InitInstance({}, false)) {
         return 1;
     }
     CTessaryDoc& doc = app.document();
+    const bench::IndexedMesh torus = bench::makeTorus(faces, true);
     Stopwatch build;
-    bench::buildFrom(bench::makeTorus(faces, true), doc.mesh());
+    bench::buildFrom(torus, doc.mesh());
     doc.m_model.meshKind = MeshKind::Triangles;
     doc.m_bHasMesh = true;
     std::printf("torus: %d faces, %d vertices, built in %.2f s\n", doc.mesh().faceCount(), doc.mesh().vertexCount(),
                 build.seconds());
 
-    bareContext(doc.m_model);
+    {
+        Mesh pointer;
+        buildPointer(torus, pointer);
+        bareContext(doc.m_model, pointer, compileOnly);
+    }
+    if (compileOnly) {
+        return 0;
+    }
     app.view().OnInitialUpdate();
     realWindow(app);
     std::printf("peak memory: %.0f MiB\n", bench::peakMemoryMiB());

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "io/mesh_reader.h"
+#include "io/compact_mesh_reader.h"
+#include "io/compact_off_reader.h"
 #include "io/obj_reader.h"
 #include "io/ply_reader.h"
 #include "io/scene_reader.h"
 #include "io/stl_reader.h"
-#include "mesh/mesh_validation.h"
+#include "mesh/compact_mesh_builder.h"
+#include "mesh/compact_mesh_validation.h"
 
 namespace {
 
@@ -19,17 +22,18 @@ using namespace tessary;
 
 enum class Reader { Off, Stl, Ply, Obj, Scene, Any };
 
-bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError& error) {
+bool readWith(Reader reader, const char* data, std::size_t size, CompactMesh& mesh, MeshFlags& flags,
+              MeshReadError& error) {
     IndexedPolygons polygons;
     bool ok = false;
     switch (reader) {
         case Reader::Off: {
             OffFormat format = OffPlain;
-            return readOffData(data, size, mesh, flags, format, &error);
+            return readCompactOffData(data, size, mesh, flags, format, &error);
         }
         case Reader::Any: {
             MeshFileKind kind;
-            return readMeshData(data, size, "input", mesh, flags, kind, &error);
+            return readCompactMeshData(data, size, "input", mesh, flags, kind, &error);
         }
         case Reader::Stl:
             ok = readStlData(data, size, polygons, &error);
@@ -61,7 +65,13 @@ bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, Mes
             std::abort();
         }
     }
-    return polygons.build(mesh, flags);
+    std::vector<const int*> faces(polygons.counts.size());
+    for (std::size_t j = 0; j < polygons.counts.size(); ++j) {
+        faces[j] = polygons.indices.data() + polygons.starts[j];
+    }
+    return buildCompactMesh(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
+                            static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), OffPlain,
+                            mesh, flags);
 }
 
 constexpr Reader kReader = Reader::TESSARY_FUZZ_READER;
@@ -69,7 +79,7 @@ constexpr Reader kReader = Reader::TESSARY_FUZZ_READER;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Mesh mesh;
+    CompactMesh mesh;
     MeshFlags flags{};
     MeshReadError error;
     if (!readWith(kReader, reinterpret_cast<const char*>(data), size, mesh, flags, error)) {

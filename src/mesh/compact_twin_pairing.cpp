@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "mesh/compact_memory.h"
@@ -126,6 +129,17 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
                                std::size_t vertexCount, CornerTwins& out, CornerFans& fans) {
     const auto faces = static_cast<std::size_t>(faceCount);
     const auto corners = static_cast<std::size_t>(table.faceStart[faces]);
+    // The result's array is filled while the buckets are made: its fresh pages cost as much.
+    std::exception_ptr twinArrayFailed;
+    std::jthread twinArray([&] {
+        try {
+            out.twin.clear();
+            reserveLarge(out.twin, corners);
+            out.twin.assign(corners, kBoundaryTwin);
+        } catch (...) {
+            twinArrayFailed = std::current_exception();
+        }
+    });
     // The corners bucketed by their vertex; the order within a bucket does not matter here.
     std::vector<std::uint32_t> bucketStart(vertexCount + 1, 0);
     lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
@@ -145,9 +159,9 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
         int to;
         std::uint32_t corner;
     };
-    std::vector<Entry> entries;
-    reserveLarge(entries, corners);
-    entries.resize(corners);
+    // Every entry is written below, so they start uninitialised (no pass over fresh pages).
+    std::unique_ptr<Entry[]> entries(new Entry[corners]);
+    adviseHugePages(entries.get(), corners * sizeof(Entry));
     {
         std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
         lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
@@ -183,9 +197,10 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
         return false;
     }
 
-    out.twin.clear();
-    reserveLarge(out.twin, corners);
-    out.twin.assign(corners, kBoundaryTwin);
+    twinArray.join();
+    if (twinArrayFailed) {
+        std::rethrow_exception(twinArrayFailed);
+    }
     out.duplicateEdge = false;
     std::atomic<bool> open{false};
     lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {

@@ -1,10 +1,28 @@
 #pragma once
 // The model's picture as an OpenGL display list. Needs a current GL context.
 
+#include <array>
+#include <cstdint>
+
+#include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 #include "mesh/progress.h"
 #include "scene/model.h"
 
 namespace tessary {
+
+// What the model says about drawing its mesh: the face grouping, the display flags, the two
+// materials and the wireframe colour.
+struct DisplaySettings {
+    MeshKind meshKind = MeshKind::None;
+    std::uint32_t displayFlags = ShowFaces | FlatShading;
+    Material outsideMaterial{kPresetDefaultOutside};
+    Material insideMaterial{kPresetDefaultInside};
+    std::array<std::uint8_t, 3> wireColor{0, 0, 0};
+
+    bool hasFlag(std::uint32_t flag) const { return (displayFlags & flag) != 0; }
+};
+DisplaySettings displaySettingsOf(const Model& model);
 
 // The model's list, compiled first when it is stale (the old list deleted, the new one kept
 // in the model); 0 when there is none.
@@ -14,9 +32,23 @@ unsigned displayListOf(Model& model);
 unsigned displayListOf(Model& model, Progress& progress);
 
 // Compiles the model's picture (wireframe, materials, faces as its flags say) into a new list
-// and returns the list's name; the model itself is left as it is.
+// and returns the list's name; the model itself is left as it is. Compiled vertex by vertex
+// (compileImmediateDisplayList), which Mesa's list compiler takes faster than array draws.
 unsigned compileDisplayList(const Model& model);
 unsigned compileDisplayList(const Model& model, Progress& progress);
+
+// The same for a compact mesh with its derived geometry, drawn as `settings` say: its corners
+// filled into arrays on all cores and drawn a block of faces per glDrawArrays.
+unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings);
+unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
+// The same picture with a glVertex call per corner, as the model's list is compiled.
+unsigned compileImmediateDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
+
+// The picture of a pointer mesh, vertex by vertex in immediate mode: the reference the
+// compact mesh's list is compared with, pixel for pixel, while the pointer kernel is kept.
+// The same primitives, corners, normals, colours and progress as the compact list.
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings);
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress);
 
 // Takes `list`, which the model dropped, back as its current list (a later list it has goes
 // to the released ones); false when the model no longer has it. Only for a model exactly as it

@@ -6,9 +6,14 @@
 // The rule passes compute into side arrays that the step owns, on all cores: each point is
 // computed by exactly one thread, with its sums in the order the pointer mesh's passes use.
 // An edge's point lives at the index of the half-edge of the pair that a newest-first walk
-// meets first (the higher index), which is where the sequential pass computes it. The
-// rebuild then runs face by face, newest first, appending the new records; the old faces,
-// the oldest records, are dropped at once when the step ends.
+// meets first (the higher index), which is where the sequential pass computes it.
+//
+// The rebuild gives the records of a face-by-face rebuild, newest face first. Most schemes
+// run it on all cores: each face's records are counted first, prefix sums give every record
+// its handle, and each face then builds and links its own (compact_four_split.cpp,
+// compact_quad_split.cpp, compact_doo_sabin.cpp). 9-Split and PN-Split, and a mesh in which
+// a face holds both halves of an edge, rebuild face by face, appending. The old faces, the
+// oldest records, are dropped at once when the step ends.
 //
 // Doo-Sabin keeps the old half-edges with their faces (they become the shrunk faces over the
 // new corner vertices), builds a quad on every old edge when the second of its faces is

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "mesh/compact_mesh.h"
@@ -188,6 +189,38 @@ TEST(CompactMeshBuilder, RefusesWhatThePointerBuilderRefuses) {
 
 // Normals on all cores: a mesh large enough to be split among threads gives, bit for bit,
 // the pointer mesh's sequential sums, and the compact mesh's own sequential route agrees.
+// Two apexes of valence n over a bumpy ring, the faces in a scrambled order: short fans and
+// long ones sum their faces newest first, as the face-by-face pass does.
+TEST(CompactMeshGeometry, VertexNormalsOfShortAndLongFansEqualTheSequentialOnes) {
+    for (int n : {3, 24, 25, 200}) {
+        SCOPED_TRACE(n);
+        std::vector<Vector3> pos{{0, 0, 1.5}, {0, 0, -1.5}};
+        std::vector<std::vector<int>> faces;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            pos.emplace_back(std::cos(a), std::sin(a), 0.2 * std::sin(5.0 * a));
+            const int here = 2 + i;
+            const int next = 2 + (i + 1) % n;
+            faces.push_back({0, here, next});
+            faces.push_back({1, next, here});
+        }
+        std::mt19937 scramble(7);
+        std::shuffle(faces.begin(), faces.end(), scramble);
+        Mesh pointer;
+        test::buildMesh(pointer, pos, faces);
+        const test::BuilderInput input = builderInputOf(pointer);
+        CompactMesh fans;
+        CompactMesh faceByFace;
+        ASSERT_FALSE(hasFlag(buildCompact(input, fans), MeshFlags::BadBoundary));
+        buildCompact(input, faceByFace);
+        fans.updateGeometry(true);
+        faceByFace.updateGeometry(false);
+        for (VertexId v : fans.vertices()) {
+            ASSERT_EQ(fans.normal(v), faceByFace.normal(v));
+        }
+    }
+}
+
 TEST(CompactMeshGeometry, ParallelNormalsEqualTheSequentialOnes) {
     Mesh reference;
     test::buildFlatGrid(reference, 200);  // 40,401 vertices, 80,000 faces: several threads each

@@ -1,0 +1,326 @@
+// The display lists of a compact mesh (from arrays, and vertex by vertex as the model's list
+// is) against the list of the same mesh in the pointer kernel: the meshes are built from the
+// same polygons, the lists drawn in the same frame setup, and the pictures read back must
+// agree in every pixel, for each way of grouping faces and each display flag. The bar must
+// move as it does for the pointer mesh.
+#include <GL/gl.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "mesh/compact_mesh_builder.h"
+#include "mesh/mesh_builder.h"
+#include "render/camera_gl.h"
+#include "render/light_gl.h"
+#include "render/model_display_list.h"
+#include "render/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+
+using namespace tessary;
+
+namespace {
+
+constexpr int kSize = 128;
+constexpr PackedColor kBackground = 0xC0C0C0;
+
+struct Polygons {
+    std::vector<float> xyz;
+    std::vector<std::vector<int>> faces;
+};
+
+// A torus of rings x sides quads (each split in two triangles when asked), wrapped both ways,
+// its tube a little uneven so that neighbouring normals differ.
+Polygons torus(int rings, int sides, bool triangles) {
+    Polygons p;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < sides; ++j) {
+            const double u = 2 * pi * i / rings;
+            const double v = 2 * pi * j / sides;
+            const double r = 0.35 + 0.04 * std::sin(3 * u + 2 * v);
+            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::cos(u)));
+            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::sin(u)));
+            p.xyz.push_back(static_cast<float>(r * std::sin(v)));
+        }
+    }
+    auto at = [&](int i, int j) { return (i % rings) * sides + (j % sides); };
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < sides; ++j) {
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (triangles) {
+                p.faces.push_back({a, b, c});
+                p.faces.push_back({a, c, d});
+            } else {
+                p.faces.push_back({a, b, c, d});
+            }
+        }
+    }
+    return p;
+}
+
+// An open, wavy sheet of quads with boundaries all round; its last row's quads are split
+// into a triangle pair and one corner is a pentagon, so fixed-corner kinds meet every size.
+Polygons wavySheet() {
+    Polygons p;
+    constexpr int n = 7;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double x = -1.0 + 2.0 * i / (n - 1);
+            const double y = -1.0 + 2.0 * j / (n - 1);
+            p.xyz.push_back(static_cast<float>(x));
+            p.xyz.push_back(static_cast<float>(y));
+            p.xyz.push_back(static_cast<float>(0.25 * std::sin(2.5 * x) * std::cos(2.0 * y)));
+        }
+    }
+    auto at = [](int i, int j) { return i * n + j; };
+    for (int i = 0; i + 1 < n; ++i) {
+        for (int j = 0; j + 1 < n; ++j) {
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (i == 0 && j == 0) {
+                continue;  // filled by the pentagon below
+            }
+            if (i == 1 && j == 0) {
+                continue;
+            }
+            if (j == n - 2) {
+                p.faces.push_back({a, b, c});
+                p.faces.push_back({a, c, d});
+            } else {
+                p.faces.push_back({a, b, c, d});
+            }
+        }
+    }
+    // The two first quads of the first column as one pentagon (its middle corner on the line).
+    p.faces.push_back({at(0, 0), at(1, 0), at(2, 0), at(2, 1), at(0, 1)});
+    p.faces.push_back({at(0, 1), at(2, 1), at(1, 1)});
+    return p;
+}
+
+// A closed pentagonal prism: two pentagons and five quads, drawn as polygons.
+Polygons prism() {
+    Polygons p;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 5; ++i) {
+            p.xyz.push_back(static_cast<float>(std::cos(2 * pi * i / 5 + 0.3 * k)));
+            p.xyz.push_back(static_cast<float>(std::sin(2 * pi * i / 5 + 0.3 * k)));
+            p.xyz.push_back(k == 0 ? -0.6f : 0.7f);
+        }
+    }
+    p.faces.push_back({4, 3, 2, 1, 0});
+    p.faces.push_back({5, 6, 7, 8, 9});
+    for (int i = 0; i < 5; ++i) {
+        const int j = (i + 1) % 5;
+        p.faces.push_back({i, j, 5 + j, 5 + i});
+    }
+    return p;
+}
+
+// The same polygons in both kernels, with their derived geometry.
+void buildBoth(const Polygons& p, Mesh& pointer, CompactMesh& compact) {
+    std::vector<int> counts;
+    std::vector<const int*> corners;
+    for (const auto& f : p.faces) {
+        counts.push_back(static_cast<int>(f.size()));
+        corners.push_back(f.data());
+    }
+    const int vertices = static_cast<int>(p.xyz.size() / 3);
+    const int faces = static_cast<int>(p.faces.size());
+    MeshFlags flags = MeshFlags::None;
+    QVERIFY(buildMeshFromPolygons(vertices, p.xyz.data(), faces, counts.data(), corners.data(), OffPlain, pointer,
+                                  flags));
+    pointer.updateGeometry();
+    MeshFlags compactFlags = MeshFlags::None;
+    QVERIFY(buildCompactMesh(vertices, p.xyz.data(), faces, counts.data(), corners.data(), OffPlain, compact,
+                             compactFlags));
+    QCOMPARE(toBits(compactFlags), toBits(flags));
+    compact.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
+}
+
+Polygons shape(int which) {
+    switch (which) {
+        case 0:
+            return torus(12, 8, true);
+        case 1:
+            return torus(10, 6, false);
+        case 2:
+            return wavySheet();
+        case 3:
+            return prism();
+        case 4:
+            return {};  // empty
+        default:
+            return {{-1, -1, 0, 1, -1, 0, 0, 1, 0.5f}, {}};  // vertices alone
+    }
+}
+
+// Records every fraction the bar is told.
+class RecordedProgress final : public Progress {
+public:
+    std::vector<double> fractions;
+
+protected:
+    void onProgress(double fraction) override { fractions.push_back(fraction); }
+};
+
+}  // namespace
+
+class CompactDisplayListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void samePixelsAsThePointerList_data();
+    void samePixelsAsThePointerList();
+    void barMovesAsForThePointerMesh();
+
+private:
+    QImage draw(unsigned list);
+
+    QOffscreenSurface surface_;
+    QOpenGLContext context_;
+    std::unique_ptr<QOpenGLFramebufferObject> target_;
+};
+
+void CompactDisplayListTest::initTestCase() {
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(1, 1);
+    format.setDepthBufferSize(24);
+    surface_.setFormat(format);
+    surface_.create();
+    context_.setFormat(format);
+    QVERIFY(context_.create());
+    QVERIFY(context_.makeCurrent(&surface_));
+    target_ = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
+    QVERIFY(target_->bind());
+}
+
+void CompactDisplayListTest::cleanupTestCase() {
+    target_.reset();
+    context_.doneCurrent();
+}
+
+// The list in a fresh frame, seen from above one side so that the inside of open sheets and
+// the sides of closed shapes show, with the light placed.
+QImage CompactDisplayListTest::draw(unsigned list) {
+    Camera camera;
+    camera.from = Vector3(1.2, -1.9, 2.4);
+    camera.nearPlane = 0.1;
+    camera.farPlane = 10;
+    Light light;
+    setupStartState(light, kBackground);
+    setViewport(camera, 0, 0, kSize, kSize);
+    applyCamera(camera);
+    uploadLight(light, camera);
+    drawFrameOfList(list);
+    return target_->toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void CompactDisplayListTest::samePixelsAsThePointerList_data() {
+    QTest::addColumn<int>("shape");  // see shape()
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("flags");
+    const int points = ShowPoints;
+    const int flat = ShowFaces | FlatShading;
+    const int smooth = ShowFaces;
+    const int wire = ShowWireframe;
+    const int triangles = int(MeshKind::Triangles);
+    const int quads = int(MeshKind::Quads);
+    const int polygons = int(MeshKind::Polygons);
+    QTest::newRow("triangles flat") << 0 << triangles << flat;
+    QTest::newRow("triangles smooth") << 0 << triangles << smooth;
+    QTest::newRow("triangles flat + wireframe") << 0 << triangles << (flat | wire);
+    QTest::newRow("triangles smooth + wireframe + points") << 0 << triangles << (smooth | wire | points);
+    QTest::newRow("triangles wireframe only") << 0 << triangles << wire;
+    QTest::newRow("quads smooth + wireframe") << 1 << quads << (smooth | wire);
+    QTest::newRow("quad mesh drawn as triangles") << 1 << triangles << (flat | wire);
+    QTest::newRow("boundaries, quads kind, flat + wireframe") << 2 << quads << (flat | wire);
+    QTest::newRow("boundaries, quads kind, smooth") << 2 << quads << smooth;
+    QTest::newRow("boundaries, polygons, smooth + points") << 2 << polygons << (smooth | points);
+    QTest::newRow("polygons flat + wireframe") << 3 << polygons << (flat | wire);
+    QTest::newRow("polygons smooth") << 3 << polygons << smooth;
+    QTest::newRow("polygons wireframe only") << 3 << polygons << wire;
+    QTest::newRow("kind none") << 0 << int(MeshKind::None) << (flat | wire);
+    QTest::newRow("empty mesh") << 4 << triangles << (flat | wire | points);
+    QTest::newRow("vertices alone") << 5 << triangles << flat;
+}
+
+void CompactDisplayListTest::samePixelsAsThePointerList() {
+    QFETCH(int, shape);
+    QFETCH(int, kind);
+    QFETCH(int, flags);
+    Mesh pointer;
+    CompactMesh compact;
+    buildBoth(::shape(shape), pointer, compact);
+    DisplaySettings settings;
+    settings.meshKind = static_cast<MeshKind>(kind);
+    settings.displayFlags = static_cast<std::uint32_t>(flags);
+    settings.wireColor = {0xE0, 0x80, 0x20};
+    settings.insideMaterial = Material(kPresetMatteGray);
+
+    const unsigned pointerList = compileDisplayList(pointer, settings);
+    const unsigned arrayList = compileDisplayList(compact, settings);
+    const unsigned immediateList = compileImmediateDisplayList(compact, settings, noProgress());
+    const QImage expected = draw(pointerList);
+    const QImage fromArrays = draw(arrayList);
+    const QImage immediate = draw(immediateList);
+    glDeleteLists(pointerList, 1);
+    glDeleteLists(arrayList, 1);
+    glDeleteLists(immediateList, 1);
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+
+    int drawn = 0;
+    int differing = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            drawn += expected.pixel(x, y) != QRgb(0xFF000000 | kBackground) ? 1 : 0;
+            differing += expected.pixel(x, y) != fromArrays.pixel(x, y) ? 1 : 0;
+            differing += expected.pixel(x, y) != immediate.pixel(x, y) ? 1 : 0;
+        }
+    }
+    QCOMPARE(differing, 0);
+    // A comparison of two empty pictures proves nothing where there is something to draw.
+    const bool something = compact.vertexCount() > 0 && (kind != int(MeshKind::None) || compact.faceCount() == 0);
+    QCOMPARE(drawn > 0, something);
+}
+
+void CompactDisplayListTest::barMovesAsForThePointerMesh() {
+    // More faces than one block of the count, and not a whole number of blocks.
+    Mesh pointer;
+    CompactMesh compact;
+    buildBoth(torus(100, 60, true), pointer, compact);
+    DisplaySettings settings;
+    settings.displayFlags = ShowFaces | FlatShading | ShowWireframe | ShowPoints;
+    for (MeshKind kind : {MeshKind::Triangles, MeshKind::Polygons}) {
+        settings.meshKind = kind;
+        RecordedProgress pointerBar;
+        RecordedProgress arrayBar;
+        RecordedProgress immediateBar;
+        glDeleteLists(compileDisplayList(pointer, settings, pointerBar), 1);
+        glDeleteLists(compileDisplayList(compact, settings, arrayBar), 1);
+        glDeleteLists(compileImmediateDisplayList(compact, settings, immediateBar), 1);
+        QVERIFY2(pointerBar.fractions.size() > 6, qPrintable(QString::number(pointerBar.fractions.size())));
+        QCOMPARE(arrayBar.fractions, pointerBar.fractions);
+        QCOMPARE(immediateBar.fractions, pointerBar.fractions);
+        QCOMPARE(pointerBar.fraction(), 1.0);
+    }
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    CompactDisplayListTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "compact_display_list_test.moc"
