@@ -99,15 +99,19 @@ std::string phaseTimes(const PhaseClock& p) {
     return out;
 }
 
+// A generated mesh is made in the row's own process, so that no other row's input counts in
+// its peak.
 struct Case {
     const char* name;
-    Polygons input;
+    Polygons file;
+    long long torusFaces = 0;  // or a generated torus of about this many faces
     bool nineSplit = false;
     double keep = 0.1;  // of the faces after the optional step; 0: down to 10 faces
 };
 
 void row(const Case& c) {
-    const Polygons& in = c.input;
+    Polygons in = c.torusFaces > 0 ? fromTorus(c.torusFaces) : c.file;
+    in.index();  // a copy's corner pointers still point into the original
     const int vertexCount = static_cast<int>(in.coords.size() / 3);
     const int faceCount = static_cast<int>(in.counts.size());
     MeshFlags flags = MeshFlags::None;
@@ -146,7 +150,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot read %s\n", argv[i]);
                 return 1;
             }
-            cases.push_back({"file + 9-Split", fromMesh(mesh), true, 0.0});
+            cases.push_back({"file + 9-Split", fromMesh(mesh), 0, true, 0.0});
         } else {
             sizes.push_back(std::atoll(argv[i]));
         }
@@ -155,7 +159,7 @@ int main(int argc, char** argv) {
         sizes = {100000, 1000000, 4000000};
     }
     for (long long faces : sizes) {
-        cases.push_back({"torus", fromTorus(faces), false, 0.1});
+        cases.push_back({"torus", {}, faces, false, 0.1});
     }
     std::printf("| mesh             |     faces |   target |   result | time s   | peak MiB | most fan | refused  |\n");
     std::printf("|------------------|-----------|----------|----------|----------|----------|----------|----------|\n");

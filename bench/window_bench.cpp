@@ -51,13 +51,19 @@ void fitCamera(Camera& camera, const CompactMesh& mesh) {
     camera.farPlane = 10 * s;
 }
 
+// The best of three compiles of the model's list: the first one also pays for the
+// allocator's fresh pages.
 double compileSeconds(Model& model, std::uint32_t flags) {
     model.displayFlags = flags;
-    model.meshChanged();
-    Stopwatch watch;
-    displayListOf(model);
-    glFinish();
-    return watch.seconds();
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        model.meshChanged();
+        Stopwatch watch;
+        displayListOf(model);
+        glFinish();
+        best = std::min(best, watch.seconds());
+    }
+    return best;
 }
 
 // The torus in the pointer kernel, for the reference list.
@@ -73,6 +79,20 @@ void buildPointer(const bench::IndexedMesh& m, Mesh& mesh) {
     buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain,
                           mesh, flags);
     mesh.updateGeometry();
+}
+
+// The best of three compiles of the compact mesh's list drawn from arrays.
+double arrayCompileSeconds(const CompactMesh& mesh, DisplaySettings settings, std::uint32_t flags) {
+    settings.displayFlags = flags;
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        Stopwatch watch;
+        const unsigned list = compileDisplayList(mesh, settings);
+        glFinish();
+        best = std::min(best, watch.seconds());
+        glDeleteLists(list, 1);
+    }
+    return best;
 }
 
 // The best of three compiles of the pointer mesh's immediate-mode list, the reference the
@@ -110,6 +130,12 @@ void bareContext(Model& model, const Mesh& pointer, bool compileOnly) {
         std::printf("compile, smooth faces:           %.3f s\n", compileSeconds(model, ShowFaces));
         std::printf("compile, flat faces:             %.3f s\n", compileSeconds(model, ShowFaces | FlatShading));
         const DisplaySettings settings = displaySettingsOf(model);
+        std::printf("compact mesh from arrays, flat faces + wireframe: %.3f s\n",
+                    arrayCompileSeconds(model.mesh, settings, ShowFaces | ShowWireframe | FlatShading));
+        std::printf("compact mesh from arrays, smooth faces:           %.3f s\n",
+                    arrayCompileSeconds(model.mesh, settings, ShowFaces));
+        std::printf("compact mesh from arrays, flat faces:             %.3f s\n",
+                    arrayCompileSeconds(model.mesh, settings, ShowFaces | FlatShading));
         std::printf("immediate-mode reference (pointer mesh), flat faces + wireframe: %.3f s\n",
                     immediateCompileSeconds(pointer, settings, ShowFaces | ShowWireframe | FlatShading));
         std::printf("immediate-mode reference (pointer mesh), smooth faces:           %.3f s\n",

@@ -366,37 +366,40 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
     m_lastCommandRefusal = Refusal::None;
     m_bLastCommandCancelled = false;
     CompactMesh& mesh = m_model.mesh;
-    // One copy serves both the history and the way back: the packed state the history keeps
-    // when it can, else an exact copy of the arrays.
+    // The command runs on a copy while the mesh it started from is kept aside whole: a
+    // cancel swaps that back at once, however far the command got, and the history packs it
+    // only once the command has run.
     CompactMesh kept;
     bool saved = false;
+    // The same arrays come back, so the display list made from them still holds.
     const auto putBack = [&] {
-        if (m_bPending) {
-            // The command's arrays go first, so that the packed state has their room.
-            mesh = CompactMesh();
-            unpackCompactMesh(m_pending.state.mesh, mesh);
-        } else {
-            mesh = std::move(kept);
-        }
-        m_model.meshChanged();
+        m_release.release(mesh);
+        mesh = std::move(kept);
     };
+    m_release.wait();
     try {
+        progress().checkCancel();
         if (result.bytes() + currentSize(mesh).bytes() > memoryHeadroomBytes()) {
             m_strCommandMessage = refusal();
             return false;
         }
-        rememberState(command, false);
-        if (!m_bPending) {
-            copyCompactMesh(mesh, kept);
-        }
+        kept = std::move(mesh);
         saved = true;
+        mesh = CompactMesh();
+        copyCompactMesh(kept, mesh);
+        progress().checkCancel();
         const bool ran = operation();
         // A cancel asked for during the last report still counts.
         progress().checkCancel();
+        if (ran) {
+            rememberState(command, false, &kept);
+        }
         return ran;
     } catch (const std::bad_alloc&) {
     } catch (const OperationCancelled&) {
-        putBack();
+        if (saved) {
+            putBack();
+        }
         return cancelled();
     }
     if (saved) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/background_release.h"
 #include "document/command_memory.h"
 #include "document/command_history.h"
 #include "framework/cdocument.h"
@@ -208,30 +209,37 @@ private:
     bool runWriter(Write&& write);
     // Packs the state before a command; finishMeshCommand keeps it. A state that does not fit
     // the budget (or memory) leaves the command without history, and clears the older states,
-    // which could no longer be reached step by step.
-    void rememberState(const char* command, bool refitsViews);
+    // which could no longer be reached step by step. `before`: the mesh to pack in place of
+    // the current one.
+    void rememberState(const char* command, bool refitsViews, const CompactMesh* before = nullptr);
     void finishMeshCommand();
-    // Keeps the state before `command` (rememberState) and runs `operation` on the mesh.
-    // Refused beforehand when the `result` and the kept state cannot fit in the memory left;
-    // an allocation failure inside puts the kept state back (the history's packed one, or an
-    // exact copy when the history cannot hold it). Either way lastCommandMessage() is what
-    // `refusal` says, and the mesh is as it was. A cancel puts the state back too, with no
-    // message.
+    // Runs `operation` on a copy of the mesh, keeping the mesh it started from aside, and
+    // packs that for the history (rememberState) once the operation has run.
+    // Refused beforehand when the `result` and the kept mesh cannot fit in the memory left;
+    // an allocation failure inside puts the kept mesh back. Either way lastCommandMessage()
+    // is what `refusal` says, and the mesh is as it was. A cancel puts the kept mesh back
+    // too, with no message.
     bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal, const char* command,
                          const std::function<bool()>& operation);
+    // Perturb, Normalize and Matrix Transform: `tool` moves the vertices of a copy of the
+    // mesh and returns whether its positions must then be checked to fit a file.
+    bool runVertexTool(const char* command, const std::function<bool(CompactMesh&, Progress&)>& tool);
     // Compacts and refreshes normals and bounds, as one phase of `progress`. `fansWhole`:
     // every vertex's faces can be walked as its fan (see fansWhole()).
     static void refreshGeometry(CompactMesh& mesh, bool fansWhole, Progress& progress);
     // The mesh was built regular and no step has left halves unpaired since.
     bool fansWhole() const;
-    DocumentState captureState();
-    void restoreState(HistoryEntry& entry);
+    DocumentState captureState(const CompactMesh* mesh = nullptr, Progress& progress = noProgress());
+    // Makes `mesh`, unpacked from the entry, the document's, with the rest of its state.
+    void restoreState(HistoryEntry& entry, CompactMesh&& mesh);
     void resetHistory();
     // Forgets the state kept for a command that did not run.
     void dropPendingState();
     bool stepHistory(bool forward);
 
     CommandHistory m_history;
+    // Frees what a cancelled command had built.
+    BackgroundRelease m_release;
     HistoryEntry m_pending;
     bool m_bPending = false;
     // The command's state did not fit the budget: the history goes once the command has run.

@@ -15,9 +15,9 @@ std::string CTessaryDoc::undoCommandName() const { return m_history.canUndo() ? 
 
 std::string CTessaryDoc::redoCommandName() const { return m_history.canRedo() ? m_history.nextRedo().command : ""; }
 
-DocumentState CTessaryDoc::captureState() {
+DocumentState CTessaryDoc::captureState(const CompactMesh* mesh, Progress& progress) {
     DocumentState s;
-    s.mesh = packCompactMesh(m_model.mesh);
+    s.mesh = packCompactMesh(mesh != nullptr ? *mesh : m_model.mesh, progress);
     s.meshKind = m_model.meshKind;
     s.meshFlags = m_meshFlags;
     s.regular = m_bRegular;
@@ -28,10 +28,10 @@ DocumentState CTessaryDoc::captureState() {
     return s;
 }
 
-void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
+void CTessaryDoc::rememberState(const char* command, bool refitsViews, const CompactMesh* before) {
     m_bPending = false;
     m_bDropHistory = false;
-    const CompactMesh& mesh = m_model.mesh;
+    const CompactMesh& mesh = before != nullptr ? *before : m_model.mesh;
     // The least a packed state takes (positions and links, normals left to be computed):
     // a mesh beyond that is not packed at all; one that packs larger is let go after. Either
     // way the history is given up once the command has run: one that is refused or
@@ -46,7 +46,7 @@ void CTessaryDoc::rememberState(const char* command, bool refitsViews) {
         return;
     }
     try {
-        m_pending.state = captureState();
+        m_pending.state = captureState(&mesh);
         if (m_pending.state.byteSize() > m_history.budget()) {
             m_pending.state = DocumentState();
             m_bDropHistory = true;
@@ -94,9 +94,9 @@ void CTessaryDoc::finishMeshCommand() {
     SetModifiedFlag(true);
 }
 
-void CTessaryDoc::restoreState(HistoryEntry& entry) {
+void CTessaryDoc::restoreState(HistoryEntry& entry, CompactMesh&& mesh) {
     DocumentState& s = entry.state;
-    unpackCompactMesh(s.mesh, m_model.mesh);
+    m_model.mesh = std::move(mesh);
     m_model.meshKind = s.meshKind;
     m_meshFlags = s.meshFlags;
     m_bRegular = s.regular;
@@ -114,7 +114,8 @@ bool CTessaryDoc::stepHistory(bool forward) {
     if (forward ? !m_history.canRedo() : !m_history.canUndo()) {
         return false;
     }
-    // The present state is packed, then its records give way to the stored ones: refuse
+    // The present state is packed and the stored one unpacked beside the present mesh, which
+    // stays as it is until both are done: a cancel then only drops what was made. Refuse
     // before touching anything when memory cannot hold that, as the commands do.
     const CompactMesh& now = m_model.mesh;
     const PackedCompactMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
@@ -122,28 +123,40 @@ bool CTessaryDoc::stepHistory(bool forward) {
     const std::uint64_t vertices = count(now.vertexCount());
     const std::uint64_t halfEdges = count(now.halfEdgeCount());
     const std::uint64_t faces = count(now.faceCount());
-    const std::uint64_t liveNow = meshRecordBytes(vertices, halfEdges, faces);
     const std::uint64_t targetHalfEdges = target.halfEdgeLinks.size() / (target.halfEdgeFaces ? 4 : 3);
     const std::uint64_t needed = packedCompactMeshBytes(vertices, halfEdges, faces) +
                                  meshRecordBytes(target.positions.size(), targetHalfEdges, target.faceHalfEdges.size());
-    if (needed > memoryHeadroomBytes() + liveNow) {
+    if (needed > memoryHeadroomBytes()) {
         setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
         return false;
     }
+    m_release.wait();
     CWaitCursor wait(waitIndicator());
-    // The present state goes the other way first: if it cannot be packed, nothing changes.
+    Progress& p = progress();
     HistoryEntry back;
+    CompactMesh next;
     try {
-        back.state = captureState();
+        p.checkCancel();
+        {
+            const Progress::Scope packing(p, 0.0, 0.5);
+            back.state = captureState(nullptr, p);
+        }
+        const Progress::Scope unpacking(p, 0.5, 1.0);
+        unpackCompactMesh(target, next, p);
+        p.checkCancel();
+    } catch (const OperationCancelled&) {
+        m_release.release(next);
+        return cancelled();
     } catch (const std::bad_alloc&) {
         setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
         return false;
     }
+    // From here on nothing can fail or stop: the present goes the other way.
     HistoryEntry entry = forward ? m_history.takeRedo() : m_history.takeUndo();
     back.command = entry.command;
     back.refitsViews = entry.refitsViews;
     back.stateId = m_stateId;
-    restoreState(entry);
+    restoreState(entry, std::move(next));
     if (forward) {
         m_history.pushUndo(std::move(back));
     } else {

@@ -1,13 +1,13 @@
 // The mesh tools as document commands: decimation, the vertex tools and tessellation.
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <functional>
 #include <vector>
 
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
 #include "mesh/memory_budget.h"
-#include "mesh/compact_mesh_snapshot.h"
+#include "mesh/compact_mesh_copy.h"
 #include "tools/compact_decimator.h"
 #include "tools/compact_tessellation.h"
 #include "tools/compact_vertex_tools.h"
@@ -25,45 +25,8 @@ private:
     CTessaryDoc& doc_;
 };
 
-// The positions before a vertex tool, to put back when its result is refused or cancelled.
-// Normals, bounds and the position sum always follow from the positions (every command ends
-// by refreshing them), so they are computed again rather than kept.
-class SavedGeometry {
-public:
-    explicit SavedGeometry(const CompactMesh& mesh) {
-        positions_.reserve(static_cast<std::size_t>(mesh.vertexCount()));
-        for (VertexId v : mesh.vertices()) {
-            positions_.push_back(mesh.position(v));
-        }
-    }
-    void restorePositions(CompactMesh& mesh) const {
-        std::size_t i = 0;
-        for (VertexId v : mesh.vertices()) {
-            mesh.position(v) = positions_[i++];
-        }
-    }
-    void restore(CompactMesh& mesh, bool fansWhole) const {
-        restorePositions(mesh);
-        mesh.updateGeometry(fansWhole);
-    }
-
-private:
-    std::vector<Vector3> positions_;
-};
-
 // The tool's own share of the bar; refreshing normals and bounds takes the rest.
 constexpr double kVertexToolShare = 0.3;
-
-// After a cancel: the state the history kept is exact and already paid for; the saved
-// positions only stand in where the history kept none.
-void putBack(bool historyKept, const PackedCompactMesh& kept, const SavedGeometry& before, bool fansWhole,
-             CompactMesh& mesh) {
-    if (historyKept) {
-        unpackCompactMesh(kept, mesh);
-    } else {
-        before.restore(mesh, fansWhole);
-    }
-}
 
 // Files carry 32-bit floats (the binary exports) or their six-digit text: a coordinate
 // beyond the float range has no form that any of our readers takes back.
@@ -137,66 +100,27 @@ bool CTessaryDoc::perturb(double limit) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    m_bLastCommandCancelled = false;
-    const bool fans = fansWhole();
     // The draws a cancelled run took are given back, so that the next Perturb draws the same.
     const std::mt19937 randomBefore = m_random;
-    rememberState("Perturb", true);
-    const SavedGeometry before(m_model.mesh);
     DocumentRandom random(*this);
-    Progress& p = progress();
-    try {
-        {
-            const Progress::Scope tool(p, 0.0, kVertexToolShare);
-            perturbVertices(m_model.mesh, limit, random, p);
-        }
-        if (!positionsFitAFile(m_model.mesh)) {
-            before.restorePositions(m_model.mesh);
-            return refuse(Refusal::CoordinateOutOfRange);
-        }
-        const Progress::Scope geometry(p, kVertexToolShare, 1.0);
-        refreshGeometry(m_model.mesh, fans, p);
-    } catch (const OperationCancelled&) {
-        putBack(m_bPending, m_pending.state.mesh, before, fans, m_model.mesh);
-        dropPendingState();
+    const bool ran = runVertexTool("Perturb", [&](CompactMesh& mesh, Progress& p) {
+        perturbVertices(mesh, limit, random, p);
+        return true;
+    });
+    if (m_bLastCommandCancelled) {
         m_random = randomBefore;
-        return cancelled();
     }
-    finishMeshCommand();
-    return true;
+    return ran;
 }
 
 bool CTessaryDoc::normalize() {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    m_bLastCommandCancelled = false;
-    const bool fans = fansWhole();
-    rememberState("Normalize", true);
-    // A cancel puts back the state the history keeps; only without one is the geometry saved.
-    std::optional<SavedGeometry> before;
-    if (!m_bPending) {
-        before.emplace(m_model.mesh);
-    }
-    Progress& p = progress();
-    try {
-        {
-            const Progress::Scope tool(p, 0.0, kVertexToolShare);
-            normalizeVertices(m_model.mesh, p);
-        }
-        const Progress::Scope geometry(p, kVertexToolShare, 1.0);
-        refreshGeometry(m_model.mesh, fans, p);
-    } catch (const OperationCancelled&) {
-        if (before) {
-            before->restore(m_model.mesh, fans);
-        } else {
-            unpackCompactMesh(m_pending.state.mesh, m_model.mesh);
-            dropPendingState();
-        }
-        return cancelled();
-    }
-    finishMeshCommand();
-    return true;
+    return runVertexTool("Normalize", [](CompactMesh& mesh, Progress& p) {
+        normalizeVertices(mesh, p);
+        return false;
+    });
 }
 
 bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vector3& row2,
@@ -204,27 +128,52 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
+    return runVertexTool("Matrix Transform", [&](CompactMesh& mesh, Progress& p) {
+        transformVertices(mesh, row0, row1, row2, translation, p);
+        return true;
+    });
+}
+
+bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(CompactMesh&, Progress&)>& tool) {
     m_bLastCommandCancelled = false;
     const bool fans = fansWhole();
-    rememberState("Matrix Transform", true);
-    const SavedGeometry before(m_model.mesh);
     Progress& p = progress();
+    CompactMesh& mesh = m_model.mesh;
+    // The tool works on a copy; the mesh it started from stays aside, whole, to swap back at
+    // once after a cancel or a refusal, and is packed for the history once the tool has run.
+    CompactMesh kept;
+    bool aside = false;
+    m_release.wait();
     try {
+        p.checkCancel();
+        kept = std::move(mesh);
+        aside = true;
+        copyCompactMesh(kept, mesh);
+        bool checkRange = false;
         {
-            const Progress::Scope tool(p, 0.0, kVertexToolShare);
-            transformVertices(m_model.mesh, row0, row1, row2, translation, p);
+            const Progress::Scope scope(p, 0.0, kVertexToolShare);
+            checkRange = tool(mesh, p);
         }
-        if (!positionsFitAFile(m_model.mesh)) {
-            before.restorePositions(m_model.mesh);
+        if (checkRange && !positionsFitAFile(mesh)) {
+            mesh = std::move(kept);
             return refuse(Refusal::CoordinateOutOfRange);
         }
         const Progress::Scope geometry(p, kVertexToolShare, 1.0);
-        refreshGeometry(m_model.mesh, fans, p);
+        refreshGeometry(mesh, fans, p);
     } catch (const OperationCancelled&) {
-        putBack(m_bPending, m_pending.state.mesh, before, fans, m_model.mesh);
-        dropPendingState();
+        if (aside) {
+            m_release.release(mesh);
+            mesh = std::move(kept);
+        }
         return cancelled();
+    } catch (...) {
+        if (aside) {
+            mesh = std::move(kept);
+        }
+        throw;
     }
+    rememberState(command, true, &kept);
+    kept = CompactMesh();
     finishMeshCommand();
     return true;
 }

@@ -30,21 +30,24 @@ struct CompactMeshArrays {
         return m.removedVertices_ + m.removedHalfEdges_ + m.removedFaces_ != 0;
     }
 
-    static std::vector<Vector3> faceNormalsComputed(const CompactMesh& m) {
+    static std::vector<Vector3> faceNormalsComputed(const CompactMesh& m, Progress& progress) {
         std::vector<Vector3> normals(m.faceHalfEdge_.size());
         for (std::size_t i = 0; i < normals.size(); ++i) {
             normals[i] = m.computeFaceNormal(FaceId(static_cast<std::uint32_t>(i)));
+            progress.advance(i);
         }
         return normals;
     }
 
     // computeVertexNormals(false): every face's normal added to its corners, faces newest first.
-    static std::vector<Vector3> vertexNormalsComputed(const CompactMesh& m) {
+    static std::vector<Vector3> vertexNormalsComputed(const CompactMesh& m, Progress& progress) {
         std::vector<Vector3> normals(m.positions_.size());
+        std::uint64_t done = 0;
         for (FaceId f : m.faces()) {
             for (HalfEdgeId h : m.faceLoop(f)) {
                 normals[m.origin(h).index()] += m.normal(f);
             }
+            progress.advance(++done);
         }
         for (Vector3& n : normals) {
             n.normalize();
@@ -53,10 +56,11 @@ struct CompactMeshArrays {
     }
 
     // Whether every face's loop names that face and every other half-edge the outside.
-    static bool facesFollowFromLoops(const CompactMesh& m) {
+    static bool facesFollowFromLoops(const CompactMesh& m, Progress& progress) {
         std::vector<std::uint8_t> inLoop(m.halfEdges_.size(), 0);
         std::size_t visited = 0;
         for (std::size_t i = 0; i < m.faceHalfEdge_.size(); ++i) {
+            progress.advance(i);
             const FaceId f(static_cast<std::uint32_t>(i));
             for (HalfEdgeId h : m.faceLoop(f)) {
                 if (!h.valid() || h.index() >= inLoop.size() || inLoop[h.index()] != 0 || m.face(h) != f ||
@@ -74,8 +78,10 @@ struct CompactMeshArrays {
         return true;
     }
 
-    static PackedCompactMesh pack(const CompactMesh& m) {
+    static PackedCompactMesh pack(const CompactMesh& m, Progress& progress) {
+        const auto faces = static_cast<std::uint64_t>(m.faceHalfEdge_.size());
         PackedCompactMesh p;
+        progress.beginPhase(0.0, 0.05, 1);
         p.positions = m.positions_;
         p.vertexHalfEdges.resize(m.vertexHalfEdge_.size());
         std::transform(m.vertexHalfEdge_.begin(), m.vertexHalfEdge_.end(), p.vertexHalfEdges.begin(),
@@ -83,7 +89,12 @@ struct CompactMeshArrays {
         p.faceHalfEdges.resize(m.faceHalfEdge_.size());
         std::transform(m.faceHalfEdge_.begin(), m.faceHalfEdge_.end(), p.faceHalfEdges.begin(),
                        [](HalfEdgeId h) { return h.index(); });
-        p.halfEdgeFaces = !facesFollowFromLoops(m);
+        progress.endPhase();
+        progress.beginPhase(0.05, 0.25, faces);
+        p.halfEdgeFaces = !facesFollowFromLoops(m, progress);
+        progress.endPhase();
+        progress.beginPhase(0.25, 0.4, m.halfEdges_.size());
+        std::uint64_t done = 0;
         const std::size_t stride = p.halfEdgeFaces ? 4 : 3;
         p.halfEdgeLinks.resize(m.halfEdges_.size() * stride);
         std::uint32_t* links = p.halfEdgeLinks.data();
@@ -95,17 +106,22 @@ struct CompactMeshArrays {
                 links[3] = r.face.index();
             }
             links += stride;
+            progress.advance(++done);
         }
+        progress.endPhase();
+        progress.beginPhase(0.4, 0.7, faces);
         if (allZeroBits(m.faceNormals_)) {
             p.faceNormalState = PackedCompactMesh::Normals::Zero;
-        } else if (sameBits(faceNormalsComputed(m), m.faceNormals_)) {
+        } else if (sameBits(faceNormalsComputed(m, progress), m.faceNormals_)) {
             p.faceNormalState = PackedCompactMesh::Normals::Computed;
         } else {
             p.faceNormals = m.faceNormals_;
         }
+        progress.endPhase();
+        progress.beginPhase(0.7, 1.0, faces);
         if (allZeroBits(m.vertexNormals_)) {
             p.vertexNormalState = PackedCompactMesh::Normals::Zero;
-        } else if (sameBits(vertexNormalsComputed(m), m.vertexNormals_)) {
+        } else if (sameBits(vertexNormalsComputed(m, progress), m.vertexNormals_)) {
             p.vertexNormalState = PackedCompactMesh::Normals::Computed;
         } else {
             p.vertexNormals = m.vertexNormals_;
@@ -113,10 +129,13 @@ struct CompactMeshArrays {
         p.boundsMin = m.boundsMin;
         p.boundsMax = m.boundsMax;
         p.positionSum = m.positionSum;
+        progress.endPhase();
         return p;
     }
 
-    static void unpack(const PackedCompactMesh& p, CompactMesh& m) {
+    static void unpack(const PackedCompactMesh& p, CompactMesh& m, Progress& progress) {
+        const auto faces = static_cast<std::uint64_t>(p.faceHalfEdges.size());
+        progress.beginPhase(0.0, 0.05, 1);
         m.clear();
         m.positions_ = p.positions;
         m.vertexHalfEdge_.resize(p.vertexHalfEdges.size());
@@ -127,38 +146,50 @@ struct CompactMeshArrays {
                        [](std::uint32_t i) { return HalfEdgeId(i); });
         const std::size_t stride = p.halfEdgeFaces ? 4 : 3;
         m.halfEdges_.resize(p.halfEdgeLinks.size() / stride);
+        progress.endPhase();
+        progress.beginPhase(0.05, 0.3, m.halfEdges_.size());
+        std::uint64_t done = 0;
         const std::uint32_t* links = p.halfEdgeLinks.data();
         for (Record& r : m.halfEdges_) {
+            progress.advance(done++);
             r.twin = HalfEdgeId(links[0]);
             r.next = HalfEdgeId(links[1]);
             r.origin = VertexId(links[2]);
             r.face = p.halfEdgeFaces ? FaceId(links[3]) : CompactMesh::kOutside;
             links += stride;
         }
+        progress.endPhase();
+        progress.beginPhase(0.3, 0.4, faces);
         if (!p.halfEdgeFaces) {
             for (std::size_t i = 0; i < m.faceHalfEdge_.size(); ++i) {
+                progress.advance(i);
                 const FaceId f(static_cast<std::uint32_t>(i));
                 for (HalfEdgeId h : m.faceLoop(f)) {
                     m.halfEdges_[h.index()].face = f;
                 }
             }
         }
+        progress.endPhase();
+        progress.beginPhase(0.4, 0.7, faces);
         m.faceNormals_.assign(m.faceHalfEdge_.size(), Vector3());
         if (p.faceNormalState == PackedCompactMesh::Normals::Stored) {
             m.faceNormals_ = p.faceNormals;
         } else if (p.faceNormalState == PackedCompactMesh::Normals::Computed) {
-            m.faceNormals_ = faceNormalsComputed(m);
+            m.faceNormals_ = faceNormalsComputed(m, progress);
         }
+        progress.endPhase();
+        progress.beginPhase(0.7, 1.0, faces);
         if (p.vertexNormalState == PackedCompactMesh::Normals::Stored) {
             m.vertexNormals_ = p.vertexNormals;
         } else if (p.vertexNormalState == PackedCompactMesh::Normals::Computed) {
-            m.vertexNormals_ = vertexNormalsComputed(m);
+            m.vertexNormals_ = vertexNormalsComputed(m, progress);
         } else {
             m.vertexNormals_.assign(m.positions_.size(), Vector3());
         }
         m.boundsMin = p.boundsMin;
         m.boundsMax = p.boundsMax;
         m.positionSum = p.positionSum;
+        progress.endPhase();
     }
 };
 
@@ -173,18 +204,18 @@ std::uint64_t packedCompactMeshBytes(std::uint64_t vertices, std::uint64_t halfE
            halfEdges * 4 * sizeof(std::uint32_t) + faces * (sizeof(Vector3) + sizeof(std::uint32_t));
 }
 
-PackedCompactMesh packCompactMesh(const CompactMesh& mesh) {
+PackedCompactMesh packCompactMesh(const CompactMesh& mesh, Progress& progress) {
     if (!CompactMeshArrays::hasRemoved(mesh)) {
-        return CompactMeshArrays::pack(mesh);
+        return CompactMeshArrays::pack(mesh, progress);
     }
     CompactMesh compacted(mesh);
     compacted.compact();
-    return CompactMeshArrays::pack(compacted);
+    return CompactMeshArrays::pack(compacted, progress);
 }
 
-void unpackCompactMesh(const PackedCompactMesh& packed, CompactMesh& mesh) {
+void unpackCompactMesh(const PackedCompactMesh& packed, CompactMesh& mesh, Progress& progress) {
     try {
-        CompactMeshArrays::unpack(packed, mesh);
+        CompactMeshArrays::unpack(packed, mesh, progress);
     } catch (...) {
         mesh = CompactMesh();
         throw;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mesh/compact_mesh.h"
+#include "mesh/progress.h"
 
 namespace tessary {
 
@@ -42,8 +43,9 @@ struct PackedCompactMesh {
 std::uint64_t packedCompactMeshBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces);
 
 // A mesh with removed records is packed as compacted (the same live records in order).
-PackedCompactMesh packCompactMesh(const CompactMesh& mesh);
-// Makes `mesh` the packed one. A failed allocation leaves `mesh` empty.
-void unpackCompactMesh(const PackedCompactMesh& packed, CompactMesh& mesh);
+// Both count their phases on `progress`; a cancel leaves the packed state unmade.
+PackedCompactMesh packCompactMesh(const CompactMesh& mesh, Progress& progress = noProgress());
+// Makes `mesh` the packed one. A failed allocation or a cancel leaves `mesh` empty.
+void unpackCompactMesh(const PackedCompactMesh& packed, CompactMesh& mesh, Progress& progress = noProgress());
 
 }  // namespace tessary

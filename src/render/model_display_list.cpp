@@ -1,5 +1,5 @@
 // The model's display list: its lazy rebuild and release rules (the model's state is in
-// model.cpp; the list itself is drawn from the compact mesh in compact_display_list.cpp),
+// model.cpp; the list itself is drawn from the compact mesh in compact_immediate_display_list.cpp),
 // and the same picture of a pointer mesh in immediate mode, the reference the compact
 // list is checked against while that kernel is kept.
 #include "render/model_display_list.h"
@@ -160,7 +160,7 @@ DisplaySettings displaySettingsOf(const Model& model) {
 }
 
 unsigned compileDisplayList(const Model& model, Progress& progress) {
-    return compileDisplayList(model.mesh, displaySettingsOf(model), progress);
+    return compileImmediateDisplayList(model.mesh, displaySettingsOf(model), progress);
 }
 
 unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings) {

@@ -32,14 +32,17 @@ unsigned displayListOf(Model& model);
 unsigned displayListOf(Model& model, Progress& progress);
 
 // Compiles the model's picture (wireframe, materials, faces as its flags say) into a new list
-// and returns the list's name; the model itself is left as it is. The corners go to GL in
-// arrays filled on all cores, a block of faces per draw.
+// and returns the list's name; the model itself is left as it is. Compiled vertex by vertex
+// (compileImmediateDisplayList), which Mesa's list compiler takes faster than array draws.
 unsigned compileDisplayList(const Model& model);
 unsigned compileDisplayList(const Model& model, Progress& progress);
 
-// The same for a compact mesh with its derived geometry, drawn as `settings` say.
+// The same for a compact mesh with its derived geometry, drawn as `settings` say: its corners
+// filled into arrays on all cores and drawn a block of faces per glDrawArrays.
 unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings);
 unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
+// The same picture with a glVertex call per corner, as the model's list is compiled.
+unsigned compileImmediateDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
 
 // The picture of a pointer mesh, vertex by vertex in immediate mode: the reference the
 // compact mesh's list is compared with, pixel for pixel, while the pointer kernel is kept.

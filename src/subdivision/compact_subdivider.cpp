@@ -139,10 +139,20 @@ void CompactSubdivider::reserveResult(SubdivisionScheme scheme) {
 // The side arrays are the step's alone: they go before the derived geometry needs memory.
 void CompactSubdivider::finish() {
     releaseSideArrays();
-    progress_->beginPhase(kRebuildEnd, 1.0, 1);
-    // The old faces (and Doo-Sabin's old vertices) are the oldest records.
+    // The old faces (and Doo-Sabin's old vertices) are the oldest records. The geometry is
+    // then refreshed as updateGeometry does, a check point after each pass over the result.
+    progress_->beginPhase(kRebuildEnd, 0.94, 1);
     mesh_->dropOldest(droppedVertices_, oldFaces_);
-    mesh_->updateGeometry(!unpairedHalves_);
+    mesh_->compact();
+    progress_->endPhase();
+    progress_->beginPhase(0.94, 0.97, 1);
+    mesh_->computeFaceNormals();
+    progress_->endPhase();
+    progress_->beginPhase(0.97, 0.995, 1);
+    mesh_->computeVertexNormals(!unpairedHalves_);
+    progress_->endPhase();
+    progress_->beginPhase(0.995, 1.0, 1);
+    mesh_->computeBounds();
     progress_->endPhase();
     mesh_ = nullptr;
 }

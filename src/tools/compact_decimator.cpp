@@ -173,6 +173,9 @@ void CompactDecimator::retireCandidate(std::uint32_t c) {
 void CompactDecimator::collapseTowards(int target, Progress& progress) {
     const int start = faces_;
     progress.beginPhase(kCandidatesEnd, kCollapsesEnd, static_cast<std::uint64_t>(start - target));
+    // A run that was cancelled left its last guesses behind.
+    aheadCandidates_.clear();
+    aheadRecords_.clear();
     int failures = 0;
     while (faces_ > target) {
         if (failures >= queue_.size()) {
@@ -211,9 +214,6 @@ void CompactDecimator::collapseTowards(int target, Progress& progress) {
     progress.endPhase();
 }
 
-// Every edge at u is alive and has u at one end, so u's quadric and position are read once;
-// the sum of two quadrics does not depend on their order, the midpoint and the tie-breaks do,
-// so each candidate keeps its own first end.
 // The next edges to be collapsed are most likely among those queued just below the top. Their
 // records are fetched in stages, one per collapse, each stage reading only what the one before
 // fetched: by the time one comes up, its neighbourhood is in the cache. Hints only.
@@ -244,6 +244,9 @@ void CompactDecimator::lookAhead() {
     }
 }
 
+// Every edge at u is alive and has u at one end, so u's quadric and position are read once;
+// the sum of two quadrics does not depend on their order, the midpoint and the tie-breaks do,
+// so each candidate keeps its own first end.
 void CompactDecimator::updateAround(VertexId u) {
     const CompactMesh& m = *mesh_;
     const Quadric& qu = quadrics_[u.index()];
@@ -269,6 +272,9 @@ void CompactDecimator::release() {
     std::vector<std::uint32_t>().swap(halfEdge_);
     std::vector<Vector3>().swap(position_);
     std::vector<double>().swap(cost_);
+    // Handles of this run's records: the next run starts on a compacted mesh.
+    aheadCandidates_.clear();
+    aheadRecords_.clear();
     queue_ = CompactCandidateQueue();
 }
 

@@ -123,6 +123,12 @@ const std::map<QString, CancelCase>& cancelCases() {
                         [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_TOOLS_TESSELLATE); }}},
         {"Undo Loop Subdivision", {"eight.off", [](CTessaryApp& app) { run(app, ID_SUBDIVIDE_LOOP); },
                                    [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_EDIT_UNDO); }}},
+        {"Redo Loop Subdivision", {"eight.off",
+                                   [](CTessaryApp& app) {
+                                       run(app, ID_SUBDIVIDE_LOOP);
+                                       run(app, ID_EDIT_UNDO);
+                                   },
+                                   [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_EDIT_REDO); }}},
         {"Save", {"eight.off", [](CTessaryApp& app) { run(app, ID_TOOLS_NORMALIZE); },
                   [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_FILE_SAVE); }}},
         {"Export PLY", {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers& choosers, const QString& folder) {

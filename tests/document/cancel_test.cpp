@@ -213,6 +213,53 @@ TEST_F(CancelTest, ACancelAfterACommandKeepsItsHistoryAndModifiedFlag) {
     EXPECT_FALSE(doc.IsModified());
 }
 
+TEST_F(CancelTest, ACancelledUndoOrRedoLeavesTheStateAsBeforeIt) {
+    for (const bool forward : {false, true}) {
+        for (const double threshold : kThresholds) {
+            SCOPED_TRACE(std::string(forward ? "redo" : "undo") + " cancelled at " + std::to_string(threshold));
+            CTessaryDoc doc;
+            open(doc, "sphere966.off");
+            const std::string original = saved(doc);
+            ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Loop));
+            ASSERT_TRUE(doc.decimate(doc.mesh().faceCount() / 2));
+            const std::string afterDecimate = saved(doc);
+            if (forward) {
+                ASSERT_TRUE(doc.undo());
+            }
+            const std::string before = saved(doc);
+            const DocumentFacts facts = DocumentFacts::of(doc);
+            const std::string undoName = doc.undoCommandName();
+            const std::string redoName = doc.redoCommandName();
+
+            CancelAt cancel(threshold);
+            doc.setProgress(&cancel);
+            EXPECT_FALSE(forward ? doc.redo() : doc.undo());
+            EXPECT_TRUE(doc.lastCommandCancelled());
+            EXPECT_GT(cancel.reports, 0);
+            expectValid(doc);
+            EXPECT_EQ(saved(doc), before);
+            expectSameFacts(DocumentFacts::of(doc), facts);
+            EXPECT_EQ(doc.undoCommandName(), undoName);
+            EXPECT_EQ(doc.redoCommandName(), redoName);
+
+            // The history still leads both ways to the very bytes it held.
+            doc.setProgress(nullptr);
+            if (forward) {
+                ASSERT_TRUE(doc.redo());
+                EXPECT_EQ(saved(doc), afterDecimate);
+            }
+            ASSERT_TRUE(doc.undo());
+            ASSERT_TRUE(doc.undo());
+            expectValid(doc);
+            EXPECT_EQ(saved(doc), original);
+            EXPECT_FALSE(doc.IsModified());
+            ASSERT_TRUE(doc.redo());
+            ASSERT_TRUE(doc.redo());
+            EXPECT_EQ(saved(doc), afterDecimate);
+        }
+    }
+}
+
 TEST_F(CancelTest, ACancelledOpenKeepsTheDocumentThatWasOpen) {
     // The same mesh in every format the reader takes.
     CTessaryDoc source;

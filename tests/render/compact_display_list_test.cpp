@@ -1,7 +1,8 @@
-// The display list of a compact mesh against the list of the same mesh in the pointer
-// kernel: both meshes are built from the same polygons, both lists drawn in the same frame
-// setup, and the pictures read back must agree in every pixel, for each way of grouping
-// faces and each display flag. The bar must move as it does for the pointer mesh.
+// The display lists of a compact mesh (from arrays, and vertex by vertex as the model's list
+// is) against the list of the same mesh in the pointer kernel: the meshes are built from the
+// same polygons, the lists drawn in the same frame setup, and the pictures read back must
+// agree in every pixel, for each way of grouping faces and each display flag. The bar must
+// move as it does for the pointer mesh.
 #include <GL/gl.h>
 
 #include <QGuiApplication>
@@ -269,11 +270,14 @@ void CompactDisplayListTest::samePixelsAsThePointerList() {
     settings.insideMaterial = Material(kPresetMatteGray);
 
     const unsigned pointerList = compileDisplayList(pointer, settings);
-    const unsigned compactList = compileDisplayList(compact, settings);
+    const unsigned arrayList = compileDisplayList(compact, settings);
+    const unsigned immediateList = compileImmediateDisplayList(compact, settings, noProgress());
     const QImage expected = draw(pointerList);
-    const QImage actual = draw(compactList);
+    const QImage fromArrays = draw(arrayList);
+    const QImage immediate = draw(immediateList);
     glDeleteLists(pointerList, 1);
-    glDeleteLists(compactList, 1);
+    glDeleteLists(arrayList, 1);
+    glDeleteLists(immediateList, 1);
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
 
     int drawn = 0;
@@ -281,7 +285,8 @@ void CompactDisplayListTest::samePixelsAsThePointerList() {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             drawn += expected.pixel(x, y) != QRgb(0xFF000000 | kBackground) ? 1 : 0;
-            differing += expected.pixel(x, y) != actual.pixel(x, y) ? 1 : 0;
+            differing += expected.pixel(x, y) != fromArrays.pixel(x, y) ? 1 : 0;
+            differing += expected.pixel(x, y) != immediate.pixel(x, y) ? 1 : 0;
         }
     }
     QCOMPARE(differing, 0);
@@ -300,12 +305,15 @@ void CompactDisplayListTest::barMovesAsForThePointerMesh() {
     for (MeshKind kind : {MeshKind::Triangles, MeshKind::Polygons}) {
         settings.meshKind = kind;
         RecordedProgress pointerBar;
-        RecordedProgress compactBar;
+        RecordedProgress arrayBar;
+        RecordedProgress immediateBar;
         glDeleteLists(compileDisplayList(pointer, settings, pointerBar), 1);
-        glDeleteLists(compileDisplayList(compact, settings, compactBar), 1);
+        glDeleteLists(compileDisplayList(compact, settings, arrayBar), 1);
+        glDeleteLists(compileImmediateDisplayList(compact, settings, immediateBar), 1);
         QVERIFY2(pointerBar.fractions.size() > 6, qPrintable(QString::number(pointerBar.fractions.size())));
-        QCOMPARE(compactBar.fractions, pointerBar.fractions);
-        QCOMPARE(compactBar.fraction(), 1.0);
+        QCOMPARE(arrayBar.fractions, pointerBar.fractions);
+        QCOMPARE(immediateBar.fractions, pointerBar.fractions);
+        QCOMPARE(pointerBar.fraction(), 1.0);
     }
 }
 

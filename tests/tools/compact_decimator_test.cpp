@@ -325,5 +325,63 @@ TEST(CompactDecimationSampleMeshes, KeepTheInvariantsAtEveryDepth) {
     }
 }
 
+// Records the bar and cancels once it passes a given point.
+class CancellingProgress final : public Progress {
+public:
+    explicit CancellingProgress(double cancelAt) : cancelAt_(cancelAt) {}
+    ~CancellingProgress() = default;
+    std::vector<double> reports;
+
+protected:
+    void onProgress(double fraction) override {
+        reports.push_back(fraction);
+        if (fraction >= cancelAt_) {
+            requestCancel();
+        }
+    }
+
+private:
+    double cancelAt_;
+};
+
+TEST(CompactDecimatorProgress, ReportsEveryPhaseUpToTheEnd) {
+    CompactMesh mesh;
+    test::buildCompactFlatGrid(mesh, 40);
+    mesh.updateGeometry(true);
+    CancellingProgress progress(2.0);  // never
+    EXPECT_TRUE(CompactDecimator(mesh).run(320, progress));
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end()));
+    EXPECT_EQ(progress.reports.back(), 1.0);
+    EXPECT_GT(progress.reports.size(), 20U);  // the collapses move the bar, not only the phase ends
+}
+
+// A cancel in any phase stops the run; the mesh it leaves is for the caller to replace, and
+// the decimator and the mesh must go away cleanly (the sanitizer build watches), or run again
+// on the restored mesh as a fresh decimator would.
+TEST(CompactDecimatorProgress, CancelStopsTheRunInEveryPhase) {
+    CompactMesh expected;
+    test::buildCompactFlatGrid(expected, 40);
+    expected.updateGeometry(true);
+    ASSERT_TRUE(CompactDecimator(expected).run(320));
+    for (double at : {0.0, 0.1, 0.5, 0.91}) {
+        SCOPED_TRACE(at);
+        CompactMesh mesh;
+        test::buildCompactFlatGrid(mesh, 40);
+        mesh.updateGeometry(true);
+        CancellingProgress progress(at);
+        CompactDecimator d(mesh);
+        EXPECT_THROW(d.run(320, progress), OperationCancelled);
+        EXPECT_LT(progress.reports.back(), 1.0);
+        // The caller puts the mesh back, and the same decimator runs again.
+        mesh.clear();
+        test::buildCompactFlatGrid(mesh, 40);
+        mesh.updateGeometry(true);
+        EXPECT_TRUE(d.run(320));
+        EXPECT_MESH_VALID(mesh);
+        EXPECT_EQ(test::savedOff(mesh), test::savedOff(expected));
+    }
+}
+
 }  // namespace
 }  // namespace tessary
