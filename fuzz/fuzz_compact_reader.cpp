@@ -1,20 +1,17 @@
-// Fuzz target of the compact mesh's reader beside the pointer mesh's: any bytes go to both
-// (OFF, or any format when TESSARY_FUZZ_ANY_FORMAT is set), with the parallel OFF parse cut
-// into chunks of a size the first byte picks. Both must accept or refuse alike, with the
-// same reason and line, and what they accept must be the same records, links, positions and
-// flags; both meshes must keep every invariant.
+// Fuzz target of the compact mesh's reader: any bytes (OFF, or any format when
+// TESSARY_FUZZ_ANY_FORMAT is set), with the parallel OFF parse cut into chunks of a size the
+// last byte picks. What it accepts must keep every invariant; the same bytes read as one
+// chunk must give the same answer: the same refusal and line, or the same records, links,
+// positions and flags.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "io/compact_mesh_reader.h"
 #include "io/compact_off_reader.h"
-#include "io/mesh_reader.h"
 #include "mesh/compact_mesh_validation.h"
-#include "mesh/mesh_validation.h"
 
 namespace {
 
@@ -26,27 +23,6 @@ using namespace tessary;
 }
 
 // Per half-edge newest first: twin, next, face, origin as list positions; then positions.
-std::vector<double> signature(const Mesh& mesh) {
-    std::unordered_map<const void*, double> at;
-    double n = 0;
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) at[v] = n++;
-    n = 0;
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) at[f] = n++;
-    n = 0;
-    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) at[h] = n++;
-    at[&mesh.outside] = -2;
-    auto id = [&](const void* p) { return p == nullptr ? -1.0 : at.at(p); };
-    std::vector<double> out;
-    for (const HalfEdge* h = mesh.halfEdges; h != nullptr; h = h->listNext) {
-        out.insert(out.end(), {id(h->twin), id(h->next), id(h->face), id(h->origin)});
-    }
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        out.insert(out.end(), {id(v->halfEdge), v->position.x, v->position.y, v->position.z});
-    }
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) out.push_back(id(f->halfEdge));
-    return out;
-}
-
 std::vector<double> signature(const CompactMesh& mesh) {
     auto pos = [](auto id, int count) { return id.valid() ? static_cast<double>(count - 1) - id.index() : -1.0; };
     const int halfEdges = mesh.halfEdgeCount();
@@ -66,49 +42,51 @@ std::vector<double> signature(const CompactMesh& mesh) {
     return out;
 }
 
+struct Read {
+    bool ok = false;
+    CompactMesh mesh;
+    MeshFlags flags{};
+    MeshReadError error;
+};
+
+void read(const char* data, std::size_t size, std::size_t chunkBytes, Read& r) {
+    setCompactOffChunkBytes(chunkBytes);
+#ifdef TESSARY_FUZZ_ANY_FORMAT
+    MeshFileKind kind;
+    r.ok = readCompactMeshData(data, size, "input", r.mesh, r.flags, kind, &r.error);
+#else
+    OffFormat format = OffPlain;
+    r.ok = readCompactOffData(data, size, r.mesh, r.flags, format, &r.error);
+#endif
+    setCompactOffChunkBytes(0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const char* data = reinterpret_cast<const char*>(bytes);
-    setCompactOffChunkBytes(size > 0 ? 1 + bytes[size - 1] % 61 : 0);
-    Mesh mesh;
-    CompactMesh compact;
-    MeshFlags flags{};
-    MeshFlags compactFlags{};
-    MeshReadError error;
-    MeshReadError compactError;
-#ifdef TESSARY_FUZZ_ANY_FORMAT
-    MeshFileKind kind;
-    MeshFileKind compactKind;
-    const bool ok = readMeshData(data, size, "input", mesh, flags, kind, &error);
-    const bool compactOk = readCompactMeshData(data, size, "input", compact, compactFlags, compactKind, &compactError);
-#else
-    OffFormat format = OffPlain;
-    OffFormat compactFormat = OffPlain;
-    const bool ok = readOffData(data, size, mesh, flags, format, &error);
-    const bool compactOk = readCompactOffData(data, size, compact, compactFlags, compactFormat, &compactError);
-#endif
-    setCompactOffChunkBytes(0);
-    if (ok != compactOk) {
-        fault("one kernel read what the other refused: " + error.message + " / " + compactError.message);
+    Read chunked;
+    read(data, size, size > 0 ? 1 + bytes[size - 1] % 61 : 0, chunked);
+    Read whole;
+    read(data, size, std::size_t{1} << 40, whole);
+    if (chunked.ok != whole.ok) {
+        fault("the chunked read and the one-chunk read disagree: " + chunked.error.message + " / " +
+              whole.error.message);
     }
-    if (!ok) {
-        if (error.message != compactError.message || error.line != compactError.line) {
-            fault("different refusals: " + error.message + " / " + compactError.message);
+    if (!chunked.ok) {
+        if (chunked.error.message != whole.error.message || chunked.error.line != whole.error.line) {
+            fault("different refusals: " + chunked.error.message + " / " + whole.error.message);
         }
         return 0;
     }
-    if (toBits(flags) != toBits(compactFlags) || signature(mesh) != signature(compact)) {
-        fault("the kernels read different meshes");
+    if (toBits(chunked.flags) != toBits(whole.flags) || signature(chunked.mesh) != signature(whole.mesh)) {
+        fault("the chunked read and the one-chunk read made different meshes");
     }
-    const MeshCheck level = hasFlag(flags, MeshFlags::BadBoundary) ? MeshCheck::Structural : MeshCheck::Consistent;
-    const std::string problem = checkMeshInvariants(mesh, level);
+    const MeshCheck level =
+        hasFlag(chunked.flags, MeshFlags::BadBoundary) ? MeshCheck::Structural : MeshCheck::Consistent;
+    const std::string problem = checkMeshInvariants(chunked.mesh, level);
     if (!problem.empty()) {
         fault("invariant broken after reading: " + problem);
-    }
-    const std::string compactProblem = checkMeshInvariants(compact, level);
-    if (!compactProblem.empty()) {
-        fault("invariant of the compact mesh broken after reading: " + compactProblem);
     }
     return 0;
 }

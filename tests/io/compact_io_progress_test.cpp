@@ -12,9 +12,8 @@
 #include "io/compact_mesh_writers.h"
 #include "io/compact_off_reader.h"
 #include "io/compact_off_writer.h"
-#include "io/mesh_writers.h"
 #include "mesh/compact_mesh_builder.h"
-#include "support/kernel_comparison.h"
+#include "support/mesh_signature.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -39,20 +38,17 @@ private:
 };
 
 std::string gridOff(int n) {
-    Mesh mesh;
-    test::buildFlatGrid(mesh, n);
-    mesh.updateGeometry();
+    CompactMesh mesh;
+    test::buildCompactFlatGrid(mesh, n);
     test::ScratchDir dir;
     const std::string path = dir.file("grid.off");
-    EXPECT_TRUE(writeOffMesh(path, mesh, false));
+    EXPECT_TRUE(writeCompactOff(path, mesh, false));
     return test::readFile(path);
 }
 
 CompactMesh tetrahedron() {
-    Mesh mesh;
-    test::buildTetrahedron(mesh);
     CompactMesh compact;
-    test::buildCompact(test::builderInputOf(mesh), compact);
+    test::buildCompactTetrahedron(compact);
     return compact;
 }
 

@@ -1,7 +1,7 @@
-// The compact builder's passes on all cores against the pointer builder, on meshes large
-// enough to be split among threads: the same answer, flags, records and links for a clean
-// mesh, for each kind of face that changes the flags, and for input that only the
-// sequential twin search may decide (an edge named twice).
+// The compact builder's passes on all cores, on meshes large enough to be split among
+// threads: the bucket scan and the general edge index give the same answer, flags, records
+// and links for a clean mesh, for each kind of face that changes the flags, and for input
+// that only the sequential twin search may decide (an edge named twice).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "mesh/compact_mesh_builder.h"
-#include "mesh/mesh_builder.h"
-#include "support/kernel_comparison.h"
+#include "support/mesh_signature.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -23,13 +22,24 @@ struct Polygons {
 };
 
 Polygons largeGrid() {
-    Mesh mesh;
-    test::buildFlatGrid(mesh, 260);  // 135,200 triangles with a boundary
-    const test::BuilderInput in = test::builderInputOf(mesh);
-    return {in.coords, in.faces};
+    const int n = 260;  // 135,200 triangles with a boundary
+    Polygons p;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            p.coords.insert(p.coords.end(), {static_cast<float>(i), static_cast<float>(j), 0.0f});
+        }
+    }
+    auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            p.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            p.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    }
+    return p;
 }
 
-TEST(CompactBuilderParallel, GivesThePointerBuildersRecordsAndFlags) {
+TEST(CompactBuilderParallel, BothTwinSearchesGiveTheSameRecordsAndFlags) {
     struct Case {
         const char* name;
         std::function<void(Polygons&)> change;
@@ -61,10 +71,10 @@ TEST(CompactBuilderParallel, GivesThePointerBuildersRecordsAndFlags) {
         }
         const int vertices = static_cast<int>(p.coords.size() / 3);
         const int faces = static_cast<int>(counts.size());
-        Mesh reference;
+        CompactMesh reference;
         MeshFlags referenceFlags{};
-        const bool built = buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(),
-                                                 OffPlain, reference, referenceFlags);
+        const bool built = buildCompactMesh(vertices, p.coords.data(), faces, counts.data(), indices.data(),
+                                            OffPlain, reference, referenceFlags, TwinSearch::EdgeIndex);
         CompactMesh mesh;
         MeshFlags flags{};
         ASSERT_EQ(buildCompactMesh(vertices, p.coords.data(), faces, counts.data(), indices.data(), OffPlain, mesh,

@@ -8,7 +8,7 @@
 
 #include "mesh/compact_mesh.h"
 #include "mesh/compact_mesh_builder.h"
-#include "support/kernel_comparison.h"
+#include "support/mesh_signature.h"
 #include "support/test_support.h"
 
 namespace tessary::test {

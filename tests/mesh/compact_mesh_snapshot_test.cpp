@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mesh/compact_mesh_copy.h"
-#include "support/kernel_comparison.h"
+#include "support/mesh_signature.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -48,26 +48,39 @@ void expectSameMesh(const CompactMesh& actual, const CompactMesh& expected, cons
 
 struct Sample {
     const char* name;
-    MeshFlags (*build)(Mesh&);
+    MeshFlags (*build)(CompactMesh&);
 };
 
-MeshFlags grid(Mesh& mesh) { return test::buildFlatGrid(mesh, 12); }
-MeshFlags bowTie(Mesh& mesh) {
+MeshFlags grid(CompactMesh& mesh) { return test::buildCompactFlatGrid(mesh, 12); }
+MeshFlags bowTie(CompactMesh& mesh) {
     return test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}});
 }
 
 const Sample kSamples[] = {
-    {"tetrahedron", test::buildTetrahedron},
-    {"cube of quads", test::buildUnitCube},
+    {"tetrahedron", test::buildCompactTetrahedron},
+    {"cube of quads", test::buildCompactUnitCube},
     {"grid with a boundary", grid},
     {"bow tie (bad boundary)", bowTie},
 };
 
+// The sample fresh from the builder, its normals still zero: built again from its own
+// positions and face loops, in creation order.
 CompactMesh compactOf(const Sample& sample, MeshFlags& flags) {
-    Mesh mesh;
-    sample.build(mesh);
+    CompactMesh built;
+    sample.build(built);
+    std::vector<Vector3> positions;
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(built.vertexCount()); ++i) {
+        positions.push_back(built.position(VertexId(i)));
+    }
+    std::vector<std::vector<int>> faces;
+    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(built.faceCount()); ++j) {
+        std::vector<int>& corners = faces.emplace_back();
+        for (HalfEdgeId h : built.faceLoop(FaceId(j))) {
+            corners.push_back(static_cast<int>(built.origin(h).index()));
+        }
+    }
     CompactMesh compact;
-    flags = test::buildCompact(test::builderInputOf(mesh), compact);
+    flags = test::buildMeshRecords(compact, positions, faces);
     return compact;
 }
 
@@ -138,11 +151,8 @@ TEST(CompactMeshSnapshot, RemovedRecordsPackAsCompacted) {
 // The packed state of a closed triangle mesh with its geometry is about half the live
 // arrays; with normals that must be stored it grows by exactly them.
 TEST(CompactMeshSnapshot, PackedStateLeavesOutWhatFollows) {
-    Mesh pointer;
-    test::buildFlatGrid(pointer, 40);
     CompactMesh mesh;
-    test::buildCompact(test::builderInputOf(pointer), mesh);
-    mesh.updateGeometry(true);
+    test::buildCompactFlatGrid(mesh, 40);
     const PackedCompactMesh derived = packCompactMesh(mesh);
     EXPECT_LT(derived.byteSize(), mesh.memoryBytes() * 6 / 10);
     mesh.position(VertexId(3)).z += 0.5;

@@ -8,7 +8,7 @@
 
 #include "mesh/progress.h"
 #include "subdivision/compact_subdivider.h"
-#include "support/kernel_comparison.h"
+#include "support/mesh_signature.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -40,11 +40,8 @@ const SubdivisionScheme kSchemes[] = {SubdivisionScheme::FourSplit, SubdivisionS
 // A closed triangle mesh of 4,096 faces, so that every phase counts many records.
 const CompactMesh& closedTriangles() {
     static const CompactMesh mesh = [] {
-        Mesh tetrahedron;
-        test::buildTetrahedron(tetrahedron);
         CompactMesh m;
-        test::buildCompact(test::builderInputOf(tetrahedron), m);
-        m.updateGeometry(true);
+        test::buildCompactTetrahedron(m);
         for (int i = 0; i < 5; ++i) {
             CompactSubdivider().subdivide(m, SubdivisionScheme::FourSplit);
         }

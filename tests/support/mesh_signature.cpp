@@ -5,28 +5,6 @@
 
 namespace tessary::test {
 
-std::string meshSignature(const Mesh& mesh) {
-    std::string s;
-    std::unordered_map<const Vertex*, int> number;
-    char buf[128];
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        const int n = static_cast<int>(number.size());
-        number[v] = n;
-        std::snprintf(buf, sizeof buf, "v %a %a %a\n", v->position.x, v->position.y, v->position.z);
-        s += buf;
-    }
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        s += 'f';
-        const HalfEdge* h = f->halfEdge;
-        do {
-            s += ' ' + std::to_string(number.at(h->origin));
-            h = h->next;
-        } while (h != f->halfEdge);
-        s += '\n';
-    }
-    return s;
-}
-
 std::string meshSignature(const CompactMesh& mesh) {
     std::string s;
     std::unordered_map<std::uint32_t, int> number;
@@ -46,6 +24,24 @@ std::string meshSignature(const CompactMesh& mesh) {
         s += '\n';
     }
     return s;
+}
+
+
+std::vector<long> linkSignature(const CompactMesh& mesh) {
+    // Newest first: record i of n sits at position n - 1 - i.
+    auto pos = [](auto id, int count) { return id.valid() ? static_cast<long>(count - 1) - id.index() : -1L; };
+    const int halfEdges = mesh.halfEdgeCount();
+    const int faces = mesh.faceCount();
+    const int vertices = mesh.vertexCount();
+    std::vector<long> out;
+    for (HalfEdgeId h : mesh.halfEdges()) {
+        const FaceId f = mesh.face(h);
+        out.insert(out.end(), {pos(mesh.twin(h), halfEdges), pos(mesh.next(h), halfEdges),
+                               CompactMesh::isOutside(f) ? -2L : pos(f, faces), pos(mesh.origin(h), vertices)});
+    }
+    for (VertexId v : mesh.vertices()) out.push_back(pos(mesh.halfEdge(v), halfEdges));
+    for (FaceId f : mesh.faces()) out.push_back(pos(mesh.halfEdge(f), halfEdges));
+    return out;
 }
 
 }  // namespace tessary::test

@@ -18,45 +18,9 @@ namespace tessary::test {
 std::string sharedMeshPath(const std::string& name) { return std::string(TESSARY_TEST_DATA_DIR) + "/meshes/" + name; }
 std::string goldenDir() { return std::string(TESSARY_TEST_DATA_DIR) + "/golden"; }
 
-MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
-                    TwinSearch search) {
-    std::vector<float> coords;
-    for (const Vector3& p : positions) {
-        float f[3];
-        p.toFloats(f);
-        coords.insert(coords.end(), f, f + 3);
-    }
-    std::vector<int> counts;
-    std::vector<const int*> indices;
-    for (const auto& f : faces) {
-        counts.push_back(static_cast<int>(f.size()));
-        indices.push_back(f.data());
-    }
-    MeshFlags flags = MeshFlags::None;
-    const bool ok = buildMeshFromPolygons(static_cast<int>(positions.size()), coords.data(),
-                                          static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain,
-                                          mesh, flags, search);
-    EXPECT_TRUE(ok);
-    mesh.updateGeometry();
-    return flags;
-}
-
-MeshFlags buildTetrahedron(Mesh& mesh) {
-    return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
-}
-
-MeshFlags buildUnitCube(Mesh& mesh) {
-    return buildMesh(mesh,
-                     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-                     {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
-}
-
-MeshFlags buildSingleTriangle(Mesh& mesh) { return buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
-
 namespace {
 
-template <typename AnyMesh>
-MeshFlags buildGrid(AnyMesh& mesh, int n) {
+MeshFlags buildGrid(CompactMesh& mesh, int n) {
     std::vector<Vector3> pos;
     for (int j = 0; j <= n; ++j) {
         for (int i = 0; i <= n; ++i) {
@@ -83,10 +47,8 @@ const std::vector<Vector3> kTriangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
 }  // namespace
 
-MeshFlags buildFlatGrid(Mesh& mesh, int n) { return buildGrid(mesh, n); }
-
-MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
-                    const std::vector<std::vector<int>>& faces, TwinSearch search) {
+MeshFlags buildMeshRecords(CompactMesh& mesh, const std::vector<Vector3>& positions,
+                           const std::vector<std::vector<int>>& faces, TwinSearch search) {
     std::vector<float> coords;
     for (const Vector3& p : positions) {
         float f[3];
@@ -104,6 +66,12 @@ MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
                                      static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain, mesh,
                                      flags, search);
     EXPECT_TRUE(ok);
+    return flags;
+}
+
+MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
+                    const std::vector<std::vector<int>>& faces, TwinSearch search) {
+    const MeshFlags flags = buildMeshRecords(mesh, positions, faces, search);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     return flags;
 }
@@ -112,22 +80,6 @@ MeshFlags buildCompactTetrahedron(CompactMesh& mesh) { return buildMesh(mesh, kT
 MeshFlags buildCompactUnitCube(CompactMesh& mesh) { return buildMesh(mesh, kCube, kCubeFaces); }
 MeshFlags buildCompactSingleTriangle(CompactMesh& mesh) { return buildMesh(mesh, kTriangle, {{0, 1, 2}}); }
 MeshFlags buildCompactFlatGrid(CompactMesh& mesh, int n) { return buildGrid(mesh, n); }
-
-std::vector<const Vertex*> vertexList(const Mesh& mesh) {
-    std::vector<const Vertex*> out;
-    for (const Vertex* v = mesh.vertices; v != nullptr; v = v->listNext) {
-        out.push_back(v);
-    }
-    return out;
-}
-
-std::vector<const Face*> faceList(const Mesh& mesh) {
-    std::vector<const Face*> out;
-    for (const Face* f = mesh.faces; f != nullptr; f = f->listNext) {
-        out.push_back(f);
-    }
-    return out;
-}
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();

@@ -10,9 +10,7 @@
 
 #include "mesh/compact_mesh.h"
 #include "mesh/compact_mesh_validation.h"
-#include "mesh/mesh.h"
-#include "mesh/mesh_builder.h"
-#include "mesh/mesh_validation.h"
+#include "mesh/compact_mesh_builder.h"
 
 namespace tessary::test {
 
@@ -20,28 +18,18 @@ namespace tessary::test {
 std::string sharedMeshPath(const std::string& name);
 std::string goldenDir();
 
-// Builds `mesh` from positions (rounded to floats, as the reader does) and corner lists.
-MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
-                    TwinSearch search = TwinSearch::Automatic);
-
-// Well-known closed and open fixtures, in the orientation that gives outward normals.
-MeshFlags buildTetrahedron(Mesh& mesh);       // (0,0,0) (1,0,0) (0,1,0) (0,0,1)
-MeshFlags buildUnitCube(Mesh& mesh);          // six quads, corners 0 and 1
-MeshFlags buildSingleTriangle(Mesh& mesh);    // (0,0,0) (1,0,0) (0,1,0)
-MeshFlags buildFlatGrid(Mesh& mesh, int n);   // n x n squares, each split in two triangles
-
-// The same fixtures as compact meshes, with their derived geometry (manifold unless the
-// builder reports MeshFlags::BadBoundary).
+// Builds `mesh` from positions (rounded to floats, as the reader does) and corner lists, with
+// its derived geometry (manifold unless the builder reports MeshFlags::BadBoundary); and
+// well-known closed and open fixtures, in the orientation that gives outward normals.
 MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
                     const std::vector<std::vector<int>>& faces, TwinSearch search = TwinSearch::Automatic);
-MeshFlags buildCompactTetrahedron(CompactMesh& mesh);
-MeshFlags buildCompactUnitCube(CompactMesh& mesh);
-MeshFlags buildCompactSingleTriangle(CompactMesh& mesh);
-MeshFlags buildCompactFlatGrid(CompactMesh& mesh, int n);
-
-// The list orders as vectors, for comparisons.
-std::vector<const Vertex*> vertexList(const Mesh& mesh);
-std::vector<const Face*> faceList(const Mesh& mesh);
+// The same records without their derived geometry: normals zero, as the builder leaves them.
+MeshFlags buildMeshRecords(CompactMesh& mesh, const std::vector<Vector3>& positions,
+                           const std::vector<std::vector<int>>& faces, TwinSearch search = TwinSearch::Automatic);
+MeshFlags buildCompactTetrahedron(CompactMesh& mesh);     // (0,0,0) (1,0,0) (0,1,0) (0,0,1)
+MeshFlags buildCompactUnitCube(CompactMesh& mesh);        // six quads, corners 0 and 1
+MeshFlags buildCompactSingleTriangle(CompactMesh& mesh);  // (0,0,0) (1,0,0) (0,1,0)
+MeshFlags buildCompactFlatGrid(CompactMesh& mesh, int n); // n x n squares, each split in two triangles
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class ScratchDir {
@@ -62,6 +50,6 @@ void writeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace tessary::test
 
-// Every invariant of a consistent mesh, of either kernel.
+// Every invariant of a consistent mesh.
 #define EXPECT_MESH_VALID(mesh) EXPECT_EQ(::tessary::checkMeshInvariants(mesh), std::string())
 #define ASSERT_MESH_VALID(mesh) ASSERT_EQ(::tessary::checkMeshInvariants(mesh), std::string())
