@@ -35,7 +35,14 @@ enum class Grammar { Strict, Relaxed };
 class Scanner {
 public:
     Scanner(const char* data, std::size_t size, Grammar grammar)
-        : p_(data), end_(data + size), size_(size), relaxed_(grammar == Grammar::Relaxed) {}
+        : p_(data), end_(data + size), nextCheck_(end_), size_(size), relaxed_(grammar == Grammar::Relaxed) {}
+
+    // From here on, a long run of blanks or of comment text is a check point of `progress`
+    // every kCheckBytes: a file of nothing but spaces must stop as promptly as any other.
+    void watch(const Progress& progress) {
+        progress_ = &progress;
+        scheduleCheck();
+    }
 
     struct Mark {
         const char* p;
@@ -76,6 +83,9 @@ public:
             return;
         }
         while (p_ < end_ && *p_ != '\n' && *p_ != '\r') {
+            if (p_ >= nextCheck_) {
+                checkPoint();
+            }
             ++p_;
         }
     }
@@ -83,8 +93,21 @@ public:
 private:
     bool endsWord(char c) const { return isSpace(c) || (relaxed_ && c == '#'); }
 
+    static constexpr std::size_t kCheckBytes = std::size_t{1} << 22;
+
+    void scheduleCheck() { nextCheck_ = remaining() > kCheckBytes ? p_ + kCheckBytes : end_; }
+    void checkPoint() {
+        if (progress_ != nullptr) {
+            progress_->checkCancel();
+        }
+        scheduleCheck();
+    }
+
     void skipBlank(bool crossLines) {
         while (p_ < end_) {
+            if (p_ >= nextCheck_) {
+                checkPoint();
+            }
             const char c = *p_;
             if (relaxed_ && c == '#') {
                 skipLine();
@@ -117,6 +140,8 @@ private:
 
     const char* p_;
     const char* end_;
+    const char* nextCheck_;
+    const Progress* progress_ = nullptr;
     std::size_t size_;
     bool relaxed_;
     int line_ = 1;
@@ -164,7 +189,7 @@ public:
                     Chunk& c = chunks_[k];
                     c.begin = lineStartFrom(body + std::min(bodyBytes, k * chunkBytes), body);
                     c.end = k + 1 == chunkCount ? end_ : lineStartFrom(body + std::min(bodyBytes, (k + 1) * chunkBytes), body);
-                    c.lines = countLines(c.begin, c.end);
+                    c.lines = countLines(c.begin, c.end, progress);
                 }
             },
             1);
@@ -253,8 +278,16 @@ private:
     }
 
     // Lines starting in [begin, end): every '\n', and a last line without one.
-    std::uint64_t countLines(const char* begin, const char* end) const {
-        const auto newlines = static_cast<std::uint64_t>(std::count(begin, end, '\n'));
+    // Counted in blocks, so that a cancel is seen within one block even when one line (and
+    // so one chunk) is most of the file; the count of a cancelled pass is never used.
+    std::uint64_t countLines(const char* begin, const char* end, const Progress& progress) const {
+        constexpr std::ptrdiff_t kBlock = std::ptrdiff_t{1} << 22;
+        std::uint64_t newlines = 0;
+        for (const char* at = begin; at < end && !progress.cancelRequested();) {
+            const char* stop = end - at > kBlock ? at + kBlock : end;
+            newlines += static_cast<std::uint64_t>(std::count(at, stop, '\n'));
+            at = stop;
+        }
         return newlines + (end == end_ && begin < end && end[-1] != '\n' ? 1 : 0);
     }
 
@@ -270,6 +303,8 @@ private:
         return {start, static_cast<std::size_t>(p - start)};
     }
 
+    static constexpr std::size_t kLongestParallelLine = std::size_t{1} << 20;
+
     bool parseChunk(Chunk& c, const Progress& progress) {
         const std::uint64_t records = static_cast<std::uint64_t>(vertexCount_) + static_cast<std::uint64_t>(faceCount_);
         const auto vertices = static_cast<std::uint64_t>(vertexCount_);
@@ -280,6 +315,11 @@ private:
         while (p < c.end && r < records) {
             const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(c.end - p));
             const char* lineEnd = nl != nullptr ? static_cast<const char*>(nl) : c.end;
+            // A line this long (a face of some hundred thousand corners, or a run of blanks)
+            // is left to the sequential parse, whose check points also fall inside a line.
+            if (static_cast<std::size_t>(lineEnd - p) > kLongestParallelLine) {
+                return false;
+            }
             if (r < vertices) {
                 if (!parseVertexLine(p, lineEnd, static_cast<std::size_t>(r))) {
                     return false;
@@ -455,6 +495,8 @@ public:
     // The vertex and face records, token by token, after parseHeader().
     bool parseBody(Progress& progress) {
         progress.beginPhase(0.0, kParseShare, in_.fileSize());
+        progress_ = &progress;
+        in_.watch(progress);
         if (grammar_ == Grammar::Strict || !readVertexLines()) {
             if (!readVertexRecords()) {
                 return false;
@@ -619,6 +661,7 @@ private:
                 return fail(in_.tokenLine(), "expected a finite decimal number for vertex " +
                                                  std::to_string(i / stride_) + ", found " + quotedToken(t));
             }
+            progress_->advance(in_.position());
         }
         coordsFormat_ = format_;
         return true;
@@ -648,6 +691,7 @@ private:
                 return false;
             }
             perLine = n;
+            progress_->advance(in_.position());
         }
         coordsFormat_ = OffPlain;
         return true;
@@ -695,12 +739,14 @@ private:
                                                  ", outside 0.." + std::to_string(vertexCount_ - 1));
             }
             indices_.push_back(index);
+            progress_->advance(in_.position());  // one face may hold most of the file
         }
         in_.skipLine();  // a face colour, or anything else, up to the line end
         return true;
     }
 
     Scanner in_;
+    Progress* progress_ = &noProgress();
     Grammar grammar_;
     OffFormat format_;
     OffFormat coordsFormat_ = OffPlain;
