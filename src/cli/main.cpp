@@ -1,6 +1,7 @@
 // tessary-cli: the document commands of Tessary, run on files without a window.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
@@ -42,7 +43,16 @@ int main(int argc, char** argv) {
     static StepProgress progress(std::cerr, cl->progress.value_or(isatty(STDERR_FILENO) == 1));
     static InterruptWatch watch(progress);
     try {
-        return runCommandLine(*cl, std::cout, std::cerr, snapshot, {&progress, &watch.signal()});
+        tessary::CTessaryDoc doc;
+        const int status = runCommandLine(doc, *cl, std::cout, std::cerr, snapshot, {&progress, &watch.signal()});
+        if (status > ExitBySignal) {
+            // Stopped by a signal, with every file dealt with: the process ends at once
+            // rather than first handing back the memory of a large mesh, page by page.
+            std::cout.flush();
+            std::cerr.flush();
+            std::_Exit(status);
+        }
+        return status;
     } catch (const std::bad_alloc&) {
         // The document refuses what it can foresee and catches the rest at each command;
         // this is the last guard, so that running out of memory never ends in an abort.

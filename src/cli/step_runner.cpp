@@ -290,9 +290,8 @@ private:
 
 }  // namespace
 
-int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err, SnapshotRenderer snapshot,
-                   RunControl control) {
-    CTessaryDoc doc;
+int runCommandLine(CTessaryDoc& doc, const CommandLine& cl, std::ostream& out, std::ostream& err,
+                   SnapshotRenderer snapshot, RunControl control) {
     Runner runner(doc, out, err, snapshot, control);
     if (const int status = runner.open(cl.input); status != ExitOk) {
         return status;

@@ -36,7 +36,8 @@ using SnapshotRenderer = bool (*)(CTessaryDoc& doc, const std::string& path, int
 // Without a renderer, --snapshot is not available.
 // A stopped run abandons the step it was in (a file being written is removed, an existing
 // one stays as it was), keeps what earlier steps wrote, and says so in one line.
-int runCommandLine(const CommandLine& cl, std::ostream& out, std::ostream& err,
+// The run works on `doc`, a fresh document.
+int runCommandLine(CTessaryDoc& doc, const CommandLine& cl, std::ostream& out, std::ostream& err,
                    SnapshotRenderer snapshot = nullptr, RunControl control = {});
 
 }  // namespace tessary::cli

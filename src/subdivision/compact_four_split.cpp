@@ -65,6 +65,7 @@ bool CompactSubdivider::rebuildFourSplitInParallel(bool fromPoints) {
             holdsBothHalves.store(true, std::memory_order_relaxed);
         }
     });
+    progress_->checkCancel();
     if (holdsBothHalves.load(std::memory_order_relaxed)) {
         return false;
     }
@@ -100,6 +101,7 @@ bool CompactSubdivider::rebuildFourSplitInParallel(bool fromPoints) {
             }
         }
     });
+    progress_->checkCancel();
 
     // Old vertices: the corner in the oldest face around them (the walk reads old links).
     std::vector<HalfEdgeId> vertexAnchor(oldVertices_);

@@ -58,6 +58,7 @@ bool CompactSubdivider::rebuildQuadsInParallel() {
             halfEdgeCount[f] = 3 * corners + boundary;
         }
     });
+    progress_->checkCancel();
     if (holdsBothHalves.load(std::memory_order_relaxed)) {
         return false;
     }
@@ -107,6 +108,7 @@ bool CompactSubdivider::rebuildQuadsInParallel() {
             }
         }
     });
+    progress_->checkCancel();
 
     // Old vertices: the corner in the oldest face around them (the walk reads old links).
     std::vector<HalfEdgeId> vertexAnchor(oldVertices_);

@@ -30,6 +30,7 @@ bool CompactSubdivider::subdivide(CompactMesh& mesh, SubdivisionScheme scheme, P
     try {
         start(mesh);
         reserveResult(scheme);
+        progress.checkCancel();
         run(scheme);
         finish();
     } catch (...) {
