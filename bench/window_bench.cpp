@@ -1,5 +1,5 @@
 // Window figures on a mesh of about a million faces: how long compiling the display list
-// takes (and the pointer mesh's immediate-mode list it replaced), and how many frames per second an
+// takes (vertex by vertex, as the model's list is, and from arrays), and how many frames per second an
 // orbit gets, once in a bare GL context (the cost of the frame itself) and once through the
 // real window (with the toolkit's composition).
 // Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench [FACES]
@@ -23,7 +23,6 @@
 #include "app/tessary_app.h"
 #include "bench_support.h"
 #include "document/tessary_doc.h"
-#include "mesh/mesh_builder.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
@@ -66,21 +65,6 @@ double compileSeconds(Model& model, std::uint32_t flags) {
     return best;
 }
 
-// The torus in the pointer kernel, for the reference list.
-void buildPointer(const bench::IndexedMesh& m, Mesh& mesh) {
-    std::vector<const int*> faces;
-    faces.reserve(m.counts.size());
-    std::size_t at = 0;
-    for (int n : m.counts) {
-        faces.push_back(m.indices.data() + at);
-        at += static_cast<std::size_t>(n);
-    }
-    MeshFlags flags = MeshFlags::None;
-    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain,
-                          mesh, flags);
-    mesh.updateGeometry();
-}
-
 // The best of three compiles of the compact mesh's list drawn from arrays.
 double arrayCompileSeconds(const CompactMesh& mesh, DisplaySettings settings, std::uint32_t flags) {
     settings.displayFlags = flags;
@@ -95,22 +79,7 @@ double arrayCompileSeconds(const CompactMesh& mesh, DisplaySettings settings, st
     return best;
 }
 
-// The best of three compiles of the pointer mesh's immediate-mode list, the reference the
-// model's list replaced: the first one also pays for the allocator's fresh pages.
-double immediateCompileSeconds(const Mesh& mesh, DisplaySettings settings, std::uint32_t flags) {
-    settings.displayFlags = flags;
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        Stopwatch watch;
-        const unsigned list = compileDisplayList(mesh, settings);
-        glFinish();
-        best = std::min(best, watch.seconds());
-        glDeleteLists(list, 1);
-    }
-    return best;
-}
-
-void bareContext(Model& model, const Mesh& pointer, bool compileOnly) {
+void bareContext(Model& model, bool compileOnly) {
     QSurfaceFormat format = CTessaryView::surfaceFormat();
     format.setDepthBufferSize(24);
     QOffscreenSurface surface;
@@ -136,12 +105,6 @@ void bareContext(Model& model, const Mesh& pointer, bool compileOnly) {
                     arrayCompileSeconds(model.mesh, settings, ShowFaces));
         std::printf("compact mesh from arrays, flat faces:             %.3f s\n",
                     arrayCompileSeconds(model.mesh, settings, ShowFaces | FlatShading));
-        std::printf("immediate-mode reference (pointer mesh), flat faces + wireframe: %.3f s\n",
-                    immediateCompileSeconds(pointer, settings, ShowFaces | ShowWireframe | FlatShading));
-        std::printf("immediate-mode reference (pointer mesh), smooth faces:           %.3f s\n",
-                    immediateCompileSeconds(pointer, settings, ShowFaces));
-        std::printf("immediate-mode reference (pointer mesh), flat faces:             %.3f s\n",
-                    immediateCompileSeconds(pointer, settings, ShowFaces | FlatShading));
         model.displayFlags = ShowFaces | ShowWireframe | FlatShading;
         model.meshChanged();
         if (compileOnly) {
@@ -249,11 +212,7 @@ int main(int argc, char** argv) {
     std::printf("torus: %d faces, %d vertices, built in %.2f s\n", doc.mesh().faceCount(), doc.mesh().vertexCount(),
                 build.seconds());
 
-    {
-        Mesh pointer;
-        buildPointer(torus, pointer);
-        bareContext(doc.m_model, pointer, compileOnly);
-    }
+    bareContext(doc.m_model, compileOnly);
     if (compileOnly) {
         return 0;
     }

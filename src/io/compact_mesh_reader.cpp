@@ -232,7 +232,7 @@ bool readCompactMeshData(const char* data, std::size_t size, const std::string& 
 
 bool readCompactMeshFile(const std::string& path, CompactMesh& mesh, MeshFlags& flags, MeshFileKind& kind,
                          MeshReadError* error, Progress& progress) {
-    // A file that is no mesh is refused from its first bytes, as readMeshFile does.
+    // A file that is no mesh is refused from its first bytes, before the whole file is loaded.
     {
         InputFile start;
         if (!start.readStart(path, kStartBytes)) {

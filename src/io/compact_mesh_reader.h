@@ -1,7 +1,8 @@
 #pragma once
-// Any mesh file Tessary reads, into the compact mesh: the format chosen from the bytes, the
-// name and the text exactly as readMeshFile (mesh_reader.h) chooses it, the same refusals,
-// and the same flags and records as the pointer mesh it would read. OFF goes through the
+// Any mesh file Tessary reads (mesh_reader.h names the formats), into the compact mesh. The
+// format comes from the bytes where they say it (an OFF keyword at the first byte, "ply", a
+// binary STL whose size matches its facet count), else from the file name's extension, else
+// from what the text looks like. OFF goes through the
 // parallel OFF reader; STL, PLY, OBJ and scenes through their parsers' indexed polygons.
 // A failed or cancelled read leaves `mesh` as it was.
 

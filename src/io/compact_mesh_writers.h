@@ -1,6 +1,5 @@
 #pragma once
-// The other mesh file formats of the compact mesh, byte for byte what the writers of
-// mesh_writers.h write for the same records (OFF and NOFF are in compact_off_writer.h).
+// The other mesh file formats of the compact mesh (OFF and NOFF are in compact_off_writer.h).
 // The mesh must be compacted: vertices are numbered and faces written newest first. Records
 // are formatted on all cores in blocks and written in order; the whole file or the old one
 // is kept, and a cancel (OperationCancelled from `progress`) leaves the old file and no

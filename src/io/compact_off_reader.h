@@ -1,7 +1,20 @@
 #pragma once
-// OFF files read into the compact mesh: the same grammars, numbers, refusals (message and
-// line) and flags as readOffText / readOffData (off_reader.h), and the records the pointer
-// reader's builder makes, in the same order.
+// OFF files read into the compact mesh.
+//
+// The strict grammar: keyword token, vertex/face/edge counts, vertex records of
+// offStride(format) numbers, face lines "n i0 .. i(n-1) [anything up to the newline]". Every
+// count, number and index is checked against what the file can hold before the mesh is
+// built. A failed read leaves the mesh as it was and says why, with the line number.
+// Numbers never follow the user's locale. Coordinates round to the nearest 32-bit float;
+// "nan", "inf" and values that overflow a float are refused.
+//
+// The relaxed grammar, OFF as other tools write it, applies only where the strict one
+// refuses (a file it reads gives exactly its result): '#' starts a comment anywhere; blank
+// lines, leading white space and CR-only line ends are fine; the keyword may be missing (the
+// counts come first) or carry the vertex count glued to it ("OFF8 6 12"); vertex lines
+// written one per line may hold more numbers than the keyword says (RGBA colours): the first
+// three are the position. 4OFF, nOFF of another dimension than 3 and binary OFF are refused
+// with a message that says so.
 //
 // A file laid out one record per line (a vertex line of exactly its keyword's numbers, a
 // face line "n i0 .. i(n-1) [anything]") is parsed on all cores by chunks of lines. Any other
@@ -23,11 +36,11 @@
 
 namespace tessary {
 
-// The strict grammar with the keyword's format already decoded (readOffText).
+// The strict grammar with the keyword's format already decoded.
 bool readCompactOffText(const char* data, std::size_t size, OffFormat format, CompactMesh& mesh, MeshFlags& flags,
                         OffReadError* error = nullptr, Progress& progress = noProgress());
 
-// Strict first, then OFF as other tools write it (readOffData).
+// Strict first, then the relaxed grammar; `format` receives the keyword's format.
 bool readCompactOffData(const char* data, std::size_t size, CompactMesh& mesh, MeshFlags& flags, OffFormat& format,
                         OffReadError* error = nullptr, Progress& progress = noProgress());
 

@@ -1,7 +1,6 @@
 #pragma once
-// OFF and NOFF files of the compact mesh, byte for byte what writeOffMesh (mesh_writers.h)
-// writes for the same records: vertices numbered and written newest first, then the faces
-// newest first, each from its first half-edge. The mesh must be compacted. The lines are
+// OFF and NOFF files of the compact mesh: vertices numbered and written newest first, then
+// the faces newest first, each from its first half-edge. The mesh must be compacted. The lines are
 // formatted on all cores in blocks, and the blocks written in order. A cancel (progress)
 // throws OperationCancelled and leaves the old file, and no temporary one.
 

@@ -1,13 +1,11 @@
 #pragma once
-// The plain arrays every reader fills before the half-edge mesh is built: positions as three
+// The plain arrays every reader fills before the mesh is built: positions as three
 // floats per vertex and faces as corner lists. Readers check every index against the vertex
 // count before handing the arrays over.
 
 #include <cstddef>
 #include <vector>
 
-#include "mesh/mesh.h"
-#include "mesh/mesh_flags.h"
 
 namespace tessary {
 
@@ -24,10 +22,6 @@ struct IndexedPolygons {
         counts.push_back(static_cast<int>(indices.size() - starts.back()));
         starts.push_back(indices.size());
     }
-
-    // Rebuilds `mesh` from the arrays; false (mesh untouched) when the builder refuses them.
-    // Reports on 0..1 of `progress`.
-    bool build(Mesh& mesh, MeshFlags& flags, Progress& progress = noProgress()) const;
 };
 
 }  // namespace tessary

@@ -3,10 +3,9 @@
 // records addressed by typed 32-bit handles, and positions and normals are arrays of their
 // own. Nothing is allocated per record and nothing has a vtable.
 //
-// Records are kept in creation order. The record lists of the pointer mesh run newest first,
-// and that order shows in saved files, so every walk over all records here (faces(),
-// vertices(), halfEdges()) runs from the highest index down: creating records in the same
-// order as the pointer mesh gives the same files. A removed record is only marked (walks
+// Records are kept in creation order. The record lists run newest first, and that order
+// shows in saved files, so every walk over all records here (faces(), vertices(),
+// halfEdges()) runs from the highest index down. A removed record is only marked (walks
 // and counts pass over it) until compact() closes the gaps, keeping the order and renumbering
 // every handle; an operation compacts once, when it is done.
 //
@@ -168,8 +167,7 @@ public:
     // consistent mesh; empty for a vertex no face uses).
     Orbit<AroundOrigin> halfEdgesAround(VertexId v) const { return {*this, halfEdge(v)}; }
 
-    // Derived geometry, with the results of the pointer mesh's operations of the same names,
-    // on a compacted mesh (updateGeometry compacts first).
+    // Derived geometry, on a compacted mesh (updateGeometry compacts first).
     // Face and vertex normals are computed on all cores: each value is computed by one
     // thread, and each vertex sums its faces newest first, as the sequential pass does.
     void computeFaceNormals();

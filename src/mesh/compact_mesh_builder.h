@@ -1,8 +1,7 @@
 #pragma once
-// Builds the compact mesh from indexed polygons, with the input, the records, their order
-// and the flags of buildMeshFromPolygons (mesh_builder.h): vertices in input order, then
-// faces with their half-edges in corner order, then the boundary half-edges in the order
-// the twin search meets them.
+// Builds the mesh from indexed polygons: vertices in input order, then faces with their
+// half-edges in corner order, then the boundary half-edges in the order the twin search
+// meets them.
 
 #include "mesh/compact_mesh.h"
 #include "mesh/mesh_flags.h"

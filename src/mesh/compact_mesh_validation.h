@@ -1,7 +1,6 @@
 #pragma once
-// The invariant checker of the compact mesh, the same invariants at the same two levels as
-// the pointer mesh's (mesh_validation.h), run after every operation in the tests and under
-// the fuzzers. It reads the mesh and changes nothing.
+// The invariant checker of the mesh, at two levels, run after every operation in the tests
+// and under the fuzzers. It reads the mesh and changes nothing.
 //
 // MeshCheck::Consistent: twins paired both ways, face and boundary loops closed, every edge
 // with a real face on at least one side and two distinct ends, vertices anchored on a
@@ -16,12 +15,15 @@
 #include <string>
 
 #include "mesh/compact_mesh.h"
-#include "mesh/mesh_validation.h"
 
 namespace tessary {
 
-// Empty when every invariant holds; otherwise a description of the first violation found,
-// worded as the pointer mesh's checker words the same violation.
+enum class MeshCheck {
+    Consistent,
+    Structural,
+};
+
+// Empty when every invariant holds; otherwise a description of the first violation found.
 std::string checkMeshInvariants(const CompactMesh& mesh, MeshCheck level = MeshCheck::Consistent);
 
 }  // namespace tessary

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "mesh/half_edge.h"
-
 namespace tessary {
 
 namespace {
@@ -53,8 +51,15 @@ std::uint64_t memoryHeadroomBytes() {
     return headroom;
 }
 
+// Bytes per record of the first, list-based records. The refusals of files, commands and
+// undo states are measured in them, and users and tests see their figures ("2.3 GB"), so
+// they stay fixed: the compact arrays take less, which leaves the refusals on the safe side.
+constexpr std::uint64_t kVertexRecordBytes = 80;
+constexpr std::uint64_t kHalfEdgeRecordBytes = 56;
+constexpr std::uint64_t kFaceRecordBytes = 56;
+
 std::uint64_t meshRecordBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces) {
-    return vertices * sizeof(Vertex) + halfEdges * sizeof(HalfEdge) + faces * sizeof(Face);
+    return vertices * kVertexRecordBytes + halfEdges * kHalfEdgeRecordBytes + faces * kFaceRecordBytes;
 }
 
 std::string formatCount(std::uint64_t n) {

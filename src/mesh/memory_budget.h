@@ -14,7 +14,8 @@ namespace tessary {
 
 std::uint64_t memoryHeadroomBytes();
 
-// What the records of a mesh with these counts take.
+// What the records of a mesh with these counts take, by the fixed figures every memory
+// refusal is measured in.
 std::uint64_t meshRecordBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces);
 
 // "66,355,200"

@@ -1,8 +1,8 @@
 #pragma once
-// What both mesh kernels' builders decide before they create a record: the check of the
-// input, the classification of the faces, the table of corners, and which corner pairs
-// with which as twins. Everything here works on corner numbers (all faces' corners in input
-// order), so the two builders create the same records in the same order.
+// What the mesh builder decides before it creates a record: the check of the input, the
+// classification of the faces, the table of corners, and which corner pairs with which as
+// twins. Everything here works on corner numbers (all faces' corners in input order), so
+// the records are created in an order that follows from the input alone.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,7 @@
 // The display list of a compact mesh. Every corner the list draws is written into client
 // arrays first, on all cores (each array element by one thread, from the mesh alone, so no
 // value depends on the split), and GL takes them a block of faces per glDrawArrays: the list
-// holds the very vertices the immediate-mode list of the pointer mesh holds, at a fraction of
-// the calls. Corners are converted to float here, as GL converts the doubles it is given.
+// holds the very vertices the immediate-mode list holds, at a fraction of the calls. Corners are converted to float here, as GL converts the doubles it is given.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -30,7 +29,7 @@ void put(float* out, const Vector3& v) {
     out[2] = static_cast<float>(v.z);
 }
 
-// The live records newest first: the order both kernels draw them in.
+// The live records newest first: the order both lists draw them in.
 template <typename Id, typename Range>
 std::vector<Id> inDrawOrder(Range range, int count) {
     std::vector<Id> order;

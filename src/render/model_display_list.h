@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "mesh/compact_mesh.h"
-#include "mesh/mesh.h"
 #include "mesh/progress.h"
 #include "scene/model.h"
 
@@ -43,12 +42,6 @@ unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& sett
 unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
 // The same picture with a glVertex call per corner, as the model's list is compiled.
 unsigned compileImmediateDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
-
-// The picture of a pointer mesh, vertex by vertex in immediate mode: the reference the
-// compact mesh's list is compared with, pixel for pixel, while the pointer kernel is kept.
-// The same primitives, corners, normals, colours and progress as the compact list.
-unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings);
-unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress);
 
 // Takes `list`, which the model dropped, back as its current list (a later list it has goes
 // to the released ones); false when the model no longer has it. Only for a model exactly as it

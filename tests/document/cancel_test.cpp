@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "document/tessary_doc.h"
-#include "io/mesh_writers.h"
 #include "io/output_file.h"
 #include "support/test_support.h"
 

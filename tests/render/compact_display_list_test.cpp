@@ -1,8 +1,6 @@
-// The display lists of a compact mesh (from arrays, and vertex by vertex as the model's list
-// is) against the list of the same mesh in the pointer kernel: the meshes are built from the
-// same polygons, the lists drawn in the same frame setup, and the pictures read back must
-// agree in every pixel, for each way of grouping faces and each display flag. The bar must
-// move as it does for the pointer mesh.
+// The two display lists of a compact mesh, from arrays and vertex by vertex as the model's
+// list is: drawn in the same frame setup, the pictures read back must agree in every pixel,
+// for each way of grouping faces and each display flag, and the bar must move alike.
 #include <GL/gl.h>
 
 #include <QGuiApplication>
@@ -17,7 +15,6 @@
 #include <vector>
 
 #include "mesh/compact_mesh_builder.h"
-#include "mesh/mesh_builder.h"
 #include "render/camera_gl.h"
 #include "render/light_gl.h"
 #include "render/model_display_list.h"
@@ -125,8 +122,8 @@ Polygons prism() {
     return p;
 }
 
-// The same polygons in both kernels, with their derived geometry.
-void buildBoth(const Polygons& p, Mesh& pointer, CompactMesh& compact) {
+// The compact mesh of the polygons, with its derived geometry.
+void build(const Polygons& p, CompactMesh& compact) {
     std::vector<int> counts;
     std::vector<const int*> corners;
     for (const auto& f : p.faces) {
@@ -136,13 +133,7 @@ void buildBoth(const Polygons& p, Mesh& pointer, CompactMesh& compact) {
     const int vertices = static_cast<int>(p.xyz.size() / 3);
     const int faces = static_cast<int>(p.faces.size());
     MeshFlags flags = MeshFlags::None;
-    QVERIFY(buildMeshFromPolygons(vertices, p.xyz.data(), faces, counts.data(), corners.data(), OffPlain, pointer,
-                                  flags));
-    pointer.updateGeometry();
-    MeshFlags compactFlags = MeshFlags::None;
-    QVERIFY(buildCompactMesh(vertices, p.xyz.data(), faces, counts.data(), corners.data(), OffPlain, compact,
-                             compactFlags));
-    QCOMPARE(toBits(compactFlags), toBits(flags));
+    QVERIFY(buildCompactMesh(vertices, p.xyz.data(), faces, counts.data(), corners.data(), OffPlain, compact, flags));
     compact.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }
 
@@ -180,9 +171,9 @@ class CompactDisplayListTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void samePixelsAsThePointerList_data();
-    void samePixelsAsThePointerList();
-    void barMovesAsForThePointerMesh();
+    void arraysAndImmediateModeGiveTheSamePixels_data();
+    void arraysAndImmediateModeGiveTheSamePixels();
+    void barMovesAlikeForBothLists();
 
 private:
     QImage draw(unsigned list);
@@ -227,7 +218,7 @@ QImage CompactDisplayListTest::draw(unsigned list) {
     return target_->toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-void CompactDisplayListTest::samePixelsAsThePointerList_data() {
+void CompactDisplayListTest::arraysAndImmediateModeGiveTheSamePixels_data() {
     QTest::addColumn<int>("shape");  // see shape()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("flags");
@@ -256,26 +247,22 @@ void CompactDisplayListTest::samePixelsAsThePointerList_data() {
     QTest::newRow("vertices alone") << 5 << triangles << flat;
 }
 
-void CompactDisplayListTest::samePixelsAsThePointerList() {
+void CompactDisplayListTest::arraysAndImmediateModeGiveTheSamePixels() {
     QFETCH(int, shape);
     QFETCH(int, kind);
     QFETCH(int, flags);
-    Mesh pointer;
     CompactMesh compact;
-    buildBoth(::shape(shape), pointer, compact);
+    build(::shape(shape), compact);
     DisplaySettings settings;
     settings.meshKind = static_cast<MeshKind>(kind);
     settings.displayFlags = static_cast<std::uint32_t>(flags);
     settings.wireColor = {0xE0, 0x80, 0x20};
     settings.insideMaterial = Material(kPresetMatteGray);
 
-    const unsigned pointerList = compileDisplayList(pointer, settings);
     const unsigned arrayList = compileDisplayList(compact, settings);
     const unsigned immediateList = compileImmediateDisplayList(compact, settings, noProgress());
-    const QImage expected = draw(pointerList);
     const QImage fromArrays = draw(arrayList);
-    const QImage immediate = draw(immediateList);
-    glDeleteLists(pointerList, 1);
+    const QImage expected = draw(immediateList);
     glDeleteLists(arrayList, 1);
     glDeleteLists(immediateList, 1);
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
@@ -286,7 +273,6 @@ void CompactDisplayListTest::samePixelsAsThePointerList() {
         for (int x = 0; x < kSize; ++x) {
             drawn += expected.pixel(x, y) != QRgb(0xFF000000 | kBackground) ? 1 : 0;
             differing += expected.pixel(x, y) != fromArrays.pixel(x, y) ? 1 : 0;
-            differing += expected.pixel(x, y) != immediate.pixel(x, y) ? 1 : 0;
         }
     }
     QCOMPARE(differing, 0);
@@ -295,25 +281,21 @@ void CompactDisplayListTest::samePixelsAsThePointerList() {
     QCOMPARE(drawn > 0, something);
 }
 
-void CompactDisplayListTest::barMovesAsForThePointerMesh() {
+void CompactDisplayListTest::barMovesAlikeForBothLists() {
     // More faces than one block of the count, and not a whole number of blocks.
-    Mesh pointer;
     CompactMesh compact;
-    buildBoth(torus(100, 60, true), pointer, compact);
+    build(torus(100, 60, true), compact);
     DisplaySettings settings;
     settings.displayFlags = ShowFaces | FlatShading | ShowWireframe | ShowPoints;
     for (MeshKind kind : {MeshKind::Triangles, MeshKind::Polygons}) {
         settings.meshKind = kind;
-        RecordedProgress pointerBar;
         RecordedProgress arrayBar;
         RecordedProgress immediateBar;
-        glDeleteLists(compileDisplayList(pointer, settings, pointerBar), 1);
         glDeleteLists(compileDisplayList(compact, settings, arrayBar), 1);
         glDeleteLists(compileImmediateDisplayList(compact, settings, immediateBar), 1);
-        QVERIFY2(pointerBar.fractions.size() > 6, qPrintable(QString::number(pointerBar.fractions.size())));
-        QCOMPARE(arrayBar.fractions, pointerBar.fractions);
-        QCOMPARE(immediateBar.fractions, pointerBar.fractions);
-        QCOMPARE(pointerBar.fraction(), 1.0);
+        QVERIFY2(immediateBar.fractions.size() > 6, qPrintable(QString::number(immediateBar.fractions.size())));
+        QCOMPARE(arrayBar.fractions, immediateBar.fractions);
+        QCOMPARE(immediateBar.fraction(), 1.0);
     }
 }
 
