@@ -16,7 +16,6 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,10 +128,41 @@ protected:
     ScratchDir dir_;
 };
 
+// One update of a progress line: "<label>  <percent>%", the label in lower-case letters,
+// digits, dots, dashes and spaces.
+bool parseUpdate(const std::string& segment, std::string& label, int& percent) {
+    const std::size_t gap = segment.rfind("  ");
+    if (gap == std::string::npos || gap == 0 || segment.size() < gap + 4 || segment.back() != '%') {
+        return false;
+    }
+    label = segment.substr(0, gap);
+    const std::string digits = segment.substr(gap + 2, segment.size() - gap - 3);
+    const auto labelChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' '; };
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        !std::all_of(label.begin(), label.end(), labelChar)) {
+        return false;
+    }
+    percent = std::stoi(digits);
+    return true;
+}
+
+// The held step's line ended, then the one line that says why the run stopped:
+// "\r...\ntessary-cli: <what>: stopped by <signal>\n".
+bool endsWithStopMessage(const std::string& tail, const std::string& signalName) {
+    const std::size_t lineEnd = tail.find('\n');
+    if (tail.empty() || tail.front() != '\r' || lineEnd == std::string::npos) {
+        return false;
+    }
+    const std::string message = tail.substr(lineEnd + 1);
+    const std::string prefix = "tessary-cli: ";
+    const std::string suffix = ": stopped by " + signalName + "\n";
+    return message.size() > prefix.size() + suffix.size() && message.starts_with(prefix) && message.ends_with(suffix) &&
+           message.find('\n') == message.size() - 1;
+}
+
 TEST_F(ProgressAndSignals, EachStepHasOneLineUpdatedInPlaceAndEnded) {
     const CliRun run = runInDir(dir_.path(), {"in.off", "--progress", "--subdivide", "loop", "--info", "--save", "a.off"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::regex update("([a-z0-9. -]+)  ([0-9]+)%");
     std::vector<std::string> labels;
     std::size_t start = 0;
     while (start < run.err.size()) {
@@ -146,14 +176,14 @@ TEST_F(ProgressAndSignals, EachStepHasOneLineUpdatedInPlaceAndEnded) {
         std::size_t at = 1;
         while (at <= line.size()) {
             const std::size_t next = std::min(line.find('\r', at), line.size());
-            std::smatch m;
             const std::string segment = line.substr(at, next - at);
-            ASSERT_TRUE(std::regex_match(segment, m, update)) << segment;
+            std::string segmentLabel;
+            int percent = -1;
+            ASSERT_TRUE(parseUpdate(segment, segmentLabel, percent)) << segment;
             if (label.empty()) {
-                label = m[1];
+                label = segmentLabel;
             }
-            EXPECT_EQ(m[1], label);
-            const int percent = std::stoi(m[2]);
+            EXPECT_EQ(segmentLabel, label);
             EXPECT_GT(percent, last);
             last = percent;
             at = next + 1;
@@ -215,9 +245,7 @@ TEST_F(ProgressAndSignals, ASignalStopsTheRunAndKeepsEveryFileWhole) {
             EXPECT_EQ(held.err.substr(0, room), whole.err.substr(0, room));
             // The held step's line is ended, then one line says why the run stopped.
             const std::string tail = held.err.substr(held.err.rfind('\r'));
-            const std::regex message("\r[^\n]*\ntessary-cli: [^\n]+: stopped by " +
-                                     std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") + "\n");
-            EXPECT_TRUE(std::regex_match(tail, message)) << tail;
+            EXPECT_TRUE(endsWithStopMessage(tail, signal == SIGINT ? "SIGINT" : "SIGTERM")) << tail;
 
             std::vector<std::string> expected = {"b.off", "in.off"};
             expected.insert(expected.end(), c.keptFiles.begin(), c.keptFiles.end());
