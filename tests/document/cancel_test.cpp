@@ -13,28 +13,11 @@
 
 #include "document/tessary_doc.h"
 #include "io/output_file.h"
+#include "support/recorded_progress.h"
 #include "support/test_support.h"
 
 namespace tessary {
 namespace {
-
-// Asks for a cancel once the bar passes `threshold`; the operation stops at its next check point.
-class CancelAt final : public Progress {
-public:
-    explicit CancelAt(double threshold) : threshold_(threshold) {}
-    int reports = 0;
-
-protected:
-    void onProgress(double fraction) override {
-        ++reports;
-        if (fraction >= threshold_) {
-            requestCancel();
-        }
-    }
-
-private:
-    double threshold_;
-};
 
 // Early, middle and late in a run: in the first pass, amid the rebuild, in the derived geometry.
 const double kThresholds[] = {0.0, 0.2, 0.5, 0.8, 0.95};
@@ -161,7 +144,7 @@ TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
                 const std::string before = saved(untouched);
                 const DocumentFacts facts = DocumentFacts::of(untouched);
 
-                CancelAt cancel(threshold);
+                test::RecordedProgress cancel(threshold);
                 doc.setProgress(&cancel);
                 EXPECT_FALSE(c.run(doc));
                 EXPECT_TRUE(doc.lastCommandCancelled());
@@ -196,7 +179,7 @@ TEST_F(CancelTest, ACancelAfterACommandKeepsItsHistoryAndModifiedFlag) {
     const std::string afterLoop = saved(doc);
     const DocumentFacts facts = DocumentFacts::of(doc);
 
-    CancelAt cancel(0.5);
+    test::RecordedProgress cancel(0.5);
     doc.setProgress(&cancel);
     EXPECT_FALSE(doc.decimate(doc.mesh().faceCount() / 4));
     EXPECT_TRUE(doc.lastCommandCancelled());
@@ -230,11 +213,11 @@ TEST_F(CancelTest, ACancelledUndoOrRedoLeavesTheStateAsBeforeIt) {
             const std::string undoName = doc.undoCommandName();
             const std::string redoName = doc.redoCommandName();
 
-            CancelAt cancel(threshold);
+            test::RecordedProgress cancel(threshold);
             doc.setProgress(&cancel);
             EXPECT_FALSE(forward ? doc.redo() : doc.undo());
             EXPECT_TRUE(doc.lastCommandCancelled());
-            EXPECT_GT(cancel.reports, 0);
+            EXPECT_FALSE(cancel.reports.empty());
             expectValid(doc);
             EXPECT_EQ(saved(doc), before);
             expectSameFacts(DocumentFacts::of(doc), facts);
@@ -279,7 +262,7 @@ TEST_F(CancelTest, ACancelledOpenKeepsTheDocumentThatWasOpen) {
             const std::string before = saved(doc);
             const DocumentFacts facts = DocumentFacts::of(doc);
 
-            CancelAt cancel(threshold);
+            test::RecordedProgress cancel(threshold);
             doc.setProgress(&cancel);
             EXPECT_FALSE(doc.OnOpenDocument(input));
             EXPECT_TRUE(doc.lastCommandCancelled());
@@ -312,7 +295,7 @@ TEST_F(CancelTest, ACancelledRevertKeepsTheEditedMeshAndItsHistory) {
     ASSERT_TRUE(doc.subdivide(SubdivisionScheme::Butterfly));
     const std::string edited = saved(doc);
     const DocumentFacts facts = DocumentFacts::of(doc);
-    CancelAt cancel(0.5);
+    test::RecordedProgress cancel(0.5);
     doc.setProgress(&cancel);
     EXPECT_FALSE(doc.revert());
     EXPECT_TRUE(doc.lastCommandCancelled());
@@ -350,7 +333,7 @@ TEST_F(CancelTest, ACancelledSaveOrExportLeavesTheOldFileAndNoTemporary) {
                     const DocumentFacts facts = DocumentFacts::of(doc);
                     const std::string error = doc.lastError();
 
-                    CancelAt cancel(threshold);
+                    test::RecordedProgress cancel(threshold);
                     doc.setProgress(&cancel);
                     EXPECT_FALSE(w.run(doc));
                     EXPECT_TRUE(doc.lastCommandCancelled());
@@ -407,11 +390,11 @@ TEST_F(CancelTest, ACancelFromAnotherThreadStopsTheCommand) {
 TEST_F(CancelTest, AWholeRunReportsAFewHundredTimes) {
     CTessaryDoc doc;
     open(doc, "fandisk.off");
-    CancelAt never(2.0);
+    test::RecordedProgress never(2.0);
     doc.setProgress(&never);
     ASSERT_TRUE(doc.subdivide(SubdivisionScheme::CatmullClark));
-    EXPECT_GT(never.reports, 50);
-    EXPECT_LE(never.reports, 600);
+    EXPECT_GT(never.reports.size(), 50U);
+    EXPECT_LE(never.reports.size(), 600U);
     EXPECT_DOUBLE_EQ(never.fraction(), 1.0);
 }
 

@@ -14,28 +14,11 @@
 #include "io/compact_off_writer.h"
 #include "mesh/compact_mesh_builder.h"
 #include "support/mesh_signature.h"
+#include "support/recorded_progress.h"
 #include "support/test_support.h"
 
 namespace tessary {
 namespace {
-
-// Asks for a cancel once the bar has passed `at` (never when it is above 1).
-class CancelAt final : public Progress {
-public:
-    explicit CancelAt(double at) : at_(at) {}
-    std::vector<double> reports;
-
-protected:
-    void onProgress(double fraction) override {
-        reports.push_back(fraction);
-        if (fraction >= at_) {
-            requestCancel();
-        }
-    }
-
-private:
-    double at_;
-};
 
 std::string gridOff(int n) {
     CompactMesh mesh;
@@ -54,7 +37,7 @@ CompactMesh tetrahedron() {
 
 TEST(CompactIoProgress, ReadingMovesTheBarForwardToTheEnd) {
     const std::string text = gridOff(150);
-    CancelAt progress(2.0);
+    test::RecordedProgress progress(2.0);
     CompactMesh mesh;
     MeshFlags flags{};
     OffFormat format = OffPlain;
@@ -76,7 +59,7 @@ TEST(CompactIoProgress, CancelledReadLeavesTheMeshAsItWas) {
             SCOPED_TRACE(std::to_string(at) + (text == &lines ? " parallel" : " sequential"));
             CompactMesh mesh = tetrahedron();
             const std::vector<long> before = test::linkSignature(mesh);
-            CancelAt progress(at);
+            test::RecordedProgress progress(at);
             MeshFlags flags{};
             OffFormat format = OffPlain;
             EXPECT_THROW(readCompactOffData(text->data(), text->size(), mesh, flags, format, nullptr, progress),
@@ -110,7 +93,7 @@ TEST(CompactIoProgress, CancelledWriteKeepsTheOldFile) {
             test::ScratchDir dir;
             const std::string path = dir.file("kept.mesh");
             test::writeFile(path, "the old file");
-            CancelAt progress(at);
+            test::RecordedProgress progress(at);
             EXPECT_THROW(write(path, progress), OperationCancelled);
             EXPECT_EQ(test::readFile(path), "the old file");
             int files = 0;
@@ -121,7 +104,7 @@ TEST(CompactIoProgress, CancelledWriteKeepsTheOldFile) {
             EXPECT_EQ(files, 1);
         }
         test::ScratchDir dir;
-        CancelAt never(2.0);
+        test::RecordedProgress never(2.0);
         EXPECT_TRUE(write(dir.file("whole.mesh"), never));
         ASSERT_FALSE(never.reports.empty());
         EXPECT_DOUBLE_EQ(never.reports.back(), 1.0);

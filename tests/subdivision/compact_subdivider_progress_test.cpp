@@ -9,28 +9,11 @@
 #include "mesh/progress.h"
 #include "subdivision/compact_subdivider.h"
 #include "support/mesh_signature.h"
+#include "support/recorded_progress.h"
 #include "support/test_support.h"
 
 namespace tessary {
 namespace {
-
-// Records the bar, and asks for a cancel once it reaches `cancelAt` (never when above 1).
-class CancellingProgress final : public Progress {
-public:
-    explicit CancellingProgress(double cancelAt = 2.0) : cancelAt_(cancelAt) {}
-    std::vector<double> reports;
-
-protected:
-    void onProgress(double fraction) override {
-        reports.push_back(fraction);
-        if (fraction >= cancelAt_) {
-            requestCancel();
-        }
-    }
-
-private:
-    double cancelAt_;
-};
 
 const SubdivisionScheme kSchemes[] = {SubdivisionScheme::FourSplit, SubdivisionScheme::NineSplit,
                                       SubdivisionScheme::PnSplit,   SubdivisionScheme::Loop,
@@ -56,7 +39,7 @@ TEST(CompactSubdividerProgress, EveryStepRunsTheBarUpToTheWholeInOrder) {
     for (SubdivisionScheme scheme : kSchemes) {
         SCOPED_TRACE(name(scheme));
         CompactMesh mesh = closedTriangles();
-        CancellingProgress progress;
+        test::RecordedProgress progress;
         ASSERT_TRUE(CompactSubdivider().subdivide(mesh, scheme, progress));
         ASSERT_GE(progress.reports.size(), 10U);
         EXPECT_LE(progress.reports.size(), 300U);
@@ -79,7 +62,7 @@ TEST(CompactSubdividerProgress, ACancelAnywhereThrowsAndTheNextStepIsWhole) {
             CompactSubdivider subdivider;
             {
                 CompactMesh mesh = closedTriangles();
-                CancellingProgress progress(at);
+                test::RecordedProgress progress(at);
                 EXPECT_THROW(subdivider.subdivide(mesh, scheme, progress), OperationCancelled);
                 EXPECT_LT(progress.fraction(), 1.0);
             }
@@ -93,7 +76,7 @@ TEST(CompactSubdividerProgress, ACancelAnywhereThrowsAndTheNextStepIsWhole) {
 TEST(CompactSubdividerProgress, ACancelAskedBeforeTheStepStopsItBeforeAnyChange) {
     CompactMesh mesh = closedTriangles();
     const std::vector<long> before = test::linkSignature(mesh);
-    CancellingProgress progress;
+    test::RecordedProgress progress;
     progress.requestCancel();
     EXPECT_THROW(CompactSubdivider().subdivide(mesh, SubdivisionScheme::Loop, progress), OperationCancelled);
     EXPECT_EQ(test::linkSignature(mesh), before);

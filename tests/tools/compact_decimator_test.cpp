@@ -11,6 +11,7 @@
 #include <map>
 
 #include "compact_tools_test_support.h"
+#include "support/recorded_progress.h"
 #include "support/test_support.h"
 #include "tools/compact_decimator.h"
 #include "tools/compact_tessellation.h"
@@ -325,30 +326,11 @@ TEST(CompactDecimationSampleMeshes, KeepTheInvariantsAtEveryDepth) {
     }
 }
 
-// Records the bar and cancels once it passes a given point.
-class CancellingProgress final : public Progress {
-public:
-    explicit CancellingProgress(double cancelAt) : cancelAt_(cancelAt) {}
-    ~CancellingProgress() = default;
-    std::vector<double> reports;
-
-protected:
-    void onProgress(double fraction) override {
-        reports.push_back(fraction);
-        if (fraction >= cancelAt_) {
-            requestCancel();
-        }
-    }
-
-private:
-    double cancelAt_;
-};
-
 TEST(CompactDecimatorProgress, ReportsEveryPhaseUpToTheEnd) {
     CompactMesh mesh;
     test::buildCompactFlatGrid(mesh, 40);
     mesh.updateGeometry(true);
-    CancellingProgress progress(2.0);  // never
+    test::RecordedProgress progress(2.0);  // never
     EXPECT_TRUE(CompactDecimator(mesh).run(320, progress));
     ASSERT_FALSE(progress.reports.empty());
     EXPECT_TRUE(std::is_sorted(progress.reports.begin(), progress.reports.end()));
@@ -369,7 +351,7 @@ TEST(CompactDecimatorProgress, CancelStopsTheRunInEveryPhase) {
         CompactMesh mesh;
         test::buildCompactFlatGrid(mesh, 40);
         mesh.updateGeometry(true);
-        CancellingProgress progress(at);
+        test::RecordedProgress progress(at);
         CompactDecimator d(mesh);
         EXPECT_THROW(d.run(320, progress), OperationCancelled);
         EXPECT_LT(progress.reports.back(), 1.0);
