@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "choice_bytes.h"
 #include "io/compact_off_reader.h"
 #include "mesh/compact_mesh_validation.h"
 #include "subdivision/compact_subdivider.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace tessary;
+using tessary::fuzz::ChoiceBytes;
 
 constexpr long long kMaxHalfEdges = 20000;
 
@@ -33,25 +35,6 @@ void requireInvariants(const CompactMesh& mesh, MeshCheck level, const std::stri
         fault("invariant broken after " + after + ": " + problem);
     }
 }
-
-// Hands out the input's bytes from the end backwards, wrapping around.
-class ChoiceBytes {
-public:
-    ChoiceBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    unsigned next() {
-        if (size_ == 0) {
-            return 0;
-        }
-        const unsigned b = data_[size_ - 1 - (used_ % size_)];
-        ++used_;
-        return b;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t used_ = 0;
-};
 
 bool allTriangles(const CompactMesh& mesh) { return mesh.triangleCount() == mesh.faceCount(); }
 

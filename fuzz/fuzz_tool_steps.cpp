@@ -5,34 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "choice_bytes.h"
 #include "fuzz_steps.h"
 
 namespace tessary::fuzz {
 
 namespace {
-
-// Hands out the input's bytes from the end backwards, wrapping around.
-class ChoiceBytes {
-public:
-    ChoiceBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    unsigned next() {
-        if (size_ == 0) {
-            return 0;
-        }
-        const unsigned b = data_[size_ - 1 - (used_ % size_)];
-        ++used_;
-        return b;
-    }
-    unsigned next16() {
-        const unsigned hi = next();
-        return (hi << 8) | next();
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t used_ = 0;
-};
 
 // Moving vertices of a mesh whose coordinates are near the float range could write a file
 // that no longer reads back (its numbers would round to infinity), which is not what this
