@@ -168,7 +168,7 @@ void CompactSubdivider::shrinkFace(FaceId oldFace) {
 // whose other face is newer. Each face writes its own records, and of each old edge it
 // builds the quad of, the twin of the newer face's half-edge. False, with nothing done, on
 // an open mesh or where a face holds both halves of an edge: the face-by-face shrink
-// handles those as the pointer kernel does.
+// handles those.
 bool CompactSubdivider::shrinkFacesInParallel() {
     CompactMesh& m = *mesh_;
     const std::uint32_t faces = oldFaces_;

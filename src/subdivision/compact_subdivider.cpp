@@ -411,7 +411,7 @@ void CompactSubdivider::rebuildTrianglesIntoFour(bool fromPoints) {
         return;
     }
     // A face holding both halves of an edge hands it to itself: only the face-by-face
-    // rebuild does that as the pointer kernel does.
+    // rebuild does that.
     pending_.assign(oldHalfEdges_, PendingSplit{});
     if (fromPoints) {
         rebuildFaces([this](FaceId f) { splitTriangleFourFromPoints(f); });
@@ -475,8 +475,8 @@ void CompactSubdivider::stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, 
         return;
     }
     // A face holding both halves of the edge leaves two records here, the second in place
-    // of the first, and neither is ever taken up: its halves stay unpaired, as in the
-    // pointer kernel, and the result has no fans to walk.
+    // of the first, and neither is ever taken up: its halves stay unpaired (as they always
+    // have: the recorded results rely on it), and the result has no fans to walk.
     unpairedHalves_ = unpairedHalves_ || pending_[slot].midpoint.valid();
     pending_[slot] = {midpoint, firstHalf, secondHalf};
 }

@@ -1,10 +1,10 @@
 #pragma once
-// One refinement step on the compact mesh, giving the records, their creation order and the
-// positions of Subdivider (subdivider.h) for the same scheme, so that the saved files are the
-// same bytes.
+// One refinement step on the compact mesh. The records, their creation order and every
+// position are fixed (saved files and the recorded command-line results compare them byte
+// for byte), and so is the order of every sum.
 //
 // The rule passes compute into side arrays that the step owns, on all cores: each point is
-// computed by exactly one thread, with its sums in the order the pointer mesh's passes use.
+// computed by exactly one thread, with its sums in the order a sequential pass takes them.
 // An edge's point lives at the index of the half-edge of the pair that a newest-first walk
 // meets first (the higher index), which is where the sequential pass computes it.
 //
@@ -24,8 +24,9 @@
 // for (OperationCancelled). The mesh is then half-built: the caller puts back its copy. The
 // step's own arrays are freed either way.
 //
-// Preconditions are Subdivider's, and the mesh must have been built regular (without
-// MeshFlags::BadBoundary).
+// Preconditions are the caller's (the document's enable rules): the triangle schemes read
+// only the first three half-edges of each face, Butterfly and Doo-Sabin need a closed mesh,
+// and the mesh must have been built regular (without MeshFlags::BadBoundary).
 
 #include <cstdint>
 #include <vector>
@@ -114,7 +115,7 @@ private:
     void fillVertexHolesInParallel();
     FaceId fillHole(HalfEdgeId h);
 
-    // Building blocks, creating records in the pointer subdivider's order.
+    // Building blocks, creating their records in the fixed order.
     FaceId makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c);
     FaceId makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexId c, VertexId d);
     // A quad on two existing half-edges p (origin a) and q (origin c) with two new ones

@@ -1,9 +1,9 @@
 #pragma once
-// Quadric-error edge-collapse decimation on the compact mesh, making the pointer decimator's
-// decisions (decimator.h) one for one: the same quadrics, the same candidate per edge and the
-// same heap over them, the same link check, the same collapses in the same order and the same
-// positions, so that the surviving records, their order after compaction and the saved files
-// are the same.
+// Quadric-error edge-collapse decimation on the compact mesh. Every decision is fixed (the
+// recorded command-line results compare the saved files byte for byte): the quadrics, the
+// candidate per edge and the heap over them with its tie-breaks, the link check, the
+// collapses in their order and the positions, and so the surviving records and their order
+// after compaction.
 //
 // The run owns its side arrays, all contiguous and indexed by handle: a quadric and a fan size
 // per vertex, a candidate number per half-edge, and per candidate its half-edge, position and
@@ -11,7 +11,7 @@
 // the normals at the end are computed on all cores (each value by one thread, with its sums in
 // the sequential order); the collapses run in their one exact order.
 //
-// Preconditions are the pointer decimator's: all triangles, built regular (without
+// Preconditions: all triangles, built regular (without
 // MeshFlags::BadBoundary), face normals current. A finished run leaves the mesh compacted with
 // its derived geometry current.
 
