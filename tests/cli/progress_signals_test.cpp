@@ -5,6 +5,8 @@
 // progress update (taken from an identical run that was not held). The program then waits in
 // that write, inside the step, until the test has sent the signal and drains the pipe.
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,12 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process_runner.h"
@@ -58,6 +58,9 @@ CliRun runInDir(const std::string& dir, const std::vector<std::string>& args, st
     }
     std::vector<std::string> argv = {TESSARY_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
+    // Watched before the program starts, so that no write goes unseen.
+    const int notify = room ? inotify_init1(IN_CLOEXEC) : -1;
+    const int watch = notify >= 0 ? inotify_add_watch(notify, ("/proc/self/fd/" + std::to_string(fds[0])).c_str(), IN_MODIFY) : -1;
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) {
@@ -76,12 +79,20 @@ CliRun runInDir(const std::string& dir, const std::vector<std::string>& args, st
     }
     close(fds[1]);
     if (room) {
-        // Waiting on the condition itself: every byte of room taken.
+        // Waiting on the condition itself: every byte of room taken. Each write the program
+        // makes to the pipe is an inotify event, so the test sleeps until one comes.
         int queued = 0;
         while (ioctl(fds[0], FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < filler + *room) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            char event[sizeof(inotify_event) + NAME_MAX + 1];
+            if (watch < 0 || read(notify, event, sizeof event) <= 0) {
+                ADD_FAILURE() << "no write events from the pipe";
+                break;
+            }
         }
         kill(pid, signal);
+    }
+    if (notify >= 0) {
+        close(notify);
     }
     CliRun run;
     char buffer[4096];
