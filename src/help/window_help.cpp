@@ -20,6 +20,9 @@ const ProgramHelp& windowHelp() {
             "Ctrl+Shift+Z) brings it again; the history keeps whole states within the memory that Edit > "
             "History Memory sets (a quarter of the computer's memory unless set), and Open, New and Revert "
             "clear it.",
+            "A command that takes longer than about half a second shows its progress in a window of "
+            "its own; Cancel (or Escape) stops it and leaves the mesh, and any file it was writing, "
+            "exactly as they were. Menus wait until the command has ended.",
             "Mouse: the left button turns the camera around the model (or turns the view of the free "
             "camera), the right button moves it nearer or farther, the middle button (or Shift and the "
             "left) pans, and the wheel zooms toward the point under the pointer. Keys: 1, 2 and 3 load the "
