@@ -213,38 +213,43 @@ void CompactSubdivider::forEachEdge(Rule rule) {
     endRulePass();
 }
 
-void CompactSubdivider::computeLoopVertexPoints() {
-    const CompactMesh& m = *mesh_;
+// Each old vertex's point by `rule(v, h)`, h a half-edge leaving v; a vertex no face uses
+// keeps its position.
+template <typename Rule>
+void CompactSubdivider::forEachVertex(Rule rule) {
     vertexPoints_.resize(oldVertices_);
-    parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
+    parallelFor(oldVertices_, [this, &rule](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             if (stopEarly(i)) {
                 return;
             }
             const VertexId v(static_cast<std::uint32_t>(i));
-            const HalfEdgeId h = m.halfEdge(v);
-            if (!h.valid()) {
-                vertexPoints_[i] = m.position(v);
-                continue;
-            }
-            // The turn follows the boundary links through the outside face, so a boundary
-            // vertex counts its boundary neighbours too.
-            Vector3 sum = m.position(m.origin(m.twin(h)));
-            int n = 1;
-            for (HalfEdgeId g = m.next(m.twin(h)); g != h; g = m.next(m.twin(g))) {
-                sum += m.position(m.origin(m.twin(g)));
-                ++n;
-            }
-            double beta = 0.1875;
-            if (n > 3) {
-                // 6.283185 rather than 2 pi at full precision: the weights are part of the results.
-                const double c = 0.375 + 0.25 * std::cos(6.283185 / n);
-                beta = (0.625 - c * c) / n;
-            }
-            vertexPoints_[i] = sum * beta + m.position(v) * (1.0 - n * beta);
+            const HalfEdgeId h = mesh_->halfEdge(v);
+            vertexPoints_[i] = h.valid() ? rule(v, h) : mesh_->position(v);
         }
     });
     endRulePass();
+}
+
+void CompactSubdivider::computeLoopVertexPoints() {
+    const CompactMesh& m = *mesh_;
+    forEachVertex([&m](VertexId v, HalfEdgeId h) {
+        // The turn follows the boundary links through the outside face, so a boundary
+        // vertex counts its boundary neighbours too.
+        Vector3 sum = m.position(m.origin(m.twin(h)));
+        int n = 1;
+        for (HalfEdgeId g = m.next(m.twin(h)); g != h; g = m.next(m.twin(g))) {
+            sum += m.position(m.origin(m.twin(g)));
+            ++n;
+        }
+        double beta = 0.1875;
+        if (n > 3) {
+            // 6.283185 rather than 2 pi at full precision: the weights are part of the results.
+            const double c = 0.375 + 0.25 * std::cos(6.283185 / n);
+            beta = (0.625 - c * c) / n;
+        }
+        return sum * beta + m.position(v) * (1.0 - n * beta);
+    });
 }
 
 void CompactSubdivider::computeLoopEdgePoints() {
@@ -343,39 +348,26 @@ void CompactSubdivider::computeCatmullClarkEdgePoints() {
 // takes the same formula over what it has, n neighbours and n - 1 faces.
 void CompactSubdivider::computeCatmullClarkVertexPoints() {
     const CompactMesh& m = *mesh_;
-    vertexPoints_.resize(oldVertices_);
-    parallelFor(oldVertices_, [this, &m](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (stopEarly(i)) {
-                return;
+    forEachVertex([this, &m](VertexId v, HalfEdgeId h) {
+        Vector3 neighbours;
+        Vector3 faces;
+        int n = 0;
+        int b = 0;
+        HalfEdgeId g = h;
+        do {
+            neighbours = neighbours + m.position(m.origin(m.twin(g)));
+            ++n;
+            if (!CompactMesh::isOutside(m.face(g))) {
+                faces = faces + facePoints_[m.face(g).index()];
+                ++b;
             }
-            const VertexId v(static_cast<std::uint32_t>(i));
-            const HalfEdgeId h = m.halfEdge(v);
-            if (!h.valid()) {
-                vertexPoints_[i] = m.position(v);
-                continue;
-            }
-            Vector3 neighbours;
-            Vector3 faces;
-            int n = 0;
-            int b = 0;
-            HalfEdgeId g = h;
-            do {
-                neighbours = neighbours + m.position(m.origin(m.twin(g)));
-                ++n;
-                if (!CompactMesh::isOutside(m.face(g))) {
-                    faces = faces + facePoints_[m.face(g).index()];
-                    ++b;
-                }
-                g = m.next(m.twin(g));
-            } while (g != h);
-            const double inverseN = 1.0 / n;
-            const Vector3 scaledVertex = m.position(v) * (1.0 - 2.0 * inverseN);
-            const Vector3 averages = neighbours * inverseN + faces * (1.0 / b);
-            vertexPoints_[i] = scaledVertex + averages * inverseN;
-        }
+            g = m.next(m.twin(g));
+        } while (g != h);
+        const double inverseN = 1.0 / n;
+        const Vector3 scaledVertex = m.position(v) * (1.0 - 2.0 * inverseN);
+        const Vector3 averages = neighbours * inverseN + faces * (1.0 / b);
+        return scaledVertex + averages * inverseN;
     });
-    endRulePass();
 }
 
 void CompactSubdivider::computeMidpointEdgePoints() {

@@ -91,6 +91,8 @@ private:
     void computeMidpointEdgePoints();
     template <typename Rule>
     void forEachEdge(Rule rule);
+    template <typename Rule>
+    void forEachVertex(Rule rule);
     void commitVertexPoints();
     void computeDooSabinCornerPoints();
 
