@@ -7,10 +7,12 @@
 // the second face of the edge is rebuilt, and the vertex faces are found afterwards as the
 // loops of half-edges left without a twin.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
 #include "mesh/parallel_for.h"
+#include "subdivision/compact_rebuild_handles.h"
 #include "subdivision/compact_subdivider.h"
 
 namespace tessary {
@@ -200,20 +202,12 @@ bool CompactSubdivider::shrinkFacesInParallel() {
     }
 
     // Handles, in rebuild order (newest face first).
-    std::vector<std::uint32_t> vertexBase(faces);
-    std::vector<std::uint32_t> halfEdgeBase(faces);
-    std::vector<std::uint32_t> faceBase(faces);
-    std::uint32_t vertices = oldVertices_;
-    std::uint32_t halfEdges = oldHalfEdges_;
-    std::uint32_t newFaces = oldFaces_;
-    for (std::uint32_t f = faces; f-- > 0;) {
-        vertexBase[f] = vertices;
-        halfEdgeBase[f] = halfEdges;
-        faceBase[f] = newFaces;
-        vertices += cornerCount[f];
-        halfEdges += 4 * quadCount[f];
-        newFaces += 1 + quadCount[f];
-    }
+    const RebuildHandles handles = handlesInRebuildOrder(faces, oldVertices_, oldHalfEdges_, [&](std::uint32_t f) {
+        return std::array<std::uint32_t, 3>{cornerCount[f], 4 * quadCount[f], 1 + quadCount[f]};
+    });
+    const std::vector<std::uint32_t>& vertexBase = handles.vertexBase;
+    const std::vector<std::uint32_t>& halfEdgeBase = handles.halfEdgeBase;
+    const std::vector<std::uint32_t>& faceBase = handles.faceBase;
     std::vector<std::uint32_t>().swap(cornerCount);
     std::vector<std::uint32_t>().swap(quadCount);
 
@@ -229,7 +223,7 @@ bool CompactSubdivider::shrinkFacesInParallel() {
     });
     progress_->checkCancel();
 
-    m.resizeRecords(vertices, halfEdges, newFaces);
+    m.resizeRecords(handles.vertices, handles.halfEdges, handles.faces);
     auto shrink = [&](std::size_t i) {
         const auto f = static_cast<std::uint32_t>(i);
         const HalfEdgeId first = m.halfEdge(FaceId(f));

@@ -4,9 +4,11 @@
 // and one more per boundary edge, a vertex for each edge it is the first to split, then its
 // face vertex. Each face then builds and links its own records only.
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "mesh/parallel_for.h"
+#include "subdivision/compact_rebuild_handles.h"
 #include "subdivision/compact_subdivider.h"
 
 namespace tessary {
@@ -64,20 +66,12 @@ bool CompactSubdivider::rebuildQuadsInParallel() {
     }
 
     // Handles, in rebuild order (newest face first).
-    std::vector<std::uint32_t> vertexBase(faces);
-    std::vector<std::uint32_t> halfEdgeBase(faces);
-    std::vector<std::uint32_t> faceBase(faces);
-    std::uint32_t vertices = oldVertices_;
-    std::uint32_t halfEdges = oldHalfEdges_;
-    std::uint32_t newFaces = oldFaces_;
-    for (std::uint32_t f = faces; f-- > 0;) {
-        vertexBase[f] = vertices;
-        halfEdgeBase[f] = halfEdges;
-        faceBase[f] = newFaces;
-        vertices += vertexCount[f];
-        halfEdges += halfEdgeCount[f];
-        newFaces += cornerCount[f];
-    }
+    const RebuildHandles handles = handlesInRebuildOrder(faces, oldVertices_, oldHalfEdges_, [&](std::uint32_t f) {
+        return std::array<std::uint32_t, 3>{vertexCount[f], halfEdgeCount[f], cornerCount[f]};
+    });
+    const std::vector<std::uint32_t>& vertexBase = handles.vertexBase;
+    const std::vector<std::uint32_t>& halfEdgeBase = handles.halfEdgeBase;
+    const std::vector<std::uint32_t>& faceBase = handles.faceBase;
     std::vector<std::uint32_t>().swap(cornerCount);
     std::vector<std::uint32_t>().swap(vertexCount);
     std::vector<std::uint32_t>().swap(halfEdgeCount);
@@ -129,7 +123,7 @@ bool CompactSubdivider::rebuildQuadsInParallel() {
     });
     progress_->checkCancel();
 
-    m.resizeRecords(vertices, halfEdges, newFaces);
+    m.resizeRecords(handles.vertices, handles.halfEdges, handles.faces);
     auto rebuildFace = [&](std::size_t i, std::vector<HalfEdgeId>& corners, std::vector<HalfEdgeId>& twins,
                            std::vector<VertexId>& edgeVertices) {
         const auto f = static_cast<std::uint32_t>(i);
