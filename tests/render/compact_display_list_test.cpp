@@ -5,16 +5,12 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "mesh/compact_mesh_builder.h"
+#include "offscreen_gl_target.h"
 #include "render/camera_gl.h"
 #include "render/light_gl.h"
 #include "render/model_display_list.h"
@@ -178,29 +174,12 @@ private slots:
 private:
     QImage draw(unsigned list);
 
-    QOffscreenSurface surface_;
-    QOpenGLContext context_;
-    std::unique_ptr<QOpenGLFramebufferObject> target_;
+    test::OffscreenGlTarget gl_;
 };
 
-void CompactDisplayListTest::initTestCase() {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(1, 1);
-    format.setDepthBufferSize(24);
-    surface_.setFormat(format);
-    surface_.create();
-    context_.setFormat(format);
-    QVERIFY(context_.create());
-    QVERIFY(context_.makeCurrent(&surface_));
-    target_ = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
-    QVERIFY(target_->bind());
-}
+void CompactDisplayListTest::initTestCase() { QVERIFY(gl_.open(kSize)); }
 
-void CompactDisplayListTest::cleanupTestCase() {
-    target_.reset();
-    context_.doneCurrent();
-}
+void CompactDisplayListTest::cleanupTestCase() { gl_.close(); }
 
 // The list in a fresh frame, seen from above one side so that the inside of open sheets and
 // the sides of closed shapes show, with the light placed.
@@ -215,7 +194,7 @@ QImage CompactDisplayListTest::draw(unsigned list) {
     applyCamera(camera);
     uploadLight(light, camera);
     drawFrameOfList(list);
-    return target_->toImage().convertToFormat(QImage::Format_RGB32);
+    return gl_.picture();
 }
 
 void CompactDisplayListTest::arraysAndImmediateModeGiveTheSamePixels_data() {

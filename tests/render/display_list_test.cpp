@@ -5,16 +5,12 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "mesh/compact_mesh_builder.h"
+#include "offscreen_gl_target.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
 #include "render/scene_renderer.h"
@@ -119,29 +115,12 @@ private slots:
 private:
     QImage render(Model& model);
 
-    QOffscreenSurface surface_;
-    QOpenGLContext context_;
-    std::unique_ptr<QOpenGLFramebufferObject> target_;
+    test::OffscreenGlTarget gl_;
 };
 
-void DisplayListTest::initTestCase() {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(1, 1);
-    format.setDepthBufferSize(24);
-    surface_.setFormat(format);
-    surface_.create();
-    context_.setFormat(format);
-    QVERIFY(context_.create());
-    QVERIFY(context_.makeCurrent(&surface_));
-    target_ = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
-    QVERIFY(target_->bind());
-}
+void DisplayListTest::initTestCase() { QVERIFY(gl_.open(kSize)); }
 
-void DisplayListTest::cleanupTestCase() {
-    target_.reset();
-    context_.doneCurrent();
-}
+void DisplayListTest::cleanupTestCase() { gl_.close(); }
 
 QImage DisplayListTest::render(Model& model) {
     Camera camera;
@@ -155,7 +134,7 @@ QImage DisplayListTest::render(Model& model) {
     scene.width = kSize;
     scene.height = kSize;
     renderScene(scene);
-    return target_->toImage().convertToFormat(QImage::Format_RGB32);
+    return gl_.picture();
 }
 
 void DisplayListTest::unchangedFlagKeepsTheCompiledList() {
