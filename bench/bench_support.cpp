@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "mesh/compact_mesh_builder.h"
+#include "mesh/mesh_builder.h"
 #include "support/process_memory.h"
 
 namespace tessary::bench {
@@ -45,7 +45,7 @@ IndexedMesh makeTorus(long long faces, bool triangles) {
     return m;
 }
 
-void buildFrom(const IndexedMesh& m, CompactMesh& mesh) {
+void buildFrom(const IndexedMesh& m, Mesh& mesh) {
     std::vector<const int*> faces;
     faces.reserve(m.counts.size());
     std::size_t at = 0;
@@ -54,7 +54,7 @@ void buildFrom(const IndexedMesh& m, CompactMesh& mesh) {
         at += static_cast<std::size_t>(n);
     }
     MeshFlags flags = MeshFlags::None;
-    buildCompactMesh(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain, mesh,
+    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain, mesh,
                      flags);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 
 namespace tessary::bench {
 
@@ -25,7 +25,7 @@ struct IndexedMesh {
 };
 IndexedMesh makeTorus(long long faces, bool triangles);
 // Builds the half-edge mesh (with derived geometry) from it.
-void buildFrom(const IndexedMesh& m, CompactMesh& mesh);
+void buildFrom(const IndexedMesh& m, Mesh& mesh);
 // Writes it as OFF text.
 void writeOff(const IndexedMesh& m, const std::string& path);
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "io/compact_mesh_reader.h"
-#include "mesh/compact_mesh_builder.h"
-#include "subdivision/compact_subdivider.h"
-#include "tools/compact_decimator.h"
+#include "io/mesh_reader.h"
+#include "mesh/mesh_builder.h"
+#include "subdivision/subdivider.h"
+#include "tools/decimator.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -47,7 +47,7 @@ Polygons fromTorus(long long faces) {
 }
 
 // The corner lists a freshly read mesh was built from: its records are in input order.
-Polygons fromMesh(const CompactMesh& mesh) {
+Polygons fromMesh(const Mesh& mesh) {
     Polygons p;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.vertexCount()); ++i) {
         float f[3];
@@ -66,7 +66,7 @@ Polygons fromMesh(const CompactMesh& mesh) {
     return p;
 }
 
-// The time at which the compact run reached each phase's end (the bar's shares are fixed).
+// The time at which the run reached each phase's end (the bar's shares are fixed).
 class PhaseClock final : public Progress {
 public:
     ~PhaseClock() = default;
@@ -115,18 +115,18 @@ void row(const Case& c) {
     const int vertexCount = static_cast<int>(in.coords.size() / 3);
     const int faceCount = static_cast<int>(in.counts.size());
     MeshFlags flags = MeshFlags::None;
-    CompactMesh mesh;
-    buildCompactMesh(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), OffPlain, mesh,
+    Mesh mesh;
+    buildMeshFromPolygons(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), OffPlain, mesh,
                      flags);
     mesh.updateGeometry(true);
     if (c.nineSplit) {
-        CompactSubdivider().subdivide(mesh, SubdivisionScheme::NineSplit);
+        Subdivider().subdivide(mesh, SubdivisionScheme::NineSplit);
     }
     const int start = mesh.faceCount();
     const int target = c.keep > 0.0 ? static_cast<int>(start * c.keep) : 10;
     resetPeakMemory();
     Stopwatch clock;
-    CompactDecimator d(mesh);
+    Decimator d(mesh);
     PhaseClock phaseClock;
     d.run(target, phaseClock);
     const std::string phases = phaseTimes(phaseClock);
@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--nine-split") == 0 && i + 1 < argc) {
-            CompactMesh mesh;
+            Mesh mesh;
             MeshFlags flags;
             MeshFileKind kind;
-            if (!readCompactMeshFile(argv[++i], mesh, flags, kind)) {
+            if (!readMeshFile(argv[++i], mesh, flags, kind)) {
                 std::fprintf(stderr, "cannot read %s\n", argv[i]);
                 return 1;
             }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "io/compact_off_writer.h"
-#include "mesh/compact_mesh_builder.h"
+#include "io/off_writer.h"
+#include "mesh/mesh_builder.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -33,15 +33,15 @@ void row(long long requested) {
     const double before = currentMemoryMiB();
     Stopwatch build;
     MeshFlags flags = MeshFlags::None;
-    CompactMesh mesh;
-    buildCompactMesh(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
+    Mesh mesh;
+    buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
                      OffPlain, mesh, flags);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     const double buildSeconds = build.seconds();
     const double kept = currentMemoryMiB() - before;
     const std::string path = "/tmp/kernel_bench_" + std::to_string(getpid()) + ".off";
     Stopwatch save;
-    const bool ok = writeCompactOff(path, mesh, true);
+    const bool ok = writeOff(path, mesh, true);
     const double saveSeconds = save.seconds();
     std::remove(path.c_str());
     std::printf("| %9d | %8.3f | %8.0f | %9.0f | %8.3f%s |\n", input.faceCount(), buildSeconds, kept,

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "io/compact_mesh_reader.h"
-#include "io/compact_mesh_writers.h"
-#include "io/compact_off_writer.h"
+#include "io/mesh_reader.h"
+#include "io/mesh_writers.h"
+#include "io/off_writer.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -21,12 +21,12 @@ namespace {
 double bestReadSeconds(const std::string& path, int& faces) {
     double best = 1e30;
     for (int run = 0; run < 5; ++run) {
-        CompactMesh mesh;
+        Mesh mesh;
         MeshFlags flags{};
         MeshFileKind kind;
         MeshReadError error;
         Stopwatch watch;
-        if (!readCompactMeshFile(path, mesh, flags, kind, &error)) {
+        if (!readMeshFile(path, mesh, flags, kind, &error)) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), error.message.c_str());
             std::exit(1);
         }
@@ -46,22 +46,22 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 2 ? argv[2] : (tmp != nullptr ? tmp : "/tmp");
     const std::string base = folder + "/tessary-formats-bench-" + std::to_string(getpid());
 
-    CompactMesh mesh;
+    Mesh mesh;
     buildFrom(makeTorus(faces, true), mesh);
     struct Format {
         const char* name;
         std::string path;
-        bool (*write)(const std::string&, const CompactMesh&);
+        bool (*write)(const std::string&, const Mesh&);
     };
     const Format formats[] = {
         {"OFF", base + ".off",
-         [](const std::string& p, const CompactMesh& m) { return writeCompactOff(p, m, false); }},
+         [](const std::string& p, const Mesh& m) { return writeOff(p, m, false); }},
         {"STL binary", base + ".stl",
-         [](const std::string& p, const CompactMesh& m) { return writeCompactStlBinary(p, m); }},
+         [](const std::string& p, const Mesh& m) { return writeStlBinary(p, m); }},
         {"STL ASCII", base + "-ascii.stl",
-         [](const std::string& p, const CompactMesh& m) { return writeCompactStlAscii(p, m, "b"); }},
-        {"PLY ASCII", base + ".ply", [](const std::string& p, const CompactMesh& m) { return writeCompactPly(p, m); }},
-        {"OBJ", base + ".obj", [](const std::string& p, const CompactMesh& m) { return writeCompactObj(p, m); }},
+         [](const std::string& p, const Mesh& m) { return writeStlAscii(p, m, "b"); }},
+        {"PLY ASCII", base + ".ply", [](const std::string& p, const Mesh& m) { return writePly(p, m); }},
+        {"OBJ", base + ".obj", [](const std::string& p, const Mesh& m) { return writeObj(p, m); }},
     };
     std::printf("%-12s %10s %9s %9s %9s\n", "format", "faces", "file MB", "read s", "vs OFF");
     double offSeconds = 0;

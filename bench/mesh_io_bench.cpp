@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "bench_support.h"
-#include "io/compact_off_reader.h"
-#include "io/compact_off_writer.h"
+#include "io/off_reader.h"
+#include "io/off_writer.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
 
         resetPeakMemory();
         const double before = currentMemoryMiB();
-        CompactMesh mesh;
+        Mesh mesh;
         MeshFlags flags{};
-        OffReadError error;
+        MeshReadError error;
         Stopwatch read;
-        if (!readCompactOffMesh(in, OffPlain, mesh, flags, &error)) {
+        if (!readOffMesh(in, OffPlain, mesh, flags, &error)) {
             std::fprintf(stderr, "read failed: %s\n", error.message.c_str());
             return 1;
         }
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         const double held = currentMemoryMiB() - before;
 
         Stopwatch write;
-        if (!writeCompactOff(out, mesh, false)) {
+        if (!writeOff(out, mesh, false)) {
             std::fprintf(stderr, "write failed\n");
             return 1;
         }

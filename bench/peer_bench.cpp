@@ -2,8 +2,8 @@
 // library opens the file with its own reader and runs its own operation, in a child process
 // of its own; the table gives median times, the ratio Tessary / peer (below 1: Tessary is
 // faster), and the resident memory right after the open. Tessary has two columns, the
-// document (which runs on the compact mesh) and the compact mesh's own reader and commands;
-// the ratios are the compact mesh's wherever it has the operation.
+// document (which runs on the mesh) and the mesh's own reader and commands;
+// the ratios are the mesh's wherever it has the operation.
 //
 // Usage: peer_bench [--runs N] FILE.off ...   (make_closed_mesh writes test meshes)
 // Only the peers found at configure time take part.
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "document/tessary_doc.h"
-#include "io/compact_mesh_reader.h"
-#include "subdivision/compact_subdivider.h"
-#include "tools/compact_decimator.h"
+#include "io/mesh_reader.h"
+#include "subdivision/subdivider.h"
+#include "tools/decimator.h"
 #include "bench_support.h"
 #include "peer_operations.h"
 
@@ -30,7 +30,7 @@ using namespace tessary::bench;
 
 namespace {
 
-bool runTessary(PeerOperation op, const std::string& path, PeerResult& result) {
+bool runTessaryDocument(PeerOperation op, const std::string& path, PeerResult& result) {
     Stopwatch clock;
     CTessaryDoc doc;
     if (!doc.OnOpenDocument(path)) {
@@ -59,20 +59,20 @@ bool runTessary(PeerOperation op, const std::string& path, PeerResult& result) {
     return ok;
 }
 
-// The same operations on the compact mesh, as the document will run them once it holds one:
+// The same operations on the mesh, as the document will run them once it holds one:
 // the file read on all cores, the derived geometry, then the command.
-bool runTessaryCompact(PeerOperation op, const std::string& path, PeerResult& result) {
+bool runTessaryBare(PeerOperation op, const std::string& path, PeerResult& result) {
     Stopwatch clock;
-    CompactMesh mesh;
+    Mesh mesh;
     MeshFlags flags = MeshFlags::None;
     MeshFileKind kind;
-    if (!readCompactMeshFile(path, mesh, flags, kind)) {
+    if (!readMeshFile(path, mesh, flags, kind)) {
         return false;
     }
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     result.openMiB = currentMemoryMiB();
     auto subdivide = [&](SubdivisionScheme scheme) {
-        return CompactSubdivider::supports(scheme) && CompactSubdivider().subdivide(mesh, scheme);
+        return Subdivider::supports(scheme) && Subdivider().subdivide(mesh, scheme);
     };
     bool ok = true;
     switch (op) {
@@ -88,7 +88,7 @@ bool runTessaryCompact(PeerOperation op, const std::string& path, PeerResult& re
         ok = subdivide(SubdivisionScheme::DooSabin);
         break;
     case PeerOperation::DecimateTenth:
-        CompactDecimator(mesh).run(mesh.faceCount() / 10);
+        Decimator(mesh).run(mesh.faceCount() / 10);
         break;
     }
     result.seconds = clock.seconds();
@@ -104,8 +104,8 @@ struct Library {
 // The first kOurColumns are Tessary's.
 constexpr std::size_t kOurColumns = 2;
 const Library kLibraries[] = {
-    {"Tessary", runTessary},
-    {"Tessary compact", runTessaryCompact},
+    {"Tessary", runTessaryDocument},
+    {"Tessary bare", runTessaryBare},
 #ifdef TESSARY_PEER_OPENMESH
     {"OpenMesh", runOpenMesh},
 #endif
@@ -200,7 +200,7 @@ void benchFile(const std::string& path, int runs) {
         for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
             const Cell c = measure(kLibraries[i], o.op, path, runs);
             if (i < kOurColumns && c.ran) {
-                ours = c.seconds;  // the compact mesh's when it ran
+                ours = c.seconds;  // the mesh's when it ran
             }
             if (o.op == PeerOperation::Open && c.ran) {
                 openMiB[i] = c.openMiB;

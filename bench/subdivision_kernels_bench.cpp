@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "mesh/compact_mesh_builder.h"
-#include "subdivision/compact_subdivider.h"
+#include "mesh/mesh_builder.h"
+#include "subdivision/subdivider.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -27,13 +27,13 @@ void row(SubdivisionScheme scheme, long long requested) {
         at += static_cast<std::size_t>(n);
     }
     MeshFlags flags = MeshFlags::None;
-    CompactMesh mesh;
-    buildCompactMesh(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
+    Mesh mesh;
+    buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
                      OffPlain, mesh, flags);
     mesh.updateGeometry(true);
     resetPeakMemory();
     Stopwatch step;
-    CompactSubdivider().subdivide(mesh, scheme);
+    Subdivider().subdivide(mesh, scheme);
     const double seconds = step.seconds();
     std::printf("| %-13s | %9d | %9d | %7.3f | %8.0f |\n", std::string(schemeName(scheme)).c_str(), input.faceCount(),
                 mesh.faceCount(), seconds, peakMemoryMiB());
@@ -53,11 +53,11 @@ void largeFacesRow(int corners) {
     const int counts[2] = {corners, corners};
     const int* faces[2] = {front.data(), back.data()};
     MeshFlags flags = MeshFlags::None;
-    CompactMesh mesh;
-    buildCompactMesh(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
+    Mesh mesh;
+    buildMeshFromPolygons(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
     mesh.updateGeometry(true);
     Stopwatch step;
-    CompactSubdivider().subdivide(mesh, SubdivisionScheme::DooSabin);
+    Subdivider().subdivide(mesh, SubdivisionScheme::DooSabin);
     std::printf("| doo-sabin, 2 faces of %d corners | %7.3f |\n", corners, step.seconds());
 }
 

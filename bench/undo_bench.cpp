@@ -12,7 +12,7 @@
 #include "bench_support.h"
 #include "document/tessary_doc.h"
 #include "mesh/memory_budget.h"
-#include "mesh/compact_mesh_snapshot.h"
+#include "mesh/mesh_snapshot.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "undo_bench: %s\n", doc.lastError().c_str());
             return 1;
         }
-        const CompactMesh& m = doc.mesh();
+        const Mesh& m = doc.mesh();
         facesIn = m.faceCount();
-        pack = std::min(pack, timed([&] { (void)packCompactMesh(doc.mesh()); }));
+        pack = std::min(pack, timed([&] { (void)packMesh(doc.mesh()); }));
 
         // Perturb keeps the size: Undo and Redo each pack one million-face state and unpack another.
         doc.seedRandom(1);

@@ -39,7 +39,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 60;
 
-void fitCamera(Camera& camera, const CompactMesh& mesh) {
+void fitCamera(Camera& camera, const Mesh& mesh) {
     const Vector3 centre = (mesh.boundsMin + mesh.boundsMax) * 0.5;
     const Vector3 d = mesh.boundsMax - mesh.boundsMin;
     const double s = std::max(d.x, std::max(d.y, d.z));
@@ -65,8 +65,8 @@ double compileSeconds(Model& model, std::uint32_t flags) {
     return best;
 }
 
-// The best of three compiles of the compact mesh's list drawn from arrays.
-double arrayCompileSeconds(const CompactMesh& mesh, DisplaySettings settings, std::uint32_t flags) {
+// The best of three compiles of the mesh's list drawn from arrays.
+double arrayCompileSeconds(const Mesh& mesh, DisplaySettings settings, std::uint32_t flags) {
     settings.displayFlags = flags;
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
@@ -99,11 +99,11 @@ void bareContext(Model& model, bool compileOnly) {
         std::printf("compile, smooth faces:           %.3f s\n", compileSeconds(model, ShowFaces));
         std::printf("compile, flat faces:             %.3f s\n", compileSeconds(model, ShowFaces | FlatShading));
         const DisplaySettings settings = displaySettingsOf(model);
-        std::printf("compact mesh from arrays, flat faces + wireframe: %.3f s\n",
+        std::printf("mesh from arrays, flat faces + wireframe: %.3f s\n",
                     arrayCompileSeconds(model.mesh, settings, ShowFaces | ShowWireframe | FlatShading));
-        std::printf("compact mesh from arrays, smooth faces:           %.3f s\n",
+        std::printf("mesh from arrays, smooth faces:           %.3f s\n",
                     arrayCompileSeconds(model.mesh, settings, ShowFaces));
-        std::printf("compact mesh from arrays, flat faces:             %.3f s\n",
+        std::printf("mesh from arrays, flat faces:             %.3f s\n",
                     arrayCompileSeconds(model.mesh, settings, ShowFaces | FlatShading));
         model.displayFlags = ShowFaces | ShowWireframe | FlatShading;
         model.meshChanged();

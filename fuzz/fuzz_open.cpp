@@ -8,7 +8,7 @@
 
 #include "document/tessary_doc.h"
 #include "fuzz_steps.h"
-#include "mesh/compact_mesh_validation.h"
+#include "mesh/mesh_validation.h"
 
 namespace tessary::fuzz {
 

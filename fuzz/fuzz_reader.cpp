@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "io/compact_mesh_reader.h"
-#include "io/compact_off_reader.h"
+#include "io/mesh_reader.h"
+#include "io/off_reader.h"
 #include "io/obj_reader.h"
 #include "io/ply_reader.h"
 #include "io/scene_reader.h"
 #include "io/stl_reader.h"
-#include "mesh/compact_mesh_builder.h"
-#include "mesh/compact_mesh_validation.h"
+#include "mesh/mesh_builder.h"
+#include "mesh/mesh_validation.h"
 
 namespace {
 
@@ -22,18 +22,18 @@ using namespace tessary;
 
 enum class Reader { Off, Stl, Ply, Obj, Scene, Any };
 
-bool readWith(Reader reader, const char* data, std::size_t size, CompactMesh& mesh, MeshFlags& flags,
+bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags,
               MeshReadError& error) {
     IndexedPolygons polygons;
     bool ok = false;
     switch (reader) {
         case Reader::Off: {
             OffFormat format = OffPlain;
-            return readCompactOffData(data, size, mesh, flags, format, &error);
+            return readOffData(data, size, mesh, flags, format, &error);
         }
         case Reader::Any: {
             MeshFileKind kind;
-            return readCompactMeshData(data, size, "input", mesh, flags, kind, &error);
+            return readMeshData(data, size, "input", mesh, flags, kind, &error);
         }
         case Reader::Stl:
             ok = readStlData(data, size, polygons, &error);
@@ -69,7 +69,7 @@ bool readWith(Reader reader, const char* data, std::size_t size, CompactMesh& me
     for (std::size_t j = 0; j < polygons.counts.size(); ++j) {
         faces[j] = polygons.indices.data() + polygons.starts[j];
     }
-    return buildCompactMesh(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
+    return buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
                             static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), OffPlain,
                             mesh, flags);
 }
@@ -79,7 +79,7 @@ constexpr Reader kReader = Reader::TESSARY_FUZZ_READER;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    CompactMesh mesh;
+    Mesh mesh;
     MeshFlags flags{};
     MeshReadError error;
     if (!readWith(kReader, reinterpret_cast<const char*>(data), size, mesh, flags, error)) {

@@ -16,7 +16,7 @@ namespace {
 // that no longer reads back (its numbers would round to infinity), which is not what this
 // target looks for.
 bool safeToMove(const CTessaryDoc& doc) {
-    const CompactMesh& m = doc.mesh();
+    const Mesh& m = doc.mesh();
     for (double c : {m.boundsMin.x, m.boundsMin.y, m.boundsMin.z, m.boundsMax.x, m.boundsMax.y, m.boundsMax.z}) {
         if (!(std::fabs(c) < 1e30)) {
             return false;

@@ -5,12 +5,12 @@
 
 namespace tessary {
 
-void BackgroundRelease::release(CompactMesh& mesh) {
+void BackgroundRelease::release(Mesh& mesh) {
     wait();
-    CompactMesh doomed = std::move(mesh);
-    mesh = CompactMesh();
+    Mesh doomed = std::move(mesh);
+    mesh = Mesh();
     try {
-        thread_ = std::thread([doomed = std::move(doomed)]() mutable { doomed = CompactMesh(); });
+        thread_ = std::thread([doomed = std::move(doomed)]() mutable { doomed = Mesh(); });
     } catch (const std::system_error&) {
         // No thread to be had: the arrays go here, when `doomed` does.
     }

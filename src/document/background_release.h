@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 
 namespace tessary {
 
@@ -17,7 +17,7 @@ public:
     ~BackgroundRelease() { wait(); }
 
     // Takes `mesh`'s arrays (leaving it empty) and frees them off this thread.
-    void release(CompactMesh& mesh);
+    void release(Mesh& mesh);
     // Returns once the last release has finished, so that its memory counts as free again.
     void wait();
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "mesh/mesh_flags.h"
-#include "mesh/compact_mesh_snapshot.h"
+#include "mesh/mesh_snapshot.h"
 #include "scene/model.h"
 
 namespace tessary {
 
 // What a mesh command may change besides the mesh's records.
 struct DocumentState {
-    PackedCompactMesh mesh;
+    PackedMesh mesh;
     MeshKind meshKind = MeshKind::None;
     MeshFlags meshFlags = MeshFlags::None;
     bool regular = false;

@@ -12,10 +12,10 @@ struct Counts {
     std::uint64_t v, e, f, corners;
 };
 
-Counts countsOf(const CompactMesh& mesh) {
+Counts countsOf(const Mesh& mesh) {
     std::uint64_t boundary = 0;
     for (HalfEdgeId h : mesh.halfEdges()) {
-        boundary += CompactMesh::isOutside(mesh.face(h)) ? 1 : 0;
+        boundary += Mesh::isOutside(mesh.face(h)) ? 1 : 0;
     }
     const auto halfEdges = static_cast<std::uint64_t>(mesh.halfEdgeCount());
     return {static_cast<std::uint64_t>(mesh.vertexCount()), halfEdges / 2, static_cast<std::uint64_t>(mesh.faceCount()),
@@ -28,12 +28,12 @@ MeshSize sized(std::uint64_t vertices, std::uint64_t edges, std::uint64_t faces)
 
 std::uint64_t MeshSize::bytes() const { return meshRecordBytes(vertices, halfEdges, faces); }
 
-MeshSize currentSize(const CompactMesh& mesh) {
+MeshSize currentSize(const Mesh& mesh) {
     return {static_cast<std::uint64_t>(mesh.vertexCount()), static_cast<std::uint64_t>(mesh.halfEdgeCount()),
             static_cast<std::uint64_t>(mesh.faceCount())};
 }
 
-MeshSize subdivisionResultSize(const CompactMesh& mesh, SubdivisionScheme scheme) {
+MeshSize subdivisionResultSize(const Mesh& mesh, SubdivisionScheme scheme) {
     const Counts c = countsOf(mesh);
     switch (scheme) {
         case SubdivisionScheme::FourSplit:
@@ -56,7 +56,7 @@ MeshSize subdivisionResultSize(const CompactMesh& mesh, SubdivisionScheme scheme
     return currentSize(mesh);
 }
 
-MeshSize tessellationResultSize(const CompactMesh& mesh) {
+MeshSize tessellationResultSize(const Mesh& mesh) {
     const Counts c = countsOf(mesh);
     // an n-gon becomes n - 2 triangles with n - 3 new edges
     const std::uint64_t extra = c.corners > 3 * c.f ? c.corners - 3 * c.f : 0;

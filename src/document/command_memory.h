@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 #include "subdivision/subdivision_scheme.h"
 
 namespace tessary {
@@ -19,11 +19,11 @@ struct MeshSize {
     std::uint64_t bytes() const;
 };
 
-MeshSize currentSize(const CompactMesh& mesh);
+MeshSize currentSize(const Mesh& mesh);
 // The mesh one step of `scheme` makes of `mesh` (an upper bound at boundaries).
-MeshSize subdivisionResultSize(const CompactMesh& mesh, SubdivisionScheme scheme);
+MeshSize subdivisionResultSize(const Mesh& mesh, SubdivisionScheme scheme);
 // The triangle mesh that tessellation makes of `mesh`.
-MeshSize tessellationResultSize(const CompactMesh& mesh);
+MeshSize tessellationResultSize(const Mesh& mesh);
 
 // "Loop subdivision", "Catmull-Clark subdivision": the command as the user knows it.
 std::string subdivisionCommandName(SubdivisionScheme scheme);

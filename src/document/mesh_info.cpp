@@ -15,7 +15,7 @@ std::string formatPoint3(const Vector3& p) {
     return s;
 }
 
-MeshInfoText meshInfoText(const CompactMesh& mesh) {
+MeshInfoText meshInfoText(const Mesh& mesh) {
     MeshInfoText t;
     t.vertices = std::to_string(mesh.vertexCount());
     t.faces = std::to_string(mesh.faceCount());

@@ -29,7 +29,7 @@ std::string meshStatusText(const CTessaryDoc& doc) {
     if (!doc.m_bHasMesh) {
         return {};
     }
-    const CompactMesh& mesh = doc.m_model.mesh;
+    const Mesh& mesh = doc.m_model.mesh;
     std::string text = counted(mesh.vertexCount(), "vertex", "vertices");
     if (mesh.faceCount() == 0) {
         return text + kSeparator + "no faces";

@@ -6,10 +6,10 @@
 #include "framework/wait_cursor.h"
 #include <utility>
 
-#include "io/compact_mesh_reader.h"
-#include "io/compact_mesh_writers.h"
-#include "io/compact_off_writer.h"
-#include "mesh/compact_mesh_copy.h"
+#include "io/mesh_reader.h"
+#include "io/mesh_writers.h"
+#include "io/off_writer.h"
+#include "mesh/mesh_copy.h"
 #include "mesh/memory_budget.h"
 
 namespace tessary {
@@ -114,7 +114,7 @@ bool CTessaryDoc::OnOpenDocument(const std::string& path) {
 void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
     DeleteContents();
     m_model.mesh = std::move(opened.m_model.mesh);
-    opened.m_model.mesh = CompactMesh();
+    opened.m_model.mesh = Mesh();
     m_model.meshKind = opened.m_model.meshKind;
     m_bHasMesh = opened.m_bHasMesh;
     m_offFormat = opened.m_offFormat;
@@ -155,18 +155,18 @@ bool CTessaryDoc::readAside(const std::string& path, MeshRead& out) {
         {
             // Reading and building; the derived geometry takes the rest of the bar.
             const Progress::Scope reading(progress, 0.0, 0.9);
-            out.read = readCompactMeshFile(path, out.mesh, out.flags, out.kind, &error, progress);
+            out.read = tessary::readMeshFile(path, out.mesh, out.flags, out.kind, &error, progress);
         }
         if (out.read) {
             const Progress::Scope geometry(progress, 0.9, 1.0);
             refreshGeometry(out.mesh, !hasFlag(out.flags, MeshFlags::BadBoundary), progress);
         }
     } catch (const std::bad_alloc&) {
-        out.mesh = CompactMesh();
+        out.mesh = Mesh();
         out.read = false;
         error = {0, "not enough memory to read the mesh"};
     } catch (const OperationCancelled&) {
-        out.mesh = CompactMesh();
+        out.mesh = Mesh();
         m_strReadError = "cancelled";
         return cancelled();
     }
@@ -179,7 +179,7 @@ bool CTessaryDoc::readAside(const std::string& path, MeshRead& out) {
 void CTessaryDoc::adoptRead(MeshRead& read) {
     m_strReadError.clear();
     m_model.mesh = std::move(read.mesh);
-    read.mesh = CompactMesh();
+    read.mesh = Mesh();
     m_meshFlags = read.flags;
     m_fileFormat = read.kind.format;
     m_offFormat = read.kind.offFormat;
@@ -224,7 +224,7 @@ bool CTessaryDoc::writeOffFile(const std::string& path) {
     bool written = false;
     m_bLastCommandCancelled = false;
     try {
-        written = writeCompactOff(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error, progress());
+        written = writeOff(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error, progress());
     } catch (const std::bad_alloc&) {
         error = "not enough memory";
     } catch (const OperationCancelled&) {
@@ -312,7 +312,7 @@ bool CTessaryDoc::exportStlBinary(const std::string& path) {
         return false;
     }
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeCompactStlBinary(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeStlBinary(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -326,7 +326,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
         return false;
     }
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeCompactStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -335,7 +335,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
 
 bool CTessaryDoc::exportPoints(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeCompactPointCloud(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writePointCloud(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -344,7 +344,7 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeCompactPly(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writePly(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -353,7 +353,7 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeCompactObj(path, m_model.mesh, &error, p); });
+    const bool written = runWriter([&](Progress& p) { return writeObj(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -365,11 +365,11 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
     m_strCommandMessage.clear();
     m_lastCommandRefusal = Refusal::None;
     m_bLastCommandCancelled = false;
-    CompactMesh& mesh = m_model.mesh;
+    Mesh& mesh = m_model.mesh;
     // The command runs on a copy while the mesh it started from is kept aside whole: a
     // cancel swaps that back at once, however far the command got, and the history packs it
     // only once the command has run.
-    CompactMesh kept;
+    Mesh kept;
     bool saved = false;
     // The same arrays come back, so the display list made from them still holds.
     const auto putBack = [&] {
@@ -385,8 +385,8 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
         }
         kept = std::move(mesh);
         saved = true;
-        mesh = CompactMesh();
-        copyCompactMesh(kept, mesh);
+        mesh = Mesh();
+        copyMesh(kept, mesh);
         progress().checkCancel();
         const bool ran = operation();
         // A cancel asked for during the last report still counts.
@@ -410,7 +410,7 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
 }
 
 // The refresh in its steps, each a phase of the bar ending in a check point.
-void CTessaryDoc::refreshGeometry(CompactMesh& mesh, bool fansWhole, Progress& progress) {
+void CTessaryDoc::refreshGeometry(Mesh& mesh, bool fansWhole, Progress& progress) {
     progress.beginPhase(0.0, 0.1, 1);
     mesh.compact();
     progress.endPhase();
@@ -432,7 +432,7 @@ bool CTessaryDoc::fansWhole() const {
     }
     // A step that met a face holding both halves of an edge leaves them unpaired; the
     // vertex fans then cannot be walked, and the normals are summed face by face.
-    const CompactMesh& mesh = m_model.mesh;
+    const Mesh& mesh = m_model.mesh;
     for (HalfEdgeId h : mesh.halfEdges()) {
         if (!mesh.twin(h).valid()) {
             return false;

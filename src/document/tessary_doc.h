@@ -18,8 +18,8 @@
 #include "document/command_memory.h"
 #include "document/command_history.h"
 #include "framework/cdocument.h"
-#include "io/mesh_reader.h"
-#include "mesh/compact_mesh.h"
+#include "io/mesh_file_format.h"
+#include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
 #include "mesh/progress.h"
@@ -103,8 +103,8 @@ public:
     // Save and Save As need a mesh: an empty one would be written as a file no reader takes.
     Refusal saveRefusal() const;
 
-    CompactMesh& mesh() { return m_model.mesh; }
-    const CompactMesh& mesh() const { return m_model.mesh; }
+    Mesh& mesh() { return m_model.mesh; }
+    const Mesh& mesh() const { return m_model.mesh; }
     Vector3 boundsCenter() const;
     Vector3 meshCentroid() const;
     double largestExtent() const;
@@ -192,7 +192,7 @@ public:
 private:
     // A file read aside: its mesh and what the reader said, until the document takes it.
     struct MeshRead {
-        CompactMesh mesh;
+        Mesh mesh;
         MeshFlags flags = MeshFlags::None;
         MeshFileKind kind;
         bool read = false;
@@ -211,7 +211,7 @@ private:
     // the budget (or memory) leaves the command without history, and clears the older states,
     // which could no longer be reached step by step. `before`: the mesh to pack in place of
     // the current one.
-    void rememberState(const char* command, bool refitsViews, const CompactMesh* before = nullptr);
+    void rememberState(const char* command, bool refitsViews, const Mesh* before = nullptr);
     void finishMeshCommand();
     // Runs `operation` on a copy of the mesh, keeping the mesh it started from aside, and
     // packs that for the history (rememberState) once the operation has run.
@@ -223,15 +223,15 @@ private:
                          const std::function<bool()>& operation);
     // Perturb, Normalize and Matrix Transform: `tool` moves the vertices of a copy of the
     // mesh and returns whether its positions must then be checked to fit a file.
-    bool runVertexTool(const char* command, const std::function<bool(CompactMesh&, Progress&)>& tool);
+    bool runVertexTool(const char* command, const std::function<bool(Mesh&, Progress&)>& tool);
     // Compacts and refreshes normals and bounds, as one phase of `progress`. `fansWhole`:
     // every vertex's faces can be walked as its fan (see fansWhole()).
-    static void refreshGeometry(CompactMesh& mesh, bool fansWhole, Progress& progress);
+    static void refreshGeometry(Mesh& mesh, bool fansWhole, Progress& progress);
     // The mesh was built regular and no step has left halves unpaired since.
     bool fansWhole() const;
-    DocumentState captureState(const CompactMesh* mesh = nullptr, Progress& progress = noProgress());
+    DocumentState captureState(const Mesh* mesh = nullptr, Progress& progress = noProgress());
     // Makes `mesh`, unpacked from the entry, the document's, with the rest of its state.
-    void restoreState(HistoryEntry& entry, CompactMesh&& mesh);
+    void restoreState(HistoryEntry& entry, Mesh&& mesh);
     void resetHistory();
     // Forgets the state kept for a command that did not run.
     void dropPendingState();

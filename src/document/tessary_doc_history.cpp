@@ -15,9 +15,9 @@ std::string CTessaryDoc::undoCommandName() const { return m_history.canUndo() ? 
 
 std::string CTessaryDoc::redoCommandName() const { return m_history.canRedo() ? m_history.nextRedo().command : ""; }
 
-DocumentState CTessaryDoc::captureState(const CompactMesh* mesh, Progress& progress) {
+DocumentState CTessaryDoc::captureState(const Mesh* mesh, Progress& progress) {
     DocumentState s;
-    s.mesh = packCompactMesh(mesh != nullptr ? *mesh : m_model.mesh, progress);
+    s.mesh = packMesh(mesh != nullptr ? *mesh : m_model.mesh, progress);
     s.meshKind = m_model.meshKind;
     s.meshFlags = m_meshFlags;
     s.regular = m_bRegular;
@@ -28,10 +28,10 @@ DocumentState CTessaryDoc::captureState(const CompactMesh* mesh, Progress& progr
     return s;
 }
 
-void CTessaryDoc::rememberState(const char* command, bool refitsViews, const CompactMesh* before) {
+void CTessaryDoc::rememberState(const char* command, bool refitsViews, const Mesh* before) {
     m_bPending = false;
     m_bDropHistory = false;
-    const CompactMesh& mesh = before != nullptr ? *before : m_model.mesh;
+    const Mesh& mesh = before != nullptr ? *before : m_model.mesh;
     // The least a packed state takes (positions and links, normals left to be computed):
     // a mesh beyond that is not packed at all; one that packs larger is let go after. Either
     // way the history is given up once the command has run: one that is refused or
@@ -94,7 +94,7 @@ void CTessaryDoc::finishMeshCommand() {
     SetModifiedFlag(true);
 }
 
-void CTessaryDoc::restoreState(HistoryEntry& entry, CompactMesh&& mesh) {
+void CTessaryDoc::restoreState(HistoryEntry& entry, Mesh&& mesh) {
     DocumentState& s = entry.state;
     m_model.mesh = std::move(mesh);
     m_model.meshKind = s.meshKind;
@@ -117,14 +117,14 @@ bool CTessaryDoc::stepHistory(bool forward) {
     // The present state is packed and the stored one unpacked beside the present mesh, which
     // stays as it is until both are done: a cancel then only drops what was made. Refuse
     // before touching anything when memory cannot hold that, as the commands do.
-    const CompactMesh& now = m_model.mesh;
-    const PackedCompactMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
+    const Mesh& now = m_model.mesh;
+    const PackedMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
     const auto count = [](int n) { return static_cast<std::uint64_t>(n); };
     const std::uint64_t vertices = count(now.vertexCount());
     const std::uint64_t halfEdges = count(now.halfEdgeCount());
     const std::uint64_t faces = count(now.faceCount());
     const std::uint64_t targetHalfEdges = target.halfEdgeLinks.size() / (target.halfEdgeFaces ? 4 : 3);
-    const std::uint64_t needed = packedCompactMeshBytes(vertices, halfEdges, faces) +
+    const std::uint64_t needed = packedMeshBytes(vertices, halfEdges, faces) +
                                  meshRecordBytes(target.positions.size(), targetHalfEdges, target.faceHalfEdges.size());
     if (needed > memoryHeadroomBytes()) {
         setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
@@ -134,7 +134,7 @@ bool CTessaryDoc::stepHistory(bool forward) {
     CWaitCursor wait(waitIndicator());
     Progress& p = progress();
     HistoryEntry back;
-    CompactMesh next;
+    Mesh next;
     try {
         p.checkCancel();
         {
@@ -142,7 +142,7 @@ bool CTessaryDoc::stepHistory(bool forward) {
             back.state = captureState(nullptr, p);
         }
         const Progress::Scope unpacking(p, 0.5, 1.0);
-        unpackCompactMesh(target, next, p);
+        unpackMesh(target, next, p);
         p.checkCancel();
     } catch (const OperationCancelled&) {
         m_release.release(next);

@@ -3,7 +3,7 @@
 #include "document/disabled_reason.h"
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
-#include "subdivision/compact_subdivider.h"
+#include "subdivision/subdivider.h"
 
 namespace tessary {
 
@@ -61,7 +61,7 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
     const MeshSize result = subdivisionResultSize(m_model.mesh, scheme);
     const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), result); };
     const bool done = runWithinMemory(result, refusal, schemeCommandName(scheme), [&] {
-        CompactSubdivider subdivider;
+        Subdivider subdivider;
         return subdivider.subdivide(m_model.mesh, scheme, progress());
     });
     if (!done) {

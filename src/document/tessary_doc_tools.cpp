@@ -7,10 +7,10 @@
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
 #include "mesh/memory_budget.h"
-#include "mesh/compact_mesh_copy.h"
-#include "tools/compact_decimator.h"
-#include "tools/compact_tessellation.h"
-#include "tools/compact_vertex_tools.h"
+#include "mesh/mesh_copy.h"
+#include "tools/decimator.h"
+#include "tools/tessellation.h"
+#include "tools/vertex_tools.h"
 
 namespace tessary {
 
@@ -34,7 +34,7 @@ constexpr double kLargestFileCoordinate = std::numeric_limits<float>::max();
 
 bool fitsAFile(double c) { return std::isfinite(c) && std::fabs(c) <= kLargestFileCoordinate; }
 
-bool positionsFitAFile(const CompactMesh& mesh) {
+bool positionsFitAFile(const Mesh& mesh) {
     for (VertexId v : mesh.vertices()) {
         const Vector3& p = mesh.position(v);
         if (!fitsAFile(p.x) || !fitsAFile(p.y) || !fitsAFile(p.z)) {
@@ -76,7 +76,7 @@ bool CTessaryDoc::decimate(int target) {
     };
     const bool done = runWithinMemory(result, refusal, "Decimate", [&] {
         // The run ends with the derived geometry refreshed.
-        CompactDecimator decimator(m_model.mesh);
+        Decimator decimator(m_model.mesh);
         decimator.run(target, progress());
         return true;
     });
@@ -103,7 +103,7 @@ bool CTessaryDoc::perturb(double limit) {
     // The draws a cancelled run took are given back, so that the next Perturb draws the same.
     const std::mt19937 randomBefore = m_random;
     DocumentRandom random(*this);
-    const bool ran = runVertexTool("Perturb", [&](CompactMesh& mesh, Progress& p) {
+    const bool ran = runVertexTool("Perturb", [&](Mesh& mesh, Progress& p) {
         perturbVertices(mesh, limit, random, p);
         return true;
     });
@@ -117,7 +117,7 @@ bool CTessaryDoc::normalize() {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runVertexTool("Normalize", [](CompactMesh& mesh, Progress& p) {
+    return runVertexTool("Normalize", [](Mesh& mesh, Progress& p) {
         normalizeVertices(mesh, p);
         return false;
     });
@@ -128,27 +128,27 @@ bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vect
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runVertexTool("Matrix Transform", [&](CompactMesh& mesh, Progress& p) {
+    return runVertexTool("Matrix Transform", [&](Mesh& mesh, Progress& p) {
         transformVertices(mesh, row0, row1, row2, translation, p);
         return true;
     });
 }
 
-bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(CompactMesh&, Progress&)>& tool) {
+bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(Mesh&, Progress&)>& tool) {
     m_bLastCommandCancelled = false;
     const bool fans = fansWhole();
     Progress& p = progress();
-    CompactMesh& mesh = m_model.mesh;
+    Mesh& mesh = m_model.mesh;
     // The tool works on a copy; the mesh it started from stays aside, whole, to swap back at
     // once after a cancel or a refusal, and is packed for the history once the tool has run.
-    CompactMesh kept;
+    Mesh kept;
     bool aside = false;
     m_release.wait();
     try {
         p.checkCancel();
         kept = std::move(mesh);
         aside = true;
-        copyCompactMesh(kept, mesh);
+        copyMesh(kept, mesh);
         bool checkRange = false;
         {
             const Progress::Scope scope(p, 0.0, kVertexToolShare);
@@ -173,7 +173,7 @@ bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(Co
         throw;
     }
     rememberState(command, true, &kept);
-    kept = CompactMesh();
+    kept = Mesh();
     finishMeshCommand();
     return true;
 }
@@ -207,7 +207,7 @@ bool CTessaryDoc::tessellate() {
         dropPendingState();
         return false;
     }
-    const CompactMesh& mesh = m_model.mesh;
+    const Mesh& mesh = m_model.mesh;
     if (mesh.triangleCount() == mesh.faceCount()) {
         m_model.meshKind = MeshKind::Triangles;
     }

@@ -1,28 +1,26 @@
 #pragma once
-// The mesh file formats Tessary reads (OFF with every variant, STL, PLY, OBJ, and scenes
-// through the importer), their names and the extensions that name them. The readers are in
-// compact_mesh_reader.h.
+// Any mesh file Tessary reads (mesh_file_format.h names the formats), into the mesh. The
+// format comes from the bytes where they say it (an OFF keyword at the first byte, "ply", a
+// binary STL whose size matches its facet count), else from the file name's extension, else
+// from what the text looks like. OFF goes through the
+// parallel OFF reader; STL, PLY, OBJ and scenes through their parsers' indexed polygons.
+// A failed or cancelled read leaves `mesh` as it was.
 
-#include <optional>
+#include <cstddef>
 #include <string>
 
-#include "io/off_reader.h"
+#include "io/mesh_file_format.h"
+#include "mesh/mesh.h"
+#include "mesh/mesh_flags.h"
+#include "mesh/progress.h"
 
 namespace tessary {
 
-// Scene: glTF/GLB, 3MF, Collada, FBX or 3DS, through the packaged importer (when built with it).
-enum class MeshFileFormat { Off, Stl, Ply, Obj, Scene };
+bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh,
+                         MeshFlags& flags, MeshFileKind& kind, MeshReadError* error = nullptr,
+                         Progress& progress = noProgress());
 
-// "OFF", "STL", "PLY", "OBJ", "scene".
-const char* meshFileFormatName(MeshFileFormat format);
-
-// The format the file name's extension names, in either letter case. The scene extensions
-// count only where the build can import scenes.
-std::optional<MeshFileFormat> meshFileFormatFromName(const std::string& name);
-
-struct MeshFileKind {
-    MeshFileFormat format = MeshFileFormat::Off;
-    OffFormat offFormat = OffPlain;  // for OFF files: the keyword's extra vertex values
-};
+bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind,
+                         MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 }  // namespace tessary

@@ -1,51 +1,857 @@
 #include "io/off_reader.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <thread>
+#include <vector>
 
-#include "io/input_file.h"
+#include "io/number_tokens.h"
+#include "mesh/huge_pages.h"
+#include "mesh/mesh_builder.h"
+#include "mesh/memory_budget.h"
+#include "mesh/light_parallel_for.h"
+#include "mesh/parallel_for.h"
 
 namespace tessary {
 
-std::optional<OffFormat> decodeOffKeyword(const char* bytes, std::size_t size) {
-    std::size_t i = 0;
+namespace {
+
+std::atomic<std::size_t> chunkBytesForTests{0};
+std::atomic<std::uint64_t> parallelBodies{0};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Strict: the grammar as Tessary has always read it (whitespace-separated tokens, lines end at
+// LF). Relaxed: OFF as other tools write it: '#' comments, CR-only line ends, and vertex
+// lines that carry more numbers than their keyword says.
+enum class Grammar { Strict, Relaxed };
+
+// A cursor over the body: whitespace-delimited tokens, counting lines for messages.
+class Scanner {
+public:
+    Scanner(const char* data, std::size_t size, Grammar grammar)
+        : p_(data), end_(data + size), nextCheck_(end_), size_(size), relaxed_(grammar == Grammar::Relaxed) {}
+
+    // From here on, a long run of blanks or of comment text is a check point of `progress`
+    // every kCheckBytes: a file of nothing but spaces must stop as promptly as any other.
+    void watch(const Progress& progress) {
+        progress_ = &progress;
+        scheduleCheck();
+    }
+
+    struct Mark {
+        const char* p;
+        int line;
+    };
+    Mark mark() const { return {p_, line_}; }
+    void reset(Mark m) {
+        p_ = m.p;
+        line_ = m.line;
+    }
+
+    std::size_t fileSize() const { return size_; }
+    std::size_t position() const { return size_ - remaining(); }
+    const char* data() const { return end_ - size_; }
+    std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    int line() const { return line_; }
+
+    // The next token, or an empty view at the end of the text.
+    std::string_view token() {
+        skipBlank(true);
+        return word();
+    }
+    // The next token if it stands on the current line, else an empty view.
+    std::string_view tokenOnLine() {
+        skipBlank(false);
+        if (p_ < end_ && (*p_ == '\n' || *p_ == '\r')) {
+            return {};
+        }
+        return word();
+    }
+    int tokenLine() const { return tokenLine_; }
+
+    // Skips the rest of the current line, up to (not including) its line end.
+    void skipLine() {
+        if (!relaxed_) {
+            const void* nl = std::memchr(p_, '\n', remaining());
+            p_ = nl != nullptr ? static_cast<const char*>(nl) : end_;
+            return;
+        }
+        while (p_ < end_ && *p_ != '\n' && *p_ != '\r') {
+            if (p_ >= nextCheck_) {
+                checkPoint();
+            }
+            ++p_;
+        }
+    }
+
+private:
+    bool endsWord(char c) const { return isSpace(c) || (relaxed_ && c == '#'); }
+
+    static constexpr std::size_t kCheckBytes = std::size_t{1} << 22;
+
+    void scheduleCheck() { nextCheck_ = remaining() > kCheckBytes ? p_ + kCheckBytes : end_; }
+    void checkPoint() {
+        if (progress_ != nullptr) {
+            progress_->checkCancel();
+        }
+        scheduleCheck();
+    }
+
+    void skipBlank(bool crossLines) {
+        while (p_ < end_) {
+            if (p_ >= nextCheck_) {
+                checkPoint();
+            }
+            const char c = *p_;
+            if (relaxed_ && c == '#') {
+                skipLine();
+                continue;
+            }
+            if (!isSpace(c)) {
+                return;
+            }
+            if (c == '\n' || c == '\r') {
+                if (!crossLines) {
+                    return;
+                }
+                // LF ends a line; so does a CR that no LF follows (old Mac files).
+                if (c == '\n' || (relaxed_ && (p_ + 1 == end_ || p_[1] != '\n'))) {
+                    ++line_;
+                }
+            }
+            ++p_;
+        }
+    }
+
+    std::string_view word() {
+        const char* start = p_;
+        while (p_ < end_ && !endsWord(*p_)) {
+            ++p_;
+        }
+        tokenLine_ = line_;
+        return {start, static_cast<std::size_t>(p_ - start)};
+    }
+
+    const char* p_;
+    const char* end_;
+    const char* nextCheck_;
+    const Progress* progress_ = nullptr;
+    std::size_t size_;
+    bool relaxed_;
+    int line_ = 1;
+    int tokenLine_ = 1;
+};
+
+
+// The strict body when every record stands on a line of its own: after the header line,
+// line r is vertex r for r < V and face r - V after that; lines past the last face are not
+// read. The text is cut into chunks at line starts; one pass counts each chunk's lines, so
+// that each chunk knows the numbers of its records, and a second parses them. A line that
+// does not hold exactly its record, or holds anything the sequential parse would refuse,
+// stops the whole parse: the sequential one then reads the file and says why.
+class ParallelOffBody {
+public:
+    ParallelOffBody(const char* data, std::size_t size, int vertexCount, int faceCount, int stride)
+        : data_(data), end_(data + size), vertexCount_(vertexCount), faceCount_(faceCount), stride_(stride) {}
+
+    bool parse(std::size_t headerEnd, std::vector<float>& coords, std::vector<int>& counts,
+               std::vector<std::size_t>& faceStart, std::vector<int>& indices, Progress& progress) {
+        // The rest of the header line must be blank: its next token would be a coordinate.
+        const char* p = data_ + headerEnd;
+        while (p < end_ && *p != '\n') {
+            if (!isSpace(*p)) {
+                return false;
+            }
+            ++p;
+        }
+        if (p == end_) {
+            return false;
+        }
+        const char* body = p + 1;
+        const auto bodyBytes = static_cast<std::size_t>(end_ - body);
+        const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+        std::size_t chunkBytes = chunkBytesForTests.load(std::memory_order_relaxed);
+        if (chunkBytes == 0) {
+            chunkBytes = std::max<std::size_t>(std::size_t{1} << 18, bodyBytes / cores + 1);
+        }
+        const std::size_t chunkCount = std::max<std::size_t>(1, (bodyBytes + chunkBytes - 1) / chunkBytes);
+        chunks_.assign(chunkCount, Chunk{});
+        parallelFor(
+            chunkCount,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k) {
+                    Chunk& c = chunks_[k];
+                    c.begin = lineStartFrom(body + std::min(bodyBytes, k * chunkBytes), body);
+                    c.end = k + 1 == chunkCount ? end_ : lineStartFrom(body + std::min(bodyBytes, (k + 1) * chunkBytes), body);
+                    c.lines = countLines(c.begin, c.end, progress);
+                }
+            },
+            1);
+        progress.checkCancel();
+        progress.advance(headerEnd + bodyBytes / 4);
+
+        const std::uint64_t records = static_cast<std::uint64_t>(vertexCount_) + static_cast<std::uint64_t>(faceCount_);
+        std::uint64_t line = 0;
+        for (Chunk& c : chunks_) {
+            c.firstLine = line;
+            line += c.lines;
+        }
+        if (line < records) {
+            return false;
+        }
+        reserveLarge(coords, static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
+        coords.resize(static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
+        reserveLarge(counts, static_cast<std::size_t>(faceCount_));
+        counts.resize(static_cast<std::size_t>(faceCount_));
+        reserveLarge(faceStart, static_cast<std::size_t>(faceCount_) + 1);
+        faceStart.assign(static_cast<std::size_t>(faceCount_) + 1, 0);
+        coords_ = coords.data();
+        counts_ = counts.data();
+        parallelFor(
+            chunkCount,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end && !failed_.load(std::memory_order_relaxed); ++k) {
+                    if (!parseChunk(chunks_[k], progress)) {
+                        failed_.store(true, std::memory_order_relaxed);
+                    }
+                }
+            },
+            1);
+        progress.checkCancel();
+        if (failed_.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        progress.advance(headerEnd + bodyBytes);
+
+        // Each chunk's corners go after those of the chunks before it.
+        std::size_t corners = 0;
+        for (Chunk& c : chunks_) {
+            c.firstCorner = corners;
+            corners += c.indices.size();
+        }
+        reserveLarge(indices, corners);
+        indices.resize(corners);
+        parallelFor(
+            chunkCount,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k) {
+                    Chunk& c = chunks_[k];
+                    std::copy(c.indices.begin(), c.indices.end(), indices.begin() + static_cast<std::ptrdiff_t>(c.firstCorner));
+                    std::size_t at = c.firstCorner;
+                    for (std::uint64_t j = c.firstFace; j < c.endFace; ++j) {
+                        at += static_cast<std::size_t>(counts[j]);
+                        faceStart[j + 1] = at;
+                    }
+                    std::vector<int>().swap(c.indices);
+                }
+            },
+            1);
+        progress.checkCancel();
+        return true;
+    }
+
+private:
+    struct Chunk {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        std::uint64_t lines = 0;
+        std::uint64_t firstLine = 0;
+        std::uint64_t firstFace = 0;  // faces [firstFace, endFace) are on this chunk's lines
+        std::uint64_t endFace = 0;
+        std::size_t firstCorner = 0;
+        std::vector<int> indices;
+    };
+
+    // Where the line holding `at` ends, just past its '\n' (`at` itself at the body's start).
+    const char* lineStartFrom(const char* at, const char* body) const {
+        if (at == body) {
+            return at;
+        }
+        const void* nl = std::memchr(at - 1, '\n', static_cast<std::size_t>(end_ - (at - 1)));
+        return nl != nullptr ? static_cast<const char*>(nl) + 1 : end_;
+    }
+
+    // Lines starting in [begin, end): every '\n', and a last line without one.
+    // Counted in blocks, so that a cancel is seen within one block even when one line (and
+    // so one chunk) is most of the file; the count of a cancelled pass is never used.
+    std::uint64_t countLines(const char* begin, const char* end, const Progress& progress) const {
+        constexpr std::ptrdiff_t kBlock = std::ptrdiff_t{1} << 22;
+        std::uint64_t newlines = 0;
+        for (const char* at = begin; at < end && !progress.cancelRequested();) {
+            const char* stop = end - at > kBlock ? at + kBlock : end;
+            newlines += static_cast<std::uint64_t>(std::count(at, stop, '\n'));
+            at = stop;
+        }
+        return newlines + (end == end_ && begin < end && end[-1] != '\n' ? 1 : 0);
+    }
+
+    // The next token on the line, or an empty view at its end; `p` moves past the token.
+    std::string_view token(const char*& p, const char* lineEnd) const {
+        while (p < lineEnd && isSpace(*p)) {
+            ++p;
+        }
+        const char* start = p;
+        while (p < lineEnd && !isSpace(*p)) {
+            ++p;
+        }
+        return {start, static_cast<std::size_t>(p - start)};
+    }
+
+    static constexpr std::size_t kLongestParallelLine = std::size_t{1} << 20;
+
+    bool parseChunk(Chunk& c, const Progress& progress) {
+        const std::uint64_t records = static_cast<std::uint64_t>(vertexCount_) + static_cast<std::uint64_t>(faceCount_);
+        const auto vertices = static_cast<std::uint64_t>(vertexCount_);
+        std::uint64_t r = c.firstLine;
+        c.firstFace = std::clamp(r, vertices, records) - vertices;
+        c.endFace = c.firstFace;
+        const char* p = c.begin;
+        while (p < c.end && r < records) {
+            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(c.end - p));
+            const char* lineEnd = nl != nullptr ? static_cast<const char*>(nl) : c.end;
+            // A line this long (a face of some hundred thousand corners, or a run of blanks)
+            // is left to the sequential parse, whose check points also fall inside a line.
+            if (static_cast<std::size_t>(lineEnd - p) > kLongestParallelLine) {
+                return false;
+            }
+            if (r < vertices) {
+                if (!parseVertexLine(p, lineEnd, static_cast<std::size_t>(r))) {
+                    return false;
+                }
+            } else {
+                if (!parseFaceLine(p, lineEnd, static_cast<std::size_t>(r - vertices), c.indices)) {
+                    return false;
+                }
+                ++c.endFace;
+            }
+            p = lineEnd + 1;
+            ++r;
+            if ((r & 4095) == 0 && (progress.cancelRequested() || failed_.load(std::memory_order_relaxed))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool parseVertexLine(const char* p, const char* lineEnd, std::size_t i) const {
+        float* out = coords_ + i * static_cast<std::size_t>(stride_);
+        for (int k = 0; k < stride_; ++k) {
+            const std::string_view t = token(p, lineEnd);
+            if (t.empty() || !parseCoordinate(t, out[k])) {
+                return false;
+            }
+        }
+        return token(p, lineEnd).empty();
+    }
+
+    // What parseIntToken reads as Ok: plain digits up to nine of them here, the rest there.
+    static bool readWhole(std::string_view t, int& out) {
+        if (t.size() - 1 < 9) {
+            int value = 0;
+            for (char c : t) {
+                const auto digit = static_cast<unsigned>(c - '0');
+                if (digit > 9) {
+                    return parseIntToken(t, out) == IntToken::Ok;
+                }
+                value = value * 10 + static_cast<int>(digit);
+            }
+            out = value;
+            return true;
+        }
+        return parseIntToken(t, out) == IntToken::Ok;
+    }
+
+    bool parseFaceLine(const char* p, const char* lineEnd, std::size_t j, std::vector<int>& indices) const {
+        int n = 0;
+        const std::string_view t = token(p, lineEnd);
+        if (!readWhole(t, n) || n < 1 ||
+            static_cast<std::uint64_t>(n) * 2 > static_cast<std::uint64_t>(end_ - p)) {
+            return false;
+        }
+        counts_[j] = n;
+        for (int k = 0; k < n; ++k) {
+            const std::string_view it = token(p, lineEnd);
+            int index = 0;
+            if (!readWhole(it, index) || index < 0 || index >= vertexCount_) {
+                return false;
+            }
+            indices.push_back(index);
+        }
+        return true;  // the rest of the line is a face colour or anything else
+    }
+
+    const char* data_;
+    const char* end_;
+    int vertexCount_;
+    int faceCount_;
+    int stride_;
+    float* coords_ = nullptr;
+    int* counts_ = nullptr;
+    std::vector<Chunk> chunks_;
+    std::atomic<bool> failed_{false};
+};
+
+// What the first word of a relaxed file says: the keyword's letters, the dimension letters,
+// and a vertex count glued to it ("OFF8").
+struct RelaxedKeyword {
     OffFormat format = OffPlain;
-    auto accept = [&](const char* letters) {
-        const std::size_t n = std::strlen(letters);
-        if (i + n <= size && std::memcmp(bytes + i, letters, n) == 0) {
-            i += n;
+    bool fourDimensional = false;  // "4OFF"
+    bool dimensionFollows = false;  // "nOFF": the dimension is the next number
+    bool binary = false;            // "OFF BINARY"
+    std::string_view gluedCount;
+};
+
+std::optional<RelaxedKeyword> parseRelaxedKeyword(std::string_view t) {
+    RelaxedKeyword k;
+    auto accept = [&](std::string_view letters) {
+        if (t.substr(0, letters.size()) == letters) {
+            t.remove_prefix(letters.size());
             return true;
         }
         return false;
     };
     if (accept("ST")) {
-        format |= OffHasTexCoords;
+        k.format |= OffHasTexCoords;
     }
     if (accept("C")) {
-        format |= OffHasColors;
+        k.format |= OffHasColors;
     }
     if (accept("N")) {
-        format |= OffHasNormals;
+        k.format |= OffHasNormals;
     }
+    k.fourDimensional = accept("4");
+    k.dimensionFollows = accept("n");
     if (!accept("OFF")) {
         return std::nullopt;
     }
-    return format;
+    // As in the strict grammar, letters after the final F are not looked at; digits there are
+    // the vertex count, written without a space.
+    std::size_t digits = 0;
+    while (digits < t.size() && isDigit(t[digits])) {
+        ++digits;
+    }
+    if (digits == t.size()) {
+        k.gluedCount = t;
+    }
+    return k;
 }
 
-bool withInputFileBytes(const std::string& path, OffReadError* error,
-                        const std::function<bool(const char* data, std::size_t size)>& read, Progress& progress) {
-    InputFile file;
-    {
-        const Progress::Scope scope(progress, 0.0, kFileReadShare);
-        if (!file.read(path, progress)) {
-            if (error != nullptr) {
-                *error = {0, file.error()};
+class BodyParser {
+public:
+    BodyParser(const char* data, std::size_t size, OffFormat format, Grammar grammar, MeshReadError* error)
+        : in_(data, size, grammar), grammar_(grammar), format_(format), stride_(offStride(format)), error_(error) {}
+
+    OffFormat format() const { return format_; }
+    Scanner::Mark mark() const { return in_.mark(); }
+    void reset(Scanner::Mark m) { in_.reset(m); }
+
+    // The keyword and the counts, checked against the file and the memory left.
+    bool parseHeader() {
+        if (grammar_ == Grammar::Strict) {
+            in_.token();  // the keyword
+            if (!readCount("vertex count", vertexCount_)) {
+                return false;
             }
+        } else if (!readRelaxedHeader()) {
             return false;
         }
+        if (!readCount("face count", faceCount_) || !readCount("edge count", edgeCount_)) {
+            return false;
+        }
+        if (vertexCount_ == 0) {
+            return fail(countLine_, "the vertex count is 0: the file holds no mesh");
+        }
+        // Every number takes at least two bytes and a face at least two numbers, so larger
+        // counts cannot be honest; refusing them first keeps a tiny file from claiming gigabytes.
+        // (A relaxed vertex line holds at least its position, whatever its keyword.)
+        const int minStride = grammar_ == Grammar::Strict ? stride_ : 3;
+        const std::uint64_t numbers = static_cast<std::uint64_t>(vertexCount_) * minStride +
+                                      2 * static_cast<std::uint64_t>(faceCount_);
+        if (2 * numbers > in_.fileSize()) {
+            return fail(countLine_, "the counts (" + std::to_string(vertexCount_) + " vertices, " +
+                                        std::to_string(faceCount_) + " faces) cannot fit in a file of " +
+                                        std::to_string(in_.fileSize()) + " bytes");
+        }
+        // The least this mesh can take (one corner a face) must fit in what memory is left,
+        // or the reader refuses before allocating instead of failing half-way.
+        const std::uint64_t least =
+            numbers * sizeof(float) + 4 * sizeof(int) * static_cast<std::uint64_t>(faceCount_) +
+            meshRecordBytes(static_cast<std::uint64_t>(vertexCount_), static_cast<std::uint64_t>(faceCount_),
+                            static_cast<std::uint64_t>(faceCount_));
+        if (least > memoryHeadroomBytes()) {
+            return fail(countLine_, "not enough memory for " + formatCount(static_cast<std::uint64_t>(vertexCount_)) +
+                                        " vertices and " + formatCount(static_cast<std::uint64_t>(faceCount_)) +
+                                        " faces (at least " + formatBytes(least) + ")");
+        }
+        return true;
     }
-    const Progress::Scope scope(progress, kFileReadShare, 1.0);
-    return read(file.data(), file.size());
+
+    // The vertex and face records, token by token, after parseHeader().
+    bool parseBody(Progress& progress) {
+        progress.beginPhase(0.0, kParseShare, in_.fileSize());
+        progress_ = &progress;
+        in_.watch(progress);
+        if (grammar_ == Grammar::Strict || !readVertexLines()) {
+            if (!readVertexRecords()) {
+                return false;
+            }
+        }
+        counts_.resize(static_cast<std::size_t>(faceCount_));
+        faceStart_.resize(static_cast<std::size_t>(faceCount_) + 1, 0);
+        for (int j = 0; j < faceCount_; ++j) {
+            if (!readFace(j)) {
+                return false;
+            }
+            progress.advance(in_.position());
+        }
+        progress.endPhase();
+        return true;
+    }
+
+    // The records the builder is about to make, with every corner known now.
+    std::uint64_t meshBytes() const {
+        const auto corners = static_cast<std::uint64_t>(indices_.size());
+        return meshRecordBytes(static_cast<std::uint64_t>(vertexCount_), corners,
+                               static_cast<std::uint64_t>(faceCount_));
+    }
+    int faceCount() const { return faceCount_; }
+
+    // Only after parseHeader(): the strict body laid out one record per line, read on all
+    // cores; false (nothing decided) for any other layout or anything to refuse.
+    bool parseBodyInParallel(Progress& progress) {
+        if (grammar_ != Grammar::Strict) {
+            return false;
+        }
+        progress.beginPhase(0.0, kParseShare, in_.fileSize());
+        ParallelOffBody body{in_.data(), in_.fileSize(), vertexCount_, faceCount_, stride_};
+        if (!body.parse(in_.position(), coords_, counts_, faceStart_, indices_, progress)) {
+            coords_.clear();
+            counts_.clear();
+            faceStart_.clear();
+            indices_.clear();
+            return false;
+        }
+        coordsFormat_ = format_;
+        parallelBodies.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    bool build(Mesh& mesh, MeshFlags& flags, Progress& progress) {
+        std::vector<const int*> faces;
+        reserveLarge(faces, static_cast<std::size_t>(faceCount_));
+        faces.resize(static_cast<std::size_t>(faceCount_));
+        lightParallelFor(faces.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                faces[j] = indices_.data() + faceStart_[j];
+            }
+        });
+        return buildMeshFromPolygons(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(), coordsFormat_,
+                                mesh, flags, progress);
+    }
+
+private:
+    bool fail(int line, const std::string& message) {
+        if (error_ != nullptr) {
+            error_->line = line;
+            error_->message = message;
+        }
+        return false;
+    }
+
+    bool endedEarly(const std::string& what) { return fail(in_.line(), "the file ends in the middle of the " + what); }
+
+    bool countFrom(std::string_view t, const char* what, int& out) {
+        if (t.empty()) {
+            return endedEarly(std::string("header: no ") + what);
+        }
+        switch (parseIntToken(t, out)) {
+            case IntToken::Ok:
+                break;
+            case IntToken::TooLarge:
+                return fail(countLine_, std::string("the ") + what + " " + std::string(t) +
+                                            " is too large (Tessary reads at most 2147483647)");
+            case IntToken::NotAnInteger:
+                return fail(countLine_,
+                            std::string("expected the ") + what + " (a whole number), found " + quotedToken(t));
+        }
+        if (out < 0) {
+            return fail(countLine_, std::string("the ") + what + " is negative (" + std::to_string(out) + ")");
+        }
+        return true;
+    }
+
+    bool readCount(const char* what, int& out) {
+        const std::string_view t = in_.token();
+        countLine_ = in_.tokenLine();
+        return countFrom(t, what, out);
+    }
+
+    // The keyword may be missing (the file starts with its counts), carry the vertex count
+    // glued to it, or announce a mesh that is not three-dimensional.
+    bool readRelaxedHeader() {
+        const Scanner::Mark start = in_.mark();
+        const std::string_view first = in_.token();
+        countLine_ = in_.tokenLine();
+        if (first.empty()) {
+            return fail(in_.line(), "the file is empty: it holds no mesh");
+        }
+        int ignored = 0;
+        if (parseIntToken(first, ignored) != IntToken::NotAnInteger) {
+            in_.reset(start);  // no keyword: the counts come first
+            format_ = OffPlain;
+            stride_ = 3;
+            return readCount("vertex count", vertexCount_);
+        }
+        const auto keyword = parseRelaxedKeyword(first);
+        if (!keyword) {
+            return fail(countLine_, notOffMessage(first));
+        }
+        format_ = keyword->format;
+        stride_ = offStride(format_);
+        if (keyword->fourDimensional && !keyword->dimensionFollows) {
+            return fail(countLine_, "a 4-dimensional mesh (" + std::string(first) +
+                                        "): Tessary opens 3-dimensional meshes");
+        }
+        if (keyword->dimensionFollows) {
+            int dimension = 0;
+            if (!readCount("dimension", dimension)) {
+                return false;
+            }
+            const long long d = static_cast<long long>(dimension) + (keyword->fourDimensional ? 1 : 0);
+            if (d != 3) {
+                return fail(countLine_, "a " + std::to_string(d) + "-dimensional mesh (" + std::string(first) +
+                                            "): Tessary opens 3-dimensional meshes");
+            }
+        }
+        if (!keyword->gluedCount.empty()) {
+            return countFrom(keyword->gluedCount, "vertex count", vertexCount_);
+        }
+        const Scanner::Mark afterKeyword = in_.mark();
+        const std::string_view next = in_.token();
+        if (next == "BINARY") {
+            return fail(in_.tokenLine(), "a binary OFF file: Tessary reads OFF text");
+        }
+        in_.reset(afterKeyword);
+        return readCount("vertex count", vertexCount_);
+    }
+
+    static std::string notOffMessage(std::string_view first) {
+        if (first == "appearance" || first.front() == '{' || first.front() == '(') {
+            return "an object description with appearance settings, not an OFF file";
+        }
+        return "not an OFF file: it must begin with an OFF keyword or the vertex, face and edge counts, found " +
+               quotedToken(first);
+    }
+
+    // Vertex records as a stream of stride numbers each, wherever the line breaks fall.
+    bool readVertexRecords() {
+        coords_.resize(static_cast<std::size_t>(vertexCount_) * stride_);
+        for (std::size_t i = 0; i < coords_.size(); ++i) {
+            const std::string_view t = in_.token();
+            if (t.empty()) {
+                return endedEarly("vertex coordinates");
+            }
+            if (!parseCoordinate(t, coords_[i])) {
+                return fail(in_.tokenLine(), "expected a finite decimal number for vertex " +
+                                                 std::to_string(i / stride_) + ", found " + quotedToken(t));
+            }
+            progress_->advance(in_.position());
+        }
+        coordsFormat_ = format_;
+        return true;
+    }
+
+    // One vertex per line, each line with the same count of numbers, at least three: the
+    // position and then whatever the writer added (an RGBA colour, a normal), which is
+    // dropped. False, with the scanner back where it was, when the file is not laid out so.
+    bool readVertexLines() {
+        const Scanner::Mark start = in_.mark();
+        coords_.resize(static_cast<std::size_t>(vertexCount_) * 3);
+        int perLine = 0;
+        for (int i = 0; i < vertexCount_; ++i) {
+            int n = 0;
+            for (std::string_view t = in_.token(); !t.empty(); t = in_.tokenOnLine(), ++n) {
+                float value = 0;
+                if (n < 3 ? !parseCoordinate(t, value) : !isDecimalToken(t)) {
+                    n = -1;
+                    break;
+                }
+                if (n < 3) {
+                    coords_[static_cast<std::size_t>(i) * 3 + n] = value;
+                }
+            }
+            if (n < 3 || (i > 0 && n != perLine)) {
+                in_.reset(start);
+                return false;
+            }
+            perLine = n;
+            progress_->advance(in_.position());
+        }
+        coordsFormat_ = OffPlain;
+        return true;
+    }
+
+    bool readFace(int j) {
+        const std::string_view t = in_.token();
+        if (t.empty()) {
+            return endedEarly("faces: face " + std::to_string(j) + " of " + std::to_string(faceCount_) + " is missing");
+        }
+        int n = 0;
+        const int line = in_.tokenLine();
+        switch (parseIntToken(t, n)) {
+            case IntToken::Ok:
+                break;
+            case IntToken::TooLarge:
+                return fail(line, "face " + std::to_string(j) + " claims " + std::string(t) +
+                                      " corners, more than the rest of the file can hold");
+            case IntToken::NotAnInteger:
+                return fail(line, "expected the corner count of face " + std::to_string(j) + ", found " + quotedToken(t));
+        }
+        if (n < 1) {
+            return fail(line, "face " + std::to_string(j) + " has " + std::to_string(n) +
+                                  " corners; a face needs at least one");
+        }
+        if (static_cast<std::uint64_t>(n) * 2 > in_.remaining()) {
+            return fail(line, "face " + std::to_string(j) + " claims " + std::to_string(n) +
+                                  " corners, more than the rest of the file can hold");
+        }
+        counts_[j] = n;
+        faceStart_[j + 1] = faceStart_[j] + n;
+        for (int k = 0; k < n; ++k) {
+            const std::string_view it = in_.token();
+            if (it.empty()) {
+                return endedEarly("corners of face " + std::to_string(j));
+            }
+            int index = 0;
+            const IntToken kind = parseIntToken(it, index);
+            if (kind == IntToken::NotAnInteger) {
+                return fail(in_.tokenLine(),
+                            "expected a vertex index in face " + std::to_string(j) + ", found " + quotedToken(it));
+            }
+            if (kind == IntToken::TooLarge || index < 0 || index >= vertexCount_) {
+                return fail(in_.tokenLine(), "face " + std::to_string(j) + " names vertex " + std::string(it) +
+                                                 ", outside 0.." + std::to_string(vertexCount_ - 1));
+            }
+            indices_.push_back(index);
+            progress_->advance(in_.position());  // one face may hold most of the file
+        }
+        in_.skipLine();  // a face colour, or anything else, up to the line end
+        return true;
+    }
+
+    Scanner in_;
+    Progress* progress_ = &noProgress();
+    Grammar grammar_;
+    OffFormat format_;
+    OffFormat coordsFormat_ = OffPlain;
+    int stride_;
+    MeshReadError* error_;
+    int countLine_ = 1;
+    int vertexCount_ = 0;
+    int faceCount_ = 0;
+    int edgeCount_ = 0;
+    std::vector<float> coords_;
+    std::vector<int> counts_;
+    std::vector<std::size_t> faceStart_;
+    std::vector<int> indices_;
+};
+
+
+bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, MeshReadError* error, Progress& progress) {
+    auto fail = [error](std::string message) {
+        if (error != nullptr) {
+            *error = {0, std::move(message)};
+        }
+        return false;
+    };
+    try {
+        if (!parser.parseHeader()) {
+            return false;
+        }
+        const Scanner::Mark body = parser.mark();
+        if (!parser.parseBodyInParallel(progress)) {
+            parser.reset(body);
+            if (!parser.parseBody(progress)) {
+                return false;
+            }
+        }
+        const std::uint64_t need = parser.meshBytes();
+        if (need > memoryHeadroomBytes()) {
+            return fail("not enough memory for a mesh of " + formatCount(static_cast<std::uint64_t>(parser.faceCount())) +
+                        " faces (about " + formatBytes(need) + ")");
+        }
+        // Built aside, so that a refusal, a cancel or a failed allocation leaves `mesh` alone.
+        Mesh built;
+        {
+            const Progress::Scope scope(progress, kParseShare, 1.0);
+            if (!parser.build(built, flags, progress)) {
+                return fail("the faces do not form a mesh");
+            }
+        }
+        progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
+        mesh = std::move(built);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory to read the mesh");
+    }
+    return true;
+}
+
+}  // namespace
+
+void setOffChunkBytes(std::size_t bytes) { chunkBytesForTests.store(bytes, std::memory_order_relaxed); }
+
+std::uint64_t compactOffParallelBodies() { return parallelBodies.load(std::memory_order_relaxed); }
+
+bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                        MeshReadError* error, Progress& progress) {
+    BodyParser parser(data, size, format, Grammar::Strict, error);
+    return parseAndBuild(parser, mesh, flags, error, progress);
+}
+
+bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
+                        MeshReadError* error, Progress& progress) {
+    // A keyword at the first byte with nothing glued to it: the strict grammar first, so every
+    // file it reads keeps exactly the result it always had.
+    const auto keyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes);
+    if (keyword) {
+        std::size_t letters = 0;
+        while (letters < size && letters < kOffKeywordBytes && !isSpace(data[letters]) &&
+               (data[letters] < '0' || data[letters] > '9')) {
+            ++letters;
+        }
+        const bool countGlued = letters < size && isDigit(data[letters]);
+        if (!countGlued) {
+            BodyParser strict(data, size, *keyword, Grammar::Strict, nullptr);
+            if (parseAndBuild(strict, mesh, flags, nullptr, progress)) {
+                format = *keyword;
+                return true;
+            }
+        }
+    }
+    // A UTF-8 byte order mark says nothing about the mesh.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
+    BodyParser relaxed(data, size, OffPlain, Grammar::Relaxed, error);
+    if (!parseAndBuild(relaxed, mesh, flags, error, progress)) {
+        return false;
+    }
+    format = relaxed.format();
+    return true;
+}
+
+bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                        MeshReadError* error, Progress& progress) {
+    return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
+        return readOffText(data, size, format, mesh, flags, error, progress);
+    }, progress);
 }
 
 }  // namespace tessary

@@ -1,43 +1,56 @@
 #pragma once
-// What every mesh reader shares: the OFF keyword, the reason a read failed, the shares of
-// the progress bar, and loading a whole file (the OFF grammars are in compact_off_reader.h).
+// OFF files read into the mesh.
 //
-// decodeOffKeyword looks only at the first bytes: an optional "ST", "C", "N" (in that order)
-// and then "OFF", starting at the very first byte. Whatever follows the final F is ignored.
+// The strict grammar: keyword token, vertex/face/edge counts, vertex records of
+// offStride(format) numbers, face lines "n i0 .. i(n-1) [anything up to the newline]". Every
+// count, number and index is checked against what the file can hold before the mesh is
+// built. A failed read leaves the mesh as it was and says why, with the line number.
+// Numbers never follow the user's locale. Coordinates round to the nearest 32-bit float;
+// "nan", "inf" and values that overflow a float are refused.
+//
+// The relaxed grammar, OFF as other tools write it, applies only where the strict one
+// refuses (a file it reads gives exactly its result): '#' starts a comment anywhere; blank
+// lines, leading white space and CR-only line ends are fine; the keyword may be missing (the
+// counts come first) or carry the vertex count glued to it ("OFF8 6 12"); vertex lines
+// written one per line may hold more numbers than the keyword says (RGBA colours): the first
+// three are the position. 4OFF, nOFF of another dimension than 3 and binary OFF are refused
+// with a message that says so.
+//
+// A file laid out one record per line (a vertex line of exactly its keyword's numbers, a
+// face line "n i0 .. i(n-1) [anything]") is parsed on all cores by chunks of lines. Any other
+// layout, and every file that is refused, goes through the sequential parse, which is the
+// one that says why; so where the chunks fall never changes a result or a message.
+//
+// Progress: the parse counts bytes, the build its own phases; a cancel throws
+// OperationCancelled and leaves `mesh` as it was.
 
 #include <cstddef>
-#include <functional>
-#include <optional>
+#include <cstdint>
 #include <string>
 
+#include "io/mesh_file_read.h"
+#include "mesh/mesh.h"
+#include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
 #include "mesh/progress.h"
 
 namespace tessary {
 
-// The keyword bytes to look at (the document reads this many through its archive).
-inline constexpr std::size_t kOffKeywordBytes = 7;
+// The strict grammar with the keyword's format already decoded.
+bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                        MeshReadError* error = nullptr, Progress& progress = noProgress());
 
-// Every reader reports to its `progress`: parsing (counted in bytes) takes this share of the
-// bar, building the mesh the rest. A cancel (OperationCancelled from a check point) leaves
-// the mesh either untouched or empty.
-inline constexpr double kParseShare = 0.55;
-// Reading a file into memory, before it is parsed, takes this share of an open.
-inline constexpr double kFileReadShare = 0.1;
+// Strict first, then the relaxed grammar; `format` receives the keyword's format.
+bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
+                        MeshReadError* error = nullptr, Progress& progress = noProgress());
 
-std::optional<OffFormat> decodeOffKeyword(const char* bytes, std::size_t size);
+bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                        MeshReadError* error = nullptr, Progress& progress = noProgress());
 
-// Why a file could not be read. The binary readers name the byte offset in the message.
-struct OffReadError {
-    int line = 0;  // 0 when the problem is not tied to a line (the file could not be opened)
-    std::string message;
-};
-using MeshReadError = OffReadError;
-
-// Loads the whole file and hands its bytes to `read`; false, with the reason and line 0, when
-// the file cannot be opened or read.
-bool withInputFileBytes(const std::string& path, OffReadError* error,
-                        const std::function<bool(const char* data, std::size_t size)>& read,
-                        Progress& progress = noProgress());
+// Lines per chunk of the parallel parse are chosen from the file size; tests set a fixed
+// chunk size in bytes (0 restores the default) to put chunk boundaries where they like.
+void setOffChunkBytes(std::size_t bytes);
+// How many bodies the parallel parse has read so far, for tests to see which parse ran.
+std::uint64_t compactOffParallelBodies();
 
 }  // namespace tessary

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "io/indexed_polygons.h"
-#include "io/off_reader.h"
+#include "io/mesh_file_read.h"
 
 namespace tessary {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "io/indexed_polygons.h"
-#include "io/off_reader.h"
+#include "io/mesh_file_read.h"
 
 namespace tessary {
 

@@ -53,7 +53,7 @@ std::uint64_t memoryHeadroomBytes() {
 
 // Bytes per record of the first, list-based records. The refusals of files, commands and
 // undo states are measured in them, and users and tests see their figures ("2.3 GB"), so
-// they stay fixed: the compact arrays take less, which leaves the refusals on the safe side.
+// they stay fixed: the arrays take less, which leaves the refusals on the safe side.
 constexpr std::uint64_t kVertexRecordBytes = 80;
 constexpr std::uint64_t kHalfEdgeRecordBytes = 56;
 constexpr std::uint64_t kFaceRecordBytes = 56;

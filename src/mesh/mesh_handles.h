@@ -1,5 +1,5 @@
 #pragma once
-// Typed 32-bit handles of the compact mesh's records: an index into the record arrays, with
+// Typed 32-bit handles of the mesh's records: an index into the record arrays, with
 // one value reserved for "none". Handles of different kinds do not convert into each other.
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The model's display list: its lazy rebuild and release rules (the model's state is in
-// model.cpp; the list itself is drawn from the compact mesh in compact_immediate_display_list.cpp).
+// model.cpp; the list itself is drawn from the mesh in immediate_display_list.cpp).
 #include "render/model_display_list.h"
 
 #include <GL/gl.h>

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 #include "mesh/progress.h"
 #include "scene/model.h"
 
@@ -36,12 +36,12 @@ unsigned displayListOf(Model& model, Progress& progress);
 unsigned compileDisplayList(const Model& model);
 unsigned compileDisplayList(const Model& model, Progress& progress);
 
-// The same for a compact mesh with its derived geometry, drawn as `settings` say: its corners
+// The same for a mesh with its derived geometry, drawn as `settings` say: its corners
 // filled into arrays on all cores and drawn a block of faces per glDrawArrays.
-unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings);
-unsigned compileDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings);
+unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress);
 // The same picture with a glVertex call per corner, as the model's list is compiled.
-unsigned compileImmediateDisplayList(const CompactMesh& mesh, const DisplaySettings& settings, Progress& progress);
+unsigned compileImmediateDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress);
 
 // Takes `list`, which the model dropped, back as its current list (a later list it has goes
 // to the released ones); false when the model no longer has it. Only for a model exactly as it

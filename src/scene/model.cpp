@@ -41,7 +41,7 @@ PackedColor Model::getWireColor() const {
 
 void Model::clear() {
     // Assigning frees the arrays; clear() would keep their capacity.
-    mesh = CompactMesh();
+    mesh = Mesh();
     releaseList();
     listCurrent = true;
 }

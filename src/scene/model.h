@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 #include "scene/material.h"
 
 namespace tessary {
@@ -33,7 +33,7 @@ enum DisplayFlag : std::uint32_t {
 
 class Model {
 public:
-    CompactMesh mesh;
+    Mesh mesh;
     MeshKind meshKind = MeshKind::None;
     std::uint32_t displayFlags = ShowFaces | FlatShading;
     bool listCurrent = true;

@@ -1,5 +1,5 @@
 #pragma once
-// The eight refinement schemes, numbered as CompactSubdivider::subdivide takes them.
+// The eight refinement schemes, numbered as Subdivider::subdivide takes them.
 
 #include <optional>
 #include <string_view>

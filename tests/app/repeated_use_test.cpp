@@ -18,7 +18,7 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "mesh/compact_mesh_validation.h"
+#include "mesh/mesh_validation.h"
 #include "support/process_memory.h"
 #include "ui/command_ids.h"
 #include "ui/dialog_driver.h"
@@ -152,7 +152,7 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
                                                      .arg(QString::fromStdString(problem))));
             // The mesh holds only live records: nothing a command made or replaced is left
             // behind in its arrays (records numbered densely from the newest down to 0).
-            const CompactMesh& mesh = doc->mesh();
+            const Mesh& mesh = doc->mesh();
             QVERIFY(numberedDensely(mesh.vertices(), mesh.vertexCount()));
             QVERIFY(numberedDensely(mesh.halfEdges(), mesh.halfEdgeCount()));
             QVERIFY(numberedDensely(mesh.faces(), mesh.faceCount()));

@@ -10,7 +10,7 @@
 
 #include "document/tessary_doc.h"
 #include "child_process.h"
-#include "io/compact_off_writer.h"
+#include "io/off_writer.h"
 #include "support/test_support.h"
 
 namespace tessary::test {
@@ -21,7 +21,7 @@ constexpr std::uint64_t kTwoGiB = std::uint64_t{2} << 30;
 // The mesh as saved, reduced to a hash: the text itself would not fit under the limit twice.
 std::uint64_t savedFileHash(CTessaryDoc& doc, const ScratchDir& dir) {
     const std::string path = dir.file("snapshot.off");
-    if (!writeCompactOff(path, doc.mesh(), true)) {
+    if (!writeOff(path, doc.mesh(), true)) {
         return 0;
     }
     std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a

@@ -16,7 +16,7 @@
 
 #include "document/tessary_doc.h"
 #include "child_process.h"
-#include "io/compact_off_writer.h"
+#include "io/off_writer.h"
 #include "io/output_file.h"
 #include "process_runner.h"
 #include "support/test_support.h"
@@ -45,9 +45,9 @@ struct stat statOf(const std::string& path) {
 }
 
 bool saveTetrahedron(const std::string& path, std::string* error = nullptr) {
-    CompactMesh mesh;
-    buildCompactTetrahedron(mesh);
-    return writeCompactOff(path, mesh, false, error);
+    Mesh mesh;
+    buildTetrahedron(mesh);
+    return writeOff(path, mesh, false, error);
 }
 
 const std::string kSavedHead = "OFF\n4 4 6\n";
@@ -149,12 +149,12 @@ TEST(SaveIdentity, AnInPlaceRewriteThatCannotFitLeavesTheOldContent) {
     writeFile(target, "old content\n");
     ASSERT_EQ(link(target.c_str(), dir.file("other.off").c_str()), 0);
     const int status = runInChild([&] {
-        CompactMesh mesh;
-        buildCompactFlatGrid(mesh, 40);
+        Mesh mesh;
+        buildFlatGrid(mesh, 40);
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
-        return !writeCompactOff(target, mesh, false, &error) && !error.empty() ? 0 : 1;
+        return !writeOff(target, mesh, false, &error) && !error.empty() ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(target), "old content\n");

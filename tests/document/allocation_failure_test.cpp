@@ -17,7 +17,7 @@
 #include <string>
 
 #include "document/tessary_doc.h"
-#include "io/compact_off_writer.h"
+#include "io/off_writer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,7 +50,7 @@ namespace {
 
 std::string savedText(CTessaryDoc& doc, const ScratchDir& dir) {
     const std::string path = dir.file("mesh.off");
-    EXPECT_TRUE(writeCompactOff(path, doc.mesh(), true));
+    EXPECT_TRUE(writeOff(path, doc.mesh(), true));
     return readFile(path);
 }
 

@@ -19,7 +19,7 @@ const char* kTetra = "OFF\n4 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n
 // Points only: the reader takes it, and it is regular and closed in the builder's sense.
 const char* kPointCloud = "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n";
 
-std::vector<Vector3> positions(const CompactMesh& mesh) {
+std::vector<Vector3> positions(const Mesh& mesh) {
     std::vector<Vector3> out;
     for (VertexId v : mesh.vertices()) {
         out.push_back(mesh.position(v));

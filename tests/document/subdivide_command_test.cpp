@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "document/tessary_doc.h"
-#include "subdivision/compact_subdivision_test_support.h"
+#include "subdivision/subdivision_test_support.h"
 
 namespace tessary::test {
 namespace {
@@ -47,7 +47,7 @@ TEST(SubdivideCommand, EnableRules) {
     for (const DocState& state : kStates) {
         CTessaryDoc doc;
         if (state.hasMesh) {
-            buildCompactSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
+            buildSingleTriangle(doc.mesh());  // the rule reads the flags, and that there are faces
         }
         doc.m_bHasMesh = state.hasMesh;
         doc.m_bRegular = state.regular;
@@ -106,7 +106,7 @@ TEST(SubdivideCommand, RefreshesDerivedGeometry) {
     CTessaryDoc doc;
     ASSERT_TRUE(openFile(doc, sharedMeshPath("gv-cube.off"))) << doc.lastError();
     ASSERT_TRUE(doc.subdivide(S::CatmullClark));
-    const CompactMesh& mesh = doc.mesh();
+    const Mesh& mesh = doc.mesh();
     EXPECT_EQ(mesh.faceCount(), 24);
     EXPECT_EQ(mesh.vertexCount(), 26);
     Vector3 sum;
@@ -175,11 +175,11 @@ TEST(SubdivideCommand, EveryAcceptedSchemeOnTheRealMeshes) {
             SCOPED_TRACE(file + ", " + std::string(schemeName(scheme)));
             CTessaryDoc doc;
             ASSERT_TRUE(openFile(doc, file));
-            const CompactCounts before = countMesh(doc.mesh());
+            const MeshCounts before = countMesh(doc.mesh());
             ASSERT_TRUE(doc.subdivide(scheme));
             ASSERT_MESH_VALID(doc.mesh());
-            const CompactCounts after = countMesh(doc.mesh());
-            const CompactCounts want = expectedCounts(scheme, before);
+            const MeshCounts after = countMesh(doc.mesh());
+            const MeshCounts want = expectedCounts(scheme, before);
             EXPECT_EQ(after.vertices, want.vertices);
             EXPECT_EQ(after.faces, want.faces);
             EXPECT_EQ(after.edges, want.edges);

@@ -3,7 +3,7 @@
 
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
-#include "tools/compact_tools_test_support.h"
+#include "tools/tools_test_support.h"
 
 namespace tessary {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "document/tessary_doc.h"
 #include "mesh/memory_budget.h"
-#include "mesh/compact_mesh_snapshot.h"
+#include "mesh/mesh_snapshot.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -241,7 +241,7 @@ TEST_F(HistoryTest, ACommandThatDoesNotRunKeepsNoStateAndLeavesTheRedoStates) {
 
 TEST_F(HistoryTest, KeepsToItsBudgetDroppingTheOldestStateFirst) {
     ASSERT_TRUE(open(test::sharedMeshPath("sphere966.off")));
-    const std::uint64_t one = packCompactMesh(doc_.mesh()).byteSize();
+    const std::uint64_t one = packMesh(doc_.mesh()).byteSize();
     // Room for one state of this mesh, not for two.
     doc_.setHistoryBudget(one + one / 2);
     ASSERT_TRUE(doc_.perturb(0.01));
@@ -283,7 +283,7 @@ TEST_F(HistoryTest, KeepsToItsBudgetDroppingTheOldestStateFirst) {
 TEST_F(HistoryTest, AStoredStateIsSmallerThanTheLiveRecords) {
     ASSERT_TRUE(open(test::sharedMeshPath("cow.off")));
     ASSERT_TRUE(doc_.normalize());
-    const CompactMesh& m = doc_.mesh();
+    const Mesh& m = doc_.mesh();
     const std::uint64_t live = meshRecordBytes(static_cast<std::uint64_t>(m.vertexCount()),
                                                static_cast<std::uint64_t>(m.halfEdgeCount()),
                                                static_cast<std::uint64_t>(m.faceCount()));

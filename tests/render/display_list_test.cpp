@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mesh/compact_mesh_builder.h"
+#include "mesh/mesh_builder.h"
 #include "offscreen_gl_target.h"
 #include "render/camera_gl.h"
 #include "render/model_display_list.h"
@@ -32,7 +32,7 @@ void build(Model& model, const std::vector<float>& xyz, const std::vector<std::v
         corners.push_back(f.data());
     }
     MeshFlags flags = MeshFlags::None;
-    QVERIFY(buildCompactMesh(static_cast<int>(xyz.size() / 3), xyz.data(), static_cast<int>(faces.size()),
+    QVERIFY(buildMeshFromPolygons(static_cast<int>(xyz.size() / 3), xyz.data(), static_cast<int>(faces.size()),
                              counts.data(), corners.data(), OffPlain, model.mesh, flags));
     model.mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     model.meshKind = kind;

@@ -5,7 +5,7 @@
 
 namespace tessary::test {
 
-std::string meshSignature(const CompactMesh& mesh) {
+std::string meshSignature(const Mesh& mesh) {
     std::string s;
     std::unordered_map<std::uint32_t, int> number;
     char buf[128];
@@ -27,7 +27,7 @@ std::string meshSignature(const CompactMesh& mesh) {
 }
 
 
-std::vector<long> linkSignature(const CompactMesh& mesh) {
+std::vector<long> linkSignature(const Mesh& mesh) {
     // Newest first: record i of n sits at position n - 1 - i.
     auto pos = [](auto id, int count) { return id.valid() ? static_cast<long>(count - 1) - id.index() : -1L; };
     const int halfEdges = mesh.halfEdgeCount();
@@ -37,7 +37,7 @@ std::vector<long> linkSignature(const CompactMesh& mesh) {
     for (HalfEdgeId h : mesh.halfEdges()) {
         const FaceId f = mesh.face(h);
         out.insert(out.end(), {pos(mesh.twin(h), halfEdges), pos(mesh.next(h), halfEdges),
-                               CompactMesh::isOutside(f) ? -2L : pos(f, faces), pos(mesh.origin(h), vertices)});
+                               Mesh::isOutside(f) ? -2L : pos(f, faces), pos(mesh.origin(h), vertices)});
     }
     for (VertexId v : mesh.vertices()) out.push_back(pos(mesh.halfEdge(v), halfEdges));
     for (FaceId f : mesh.faces()) out.push_back(pos(mesh.halfEdge(f), halfEdges));

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "mesh/compact_mesh.h"
+#include "mesh/mesh.h"
 
 namespace tessary::test {
 
-std::string meshSignature(const CompactMesh& mesh);
-std::vector<long> linkSignature(const CompactMesh& mesh);
+std::string meshSignature(const Mesh& mesh);
+std::vector<long> linkSignature(const Mesh& mesh);
 
 }  // namespace tessary::test

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "mesh/compact_mesh_builder.h"
+#include "mesh/mesh_builder.h"
 
 #ifndef TESSARY_TEST_DATA_DIR
 #error "TESSARY_TEST_DATA_DIR must name the folder of sample meshes and expected results"
@@ -20,7 +20,7 @@ std::string goldenDir() { return std::string(TESSARY_TEST_DATA_DIR) + "/golden";
 
 namespace {
 
-MeshFlags buildGrid(CompactMesh& mesh, int n) {
+MeshFlags buildGrid(Mesh& mesh, int n) {
     std::vector<Vector3> pos;
     for (int j = 0; j <= n; ++j) {
         for (int i = 0; i <= n; ++i) {
@@ -47,7 +47,7 @@ const std::vector<Vector3> kTriangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
 }  // namespace
 
-MeshFlags buildMeshRecords(CompactMesh& mesh, const std::vector<Vector3>& positions,
+MeshFlags buildMeshRecords(Mesh& mesh, const std::vector<Vector3>& positions,
                            const std::vector<std::vector<int>>& faces, TwinSearch search) {
     std::vector<float> coords;
     for (const Vector3& p : positions) {
@@ -62,24 +62,24 @@ MeshFlags buildMeshRecords(CompactMesh& mesh, const std::vector<Vector3>& positi
         indices.push_back(f.data());
     }
     MeshFlags flags = MeshFlags::None;
-    const bool ok = buildCompactMesh(static_cast<int>(positions.size()), coords.data(),
+    const bool ok = buildMeshFromPolygons(static_cast<int>(positions.size()), coords.data(),
                                      static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain, mesh,
                                      flags, search);
     EXPECT_TRUE(ok);
     return flags;
 }
 
-MeshFlags buildMesh(CompactMesh& mesh, const std::vector<Vector3>& positions,
+MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions,
                     const std::vector<std::vector<int>>& faces, TwinSearch search) {
     const MeshFlags flags = buildMeshRecords(mesh, positions, faces, search);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     return flags;
 }
 
-MeshFlags buildCompactTetrahedron(CompactMesh& mesh) { return buildMesh(mesh, kTetrahedron, kTetrahedronFaces); }
-MeshFlags buildCompactUnitCube(CompactMesh& mesh) { return buildMesh(mesh, kCube, kCubeFaces); }
-MeshFlags buildCompactSingleTriangle(CompactMesh& mesh) { return buildMesh(mesh, kTriangle, {{0, 1, 2}}); }
-MeshFlags buildCompactFlatGrid(CompactMesh& mesh, int n) { return buildGrid(mesh, n); }
+MeshFlags buildTetrahedron(Mesh& mesh) { return buildMesh(mesh, kTetrahedron, kTetrahedronFaces); }
+MeshFlags buildUnitCube(Mesh& mesh) { return buildMesh(mesh, kCube, kCubeFaces); }
+MeshFlags buildSingleTriangle(Mesh& mesh) { return buildMesh(mesh, kTriangle, {{0, 1, 2}}); }
+MeshFlags buildFlatGrid(Mesh& mesh, int n) { return buildGrid(mesh, n); }
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();

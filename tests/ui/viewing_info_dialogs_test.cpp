@@ -102,8 +102,8 @@ private slots:
     }
 
     void meshInfoForTheUnitCube() {
-        CompactMesh cube;
-        buildCompactUnitCube(cube);
+        Mesh cube;
+        buildUnitCube(cube);
         CMeshInfoDlg dlg;
         dlg.setInfo(meshInfoText(cube));
         QStringList shown;

@@ -1,0 +1,28 @@
+#pragma once
+// The mesh file formats Tessary reads (OFF with every variant, STL, PLY, OBJ, and scenes
+// through the importer), their names and the extensions that name them. The readers are in
+// mesh_reader.h.
+
+#include <optional>
+#include <string>
+
+#include "io/mesh_file_read.h"
+
+namespace tessary {
+
+// Scene: glTF/GLB, 3MF, Collada, FBX or 3DS, through the packaged importer (when built with it).
+enum class MeshFileFormat { Off, Stl, Ply, Obj, Scene };
+
+// "OFF", "STL", "PLY", "OBJ", "scene".
+const char* meshFileFormatName(MeshFileFormat format);
+
+// The format the file name's extension names, in either letter case. The scene extensions
+// count only where the build can import scenes.
+std::optional<MeshFileFormat> meshFileFormatFromName(const std::string& name);
+
+struct MeshFileKind {
+    MeshFileFormat format = MeshFileFormat::Off;
+    OffFormat offFormat = OffPlain;  // for OFF files: the keyword's extra vertex values
+};
+
+}  // namespace tessary

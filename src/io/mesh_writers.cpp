@@ -1,0 +1,207 @@
+#include "io/mesh_writers.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "io/block_writer.h"
+#include "io/record_text.h"
+#include "io/number_text.h"
+#include "io/output_file.h"
+
+namespace tessary {
+
+static_assert(std::endian::native == std::endian::little, "binary writers assume a little-endian host");
+
+namespace {
+
+bool start(OutputFile& file, const std::string& path, std::string* error) {
+    if (file.open(path)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = file.error();
+    }
+    return false;
+}
+
+bool finish(OutputFile& file, std::string* error, Progress& progress) {
+    progress.checkCancel();
+    if (file.commit()) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = file.error();
+    }
+    return false;
+}
+
+// Record i of a newest-first walk over n records.
+FaceId faceAt(std::size_t faces, std::size_t i) { return FaceId(static_cast<std::uint32_t>(faces - 1 - i)); }
+VertexId vertexAt(std::size_t vertices, std::size_t i) {
+    return VertexId(static_cast<std::uint32_t>(vertices - 1 - i));
+}
+
+struct Facet {
+    const Vector3* corner[3];
+};
+
+Facet facetOf(const Mesh& mesh, FaceId f) {
+    const HalfEdgeId h = mesh.halfEdge(f);
+    const HalfEdgeId h1 = mesh.next(h);
+    const HalfEdgeId h2 = mesh.next(h1);
+    return {{&mesh.position(mesh.origin(h)), &mesh.position(mesh.origin(h1)), &mesh.position(mesh.origin(h2))}};
+}
+
+void appendFloatTriple(std::string& out, const Vector3& v) {
+    float f[3];
+    v.toFloats(f);
+    appendFixed(out, f[0], 6);
+    out += ' ';
+    appendFixed(out, f[1], 6);
+    out += ' ';
+    appendFixed(out, f[2], 6);
+}
+
+void putFloats(char*& p, const Vector3& v) {
+    float f[3];
+    v.toFloats(f);
+    std::memcpy(p, f, sizeof f);
+    p += sizeof f;
+}
+
+void putInt32(char*& p, std::int32_t v) {
+    std::memcpy(p, &v, sizeof v);
+    p += sizeof v;
+}
+
+void writeVertexPositions(OutputFile& file, const Mesh& mesh, const char* prefix, Progress& progress) {
+    const auto vertices = static_cast<std::size_t>(mesh.vertexCount());
+    writeRecordBlocks(file, vertices, progress, [&](std::size_t i, std::string& text) {
+        text += prefix;
+        appendVectorText(text, mesh.position(vertexAt(vertices, i)));
+        text += '\n';
+    });
+}
+
+}  // namespace
+
+bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* error,
+                           Progress& progress) {
+    OutputFile file;
+    if (!start(file, path, error)) {
+        return false;
+    }
+    char header[84];
+    static const char kTitle[] = "Binary STL file created by Tessary.";
+    static_assert(sizeof kTitle == 36, "35 characters and the terminating zero");
+    std::memcpy(header, kTitle, sizeof kTitle);
+    std::memset(header + sizeof kTitle, ' ', 80 - sizeof kTitle);
+    char* p = header + 80;
+    putInt32(p, mesh.faceCount());
+    file.write(header, sizeof header);
+
+    constexpr std::size_t kRecord = 50;
+    const auto faces = static_cast<std::size_t>(mesh.faceCount());
+    progress.beginPhase(0.0, 1.0, faces);
+    writeFixedRecordBlocks(file, faces, kRecord, progress, [&](std::size_t i, char* q) {
+        const FaceId f = faceAt(faces, i);
+        const Facet t = facetOf(mesh, f);
+        putFloats(q, mesh.normal(f));
+        for (const Vector3* c : t.corner) {
+            putFloats(q, *c);
+        }
+        q[0] = q[1] = 0;  // attribute byte count
+    });
+    return finish(file, error, progress);
+}
+
+bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string& solidName,
+                          std::string* error, Progress& progress) {
+    OutputFile file;
+    if (!start(file, path, error)) {
+        return false;
+    }
+    file.text() += "solid " + solidName + " - Created by Tessary\n";
+    const auto faces = static_cast<std::size_t>(mesh.faceCount());
+    progress.beginPhase(0.0, 1.0, faces);
+    writeRecordBlocks(file, faces, progress, [&](std::size_t i, std::string& out) {
+        const FaceId f = faceAt(faces, i);
+        const Facet t = facetOf(mesh, f);
+        out += "  facet normal ";
+        appendFloatTriple(out, mesh.normal(f));
+        out += "\n    outer loop\n";
+        for (const Vector3* c : t.corner) {
+            out += "      vertex ";
+            appendFloatTriple(out, *c);
+            out += '\n';
+        }
+        out += "    endloop\n  endfacet\n";
+    });
+    file.text() += "endsolid " + solidName + "\n";
+    return finish(file, error, progress);
+}
+
+bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
+    OutputFile file;
+    if (!start(file, path, error)) {
+        return false;
+    }
+    std::string& out = file.text();
+    out += "ply\nformat ascii 1.0\ncomment Created by Tessary.\nelement vertex ";
+    appendInt(out, mesh.vertexCount());
+    out += "\nproperty double x\nproperty double y\nproperty double z\nelement face ";
+    appendInt(out, mesh.faceCount());
+    out += "\nproperty list uchar int vertex_index\nend_header\n";
+    progress.beginPhase(0.0, 0.4, static_cast<std::size_t>(mesh.vertexCount()));
+    writeVertexPositions(file, mesh, "", progress);
+    const auto faces = static_cast<std::size_t>(mesh.faceCount());
+    progress.beginPhase(0.4, 1.0, faces);
+    writeRecordBlocks(file, faces, progress,
+                      [&](std::size_t i, std::string& text) { appendFaceLine(text, mesh, faceAt(faces, i)); });
+    return finish(file, error, progress);
+}
+
+bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
+    OutputFile file;
+    if (!start(file, path, error)) {
+        return false;
+    }
+    file.text() += "# Created by Tessary.\n";
+    progress.beginPhase(0.0, 0.4, static_cast<std::size_t>(mesh.vertexCount()));
+    writeVertexPositions(file, mesh, "v ", progress);
+    const auto faces = static_cast<std::size_t>(mesh.faceCount());
+    progress.beginPhase(0.4, 1.0, faces);
+    writeRecordBlocks(file, faces, progress, [&](std::size_t i, std::string& text) {
+        text += 'f';
+        appendFaceIndices(text, mesh, faceAt(faces, i), 1);
+        text += '\n';
+    });
+    return finish(file, error, progress);
+}
+
+bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error,
+                            Progress& progress) {
+    OutputFile file;
+    if (!start(file, path, error)) {
+        return false;
+    }
+    char header[28];
+    char* p = header;
+    putInt32(p, mesh.vertexCount());
+    putFloats(p, mesh.boundsMin);
+    putFloats(p, mesh.boundsMax);
+    file.write(header, sizeof header);
+    constexpr std::size_t kRecord = 24;
+    const auto vertices = static_cast<std::size_t>(mesh.vertexCount());
+    progress.beginPhase(0.0, 1.0, vertices);
+    writeFixedRecordBlocks(file, vertices, kRecord, progress, [&](std::size_t i, char* q) {
+        const VertexId v = vertexAt(vertices, i);
+        putFloats(q, mesh.position(v));
+        putFloats(q, mesh.normal(v));
+    });
+    return finish(file, error, progress);
+}
+
+}  // namespace tessary

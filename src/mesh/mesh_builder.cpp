@@ -1,0 +1,235 @@
+#include "mesh/mesh_builder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "mesh/twin_pairing_parallel.h"
+#include "mesh/light_parallel_for.h"
+#include "mesh/parallel_for.h"
+
+namespace tessary {
+
+namespace {
+
+// The half-edge of the same face whose `next` is corner e.
+std::uint32_t previousCorner(const CornerTable& table, std::size_t e) {
+    const int j = table.faceOf[e];
+    const std::int64_t first = table.faceStart[j];
+    const std::int64_t n = table.faceStart[j + 1] - first;
+    const std::int64_t k = static_cast<std::int64_t>(e) - first;
+    return static_cast<std::uint32_t>(first + (k + n - 1) % n);
+}
+
+// Every boundary half-edge links to the boundary half-edge that starts where it ends, found
+// by turning around that vertex; the turn is bounded by the half-edges leaving the vertex.
+// Each turn reads only twins and faces, so the boundary half-edges are linked on all cores.
+// False when some boundary half-edge finds none.
+bool linkBoundaries(Mesh& mesh, const CornerTable& table, const std::vector<std::uint32_t>& outgoing) {
+    const std::size_t corners = table.faceOf.size();  // filled for this
+    const auto halfEdges = static_cast<std::size_t>(mesh.halfEdgeCount());
+    std::atomic<bool> ok{true};
+    lightParallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
+        bool linkedAll = true;
+        for (std::size_t i = corners + begin; i < corners + end; ++i) {
+            const HalfEdgeId e(static_cast<std::uint32_t>(i));
+            const HalfEdgeId t = mesh.twin(e);
+            const std::uint32_t bound = outgoing[mesh.origin(t).index()] + 1;
+            HalfEdgeId c = t;
+            bool linked = false;
+            for (std::uint32_t step = 0; step < bound; ++step) {
+                c = mesh.twin(HalfEdgeId(previousCorner(table, c.index())));
+                if (Mesh::isOutside(mesh.face(c))) {
+                    mesh.setNext(e, c);
+                    linked = true;
+                    break;
+                }
+                if (c == t) {
+                    break;
+                }
+            }
+            linkedAll = linkedAll && linked;
+        }
+        if (!linkedAll) {
+            ok.store(false, std::memory_order_relaxed);
+        }
+    });
+    return ok.load();
+}
+
+// Every half-edge leaving a vertex must lie on the one orbit h -> h.twin.next from its
+// half-edge; otherwise the vertex joins two or more separate fans.
+bool vertexIsManifold(const Mesh& mesh, VertexId v, std::uint32_t expected) {
+    const HalfEdgeId start = mesh.halfEdge(v);
+    if (!start.valid()) {
+        return true;
+    }
+    std::uint32_t steps = 0;
+    HalfEdgeId h = start;
+    do {
+        const HalfEdgeId t = mesh.twin(h);
+        if (!t.valid() || !mesh.next(t).valid() || steps >= expected) {
+            return false;
+        }
+        h = mesh.next(t);
+        ++steps;
+    } while (h != start);
+    return steps == expected;
+}
+
+bool verticesAreManifold(const Mesh& mesh, const std::vector<std::uint32_t>& outgoing) {
+    std::atomic<bool> manifold{true};
+    lightParallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && manifold.load(std::memory_order_relaxed); ++i) {
+            if (!vertexIsManifold(mesh, VertexId(static_cast<std::uint32_t>(i)), outgoing[i])) {
+                manifold.store(false, std::memory_order_relaxed);
+            }
+        }
+    });
+    return manifold.load();
+}
+
+void increment(std::vector<std::uint32_t>& counts, std::size_t i) {
+    std::atomic_ref<std::uint32_t>(counts[i]).fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
+                      const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                      TwinSearch search) {
+    return buildMeshFromPolygons(vertexCount, coords, faceCount, counts, indices, format, mesh, flags, noProgress(),
+                            search);
+}
+
+bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
+                      const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                      Progress& progress, TwinSearch search) {
+    // Four phases of about equal cost: the plan, the twins, the records, the boundary.
+    progress.beginPhase(0.0, 0.25, 1);
+    BuildPlan plan;
+    if (!planBuildInParallel(vertexCount, faceCount, counts, indices, plan)) {
+        return false;
+    }
+    progress.endPhase();
+    progress.beginPhase(0.25, 0.5, 1);
+    flags = plan.flags;
+    CornerTable& table = plan.table;
+    const auto corners = static_cast<std::size_t>(table.faceStart.back());
+    const auto vertices = static_cast<std::size_t>(vertexCount);
+    const auto faces = static_cast<std::size_t>(faceCount);
+    CornerTwins twins;
+    CornerFans fans;
+    if (search != TwinSearch::Automatic ||
+        !pairCornerTwinsInParallel(table, indices, counts, faceCount, vertices, twins, fans)) {
+        fillFaceOf(table);
+        twins = pairCornerTwins(table, indices, counts, faceCount, vertices, search);
+        fans = cornerFans(table, indices, counts, faceCount, vertices);
+    }
+    progress.endPhase();
+    progress.beginPhase(0.5, 0.75, 4);
+
+    // Boundary half-edges come after the corners, in corner order: each block of corners
+    // numbers its own from where the blocks before it end.
+    constexpr std::size_t kCornersPerBlock = 65536;
+    const std::size_t blocks = (corners + kCornersPerBlock - 1) / kCornersPerBlock;
+    std::vector<std::uint32_t> boundaryBefore(blocks + 1, 0);
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
+                boundaryBefore[k + 1] = static_cast<std::uint32_t>(
+                    std::count(twins.twin.begin() + static_cast<std::ptrdiff_t>(k * kCornersPerBlock),
+                               twins.twin.begin() + static_cast<std::ptrdiff_t>(last), kBoundaryTwin));
+            }
+        },
+        1);
+    for (std::size_t k = 0; k < blocks; ++k) {
+        boundaryBefore[k + 1] += boundaryBefore[k];
+    }
+    const std::size_t boundary = boundaryBefore[blocks];
+
+    mesh.clear();
+    mesh.resizeRecords(vertices, corners + boundary, faces);
+    progress.advance(1);
+    const int stride = offStride(format);
+    lightParallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            mesh.position(VertexId(static_cast<std::uint32_t>(i)))
+                .fromFloats(coords + i * static_cast<std::size_t>(stride));
+        }
+    });
+    // A face's half-edges are its corners, so corner e is half-edge e. A vertex keeps the
+    // half-edge of the last corner naming it.
+    lightParallelFor(faces, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end && !progress.cancelRequested(); ++j) {
+            const FaceId f(static_cast<std::uint32_t>(j));
+            const auto first = static_cast<std::uint32_t>(table.faceStart[j]);
+            mesh.setHalfEdge(f, HalfEdgeId(first));
+            const int n = counts[j];
+            for (int k = 0; k < n; ++k) {
+                const HalfEdgeId h(first + static_cast<std::uint32_t>(k));
+                mesh.setOrigin(h, VertexId(static_cast<std::uint32_t>(indices[j][k])));
+                mesh.setFace(h, f);
+                mesh.setNext(h, HalfEdgeId(first + static_cast<std::uint32_t>((k + 1) % n)));
+            }
+        }
+    });
+    progress.advance(2);
+    lightParallelFor(vertices, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (fans.lastCorner[i] != 0) {
+                mesh.setHalfEdge(VertexId(static_cast<std::uint32_t>(i)), HalfEdgeId(fans.lastCorner[i] - 1));
+            }
+        }
+    });
+    // Half-edges leaving each vertex: its corners, and the boundary half-edges added below.
+    std::vector<std::uint32_t> outgoing = std::move(fans.corners);
+
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end && !progress.cancelRequested(); ++k) {
+                auto b = static_cast<std::uint32_t>(corners + boundaryBefore[k]);
+                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
+                for (std::size_t e = k * kCornersPerBlock; e < last; ++e) {
+                    const std::int64_t t = twins.twin[e];
+                    const HalfEdgeId h(static_cast<std::uint32_t>(e));
+                    if (t == kBoundaryTwin) {
+                        const VertexId to = mesh.origin(mesh.next(h));
+                        const HalfEdgeId outside(b++);
+                        mesh.setOrigin(outside, to);
+                        mesh.setFace(outside, Mesh::kOutside);
+                        mesh.linkTwins(h, outside);
+                        increment(outgoing, to.index());
+                    } else {
+                        mesh.setTwin(h, HalfEdgeId(static_cast<std::uint32_t>(t)));
+                    }
+                }
+            }
+        },
+        1);
+    progress.advance(3);
+
+    progress.endPhase();
+    progress.beginPhase(0.75, 1.0, 1);
+    if (faceCount == 0 || !twins.open) {
+        flags |= MeshFlags::Closed;
+    } else if (table.faceOf.size() != corners) {
+        fillFaceOf(table);
+    }
+    if (twins.open && faceCount != 0 && !linkBoundaries(mesh, table, outgoing)) {
+        flags |= MeshFlags::BadBoundary;
+    }
+    if (!hasFlag(flags, MeshFlags::BadBoundary) &&
+        (plan.irregular || twins.duplicateEdge || !verticesAreManifold(mesh, outgoing))) {
+        flags |= MeshFlags::BadBoundary;
+    }
+    progress.endPhase();
+    return true;
+}
+
+}  // namespace tessary

@@ -1,0 +1,156 @@
+#pragma once
+// One refinement step on the mesh. The records, their creation order and every
+// position are fixed (saved files and the recorded command-line results compare them byte
+// for byte), and so is the order of every sum.
+//
+// The rule passes compute into side arrays that the step owns, on all cores: each point is
+// computed by exactly one thread, with its sums in the order a sequential pass takes them.
+// An edge's point lives at the index of the half-edge of the pair that a newest-first walk
+// meets first (the higher index), which is where the sequential pass computes it.
+//
+// The rebuild gives the records of a face-by-face rebuild, newest face first. Most schemes
+// run it on all cores: each face's records are counted first, prefix sums give every record
+// its handle, and each face then builds and links its own (four_split.cpp,
+// quad_split.cpp, doo_sabin.cpp). 9-Split and PN-Split, and a mesh in which
+// a face holds both halves of an edge, rebuild face by face, appending. The old faces, the
+// oldest records, are dropped at once when the step ends.
+//
+// Doo-Sabin keeps the old half-edges with their faces (they become the shrunk faces over the
+// new corner vertices), builds a quad on every old edge when the second of its faces is
+// rebuilt, and then closes the hole left at every old vertex, walking the half-edges newest
+// first; every old vertex goes.
+//
+// A step counts its phases on `progress` and stops at a check point when a cancel is asked
+// for (OperationCancelled). The mesh is then half-built: the caller puts back its copy. The
+// step's own arrays are freed either way.
+//
+// Preconditions are the caller's (the document's enable rules): the triangle schemes read
+// only the first three half-edges of each face, Butterfly and Doo-Sabin need a closed mesh,
+// and the mesh must have been built regular (without MeshFlags::BadBoundary).
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "mesh/progress.h"
+#include "subdivision/subdivision_scheme.h"
+
+namespace tessary {
+
+class Subdivider {
+public:
+    static bool supports(SubdivisionScheme scheme);
+
+    // One step of `scheme` on `mesh`. False, with the mesh untouched, for a scheme that
+    // supports() refuses; otherwise true.
+    bool subdivide(Mesh& mesh, SubdivisionScheme scheme, Progress& progress = noProgress());
+
+    // The weight of corner k in the new point of corner j of a face of n corners.
+    static double dooSabinWeight(int j, int k, int n);
+
+private:
+    // An edge split by the first of its faces to be rebuilt, waiting for the second: the
+    // first face's half-edges run corner -> midpoint and midpoint -> next corner.
+    struct PendingSplit {
+        VertexId midpoint;
+        HalfEdgeId firstHalf;
+        HalfEdgeId secondHalf;
+    };
+    // The same for an edge cut into three: the first face's three half-edges in its
+    // direction, and the cut nearer that face's corner.
+    struct PendingThirds {
+        VertexId nearPoint;
+        VertexId farPoint;
+        HalfEdgeId firstThird;
+        HalfEdgeId middleThird;
+        HalfEdgeId lastThird;
+    };
+
+    void start(Mesh& mesh);
+    void reserveResult(SubdivisionScheme scheme);
+    void run(SubdivisionScheme scheme);
+    void finish();
+    void releaseSideArrays();
+    // The rule passes share the first part of the bar, one unit each.
+    void beginRulePasses(int passes);
+    void endRulePass();
+    bool stopEarly(std::size_t i) const;
+
+    // Where the phases of the bar end.
+    static constexpr double kRulePassesEnd = 0.3;
+    static constexpr double kShrinkEnd = 0.7;  // Doo-Sabin: the vertex faces come after
+    static constexpr double kRebuildEnd = 0.9;
+
+    // Rule passes.
+    void computeLoopVertexPoints();
+    void computeLoopEdgePoints();
+    void computeButterflyEdgePoints();
+    void computeFacePoints();
+    void computeCatmullClarkEdgePoints();
+    void computeCatmullClarkVertexPoints();
+    void computeMidpointEdgePoints();
+    template <typename Rule>
+    void forEachEdge(Rule rule);
+    template <typename Rule>
+    void forEachVertex(Rule rule);
+    void commitVertexPoints();
+    void computeDooSabinCornerPoints();
+
+    // Rebuilds.
+    template <typename Rebuild>
+    void rebuildFaces(Rebuild rebuild, double end = kRebuildEnd);
+    // 4-Split, Loop and Butterfly: on all cores unless a face holds both halves of an edge.
+    void rebuildTrianglesIntoFour(bool fromPoints);
+    bool rebuildFourSplitInParallel(bool fromPoints);
+    void splitTriangleFour(FaceId f);
+    void splitTriangleFourFromPoints(FaceId f);
+    // Catmull-Clark and Quad-Split: the same, either way.
+    void rebuildIntoQuads();
+    bool rebuildQuadsInParallel();
+    void splitFaceIntoQuads(FaceId f);
+    void splitTriangleNine(FaceId f, bool pn);
+    Vector3 pnEdgePoint(VertexId a, VertexId b) const;
+    bool shrinkFacesInParallel();
+    void shrinkFace(FaceId oldFace);
+    void deleteOldVertices();
+    void fillVertexHoles();
+    void fillVertexHolesInParallel();
+    FaceId fillHole(HalfEdgeId h);
+
+    // Building blocks, creating their records in the fixed order.
+    FaceId makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c);
+    FaceId makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexId c, VertexId d);
+    // A quad on two existing half-edges p (origin a) and q (origin c) with two new ones
+    // between them (origins b and d), left without twins.
+    FaceId makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c, VertexId d);
+    void buildFourTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId m[3]);
+    // Pairs the halves of an old edge with those the other face left at `slot` (`waiting`:
+    // they were there when this face's rebuild began), splits a boundary edge at once, or
+    // leaves the split for the other face at `slot`.
+    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, std::uint32_t slot,
+                    bool waiting);
+    void splitBoundaryEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint);
+    std::uint32_t edgeSlot(HalfEdgeId h) const;
+
+    Mesh* mesh_ = nullptr;
+    Progress* progress_ = nullptr;
+    int rulePassesDone_ = 0;
+    bool unpairedHalves_ = false;
+    std::uint32_t droppedVertices_ = 0;
+    std::uint32_t oldVertices_ = 0;
+    std::uint32_t oldHalfEdges_ = 0;
+    std::uint32_t oldFaces_ = 0;
+    std::vector<Vector3> vertexPoints_;
+    std::vector<Vector3> edgePoints_;  // by edge slot
+    std::vector<Vector3> facePoints_;
+    std::vector<Vector3> cornerPoints_;  // by old half-edge
+    std::vector<PendingSplit> pending_;  // by edge slot
+    std::vector<PendingThirds> thirds_;  // by edge slot
+    // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
+    std::vector<HalfEdgeId> corners_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint8_t> waiting_;
+    std::vector<VertexId> edgeVertices_;
+};
+
+}  // namespace tessary

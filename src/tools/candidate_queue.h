@@ -1,0 +1,67 @@
+#pragma once
+// The decimation queue of the decimator: the binary min-heap of IndexedHeap
+// (indexed_heap.h), with the same sifts, the same tie-breaks and the same repair, so that after
+// any sequence of calls both hold exactly the same array. Only the memory work differs, which
+// is what a large queue costs: a sift carries the moving slot in hand and writes it once, the
+// two children of a slot always share one cache line, each step down fetches the next two
+// levels ahead, and a changed key queues for repair only the one slot whose order it can
+// break.
+
+#include <cstdint>
+#include <vector>
+
+namespace tessary {
+
+class CandidateQueue {
+public:
+    CandidateQueue() = default;
+    // The slots point into the storage: moving keeps it, copying would not.
+    CandidateQueue(const CandidateQueue&) = delete;
+    CandidateQueue& operator=(const CandidateQueue&) = delete;
+    CandidateQueue(CandidateQueue&&) = default;
+    CandidateQueue& operator=(CandidateQueue&&) = default;
+
+    // Items 0 .. keys.size()-1 with these keys, item i in slot i, not yet in heap order.
+    void assign(const std::vector<double>& keys);
+
+    int size() const { return size_; }
+    int itemAt(int slot) const { return static_cast<int>(slots_[slot].item); }
+    double keyAt(int slot) const { return slots_[slot].key; }
+    int top() const { return itemAt(0); }
+    // The slot of an item, or -1 once it has been taken out.
+    int slotOf(int item) const { return slotOfItem_[static_cast<std::size_t>(item)]; }
+
+    // Gives a queued item a new key and remembers its slot for repair(); an item already
+    // taken out is left alone.
+    void setKey(int item, double key);
+    // Takes the top item out: the last item moves to slot 0, which waits for repair().
+    void removeTop();
+    // Puts every slot in order and forgets the pending repairs.
+    void heapify();
+    // Restores the order after setKey() and removeTop(), at the changed slots only.
+    void repair();
+
+private:
+    struct Slot {
+        double key;
+        std::uint32_t item;
+        std::uint32_t unused;
+    };
+    static_assert(sizeof(Slot) == 16);
+
+    bool siftDownMoved(int slot);
+    void markPending(int slot);
+    void forgetPending();
+
+    // Slot 0 sits 16 bytes past a 64-byte boundary: then slots 2i+1 and 2i+2 share a line and
+    // slots 4i+3 .. 4i+6 fill one.
+    std::vector<Slot> storage_;
+    Slot* slots_ = nullptr;
+    std::vector<int> slotOfItem_;
+    int size_ = 0;
+    std::vector<std::vector<int>> pendingByDepth_;
+    int deepestPending_ = -1;
+    std::vector<std::uint8_t> isPending_;
+};
+
+}  // namespace tessary

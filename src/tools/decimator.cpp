@@ -1,0 +1,507 @@
+#include "tools/decimator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mesh/huge_pages.h"
+#include "mesh/parallel_for.h"
+
+namespace tessary {
+
+namespace {
+
+// Up to this many pairs of neighbours the link check compares them all.
+constexpr int kMaxPairsCompared = 256;
+
+// A cancel is looked for at least this often while edges are refused in a row (refusals
+// remove no faces, so the face count does not move the bar).
+constexpr int kRefusalsPerCheck = 4096;
+
+// Shares of the whole bar.
+constexpr double kQuadricsEnd = 0.08;
+constexpr double kCandidatesEnd = 0.2;
+constexpr double kCollapsesEnd = 0.9;
+constexpr double kCleanupEnd = 0.94;
+
+}  // namespace
+
+bool Decimator::run(int target, Progress& progress) {
+    Mesh& m = *mesh_;
+    faces_ = m.faceCount();
+    if (target <= 3 || target >= faces_) {
+        return false;
+    }
+    m.compact();
+
+    progress.beginPhase(0.0, kQuadricsEnd, 1);
+    buildQuadrics();
+    progress.endPhase();
+
+    progress.beginPhase(kQuadricsEnd, kCandidatesEnd, 1);
+    buildCandidates();
+    progress.endPhase();
+
+    collapseTowards(target, progress);
+    release();
+
+    progress.beginPhase(kCollapsesEnd, kCleanupEnd, 1);
+    m.compact();
+    progress.endPhase();
+
+    progress.beginPhase(kCleanupEnd, 1.0, 1);
+    m.computeFaceNormals();
+    m.computeVertexNormals(true);
+    m.computeBounds();
+    progress.endPhase();
+    return faces_ <= target;
+}
+
+// Each vertex sums the planes of its own fan, in turning order from its half-edge, as the
+// sequential pass does; no vertex reads another's quadric.
+void Decimator::buildQuadrics() {
+    const Mesh& m = *mesh_;
+    const auto vertices = static_cast<std::size_t>(m.vertexCount());
+    reserveLarge(quadrics_, vertices);
+    quadrics_.assign(vertices, Quadric());
+    fanSize_.assign(vertices, 0);
+    neighbourMark_.assign(vertices, 0);
+    markStamp_ = 0;
+    parallelFor(vertices, [this, &m](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const VertexId u(static_cast<std::uint32_t>(i));
+            Quadric& q = quadrics_[i];
+            int fan = 0;
+            const Vector3& pu = m.position(u);
+            for (HalfEdgeId h : m.halfEdgesAround(u)) {
+                const Vector3& pv = m.position(m.origin(m.twin(h)));
+                const FaceId f = m.face(h);
+                if (Mesh::isOutside(f)) {
+                    // Boundary edge seen from its outside half: the plane stands on the edge,
+                    // perpendicular to the real face on the other side.
+                    Vector3 n = m.normal(m.face(m.twin(h))).cross(pv - pu);
+                    n.normalize();
+                    q += Quadric::fromPlane(n, pu);
+                } else {
+                    q += Quadric::fromPlane(m.normal(f), pu);
+                    if (Mesh::isOutside(m.face(m.twin(h)))) {
+                        Vector3 n = m.normal(f).cross(pu - pv);
+                        n.normalize();
+                        q += Quadric::fromPlane(n, pu);
+                    }
+                }
+                ++fan;
+            }
+            fanSize_[i] = fan;
+        }
+    });
+    for (int fan : fanSize_) {
+        stats_.largestFan = std::max(stats_.largestFan, fan);
+    }
+}
+
+// Candidates are numbered in the order a newest-first walk meets their edges, each on the
+// half-edge met first; that numbering is the heap's first order, so it is made in one pass,
+// and only the costs are computed on all cores.
+void Decimator::buildCandidates() {
+    const Mesh& m = *mesh_;
+    const auto halfEdges = static_cast<std::size_t>(m.halfEdgeCount());
+    const std::size_t edges = halfEdges / 2;
+    reserveLarge(candidateOf_, halfEdges);
+    reserveLarge(halfEdge_, edges);
+    reserveLarge(position_, edges);
+    reserveLarge(cost_, edges);
+    candidateOf_.assign(halfEdges, kDead);
+    halfEdge_.resize(edges);
+    position_.resize(edges);
+    cost_.resize(edges);
+    std::uint32_t filled = 0;
+    for (std::size_t i = halfEdges; i-- > 0 && filled < edges;) {
+        if (candidateOf_[i] != kDead) {
+            continue;
+        }
+        const auto h = static_cast<std::uint32_t>(i);
+        halfEdge_[filled] = h;
+        candidateOf_[i] = filled;
+        candidateOf_[m.twin(HalfEdgeId(h)).index()] = filled;
+        ++filled;
+    }
+    parallelFor(edges, [this](std::size_t begin, std::size_t end) {
+        for (std::size_t c = begin; c < end; ++c) {
+            updateCandidate(static_cast<std::uint32_t>(c));
+        }
+    });
+    queue_.assign(cost_);
+    queue_.heapify();
+}
+
+void Decimator::updateCandidate(std::uint32_t c) {
+    if (halfEdge_[c] == kDead) {
+        cost_[c] = -2000.0;
+        return;
+    }
+    const Mesh& m = *mesh_;
+    const HalfEdgeId h(halfEdge_[c]);
+    const VertexId u = m.origin(h);
+    const VertexId v = m.origin(m.twin(h));
+    place(c, quadrics_[u.index()] + quadrics_[v.index()], m.position(u), m.position(v));
+}
+
+void Decimator::place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second) {
+    // On equal cost the midpoint wins over the first end, the first end over the second.
+    Vector3 position = first.lerp(second, 0.5);
+    double cost = q.evaluate(position);
+    const double atFirst = q.evaluate(first);
+    if (atFirst < cost) {
+        position = first;
+        cost = atFirst;
+    }
+    const double atSecond = q.evaluate(second);
+    if (atSecond < cost) {
+        position = second;
+        cost = atSecond;
+    }
+    position_[c] = position;
+    cost_[c] = cost;
+}
+
+void Decimator::retireCandidate(std::uint32_t c) {
+    halfEdge_[c] = kDead;
+    cost_[c] = 0.0;
+    requeue(c);
+}
+
+void Decimator::collapseTowards(int target, Progress& progress) {
+    const int start = faces_;
+    progress.beginPhase(kCandidatesEnd, kCollapsesEnd, static_cast<std::uint64_t>(start - target));
+    // A run that was cancelled left its last guesses behind.
+    aheadCandidates_.clear();
+    aheadRecords_.clear();
+    int failures = 0;
+    while (faces_ > target) {
+        if (failures >= queue_.size()) {
+            break;  // every remaining edge was refused since the last collapse
+        }
+        const auto c = static_cast<std::uint32_t>(queue_.top());
+        if (halfEdge_[c] == kDead) {
+            // A dead candidate (cost 0, below nearly every live one) is dropped when it surfaces.
+            queue_.removeTop();
+            queue_.repair();
+            continue;
+        }
+        const HalfEdgeId h(halfEdge_[c]);
+        if (canCollapse(h)) {
+            lookAhead();
+            queue_.removeTop();
+            const VertexId u = collapse(h);
+            mesh_->position(u) = position_[c];
+            updateAround(u);
+            queue_.repair();
+            failures = 0;
+            ++stats_.collapses;
+            progress.advance(static_cast<std::uint64_t>(start - faces_));
+        } else {
+            // A refused edge stays queued with a penalty, so it sinks and is tried later.
+            cost_[c] = 2.0 * (std::fabs(cost_[c]) + 1.0);
+            requeue(c);
+            queue_.repair();
+            ++failures;
+            ++stats_.refusals;
+            if (failures % kRefusalsPerCheck == 0) {
+                progress.checkCancel();
+            }
+        }
+    }
+    progress.endPhase();
+}
+
+// The next edges to be collapsed are most likely among those queued just below the top. Their
+// records are fetched in stages, one per collapse, each stage reading only what the one before
+// fetched: by the time one comes up, its neighbourhood is in the cache. Hints only.
+void Decimator::lookAhead() {
+    const Mesh& m = *mesh_;
+    for (HalfEdgeId h : aheadRecords_) {
+        const HalfEdgeId r = m.twin(h);
+        m.prefetch(r);
+        m.prefetch(m.next(h));
+        const VertexId u = m.origin(h);
+        __builtin_prefetch(&quadrics_[u.index()]);
+        __builtin_prefetch(&m.position(u));
+        __builtin_prefetch(&candidateOf_[h.index()]);
+    }
+    aheadRecords_.clear();
+    for (std::uint32_t c : aheadCandidates_) {
+        const std::uint32_t h = halfEdge_[c];
+        if (h != kDead) {
+            m.prefetch(HalfEdgeId(h));
+            aheadRecords_.push_back(HalfEdgeId(h));
+        }
+    }
+    aheadCandidates_.clear();
+    for (int slot = 1; slot <= 6 && slot < queue_.size(); ++slot) {
+        const auto c = static_cast<std::uint32_t>(queue_.itemAt(slot));
+        __builtin_prefetch(&halfEdge_[c]);
+        aheadCandidates_.push_back(c);
+    }
+}
+
+// Every edge at u is alive and has u at one end, so u's quadric and position are read once;
+// the sum of two quadrics does not depend on their order, the midpoint and the tie-breaks do,
+// so each candidate keeps its own first end.
+void Decimator::updateAround(VertexId u) {
+    const Mesh& m = *mesh_;
+    const Quadric& qu = quadrics_[u.index()];
+    const Vector3& pu = m.position(u);
+    for (HalfEdgeId h : m.halfEdgesAround(u)) {
+        const std::uint32_t c = candidateOf_[h.index()];
+        const VertexId w = m.origin(m.twin(h));
+        const Quadric q = qu + quadrics_[w.index()];
+        if (halfEdge_[c] == h.index()) {
+            place(c, q, pu, m.position(w));
+        } else {
+            place(c, q, m.position(w), pu);
+        }
+        requeue(c);
+    }
+}
+
+void Decimator::release() {
+    std::vector<Quadric>().swap(quadrics_);
+    std::vector<int>().swap(fanSize_);
+    std::vector<std::uint32_t>().swap(neighbourMark_);
+    std::vector<std::uint32_t>().swap(candidateOf_);
+    std::vector<std::uint32_t>().swap(halfEdge_);
+    std::vector<Vector3>().swap(position_);
+    std::vector<double>().swap(cost_);
+    // Handles of this run's records: the next run starts on a compacted mesh.
+    aheadCandidates_.clear();
+    aheadRecords_.clear();
+    queue_ = CandidateQueue();
+}
+
+// --- the link check ----------------------------------------------------------------------
+
+template <typename Allowed>
+bool Decimator::linkHoldsByPairs(VertexId u, VertexId v, Allowed allowed) const {
+    const Mesh& m = *mesh_;
+    aroundU_.clear();
+    for (HalfEdgeId g : m.halfEdgesAround(u)) {
+        aroundU_.push_back(m.origin(m.twin(g)));
+    }
+    aroundV_.clear();
+    for (HalfEdgeId g : m.halfEdgesAround(v)) {
+        aroundV_.push_back(m.origin(m.twin(g)));
+    }
+    // A second edge between u and v (tessellation can make one) would become an edge from u
+    // to itself.
+    if (std::count(aroundU_.begin(), aroundU_.end(), v) > 1) {
+        return false;
+    }
+    for (VertexId a : aroundU_) {
+        for (VertexId w : aroundV_) {
+            if (a == w && !allowed(a)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Decimator::canCollapse(HalfEdgeId h) const {
+    const Mesh& m = *mesh_;
+    const HalfEdgeId r = m.twin(h);
+    const VertexId u = m.origin(h);
+    const VertexId v = m.origin(r);
+    const bool f1Real = !Mesh::isOutside(m.face(h));
+    const bool f2Real = !Mesh::isOutside(m.face(r));
+    const VertexId s = m.origin(m.next(m.next(h)));
+    const VertexId x = m.origin(m.next(m.next(r)));
+    auto outsideBeyond = [&m](HalfEdgeId g) { return Mesh::isOutside(m.face(m.twin(g))); };
+
+    // Both faces with the same third corner: the collapse would fuse them into a pair of
+    // faces glued along every edge and leave nothing sound behind.
+    if (f1Real && f2Real && s == x) {
+        return false;
+    }
+    // A face whose other two edges are both on the boundary: fusing them would leave an
+    // edge with the outside face on both sides.
+    if (f1Real && outsideBeyond(m.next(h)) && outsideBeyond(m.next(m.next(h)))) {
+        return false;
+    }
+    if (f2Real && outsideBeyond(m.next(r)) && outsideBeyond(m.next(m.next(r)))) {
+        return false;
+    }
+
+    auto allowed = [&](VertexId a) {
+        if (!f1Real) {
+            return a == x;
+        }
+        if (!f2Real) {
+            return a == s;
+        }
+        return a == s || a == x;
+    };
+    // Small fans: every pair of neighbours compared, which reads nothing but the two fans.
+    const int fanU = fanSize(u);
+    const int fanV = fanSize(v);
+    if (fanU * fanV <= kMaxPairsCompared) {
+        return linkHoldsByPairs(u, v, allowed);
+    }
+    // Otherwise the link condition, which is symmetric in u and v, is read from the smaller fan.
+    const bool uSmaller = fanU <= fanV;
+    const VertexId small = uSmaller ? u : v;
+    const VertexId large = uSmaller ? v : u;
+    int edgesBetween = 0;
+    std::int64_t neighbourFans = 0;
+    for (HalfEdgeId g : m.halfEdgesAround(small)) {
+        const VertexId a = m.origin(m.twin(g));
+        if (a == large) {
+            ++edgesBetween;
+        } else {
+            neighbourFans += fanSize(a);
+        }
+    }
+    // A second edge between u and v (tessellation can make one) would become an edge from u
+    // to itself.
+    if (edgesBetween > 1) {
+        return false;
+    }
+    // No common neighbour but the allowed third corners. Whether `large` is next to a
+    // neighbour is asked of the neighbours' own fans when together they are shorter than
+    // the fan of `large`, and otherwise read from marks on the fan of `large`.
+    if (neighbourFans < fanSize(large)) {
+        for (HalfEdgeId g : m.halfEdgesAround(small)) {
+            const VertexId a = m.origin(m.twin(g));
+            if (a != large && !allowed(a) && isNeighbour(a, large)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (++markStamp_ == 0) {
+        std::fill(neighbourMark_.begin(), neighbourMark_.end(), 0);
+        markStamp_ = 1;
+    }
+    for (HalfEdgeId g : m.halfEdgesAround(large)) {
+        neighbourMark_[m.origin(m.twin(g)).index()] = markStamp_;
+    }
+    for (HalfEdgeId g : m.halfEdgesAround(small)) {
+        const VertexId a = m.origin(m.twin(g));
+        if (neighbourMark_[a.index()] == markStamp_ && !allowed(a)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Decimator::isNeighbour(VertexId a, VertexId b) const {
+    const Mesh& m = *mesh_;
+    for (HalfEdgeId g : m.halfEdgesAround(a)) {
+        if (m.origin(m.twin(g)) == b) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- the collapse ------------------------------------------------------------------------
+
+// Turns around h's origin over the half-edges that end there until the one whose next is h;
+// a fan, not the whole loop, which on the outside face can be the whole boundary.
+HalfEdgeId Decimator::previous(HalfEdgeId h) const {
+    const Mesh& m = *mesh_;
+    HalfEdgeId c = m.twin(m.next(m.twin(h)));
+    while (m.next(c) != h) {
+        c = m.twin(m.next(c));
+    }
+    return c;
+}
+
+VertexId Decimator::collapse(HalfEdgeId h) {
+    // Before:                          After (v merged into u):
+    //            w                                w
+    //          /  ^                              | ^
+    //      A2 / F1 \ A1                      A2  | | A1
+    //        v  h   \                            v |
+    //       u ------> v                           u
+    //        ^  r   /                            | ^
+    //      B1 \ F2 / B2                      B1  | | B2
+    //          \  v                              v |
+    //            x                                x
+    // A1 runs w->v and A2 u->w (the twins of F1's other two sides), B1 x->u and B2 v->x.
+    Mesh& m = *mesh_;
+    const HalfEdgeId r = m.twin(h);
+    const VertexId u = m.origin(h);
+    const VertexId v = m.origin(r);
+    const FaceId f1 = m.face(h);
+    const FaceId f2 = m.face(r);
+    const bool f1Real = !Mesh::isOutside(f1);
+    const bool f2Real = !Mesh::isOutside(f2);
+    // The edge's two half-edges go, and of each real face the two sides that leave u and v;
+    // each real face's third corner loses the side that runs into the edge.
+    fanSize(u) += fanSize(v) - 2 - (f1Real ? 1 : 0) - (f2Real ? 1 : 0);
+    stats_.largestFan = std::max(stats_.largestFan, fanSize(u));
+    if (f1Real) {
+        --fanSize(m.origin(m.next(m.next(h))));
+    }
+    if (f2Real) {
+        --fanSize(m.origin(m.next(m.next(r))));
+    }
+
+    for (HalfEdgeId g : m.halfEdgesAround(v)) {
+        m.setOrigin(g, u);
+    }
+
+    if (!f1Real) {
+        m.setNext(previous(h), m.next(h));
+        m.setHalfEdge(u, m.next(h));
+    } else {
+        m.setHalfEdge(u, m.twin(m.next(m.next(h))));
+    }
+    if (!f2Real) {
+        m.setNext(previous(r), m.next(r));
+    }
+    quadrics_[u.index()] += quadrics_[v.index()];
+
+    if (f1Real) {
+        const HalfEdgeId a1 = m.twin(m.next(h));
+        const HalfEdgeId a2 = m.twin(m.next(m.next(h)));
+        m.setHalfEdge(m.origin(a1), a1);
+        retireCandidate(candidateOf_[a1.index()]);
+        m.linkTwins(a1, a2);
+        const std::uint32_t kept = candidateOf_[a2.index()];
+        candidateOf_[a1.index()] = kept;
+        halfEdge_[kept] = a2.index();
+    }
+    if (f2Real) {
+        const HalfEdgeId b1 = m.twin(m.next(r));
+        const HalfEdgeId b2 = m.twin(m.next(m.next(r)));
+        m.setHalfEdge(m.origin(b1), b1);
+        retireCandidate(candidateOf_[b2.index()]);
+        m.linkTwins(b1, b2);
+        const std::uint32_t kept = candidateOf_[b1.index()];
+        candidateOf_[b2.index()] = kept;
+        halfEdge_[kept] = b1.index();
+    }
+    retireCandidate(candidateOf_[h.index()]);
+
+    m.removeVertex(v);
+    if (f1Real) {
+        const HalfEdgeId second = m.next(h);
+        m.removeFace(f1);
+        --faces_;
+        m.removeHalfEdge(m.next(second));
+        m.removeHalfEdge(second);
+    }
+    if (f2Real) {
+        const HalfEdgeId second = m.next(r);
+        m.removeFace(f2);
+        --faces_;
+        m.removeHalfEdge(m.next(second));
+        m.removeHalfEdge(second);
+    }
+    m.removeHalfEdge(r);
+    m.removeHalfEdge(h);
+    return u;
+}
+
+}  // namespace tessary

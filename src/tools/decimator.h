@@ -1,0 +1,101 @@
+#pragma once
+// Quadric-error edge-collapse decimation on the mesh. Every decision is fixed (the
+// recorded command-line results compare the saved files byte for byte): the quadrics, the
+// candidate per edge and the heap over them with its tie-breaks, the link check, the
+// collapses in their order and the positions, and so the surviving records and their order
+// after compaction.
+//
+// The run owns its side arrays, all contiguous and indexed by handle: a quadric and a fan size
+// per vertex, a candidate number per half-edge, and per candidate its half-edge, position and
+// cost. Nothing is allocated per candidate or per collapse. The quadrics, the first costs and
+// the normals at the end are computed on all cores (each value by one thread, with its sums in
+// the sequential order); the collapses run in their one exact order.
+//
+// Preconditions: all triangles, built regular (without
+// MeshFlags::BadBoundary), face normals current. A finished run leaves the mesh compacted with
+// its derived geometry current.
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "mesh/progress.h"
+#include "tools/candidate_queue.h"
+#include "tools/quadric.h"
+
+namespace tessary {
+
+struct DecimationStats {
+    std::int64_t collapses = 0;
+    std::int64_t refusals = 0;
+    int largestFan = 0;  // the most half-edges that ever left one vertex during the run
+};
+
+class Decimator {
+public:
+    explicit Decimator(Mesh& mesh) : mesh_(&mesh) {}
+    Decimator(const Decimator&) = delete;
+    Decimator& operator=(const Decimator&) = delete;
+
+    // Collapses edges until the mesh has `target` faces or no collapse is allowed; true when
+    // the target was reached. Returns false at once, touching nothing, when target <= 3 or
+    // target >= the face count. A cancel throws OperationCancelled from a check point and
+    // leaves the mesh for the caller to restore (its records may be half decimated, but every
+    // array is whole).
+    bool run(int target, Progress& progress = noProgress());
+
+    const DecimationStats& stats() const { return stats_; }
+
+private:
+    static constexpr std::uint32_t kDead = 0xffffffffU;
+
+    void buildQuadrics();
+    void buildCandidates();
+    void collapseTowards(int target, Progress& progress);
+    void release();
+
+    // The candidate's position and cost from the quadrics and positions of its edge's ends.
+    void updateCandidate(std::uint32_t c);
+    // The best of midpoint, first end and second end under q.
+    void place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second);
+    void requeue(std::uint32_t c) { queue_.setKey(static_cast<int>(c), cost_[c]); }
+    void retireCandidate(std::uint32_t c);
+    void updateAround(VertexId u);
+    void lookAhead();
+
+    bool canCollapse(HalfEdgeId h) const;
+    template <typename Allowed>
+    bool linkHoldsByPairs(VertexId u, VertexId v, Allowed allowed) const;
+    bool isNeighbour(VertexId a, VertexId b) const;
+    // The half-edge of h's loop whose next is h.
+    HalfEdgeId previous(HalfEdgeId h) const;
+    VertexId collapse(HalfEdgeId h);
+
+    int& fanSize(VertexId v) { return fanSize_[v.index()]; }
+    int fanSize(VertexId v) const { return fanSize_[v.index()]; }
+
+    Mesh* mesh_;
+    int faces_ = 0;
+    DecimationStats stats_;
+    CandidateQueue queue_;
+    // By vertex.
+    std::vector<Quadric> quadrics_;
+    std::vector<int> fanSize_;  // half-edges leaving it, kept through collapses
+    mutable std::vector<std::uint32_t> neighbourMark_;
+    mutable std::uint32_t markStamp_ = 0;
+    // By half-edge: its edge's candidate.
+    std::vector<std::uint32_t> candidateOf_;
+    // By candidate: the half-edge it collapses along (kDead once the edge is gone), where the
+    // merged vertex goes, and the heap key.
+    std::vector<std::uint32_t> halfEdge_;
+    std::vector<Vector3> position_;
+    std::vector<double> cost_;
+    // The edges lookAhead() is fetching, by stage.
+    std::vector<std::uint32_t> aheadCandidates_;
+    std::vector<HalfEdgeId> aheadRecords_;
+    // Scratch of the check on small fans.
+    mutable std::vector<VertexId> aroundU_;
+    mutable std::vector<VertexId> aroundV_;
+};
+
+}  // namespace tessary

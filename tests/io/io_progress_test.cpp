@@ -1,0 +1,115 @@
+// Progress and cancel in the mesh's reader and writers: the bar moves forward to
+// the end, and a cancel at any point leaves the mesh, or the old file, as it was, with no
+// temporary file left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/mesh_reader.h"
+#include "io/mesh_writers.h"
+#include "io/off_reader.h"
+#include "io/off_writer.h"
+#include "mesh/mesh_builder.h"
+#include "support/mesh_signature.h"
+#include "support/recorded_progress.h"
+#include "support/test_support.h"
+
+namespace tessary {
+namespace {
+
+std::string gridOff(int n) {
+    Mesh mesh;
+    test::buildFlatGrid(mesh, n);
+    test::ScratchDir dir;
+    const std::string path = dir.file("grid.off");
+    EXPECT_TRUE(writeOff(path, mesh, false));
+    return test::readFile(path);
+}
+
+Mesh tetrahedron() {
+    Mesh built;
+    test::buildTetrahedron(built);
+    return built;
+}
+
+TEST(IoProgress, ReadingMovesTheBarForwardToTheEnd) {
+    const std::string text = gridOff(150);
+    test::RecordedProgress progress(2.0);
+    Mesh mesh;
+    MeshFlags flags{};
+    OffFormat format = OffPlain;
+    ASSERT_TRUE(readOffData(text.data(), text.size(), mesh, flags, format, nullptr, progress));
+    ASSERT_GE(progress.reports.size(), 5U);  // the parse and each phase of the build
+    for (std::size_t i = 1; i < progress.reports.size(); ++i) {
+        EXPECT_LT(progress.reports[i - 1], progress.reports[i]);
+    }
+    EXPECT_DOUBLE_EQ(progress.reports.back(), 1.0);
+}
+
+// A cancel in the parse (the parallel one and the sequential one) or in the build.
+TEST(IoProgress, CancelledReadLeavesTheMeshAsItWas) {
+    const std::string lines = gridOff(150);
+    std::string acrossLines = lines;
+    acrossLines.replace(acrossLines.find('\n', 20), 1, " ");  // two records on one line: the sequential parse
+    for (const std::string* text : {&lines, static_cast<const std::string*>(&acrossLines)}) {
+        for (double at : {0.0, 0.2, 0.55, 0.8, 0.99}) {
+            SCOPED_TRACE(std::to_string(at) + (text == &lines ? " parallel" : " sequential"));
+            Mesh mesh = tetrahedron();
+            const std::vector<long> before = test::linkSignature(mesh);
+            test::RecordedProgress progress(at);
+            MeshFlags flags{};
+            OffFormat format = OffPlain;
+            EXPECT_THROW(readOffData(text->data(), text->size(), mesh, flags, format, nullptr, progress),
+                         OperationCancelled);
+            EXPECT_EQ(test::linkSignature(mesh), before);
+        }
+    }
+}
+
+// Every writer, cancelled before it starts and part-way: the old file stays and nothing
+// else is left in its folder.
+TEST(IoProgress, CancelledWriteKeepsTheOldFile) {
+    const std::string text = gridOff(150);
+    Mesh mesh;
+    MeshFlags flags{};
+    OffFormat format = OffPlain;
+    ASSERT_TRUE(readOffData(text.data(), text.size(), mesh, flags, format));
+    mesh.updateGeometry(true);
+    using Write = std::function<bool(const std::string&, Progress&)>;
+    const std::pair<const char*, Write> writers[] = {
+        {"OFF", [&](const std::string& p, Progress& g) { return writeOff(p, mesh, true, nullptr, g); }},
+        {"STL", [&](const std::string& p, Progress& g) { return writeStlBinary(p, mesh, nullptr, g); }},
+        {"STL ASCII", [&](const std::string& p, Progress& g) { return writeStlAscii(p, mesh, "s", nullptr, g); }},
+        {"PLY", [&](const std::string& p, Progress& g) { return writePly(p, mesh, nullptr, g); }},
+        {"OBJ", [&](const std::string& p, Progress& g) { return writeObj(p, mesh, nullptr, g); }},
+        {"points", [&](const std::string& p, Progress& g) { return writePointCloud(p, mesh, nullptr, g); }},
+    };
+    for (const auto& [name, write] : writers) {
+        for (double at : {0.0, 0.3, 0.7}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(at));
+            test::ScratchDir dir;
+            const std::string path = dir.file("kept.mesh");
+            test::writeFile(path, "the old file");
+            test::RecordedProgress progress(at);
+            EXPECT_THROW(write(path, progress), OperationCancelled);
+            EXPECT_EQ(test::readFile(path), "the old file");
+            int files = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                (void)entry;
+                ++files;
+            }
+            EXPECT_EQ(files, 1);
+        }
+        test::ScratchDir dir;
+        test::RecordedProgress never(2.0);
+        EXPECT_TRUE(write(dir.file("whole.mesh"), never));
+        ASSERT_FALSE(never.reports.empty());
+        EXPECT_DOUBLE_EQ(never.reports.back(), 1.0);
+    }
+}
+
+}  // namespace
+}  // namespace tessary

@@ -1,0 +1,287 @@
+// The two display lists of a mesh, from arrays and vertex by vertex as the model's
+// list is: drawn in the same frame setup, the pictures read back must agree in every pixel,
+// for each way of grouping faces and each display flag, and the bar must move alike.
+#include <GL/gl.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+#include <cmath>
+#include <vector>
+
+#include "mesh/mesh_builder.h"
+#include "offscreen_gl_target.h"
+#include "render/camera_gl.h"
+#include "render/light_gl.h"
+#include "render/model_display_list.h"
+#include "render/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+
+using namespace tessary;
+
+namespace {
+
+constexpr int kSize = 128;
+constexpr PackedColor kBackground = 0xC0C0C0;
+
+struct Polygons {
+    std::vector<float> xyz;
+    std::vector<std::vector<int>> faces;
+};
+
+// A torus of rings x sides quads (each split in two triangles when asked), wrapped both ways,
+// its tube a little uneven so that neighbouring normals differ.
+Polygons torus(int rings, int sides, bool triangles) {
+    Polygons p;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < sides; ++j) {
+            const double u = 2 * pi * i / rings;
+            const double v = 2 * pi * j / sides;
+            const double r = 0.35 + 0.04 * std::sin(3 * u + 2 * v);
+            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::cos(u)));
+            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::sin(u)));
+            p.xyz.push_back(static_cast<float>(r * std::sin(v)));
+        }
+    }
+    auto at = [&](int i, int j) { return (i % rings) * sides + (j % sides); };
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < sides; ++j) {
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (triangles) {
+                p.faces.push_back({a, b, c});
+                p.faces.push_back({a, c, d});
+            } else {
+                p.faces.push_back({a, b, c, d});
+            }
+        }
+    }
+    return p;
+}
+
+// An open, wavy sheet of quads with boundaries all round; its last row's quads are split
+// into a triangle pair and one corner is a pentagon, so fixed-corner kinds meet every size.
+Polygons wavySheet() {
+    Polygons p;
+    constexpr int n = 7;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double x = -1.0 + 2.0 * i / (n - 1);
+            const double y = -1.0 + 2.0 * j / (n - 1);
+            p.xyz.push_back(static_cast<float>(x));
+            p.xyz.push_back(static_cast<float>(y));
+            p.xyz.push_back(static_cast<float>(0.25 * std::sin(2.5 * x) * std::cos(2.0 * y)));
+        }
+    }
+    auto at = [](int i, int j) { return i * n + j; };
+    for (int i = 0; i + 1 < n; ++i) {
+        for (int j = 0; j + 1 < n; ++j) {
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (i == 0 && j == 0) {
+                continue;  // filled by the pentagon below
+            }
+            if (i == 1 && j == 0) {
+                continue;
+            }
+            if (j == n - 2) {
+                p.faces.push_back({a, b, c});
+                p.faces.push_back({a, c, d});
+            } else {
+                p.faces.push_back({a, b, c, d});
+            }
+        }
+    }
+    // The two first quads of the first column as one pentagon (its middle corner on the line).
+    p.faces.push_back({at(0, 0), at(1, 0), at(2, 0), at(2, 1), at(0, 1)});
+    p.faces.push_back({at(0, 1), at(2, 1), at(1, 1)});
+    return p;
+}
+
+// A closed pentagonal prism: two pentagons and five quads, drawn as polygons.
+Polygons prism() {
+    Polygons p;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 5; ++i) {
+            p.xyz.push_back(static_cast<float>(std::cos(2 * pi * i / 5 + 0.3 * k)));
+            p.xyz.push_back(static_cast<float>(std::sin(2 * pi * i / 5 + 0.3 * k)));
+            p.xyz.push_back(k == 0 ? -0.6f : 0.7f);
+        }
+    }
+    p.faces.push_back({4, 3, 2, 1, 0});
+    p.faces.push_back({5, 6, 7, 8, 9});
+    for (int i = 0; i < 5; ++i) {
+        const int j = (i + 1) % 5;
+        p.faces.push_back({i, j, 5 + j, 5 + i});
+    }
+    return p;
+}
+
+// The mesh of the polygons, with its derived geometry.
+void build(const Polygons& p, Mesh& built) {
+    std::vector<int> counts;
+    std::vector<const int*> corners;
+    for (const auto& f : p.faces) {
+        counts.push_back(static_cast<int>(f.size()));
+        corners.push_back(f.data());
+    }
+    const int vertices = static_cast<int>(p.xyz.size() / 3);
+    const int faces = static_cast<int>(p.faces.size());
+    MeshFlags flags = MeshFlags::None;
+    QVERIFY(buildMeshFromPolygons(vertices, p.xyz.data(), faces, counts.data(), corners.data(), OffPlain, built, flags));
+    built.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
+}
+
+Polygons shape(int which) {
+    switch (which) {
+        case 0:
+            return torus(12, 8, true);
+        case 1:
+            return torus(10, 6, false);
+        case 2:
+            return wavySheet();
+        case 3:
+            return prism();
+        case 4:
+            return {};  // empty
+        default:
+            return {{-1, -1, 0, 1, -1, 0, 0, 1, 0.5f}, {}};  // vertices alone
+    }
+}
+
+// Records every fraction the bar is told.
+class RecordedProgress final : public Progress {
+public:
+    std::vector<double> fractions;
+
+protected:
+    void onProgress(double fraction) override { fractions.push_back(fraction); }
+};
+
+}  // namespace
+
+class ArrayDisplayListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void arraysAndImmediateModeGiveTheSamePixels_data();
+    void arraysAndImmediateModeGiveTheSamePixels();
+    void barMovesAlikeForBothLists();
+
+private:
+    QImage draw(unsigned list);
+
+    test::OffscreenGlTarget gl_;
+};
+
+void ArrayDisplayListTest::initTestCase() { QVERIFY(gl_.open(kSize)); }
+
+void ArrayDisplayListTest::cleanupTestCase() { gl_.close(); }
+
+// The list in a fresh frame, seen from above one side so that the inside of open sheets and
+// the sides of closed shapes show, with the light placed.
+QImage ArrayDisplayListTest::draw(unsigned list) {
+    Camera camera;
+    camera.from = Vector3(1.2, -1.9, 2.4);
+    camera.nearPlane = 0.1;
+    camera.farPlane = 10;
+    Light light;
+    setupStartState(light, kBackground);
+    setViewport(camera, 0, 0, kSize, kSize);
+    applyCamera(camera);
+    uploadLight(light, camera);
+    drawFrameOfList(list);
+    return gl_.picture();
+}
+
+void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels_data() {
+    QTest::addColumn<int>("shape");  // see shape()
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("flags");
+    const int points = ShowPoints;
+    const int flat = ShowFaces | FlatShading;
+    const int smooth = ShowFaces;
+    const int wire = ShowWireframe;
+    const int triangles = int(MeshKind::Triangles);
+    const int quads = int(MeshKind::Quads);
+    const int polygons = int(MeshKind::Polygons);
+    QTest::newRow("triangles flat") << 0 << triangles << flat;
+    QTest::newRow("triangles smooth") << 0 << triangles << smooth;
+    QTest::newRow("triangles flat + wireframe") << 0 << triangles << (flat | wire);
+    QTest::newRow("triangles smooth + wireframe + points") << 0 << triangles << (smooth | wire | points);
+    QTest::newRow("triangles wireframe only") << 0 << triangles << wire;
+    QTest::newRow("quads smooth + wireframe") << 1 << quads << (smooth | wire);
+    QTest::newRow("quad mesh drawn as triangles") << 1 << triangles << (flat | wire);
+    QTest::newRow("boundaries, quads kind, flat + wireframe") << 2 << quads << (flat | wire);
+    QTest::newRow("boundaries, quads kind, smooth") << 2 << quads << smooth;
+    QTest::newRow("boundaries, polygons, smooth + points") << 2 << polygons << (smooth | points);
+    QTest::newRow("polygons flat + wireframe") << 3 << polygons << (flat | wire);
+    QTest::newRow("polygons smooth") << 3 << polygons << smooth;
+    QTest::newRow("polygons wireframe only") << 3 << polygons << wire;
+    QTest::newRow("kind none") << 0 << int(MeshKind::None) << (flat | wire);
+    QTest::newRow("empty mesh") << 4 << triangles << (flat | wire | points);
+    QTest::newRow("vertices alone") << 5 << triangles << flat;
+}
+
+void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels() {
+    QFETCH(int, shape);
+    QFETCH(int, kind);
+    QFETCH(int, flags);
+    Mesh built;
+    build(::shape(shape), built);
+    DisplaySettings settings;
+    settings.meshKind = static_cast<MeshKind>(kind);
+    settings.displayFlags = static_cast<std::uint32_t>(flags);
+    settings.wireColor = {0xE0, 0x80, 0x20};
+    settings.insideMaterial = Material(kPresetMatteGray);
+
+    const unsigned arrayList = compileDisplayList(built, settings);
+    const unsigned immediateList = compileImmediateDisplayList(built, settings, noProgress());
+    const QImage fromArrays = draw(arrayList);
+    const QImage expected = draw(immediateList);
+    glDeleteLists(arrayList, 1);
+    glDeleteLists(immediateList, 1);
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+
+    int drawn = 0;
+    int differing = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            drawn += expected.pixel(x, y) != QRgb(0xFF000000 | kBackground) ? 1 : 0;
+            differing += expected.pixel(x, y) != fromArrays.pixel(x, y) ? 1 : 0;
+        }
+    }
+    QCOMPARE(differing, 0);
+    // A comparison of two empty pictures proves nothing where there is something to draw.
+    const bool something = built.vertexCount() > 0 && (kind != int(MeshKind::None) || built.faceCount() == 0);
+    QCOMPARE(drawn > 0, something);
+}
+
+void ArrayDisplayListTest::barMovesAlikeForBothLists() {
+    // More faces than one block of the count, and not a whole number of blocks.
+    Mesh built;
+    build(torus(100, 60, true), built);
+    DisplaySettings settings;
+    settings.displayFlags = ShowFaces | FlatShading | ShowWireframe | ShowPoints;
+    for (MeshKind kind : {MeshKind::Triangles, MeshKind::Polygons}) {
+        settings.meshKind = kind;
+        RecordedProgress arrayBar;
+        RecordedProgress immediateBar;
+        glDeleteLists(compileDisplayList(built, settings, arrayBar), 1);
+        glDeleteLists(compileImmediateDisplayList(built, settings, immediateBar), 1);
+        QVERIFY2(immediateBar.fractions.size() > 6, qPrintable(QString::number(immediateBar.fractions.size())));
+        QCOMPARE(arrayBar.fractions, immediateBar.fractions);
+        QCOMPARE(immediateBar.fraction(), 1.0);
+    }
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    ArrayDisplayListTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "array_display_list_test.moc"
