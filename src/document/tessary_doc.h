@@ -94,6 +94,14 @@ public:
     // The file is read into a mesh of its own, which takes the current one's place at the end.
     bool readMeshFile(const std::string& path);
     const std::string& lastReadError() const { return m_strReadError; }
+    // Builds the mesh from plain arrays, as opening a file would, but keeps every coordinate
+    // at full precision: `xyz` holds three numbers per vertex, face j has counts[j] corners
+    // taken in turn from `indices`. What a reader would refuse is refused (an index that names
+    // no vertex, a face without corners, a coordinate no file could carry), then what the
+    // builder refuses; on failure the current mesh stays and lastReadError() says why. The
+    // result has no file behind it to revert to; `name` is its mesh name.
+    bool buildFromArrays(const std::vector<double>& xyz, const std::vector<int>& counts,
+                         const std::vector<int>& indices, const std::string& name);
     // OFF when flat shading is on, NOFF (with vertex normals) when smooth.
     bool writeOffFile(const std::string& path);
     // Re-reads the file last opened or saved. A file that can no longer be read leaves the

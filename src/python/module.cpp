@@ -1,0 +1,503 @@
+// `import tessary`: the document's commands for scripts. Each method is the very command the
+// window's menus and tessary-cli run, with the same refusals and the same saved bytes.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "document/disabled_reason.h"
+#include "document/history_settings.h"
+#include "document/mesh_info.h"
+#include "help/program_version.h"
+#include "mesh/mesh_validation.h"
+#include "python/mesh_arrays.h"
+#include "python/script_document.h"
+#include "python/script_errors.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace tessary::python {
+
+namespace {
+
+const char* refusalCode(Refusal r) {
+    switch (r) {
+        case Refusal::None:
+            return "";
+        case Refusal::NoMesh:
+            return "no_mesh";
+        case Refusal::NoFaces:
+            return "no_faces";
+        case Refusal::NotRegular:
+            return "not_regular";
+        case Refusal::NotClosed:
+            return "not_closed";
+        case Refusal::NotTriangles:
+            return "not_triangles";
+        case Refusal::AlreadyTriangles:
+            return "already_triangles";
+        case Refusal::TargetOutOfRange:
+            return "target_out_of_range";
+        case Refusal::NothingToUndo:
+            return "nothing_to_undo";
+        case Refusal::NothingToRedo:
+            return "nothing_to_redo";
+        case Refusal::CoordinateOutOfRange:
+            return "coordinate_out_of_range";
+    }
+    return "";
+}
+
+// What a command came to, gathered while the document is held and raised after.
+struct Outcome {
+    Refusal refusal = Refusal::None;
+    std::string reason;   // the window's words for `refusal`, or why the command did not run
+    bool ran = false;
+    std::string message;  // what a command that ran could not do in full
+};
+
+std::string windowReason(const CTessaryDoc& doc, Refusal r, MeshNeeds needs) {
+    return r == Refusal::NothingToUndo ? undoDisabledReason(doc) : disabledReason(r, needs);
+}
+
+// Checks, runs, and raises: Refused for a refusal, before or after the run; a warning for a
+// command that ran only in part.
+template <typename Check, typename Run>
+void command(ScriptDocument& d, const py::object& progress, MeshNeeds needs, Check check, Run run) {
+    const Outcome o = d.run(progress, [&](CTessaryDoc& doc) {
+        Outcome out;
+        out.refusal = check(doc);
+        if (out.refusal == Refusal::None) {
+            out.ran = run(doc);
+            if (!out.ran) {
+                out.refusal = doc.lastCommandRefusal();
+            }
+            out.message = doc.lastCommandMessage();
+        }
+        if (out.refusal != Refusal::None) {
+            out.reason = windowReason(doc, out.refusal, needs);
+        }
+        return out;
+    });
+    if (o.refusal != Refusal::None) {
+        raiseRefused(o.reason, refusalCode(o.refusal));
+    }
+    if (!o.ran) {
+        // Known only once the result is: a mesh too large for the memory left, say.
+        raiseRefused(o.message.empty() ? "the command did not run" : o.message, "not_run");
+    }
+    if (!o.message.empty()) {
+        const py::object warning = py::module_::import("tessary").attr("IncompleteWarning");
+        if (PyErr_WarnEx(warning.ptr(), o.message.c_str(), 1) != 0) {
+            throw py::error_already_set();
+        }
+    }
+}
+
+// Writes a file through one of the document's writers.
+template <typename Check, typename Write>
+void write(ScriptDocument& d, const py::object& progress, const std::string& path, Check check, Write writeFile) {
+    struct Written {
+        Refusal refusal = Refusal::None;
+        bool ok = false;
+        std::string error;
+    };
+    const Written w = d.run(progress, [&](CTessaryDoc& doc) {
+        Written out;
+        out.refusal = check(doc);
+        if (out.refusal == Refusal::None) {
+            out.ok = writeFile(doc);
+            out.error = doc.lastError();
+        }
+        return out;
+    });
+    if (w.refusal != Refusal::None) {
+        raiseRefused(disabledReason(w.refusal, {false, true}), refusalCode(w.refusal));
+    }
+    if (!w.ok) {
+        raiseWriteError(path, w.error);
+    }
+}
+
+std::string lowerExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return {};
+    }
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return ext;
+}
+
+void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, const py::object& progress) {
+    const std::string ext = lowerExtension(path);
+    const auto anyMesh = [](CTessaryDoc& doc) { return doc.meshExportRefusal(); };
+    if (ext == "stl") {
+        write(d, progress, path, [](CTessaryDoc& doc) { return doc.stlExportRefusal(); },
+              [&](CTessaryDoc& doc) { return ascii ? doc.exportStlAscii(path) : doc.exportStlBinary(path); });
+    } else if (ext == "ply") {
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportPly(path); });
+    } else if (ext == "obj") {
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportObj(path); });
+    } else if (ext == "pts") {
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportPoints(path); });
+    } else if (ext == "off") {
+        write(d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
+              [&](CTessaryDoc& doc) { return doc.writeOffFile(path); });
+    } else {
+        throw py::value_error("cannot tell the format of '" + path +
+                              "': export writes .stl, .ply, .obj, .pts (point cloud) or .off");
+    }
+}
+
+SubdivisionScheme schemeNamed(const std::string& name) {
+    const auto scheme = schemeFromName(name);
+    if (!scheme) {
+        throw py::value_error("unknown subdivision scheme '" + name +
+                              "' (4-split, 9-split, pn-split, loop, butterfly, catmull-clark, doo-sabin, quad-split)");
+    }
+    return *scheme;
+}
+
+Vector3 vectorOf(const py::handle& values, const char* what) {
+    const auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(values);
+    if (!a || a.size() != 3) {
+        throw py::value_error(std::string(what) + " must hold three numbers");
+    }
+    return {a.data()[0], a.data()[1], a.data()[2]};
+}
+
+py::tuple pointTuple(const Vector3& p) { return py::make_tuple(p.x, p.y, p.z); }
+
+std::unique_ptr<ScriptDocument> openFile(const std::string& path, const py::object& progress) {
+    auto d = std::make_unique<ScriptDocument>();
+    struct Opened {
+        bool ok = false;
+        bool cancelled = false;
+        std::string error;
+    };
+    const Opened o = d->run(progress, [&](CTessaryDoc& doc) {
+        Opened out;
+        out.ok = doc.OnOpenDocument(path);
+        out.error = doc.lastReadError();
+        if (!out.ok && out.error.empty()) {
+            // The file could not be opened at all: the framework's message says why.
+            out.error = doc.lastError();
+        }
+        return out;
+    });
+    if (!o.ok) {
+        raiseReadError(path, o.error);
+    }
+    return d;
+}
+
+std::unique_ptr<ScriptDocument> fromArrays(const py::handle& vertices, const py::handle& faces, const std::string& name,
+                                           const py::object& progress) {
+    PlainMesh plain = fromNumpy(vertices, faces);
+    auto d = std::make_unique<ScriptDocument>();
+    struct Built {
+        bool ok = false;
+        std::string error;
+    };
+    const Built b = d->run(progress, [&](CTessaryDoc& doc) {
+        Built out;
+        out.ok = doc.buildFromArrays(plain.xyz, plain.counts, plain.indices, name);
+        out.error = doc.lastReadError();
+        return out;
+    });
+    if (!b.ok) {
+        raiseReadError("", b.error);
+    }
+    return d;
+}
+
+py::dict info(ScriptDocument& d) {
+    struct Figures {
+        int vertices, faces, edges;
+        Vector3 lo, hi, centroid;
+        std::string kind;
+        bool closed, regular, hasMesh;
+    };
+    const Figures f = d.locked([](CTessaryDoc& doc) {
+        const Mesh& mesh = doc.mesh();
+        return Figures{mesh.vertexCount(),
+                       mesh.faceCount(),
+                       mesh.edgeCount(),
+                       mesh.boundsMin,
+                       mesh.boundsMax,
+                       mesh.centroid(),
+                       meshKindName(doc.m_model.meshKind),
+                       doc.m_bClosed,
+                       doc.m_bRegular,
+                       doc.m_bHasMesh};
+    });
+    py::dict out;
+    out["vertices"] = f.vertices;
+    out["faces"] = f.faces;
+    out["edges"] = f.edges;
+    out["kind"] = f.kind;
+    out["closed"] = f.closed;
+    out["regular"] = f.regular;
+    out["bbox"] = py::make_tuple(pointTuple(f.lo), pointTuple(f.hi));
+    out["center"] = pointTuple((f.lo + f.hi) * 0.5);
+    out["centroid"] = pointTuple(f.centroid);
+    return out;
+}
+
+// The lines tessary-cli --info prints.
+std::string infoText(ScriptDocument& d) {
+    return d.locked([](CTessaryDoc& doc) {
+        const MeshInfoText t = meshInfoText(doc);
+        return "Vertices: " + t.vertices + "\nFaces: " + t.faces + "\nEdges: " + t.edges + "\nMin Corner: " +
+               t.minCorner + "\nMax Corner: " + t.maxCorner + "\nCenter: " + t.center + "\nCentroid: " + t.centroid +
+               "\nKind: " + t.kind + "\nClosed: " + t.closed + "\nRegular: " + t.regular + "\n";
+    });
+}
+
+const char* const kProgressDoc =
+    "\n\nprogress: a callable taking the fraction done (0..1), called on this thread at the\n"
+    "command's check points. The command runs without the interpreter lock. Ctrl+C, or an\n"
+    "exception the callable raises, stops it at the next check point with the document as it\n"
+    "was, and is raised here.";
+
+std::string withProgress(const char* text) { return std::string(text) + kProgressDoc; }
+
+}  // namespace
+
+}  // namespace tessary::python
+
+using namespace tessary;
+using namespace tessary::python;
+
+PYBIND11_MODULE(tessary, m) {
+    m.doc() =
+        "Tessary's mesh commands for scripts: open a mesh (OFF, STL, PLY, OBJ), run the commands\n"
+        "the window and tessary-cli run, save or export. Saved files are the same bytes as\n"
+        "tessary-cli writes for the same steps.\n\n"
+        "    doc = tessary.open('scan.stl')\n"
+        "    doc.subdivide('loop'); doc.decimate(5000)\n"
+        "    doc.save('out.off')\n\n"
+        "Commands: subdivide, decimate, perturb, seed, normalize, transform, tessellate, undo,\n"
+        "redo, save, export, info, arrays; tessary.from_arrays builds a document from numpy\n"
+        "arrays. A command that cannot run raises Refused; a file that makes no mesh ReadError;\n"
+        "a failed write WriteError. Separate documents may run in separate threads at once.";
+    m.attr("__version__") = programVersion();
+    defineErrors(m);
+    py::list schemes;
+    for (int s = 0; s < kSubdivisionSchemeCount; ++s) {
+        schemes.append(std::string(schemeName(static_cast<SubdivisionScheme>(s))));
+    }
+    m.attr("SCHEMES") = schemes;
+
+    py::class_<ScriptDocument>(m, "Document",
+                               "One mesh and its undo history, as the window holds it. Made by tessary.open or\n"
+                               "tessary.from_arrays.")
+        .def(
+            "subdivide",
+            [](ScriptDocument& d, const std::string& name, const py::object& progress) {
+                const SubdivisionScheme scheme = schemeNamed(name);
+                command(
+                    d, progress, subdivisionNeeds(scheme),
+                    [&](CTessaryDoc& doc) { return doc.subdivideRefusal(scheme); },
+                    [&](CTessaryDoc& doc) { return doc.subdivide(scheme); });
+            },
+            "scheme"_a, py::kw_only(), "progress"_a = py::none(),
+            withProgress("One refinement step by `scheme`, one of tessary.SCHEMES ('loop', 'catmull-clark', ...).")
+                .c_str())
+        .def(
+            "decimate",
+            [](ScriptDocument& d, long long target, const py::object& progress) {
+                command(
+                    d, progress, {false, true},
+                    [&](CTessaryDoc& doc) {
+                        Refusal r = doc.decimateRefusal();
+                        if (r == Refusal::None &&
+                            (target > INT32_MAX || !doc.decimateTargetInRange(static_cast<int>(target)))) {
+                            r = Refusal::TargetOutOfRange;
+                        }
+                        return r;
+                    },
+                    [&](CTessaryDoc& doc) { return doc.decimate(static_cast<int>(target)); });
+            },
+            "target"_a, py::kw_only(), "progress"_a = py::none(),
+            withProgress("Collapses edges of a regular triangle mesh down to `target` faces (3 < target < faces).\n"
+                         "Warns with IncompleteWarning when it stops above the target.")
+                .c_str())
+        .def(
+            "seed",
+            [](ScriptDocument& d, std::uint32_t seed) {
+                d.locked([&](CTessaryDoc& doc) {
+                    doc.seedRandom(seed);
+                    return true;
+                });
+            },
+            "seed"_a, "Reseeds the random numbers of perturb, for repeatable runs (tessary-cli --seed).")
+        .def(
+            "perturb",
+            [](ScriptDocument& d, double limit, const std::optional<std::uint32_t>& seed, const py::object& progress) {
+                command(
+                    d, progress, {}, [](CTessaryDoc& doc) { return doc.vertexToolRefusal(); },
+                    [&](CTessaryDoc& doc) {
+                        if (seed) {
+                            doc.seedRandom(*seed);
+                        }
+                        return doc.perturb(limit);
+                    });
+            },
+            "limit"_a, "seed"_a = py::none(), py::kw_only(), "progress"_a = py::none(),
+            withProgress("Moves every vertex by a random amount up to `limit`; `seed` first reseeds as seed() does.")
+                .c_str())
+        .def(
+            "normalize",
+            [](ScriptDocument& d, const py::object& progress) {
+                command(
+                    d, progress, {}, [](CTessaryDoc& doc) { return doc.vertexToolRefusal(); },
+                    [](CTessaryDoc& doc) { return doc.normalize(); });
+            },
+            py::kw_only(), "progress"_a = py::none(), withProgress("Projects every vertex onto the unit sphere.").c_str())
+        .def(
+            "transform",
+            [](ScriptDocument& d, const py::handle& matrix, const py::handle& translation, const py::object& progress) {
+                const auto m3 = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(matrix);
+                if (!m3 || m3.size() != 9 || (m3.ndim() != 2 && m3.ndim() != 1)) {
+                    throw py::value_error("the matrix must be 3x3 (or nine numbers, row by row)");
+                }
+                const double* a = m3.data();
+                const Vector3 rows[3] = {{a[0], a[1], a[2]}, {a[3], a[4], a[5]}, {a[6], a[7], a[8]}};
+                const Vector3 t = translation.is_none() ? Vector3{0, 0, 0} : vectorOf(translation, "the translation");
+                command(
+                    d, progress, {}, [](CTessaryDoc& doc) { return doc.vertexToolRefusal(); },
+                    [&](CTessaryDoc& doc) { return doc.transform(rows[0], rows[1], rows[2], t); });
+            },
+            "matrix"_a, "translation"_a = py::none(), py::kw_only(), "progress"_a = py::none(),
+            withProgress("Maps every vertex p to matrix @ p + translation (tessary-cli --transform).").c_str())
+        .def(
+            "tessellate",
+            [](ScriptDocument& d, const py::object& progress) {
+                command(
+                    d, progress, {}, [](CTessaryDoc& doc) { return doc.tessellateRefusal(); },
+                    [](CTessaryDoc& doc) { return doc.tessellate(); });
+            },
+            py::kw_only(), "progress"_a = py::none(), withProgress("Cuts every polygon into triangles.").c_str())
+        .def(
+            "undo",
+            [](ScriptDocument& d, const py::object& progress) {
+                command(
+                    d, progress, {}, [](CTessaryDoc& doc) { return doc.undoRefusal(); },
+                    [](CTessaryDoc& doc) { return doc.undo(); });
+            },
+            py::kw_only(), "progress"_a = py::none(), withProgress("Takes back the last command.").c_str())
+        .def(
+            "redo",
+            [](ScriptDocument& d, const py::object& progress) {
+                command(
+                    d, progress, {}, [](CTessaryDoc& doc) { return doc.redoRefusal(); },
+                    [](CTessaryDoc& doc) { return doc.redo(); });
+            },
+            py::kw_only(), "progress"_a = py::none(), withProgress("Brings back the command last undone.").c_str())
+        .def(
+            "save",
+            [](ScriptDocument& d, const std::string& path, const py::object& progress) {
+                write(d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
+                      [&](CTessaryDoc& doc) { return doc.DoSave(path); });
+            },
+            "path"_a, py::kw_only(), "progress"_a = py::none(),
+            withProgress("Saves as OFF (NOFF with vertex normals unless flat_shading is set), and makes `path`\n"
+                         "the document's file, as File > Save As does. A failed write keeps the old file.")
+                .c_str())
+        .def(
+            "export",
+            [](ScriptDocument& d, const std::string& path, bool ascii, const py::object& progress) {
+                if (ascii && lowerExtension(path) != "stl") {
+                    throw py::value_error("ascii=True is for STL files");
+                }
+                exportByExtension(d, path, ascii, progress);
+            },
+            "path"_a, py::kw_only(), "ascii"_a = false, "progress"_a = py::none(),
+            withProgress("Writes the mesh in the format of the extension: .stl (binary; ascii=True for text),\n"
+                         ".ply, .obj, .pts (binary point/normal cloud) or .off. The document's file stays.")
+                .c_str())
+        .def_property(
+            "flat_shading",
+            [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.m_model.hasFlag(FlatShading); }); },
+            [](ScriptDocument& d, bool flat) {
+                d.locked([&](CTessaryDoc& doc) {
+                    doc.m_model.setFlag(FlatShading, flat);
+                    return true;
+                });
+            },
+            "Whether faces are drawn flat; saving then writes OFF without vertex normals\n"
+            "(tessary-cli --flat and --smooth).")
+        .def(
+            "set_history_budget",
+            [](ScriptDocument& d, int megabytes) {
+                if (megabytes < 0) {
+                    throw py::value_error("the budget is a number of megabytes, 0 or more");
+                }
+                d.locked([&](CTessaryDoc& doc) {
+                    doc.setHistoryBudget(historyBudgetBytes(megabytes));
+                    return true;
+                });
+            },
+            "megabytes"_a, "The memory the undo history may keep (tessary-cli --history-mb).")
+        .def("info", &info,
+             "The mesh information as a dict: vertices, faces, edges, kind ('Triangles', 'Quads',\n"
+             "'Polygons', 'None'), closed, regular, bbox ((min), (max)), center and centroid.")
+        .def("info_text", &infoText, "The mesh information in the lines tessary-cli --info prints.")
+        .def(
+            "arrays",
+            [](ScriptDocument& d) {
+                PlainMesh plain = d.locked([](CTessaryDoc& doc) { return plainMesh(doc.mesh()); });
+                return toNumpy(std::move(plain));
+            },
+            "(vertices, faces): vertices float64 (n, 3); faces int32 (m, k) when every face has k\n"
+            "corners, else (offsets, indices) with face j = indices[offsets[j]:offsets[j+1]].\n"
+            "Records come in the order tessary.from_arrays takes them, so they rebuild this mesh.")
+        .def(
+            "validate",
+            [](ScriptDocument& d) {
+                return d.locked([](CTessaryDoc& doc) { return checkMeshInvariants(doc.mesh()); });
+            },
+            "Checks the half-edge structure: an empty string when every invariant holds, else the\n"
+            "first one broken.")
+        .def_property_readonly(
+            "name", [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.m_strMeshName; }); },
+            "The mesh name (the file name without folder and extension).")
+        .def_property_readonly(
+            "path", [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.m_strFilePath; }); },
+            "The file last opened or saved, or an empty string.")
+        .def_property_readonly(
+            "modified", [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.IsModified(); }); },
+            "Whether the mesh changed since it was opened or last saved.")
+        .def_property_readonly(
+            "can_undo", [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.canUndo(); }); })
+        .def_property_readonly(
+            "can_redo", [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.canRedo(); }); })
+        .def("__repr__", [](ScriptDocument& d) {
+            return d.locked([](CTessaryDoc& doc) {
+                return "<tessary.Document '" + doc.m_strMeshName + "': " + std::to_string(doc.mesh().vertexCount()) +
+                       " vertices, " + std::to_string(doc.mesh().faceCount()) + " faces>";
+            });
+        });
+
+    m.def("open", &openFile, "path"_a, py::kw_only(), "progress"_a = py::none(),
+          withProgress("Opens a mesh file (OFF, STL, PLY, OBJ, and the scene formats this build reads).\n"
+                       "Raises ReadError with the reader's message and line.")
+              .c_str());
+    m.def("from_arrays", &fromArrays, "vertices"_a, "faces"_a, py::kw_only(), "name"_a = "mesh",
+          "progress"_a = py::none(),
+          withProgress("A document built from numpy arrays in the forms Document.arrays returns, with the\n"
+                       "checks a reader makes; coordinates keep full precision. Raises ReadError (line None)\n"
+                       "for arrays that make no mesh.")
+              .c_str());
+}
