@@ -190,8 +190,13 @@ std::unique_ptr<ScriptDocument> openFile(const std::string& path, const py::obje
         out.ok = doc.OnOpenDocument(path);
         out.error = doc.lastReadError();
         if (!out.ok && out.error.empty()) {
-            // The file could not be opened at all: the framework's message says why.
+            // The file could not be opened at all: the framework's message says why, after
+            // the words ReadError puts first itself.
             out.error = doc.lastError();
+            const std::string said = "Cannot open " + path + ": ";
+            if (out.error.rfind(said, 0) == 0) {
+                out.error.erase(0, said.size());
+            }
         }
         return out;
     });
@@ -466,10 +471,13 @@ PYBIND11_MODULE(tessary, m) {
         .def(
             "validate",
             [](ScriptDocument& d) {
-                return d.locked([](CTessaryDoc& doc) { return checkMeshInvariants(doc.mesh()); });
+                return d.locked([](CTessaryDoc& doc) {
+                    return checkMeshInvariants(doc.mesh(), doc.m_bRegular ? MeshCheck::Consistent : MeshCheck::Structural);
+                });
             },
             "Checks the half-edge structure: an empty string when every invariant holds, else the\n"
-            "first one broken.")
+            "first one broken. A mesh that is not regular is held to what its input allows (no\n"
+            "whole vertex fans, for one).")
         .def_property_readonly(
             "name", [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.m_strMeshName; }); },
             "The mesh name (the file name without folder and extension).")
