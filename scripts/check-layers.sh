@@ -22,11 +22,13 @@ rows=(
   "document"
   "render ui"
   "viewer"
-  "app cli"
+  "app cli python"
 )
-# Pairs the rows would allow but the design does not: the command line has no window.
+# Pairs the rows would allow but the design does not: the command line has no window, and
+# the Python module runs the document's commands without one.
 declare -A never_uses=(
   [cli]="viewer"
+  [python]="render ui viewer"
 )
 declare -A may_use=()
 below=""
