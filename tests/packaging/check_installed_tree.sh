@@ -88,5 +88,15 @@ for page in tessary tessary-cli; do
   grep -q -- '--version' <<<"$text" || fail "$page.1 does not show --version"
 done
 
+# The Python module, where the build has one: in the Python's module folder, beside its
+# stubs, and it imports from there with the version of the programs.
+if [ -n "${TESSARY_PYTHON:-}" ]; then
+  modules=$("$TESSARY_PYTHON" -c 'import sys; print("lib/python%d.%d/dist-packages" % sys.version_info[:2])')
+  [ -f "$prefix/$modules/tessary.pyi" ] || fail "no $modules/tessary.pyi"
+  out=$(cd "$scratch" && PYTHONPATH="$prefix/$modules" "$TESSARY_PYTHON" -c \
+        'import sys, tessary; print(tessary.__file__.startswith(sys.argv[1]), tessary.__version__)' "$prefix/$modules" 2>&1)
+  [ "$out" = "True $version" ] || fail "the installed Python module: '$out'"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed under $prefix" >&2; exit 1; }
 echo "installed tree under $prefix checked"
