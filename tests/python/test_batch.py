@@ -70,3 +70,22 @@ def test_wrong_steps_stop_before_any_work(tmp_path, folder, steps, words):
     status, err = run_batch(folder, tmp_path / "out", "--steps", steps)
     assert status == 2 and words in err
     assert not (tmp_path / "out").exists()
+
+
+def test_an_existing_scheduler_takes_the_tasks(tmp_path):
+    from dask.distributed import LocalCluster
+
+    folder = tmp_path / "in"
+    folder.mkdir()
+    shutil.copy(MESHES / "gv-icosa.off", folder)
+    # Workers in this process: the tasks can only have run on this cluster.
+    with LocalCluster(n_workers=1, processes=False, protocol="tcp", host="127.0.0.1",
+                      dashboard_address=None) as cluster:
+        status, err = run_batch(folder, tmp_path / "out", "--steps", "--subdivide butterfly",
+                                "--scheduler", cluster.scheduler_address)
+        ran_here = "tessary" in cluster.scheduler.task_prefixes
+    assert status == 0, err
+    assert ran_here
+    cli_status, _, _ = run_cli(folder / "gv-icosa.off", "--subdivide", "butterfly", "--save", tmp_path / "cli.off")
+    assert cli_status == 0
+    assert (tmp_path / "out" / "gv-icosa.off").read_bytes() == (tmp_path / "cli.off").read_bytes()
