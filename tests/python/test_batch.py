@@ -72,6 +72,8 @@ def test_wrong_steps_stop_before_any_work(tmp_path, folder, steps, words):
     assert not (tmp_path / "out").exists()
 
 
+# The scheduler's own event loop, started from this thread, says so.
+@pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
 def test_an_existing_scheduler_takes_the_tasks(tmp_path):
     from dask.distributed import LocalCluster
 
