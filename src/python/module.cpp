@@ -2,6 +2,7 @@
 // window's menus and tessary-cli run, with the same refusals and the same saved bytes.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 
 #include "document/disabled_reason.h"
 #include "document/history_settings.h"
@@ -178,7 +180,8 @@ Vector3 vectorOf(const py::handle& values, const char* what) {
 
 py::tuple pointTuple(const Vector3& p) { return py::make_tuple(p.x, p.y, p.z); }
 
-std::unique_ptr<ScriptDocument> openFile(const std::string& path, const py::object& progress) {
+std::unique_ptr<ScriptDocument> openFile(const std::filesystem::path& file, const py::object& progress) {
+    const std::string path = file.string();
     auto d = std::make_unique<ScriptDocument>();
     struct Opened {
         bool ok = false;
@@ -412,7 +415,8 @@ PYBIND11_MODULE(tessary, m) {
             py::kw_only(), "progress"_a = py::none(), withProgress("Brings back the command last undone.").c_str())
         .def(
             "save",
-            [](ScriptDocument& d, const std::string& path, const py::object& progress) {
+            [](ScriptDocument& d, const std::filesystem::path& file, const py::object& progress) {
+                const std::string path = file.string();
                 write(d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
                       [&](CTessaryDoc& doc) { return doc.DoSave(path); });
             },
@@ -422,7 +426,8 @@ PYBIND11_MODULE(tessary, m) {
                 .c_str())
         .def(
             "export",
-            [](ScriptDocument& d, const std::string& path, bool ascii, const py::object& progress) {
+            [](ScriptDocument& d, const std::filesystem::path& file, bool ascii, const py::object& progress) {
+                const std::string path = file.string();
                 if (ascii && lowerExtension(path) != "stl") {
                     throw py::value_error("ascii=True is for STL files");
                 }

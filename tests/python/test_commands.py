@@ -113,10 +113,10 @@ def test_exports_write_what_the_cli_writes(tmp_path, mesh_name):
 
 
 def test_save_makes_the_path_the_documents_file(tmp_path):
-    doc = tessary.open(mesh("gv-tetra.off"))
+    doc = tessary.open(pathlib.Path(mesh("gv-tetra.off")))  # any path-like
     doc.normalize()
     assert doc.modified
-    doc.save(str(tmp_path / "renamed.off"))
+    doc.save(tmp_path / "renamed.off")
     assert (doc.name, doc.path, doc.modified) == ("renamed", str(tmp_path / "renamed.off"), False)
     # An ASCII STL carries the mesh name, which now follows the saved file.
     status, _, err = run_cli(mesh("gv-tetra.off"), "--normalize", "--save", tmp_path / "renamed.off",
