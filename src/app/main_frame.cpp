@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -124,6 +125,9 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::commandBegins() {
+    // Disabling the menu bar takes the focus from it, and the progress dialog takes the
+    // window's activation: both are given back when the command ends.
+    m_focusBeforeCommand = QApplication::focusWidget();
     menuBar()->setEnabled(false);
     m_toolBar->setEnabled(false);
     statusBar()->showMessage(m_runner->runningTitle() + QStringLiteral("\u2026"));
@@ -132,6 +136,7 @@ void CMainFrame::commandBegins() {
 void CMainFrame::commandEnds() {
     menuBar()->setEnabled(true);
     m_toolBar->setEnabled(true);
+    giveBackKeyboard();
     statusBar()->showMessage(idleText());
     updateTitle();
     updateCommandStates();
@@ -140,6 +145,20 @@ void CMainFrame::commandEnds() {
         // Once the command's handler has returned; the save prompt then comes as usual.
         QTimer::singleShot(0, this, [this] { close(); });
     }
+}
+
+void CMainFrame::giveBackKeyboard() {
+    QWidget* focus = m_focusBeforeCommand.data();
+    m_focusBeforeCommand.clear();
+    // A command started from a menu by the keyboard leaves the menu bar's keyboard mode
+    // behind; the keys belong to the widget that had them before the menu opened.
+    if (focus == nullptr || focus == menuBar() || focus->window() != this || !focus->isVisible()) {
+        focus = m_view;
+    }
+    if (isVisible()) {
+        activateWindow();
+    }
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,

@@ -10,6 +10,7 @@
 // its own update handler enables it, so a greyed item and a refused command always agree.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,6 +101,8 @@ private:
     // Around a long command: menus and toolbar greyed, then back with every item updated.
     void commandBegins();
     void commandEnds();
+    // The window active again and the keys where they were before the command began.
+    void giveBackKeyboard();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
@@ -107,6 +110,7 @@ private:
     CTessaryView* m_view = nullptr;
     // The user chose to stop a command in order to close the window: close once it ends.
     bool m_bCloseAfterCommand = false;
+    QPointer<QWidget> m_focusBeforeCommand;
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
