@@ -23,6 +23,15 @@ constexpr const char* kExportMeshErrorText = "Error exporting mesh to file.";
 constexpr const char* kExportImageErrorText = "Error exporting image to bitmap.";
 constexpr const char* kDecimateRangeText = "Unable to decimate mesh to requested number of triangles.";
 
+// A failed write's box: the fixed sentence, and under it the file and the system's reason.
+std::string writeFailureText(const char* sentence, const std::string& path, const std::string& reason) {
+    std::string text = std::string(sentence) + "\n\n";
+    if (reason.empty()) {
+        return text + "Cannot write " + path + ".";
+    }
+    return text + (reason.find(path) == std::string::npos ? path + ": " + reason : reason);
+}
+
 std::string decimatePrompt(int faces) {
     char text[160];
     std::snprintf(text, sizeof text,
@@ -332,8 +341,9 @@ void CViewDialogCommands::OnExportImage() {
                         "Export BMP")) {
         return;
     }
-    if (!m_view.exportImage(path)) {
-        AfxMessageBox(kExportImageErrorText);
+    std::string reason;
+    if (!m_view.exportImage(path, &reason)) {
+        AfxMessageBox(writeFailureText(kExportImageErrorText, path, reason));
     }
 }
 void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
@@ -353,7 +363,7 @@ void exportMesh(CTessaryView& view, CTessaryDoc& doc, MeshExport write, const ch
         return (doc.*write)(path);
     });
     if (!written && !view.lastCommandCancelled()) {
-        AfxMessageBox(kExportMeshErrorText);
+        AfxMessageBox(writeFailureText(kExportMeshErrorText, path, doc.lastError()));
     }
 }
 

@@ -1,10 +1,12 @@
 // The modal services of ui_services.h over Qt widgets. Boxes and choosers are parented to
-// the active window so they are modal to the program and centred on it.
+// the dialog the user is in, or else to the main window, so they are modal to the program and
+// centred on what they speak of.
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 
 #include "ui/file_filter_qt.h"
@@ -16,7 +18,23 @@ namespace tessary {
 
 namespace {
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+// Right after a dialog or the progress window closes, the window system has not yet made the
+// main window active again: the active window is then none, or the window just hidden, and a
+// box parented to it would come up in the middle of the screen.
+QWidget* dialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible()) {
+        return active;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
 
 FileChooserAnswer& installedAnswer() {
     static FileChooserAnswer answer;

@@ -231,14 +231,17 @@ void CTessaryView::OnUpdateSavedView(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bH
 
 // The widget draws into a framebuffer of its own that keeps the last frame, so that frame is
 // read as it is. Before the first paint (a view never shown) there is none: one is drawn.
-bool CTessaryView::exportImage(const std::string& path) {
+bool CTessaryView::exportImage(const std::string& path, std::string* error) {
     if (!makeContextCurrent() || defaultFramebufferObject() == 0) {
         grabFramebuffer();
         if (!makeContextCurrent()) {
+            if (error != nullptr) {
+                *error = "the view has no picture to read";
+            }
             return false;
         }
     }
-    return exportBitmapFromGl(path, m_clientWidth, m_clientHeight);
+    return exportBitmapFromGl(path, m_clientWidth, m_clientHeight, error);
 }
 
 }  // namespace tessary

@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -75,6 +77,15 @@ int profileInt(const char* key, int fallback = -1) {
 // The first filter of a request as the chooser shows it.
 QString shownFilter(const FileChooserRequest& request) {
     return qtFileFilter(request.filter).section(QStringLiteral(";;"), 0, 0);
+}
+
+// A failed write's box: the fixed sentence first, then the file and the system's reason.
+void verifyWriteFailure(const QString& message, const char* sentence, const std::string& path) {
+    const QStringList lines = message.split('\n');
+    QCOMPARE(lines.first(), QString::fromUtf8(sentence));
+    QVERIFY2(lines.size() == 3 && lines[1].isEmpty(), qPrintable(message));
+    QVERIFY2(lines[2].contains(QString::fromStdString(path)), qPrintable(message));
+    QVERIFY2(lines[2].endsWith(QString::fromUtf8(std::strerror(ENOENT))), qPrintable(message));
 }
 
 // Answers the next message box with OK, keeping its text.
@@ -545,7 +556,7 @@ private slots:
         QString message;
         answerMessage(message);
         app->frame().runCommand(ID_EXPORT_IMAGE);
-        QCOMPARE(message, QStringLiteral("Error exporting image to bitmap."));
+        verifyWriteFailure(message, "Error exporting image to bitmap.", dir.file("missing/picture.bmp"));
         QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
     }
 
@@ -588,7 +599,7 @@ private slots:
         QString message;
         answerMessage(message);
         app->frame().runCommand(command);
-        QCOMPARE(message, QStringLiteral("Error exporting mesh to file."));
+        verifyWriteFailure(message, "Error exporting mesh to file.", dir.file("missing/out." + extension.toStdString()));
         QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
 
         // Cancel writes nothing and says nothing.
