@@ -10,6 +10,7 @@
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
 #include "ui/mesh_info_dlg.h"
+#include "ui/readable_number.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
 #include "ui/ui_services.h"
@@ -30,6 +31,17 @@ std::string writeFailureText(const char* sentence, const std::string& path, cons
         return text + "Cannot write " + path + ".";
     }
     return text + (reason.find(path) == std::string::npos ? path + ": " + reason : reason);
+}
+
+constexpr int kDecimateTargetMin = 4;
+
+std::string decimateRangeText(int faces) {
+    std::string text = std::string(kDecimateRangeText) + "\n\n";
+    if (faces - 1 < kDecimateTargetMin) {
+        return text + "A mesh of " + readableCount(faces) + " triangles has too few to decimate.";
+    }
+    return text + "Enter a number of triangles from " + readableCount(kDecimateTargetMin) + " to " +
+           readableCount(faces - 1) + ".";
 }
 
 std::string decimatePrompt(int faces) {
@@ -64,14 +76,13 @@ void CViewDialogCommands::OnHistoryMemory() {
     dlg.m_strCaption = "History Memory";
     dlg.m_strPrompt = "Enter the most memory, in megabytes, that the undo history may keep. The oldest steps go "
                       "first; 0 turns Undo off. Default: " +
-                      std::to_string(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) +
+                      readableCount(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) +
                       " (a quarter of this computer's memory).";
     dlg.m_nValue = historyBudgetMegabytes(m_doc);
+    dlg.m_nMin = 0;
+    dlg.m_nMax = kHistoryMegabytesMax;
+    dlg.m_strRangeText = "Enter a number of megabytes from 0 to " + readableCount(kHistoryMegabytesMax) + ".";
     if (dlg.DoModal() != QDialog::Accepted) {
-        return;
-    }
-    if (dlg.m_nValue < 0 || dlg.m_nValue > kHistoryMegabytesMax) {
-        AfxMessageBox("Enter a number of megabytes from 0 to " + std::to_string(kHistoryMegabytesMax) + ".");
         return;
     }
     writeHistoryMegabytes(m_view.profile(), dlg.m_nValue);
@@ -87,6 +98,11 @@ void CViewDialogCommands::OnDecimate() {
     dlg.m_strCaption = "Decimate Mesh";
     dlg.m_strPrompt = decimatePrompt(faces);
     dlg.m_nValue = faces;
+    // The targets the command takes: from 4 up to one face fewer than the mesh has. Another
+    // value is refused in the dialog, which stays open with it selected.
+    dlg.m_nMin = kDecimateTargetMin;
+    dlg.m_nMax = faces - 1;
+    dlg.m_strRangeText = decimateRangeText(faces);
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
     }

@@ -208,8 +208,11 @@ void CTessaryView::OnUpdateTessellate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.tes
 
 // --- View > Viewing: the saved views ---
 
+// Planes typed in the Viewing dialog may cut the mesh; the default view is the whole mesh.
 void CTessaryView::OnViewDefault() {
     loadView(0);
+    fitClippingPlanes();
+    applyCamera();
     InvalidateRect();
 }
 void CTessaryView::OnLoadViewOne() {
