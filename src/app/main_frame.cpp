@@ -35,6 +35,12 @@ namespace tessary {
 namespace {
 
 constexpr const char* kIdleText = "Ready";
+// Short enough for the message pane beside the counts of a mesh of millions at the default
+// width; the counts pane's tooltip says how to bring the wireframe back.
+constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh";
+constexpr const char* kLargeMeshWireframeTip =
+    "The wireframe is off: over this many faces it would cover the whole picture. "
+    "View \u203a Display \u203a Wireframe shows it.";
 
 // "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
@@ -93,7 +99,8 @@ unsigned keypadCommand(const QKeyEvent* key) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
+CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document)
+    : m_app(app), m_doc(document), m_largeMeshWireframe(document.m_model) {
     m_runner = std::make_unique<CommandRunner>(this);
     m_runner->setHooks({[this] { commandBegins(); }, [this] { commandEnds(); }});
     m_view = new CTessaryView(document, app.profile(), this);
@@ -235,6 +242,8 @@ void CMainFrame::updateCommandStates() {
 void CMainFrame::updateMeshStatus() {
     if (m_meshStatus != nullptr) {
         m_meshStatus->setText(QString::fromStdString(meshStatusText(m_doc)));
+        m_meshStatus->setToolTip(m_largeMeshWireframe.hidingWireframe() ? QString::fromUtf8(kLargeMeshWireframeTip)
+                                                                         : QString());
     }
 }
 
@@ -249,9 +258,12 @@ bool CMainFrame::runCommand(unsigned id) {
     const bool ran = command.action->isEnabled() && command.handler;
     if (ran) {
         m_doc.clearCommandMessage();
+        const int facesBefore = m_doc.mesh().faceCount();
+        const bool hintBefore = m_largeMeshWireframe.hidingWireframe();
         command.handler();
+        applyWireframeRule(id, facesBefore);
         const QString note = QString::fromStdString(m_doc.lastCommandMessage());
-        if (note != m_commandNote) {
+        if (note != m_commandNote || hintBefore != m_largeMeshWireframe.hidingWireframe()) {
             m_commandNote = note;
             statusBar()->showMessage(idleText());
         }
@@ -259,6 +271,19 @@ bool CMainFrame::runCommand(unsigned id) {
     updateCommandStates();
     updateTitle();
     return ran;
+}
+
+void CMainFrame::applyWireframeRule(unsigned id, int facesBefore) {
+    if (id == ID_VIEW_WIREFRAME) {
+        m_largeMeshWireframe.userChose(m_doc.m_model.hasFlag(ShowWireframe));
+    } else if (m_largeMeshWireframe.meshChanged(facesBefore, m_doc.mesh().faceCount())) {
+        m_view->InvalidateRect();
+    }
+}
+
+void CMainFrame::fileOpened() {
+    m_largeMeshWireframe.fileOpened(m_doc.mesh().faceCount());
+    statusBar()->showMessage(idleText());
 }
 
 QAction* CMainFrame::action(unsigned id) const {
@@ -612,7 +637,10 @@ void CMainFrame::buildStatusBar() {
 }
 
 QString CMainFrame::idleText() const {
-    return m_commandNote.isEmpty() ? QString::fromLatin1(kIdleText) : m_commandNote;
+    if (!m_commandNote.isEmpty()) {
+        return m_commandNote;
+    }
+    return QString::fromUtf8(m_largeMeshWireframe.hidingWireframe() ? kLargeMeshWireframeText : kIdleText);
 }
 
 bool CMainFrame::event(QEvent* event) {

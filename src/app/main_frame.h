@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/large_mesh_wireframe.h"
 #include "ui/command_update_qt.h"
 
 class QLabel;
@@ -50,6 +51,11 @@ public:
     // As a click on the item: runs the command when its update handler enables it, then
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
+
+    // A file has been opened (or a new document made): the large-mesh rule of the wireframe
+    // applies, and the status bar says so while it hides the wireframe.
+    void fileOpened();
+    const LargeMeshWireframe& largeMeshWireframe() const { return m_largeMeshWireframe; }
 
     // Title "<document> - Tessary", with an asterisk after the document while it is modified.
     void updateTitle();
@@ -98,6 +104,8 @@ private:
     void setDisabledReason(unsigned id, Reason reason);
     void setMeshCommandReasons();
     void updateMeshStatus();
+    // After a command: the large-mesh rule, or the user's own choice of the wireframe.
+    void applyWireframeRule(unsigned id, int facesBefore);
     // Around a long command: menus and toolbar greyed, then back with every item updated.
     void commandBegins();
     void commandEnds();
@@ -117,6 +125,7 @@ private:
     // What the last command could not do in full ("stopped at 11 faces: ..."), shown where
     // the idle text would be until the next command runs.
     QString m_commandNote;
+    LargeMeshWireframe m_largeMeshWireframe;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

@@ -37,7 +37,6 @@ constexpr const char* kOpenFilter =
 #endif
     "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
-constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe";
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -94,6 +93,7 @@ void CTessaryApp::OnFileNew() {
         return;
     }
     m_doc->OnNewDocument();
+    m_frame->fileOpened();
     documentShown();
 }
 
@@ -165,12 +165,9 @@ CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
         return OpenResult::Cancelled;
     }
     m_doc->takeOpenedFile(opened);
-    const bool wireframeHidden = m_doc->hideWireframeForLargeMesh();
+    m_frame->fileOpened();
     AddToRecentFileList(absolute);
     documentShown();
-    if (wireframeHidden) {
-        m_frame->statusBar()->showMessage(QString::fromUtf8(kLargeMeshWireframeText));
-    }
     return OpenResult::Opened;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "app/tessary_app.h"
 
@@ -22,6 +23,10 @@ extern const char* const kTriangleOff;
 extern const char* const kFinOff;
 // A pentagonal prism: closed, regular, polygons.
 extern const char* const kPrismOff;
+
+// A latitude-longitude sphere of radius 0.5 about the origin, faces wound outward, as OFF
+// text: 2 * slices * (stacks - 1) triangles, closed and regular.
+std::string sphereOff(int stacks, int slices);
 
 class Fixtures {
 public:
@@ -43,6 +48,10 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file = QString());
 // text (empty when none came) and withdraws an answer still waiting.
 void answerNextMessageBox(int standardButton = 0x00000400 /* QMessageBox::Ok */);
 QString takeAnsweredText();
+
+// With TESSARY_TEST_SCREENSHOTS set to a folder, the whole screen as NAME.png there, for a
+// person to look at; otherwise nothing.
+void screenshotIfAsked(const QString& name);
 
 // A fresh frame of the view, and the colour at its centre.
 QImage picture(CTessaryApp& app);
