@@ -101,7 +101,7 @@ void CTessaryApp::OnFileOpen() {
     // The file is chosen and read before the save prompt: cancelling the dialog, or a file
     // that does not read, must not have saved anything.
     std::string path;
-    if (chooseOpenFile(kOpenFilter, path)) {
+    if (chooseOpenFile(kOpenFilter, path, m_doc->GetPathName())) {
         OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
@@ -201,7 +201,7 @@ void CTessaryApp::OnFileSaveAs() {
         initial = offPathBeside(initial);  // NAME.off beside the original
     }
     std::string path;
-    if (!chooseSaveFile("off", initial, kOffFilter, path)) {
+    if (!chooseSaveFile("off", initial, kOffFilter, path, "Save As", m_doc->GetPathName())) {
         return;
     }
     DoSave(QFile::decodeName(path.c_str()));

@@ -354,7 +354,7 @@ void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_do
 void CViewDialogCommands::OnExportImage() {
     std::string path;
     if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path,
-                        "Export BMP")) {
+                        "Export BMP", m_doc.GetPathName())) {
         return;
     }
     std::string reason;
@@ -371,7 +371,7 @@ using MeshExport = bool (CTessaryDoc::*)(const std::string&);
 void exportMesh(CTessaryView& view, CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter,
                 const char* caption) {
     std::string path;
-    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption)) {
+    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption, doc.GetPathName())) {
         return;
     }
     const bool written = view.runDocumentCommand(QString::fromUtf8(caption), [&] {

@@ -717,8 +717,9 @@ private slots:
         QVERIFY(app);
         ScratchDir dir;
         const QString typed = QString::fromStdString(dir.file("typed"));
-        QString offered;
+        QString offered, startFolder;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            startFolder = dialog->directory().absolutePath();
             // Typed keys go where the focus is once the dialog is the active window: its name
             // field. (The dialog only follows typing into its list while the field has focus.)
             dialog->activateWindow();
@@ -735,6 +736,8 @@ private slots:
         });
         app->frame().runCommand(ID_EXPORT_STL_BINARY);
         QCOMPARE(offered, QStringLiteral("gv-tetra"));
+        // Nothing exported before: the chooser starts beside the document.
+        QCOMPARE(startFolder, QFileInfo(sharedMesh("gv-tetra.off")).absolutePath());
         QVERIFY(QFileInfo(typed + ".stl").size() > 0);
     }
 
