@@ -94,6 +94,7 @@ private slots:
             QMenu* menu = openPopup();
             QVERIFY2(menu != nullptr, "Alt and a letter opened no menu");
             QCOMPARE(menu->title(), letter == Qt::Key_E ? QStringLiteral("&Edit") : QStringLiteral("&View"));
+            screenshotIfAsked(QStringLiteral("1-menu-after-loop-") + menu->title().remove('&'), menu);
             press(Qt::Key_Escape);
             press(Qt::Key_Escape);
             QTRY_VERIFY(openPopup() == nullptr);

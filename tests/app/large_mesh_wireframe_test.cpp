@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(wireframeShown(*app), shownAfter);
         QCOMPARE(frame.action(ID_VIEW_WIREFRAME)->isChecked(), shownAfter);
         QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Ready"));
-        screenshotIfAsked(QStringLiteral("6-small-file-after-large-") + QTest::currentDataTag());
+        screenshotIfAsked(QStringLiteral("6-small-file-after-large-") + QTest::currentDataTag(), &frame);
     }
 
     // Loop takes the mesh past the limit: the wireframe goes, with the hint; Undo takes the
@@ -140,7 +140,7 @@ private slots:
         const int room = frame.meshStatusPane()->x() - 2 - 6;
         const int needed = bar->fontMetrics().horizontalAdvance(bar->currentMessage());
         QVERIFY2(needed <= room, qPrintable(QStringLiteral("the hint needs %1 pixels, %2 are free").arg(needed).arg(room)));
-        screenshotIfAsked(QStringLiteral("5-hint-at-800"));
+        screenshotIfAsked(QStringLiteral("5-hint-at-800"), &frame);
 
         QVERIFY(QTest::qWaitForWindowActive(&frame));
         QWindow* window = frame.windowHandle();

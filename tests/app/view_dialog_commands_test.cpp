@@ -28,6 +28,7 @@
 #include "document/mesh_status_text.h"
 #include "io/bitmap_writer.h"
 #include "render/model_display_list.h"
+#include "support/screenshot.h"
 #include "support/test_support.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
@@ -391,6 +392,7 @@ private slots:
             const QPointer<QObject> watch = whenModal<QMessageBox>([&](QMessageBox* box) {
                 message = box->text();
                 boxOverTheDialog = box->parentWidget() == d;
+                screenshotIfAsked(QStringLiteral("4-decimate-refused-") + QTest::currentDataTag(), box);
                 box->accept();
             });
             pressOk(d);

@@ -7,8 +7,6 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QPointer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,14 +75,6 @@ std::string sphereOff(int stacks, int slices) {
         }
     }
     return text;
-}
-
-void screenshotIfAsked(const QString& name) {
-    const QString folder = qEnvironmentVariable("TESSARY_TEST_SCREENSHOTS");
-    if (folder.isEmpty() || QGuiApplication::primaryScreen() == nullptr) {
-        return;
-    }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 Fixtures::Fixtures() { QVERIFY2(dir_.isValid(), "no scratch folder"); }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/tessary_app.h"
+#include "support/screenshot.h"
 
 namespace tessary::test {
 
@@ -48,10 +49,6 @@ std::unique_ptr<CTessaryApp> startApp(const QString& file = QString());
 // text (empty when none came) and withdraws an answer still waiting.
 void answerNextMessageBox(int standardButton = 0x00000400 /* QMessageBox::Ok */);
 QString takeAnsweredText();
-
-// With TESSARY_TEST_SCREENSHOTS set to a folder, the whole screen as NAME.png there, for a
-// person to look at; otherwise nothing.
-void screenshotIfAsked(const QString& name);
 
 // A fresh frame of the view, and the colour at its centre.
 QImage picture(CTessaryApp& app);

@@ -8,6 +8,7 @@
 #include "dialog_driver.h"
 #include "ui/color_swatch.h"
 #include "ui/lighting_dlg.h"
+#include "support/screenshot.h"
 #include "ui/material_dlg.h"
 
 using namespace tessary;
@@ -94,6 +95,7 @@ private slots:
         QString current = "(not opened)";
         whenModal<CMaterialDlg>([&](CMaterialDlg* d) {
             current = d->m_presetCombo->currentText();
+            screenshotIfAsked(QStringLiteral("4-material-preset-") + QTest::currentDataTag(), d);
             // Apply with no entry chosen changes nothing.
             QTest::mouseClick(d->findChild<QPushButton*>("apply"), Qt::LeftButton);
             pressCancel(d);
