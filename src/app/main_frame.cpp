@@ -135,6 +135,9 @@ void CMainFrame::commandBegins() {
     // Disabling the menu bar takes the focus from it, and the progress dialog takes the
     // window's activation: both are given back when the command ends.
     m_focusBeforeCommand = QApplication::focusWidget();
+    // Taken now, while a dialog that has just closed still counts: a user who went to another
+    // program meanwhile keeps it.
+    m_bActiveBeforeCommand = QGuiApplication::applicationState() == Qt::ApplicationActive;
     menuBar()->setEnabled(false);
     m_toolBar->setEnabled(false);
     statusBar()->showMessage(m_runner->runningTitle() + QStringLiteral("\u2026"));
@@ -162,7 +165,7 @@ void CMainFrame::giveBackKeyboard() {
     if (focus == nullptr || focus == menuBar() || focus->window() != this || !focus->isVisible()) {
         focus = m_view;
     }
-    if (isVisible()) {
+    if (isVisible() && m_bActiveBeforeCommand) {
         activateWindow();
     }
     focus->setFocus(Qt::OtherFocusReason);

@@ -119,6 +119,7 @@ private:
     // The user chose to stop a command in order to close the window: close once it ends.
     bool m_bCloseAfterCommand = false;
     QPointer<QWidget> m_focusBeforeCommand;
+    bool m_bActiveBeforeCommand = false;
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
