@@ -55,7 +55,6 @@ public:
     // A file has been opened (or a new document made): the large-mesh rule of the wireframe
     // applies, and the status bar says so while it hides the wireframe.
     void fileOpened();
-    const LargeMeshWireframe& largeMeshWireframe() const { return m_largeMeshWireframe; }
 
     // Title "<document> - Tessary", with an asterisk after the document while it is modified.
     void updateTitle();
@@ -118,6 +117,7 @@ private:
     CTessaryView* m_view = nullptr;
     // The user chose to stop a command in order to close the window: close once it ends.
     bool m_bCloseAfterCommand = false;
+    // Where the keys went, and whether the program was active, as the running command began.
     QPointer<QWidget> m_focusBeforeCommand;
     bool m_bActiveBeforeCommand = false;
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
