@@ -57,12 +57,13 @@ private slots:
     void initTestCase() {
         QSettings("Quillworks", "Tessary").clear();
         fixtures = std::make_unique<Fixtures>();
-        largePath = writeText(*fixtures, "large.off", sphereOff(251, 512));      // 256,000 faces
-        growingPath = writeText(*fixtures, "growing.off", sphereOff(101, 320));  // 64,000; Loop: 256,000
+        // Sized from the limit: the large sphere just above it, the growing one at about half
+        // of it, so that one Loop step (four times the faces) takes it past.
+        largePath = writeText(*fixtures, "large.off", sphereOff(251, kLargeMeshFaces / 500 + 1));
+        growingFaces = 2 * 100 * (kLargeMeshFaces / 400 + 1);
+        growingPath = writeText(*fixtures, "growing.off", sphereOff(101, kLargeMeshFaces / 400 + 1));
         smallPath = fixtures->write("cube.off", kTriangleCubeOff);
-        // The sizes the cases rest on, against the limit.
-        QVERIFY(2 * 512 * 250 > kLargeMeshFaces);
-        QVERIFY(2 * 320 * 100 <= kLargeMeshFaces && 4 * 2 * 320 * 100 > kLargeMeshFaces);
+        QVERIFY(growingFaces <= kLargeMeshFaces && 4 * growingFaces > kLargeMeshFaces);
     }
 
     // The user's own setting comes back with the small file: on as at start, off when they
@@ -110,7 +111,7 @@ private slots:
         CMainFrame& frame = app->frame();
         QVERIFY(wireframeShown(*app));
         QVERIFY(frame.runCommand(ID_SUBDIVIDE_LOOP));
-        QCOMPARE(app->document().mesh().faceCount(), 256000);
+        QCOMPARE(app->document().mesh().faceCount(), 4 * growingFaces);
         QVERIFY(!wireframeShown(*app));
         QCOMPARE(frame.statusBar()->currentMessage(), kHint);
         QVERIFY(frame.runCommand(ID_EDIT_UNDO));
@@ -166,6 +167,7 @@ private:
     QString largePath;
     QString growingPath;
     QString smallPath;
+    int growingFaces = 0;
 };
 
 int main(int argc, char** argv) {
