@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -34,6 +35,12 @@ namespace tessary {
 namespace {
 
 constexpr const char* kIdleText = "Ready";
+// Short enough for the message pane beside the counts of a mesh of millions at the default
+// width; the counts pane's tooltip says how to bring the wireframe back.
+constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh";
+constexpr const char* kLargeMeshWireframeTip =
+    "The wireframe is off: over this many faces it would cover the whole picture. "
+    "View \u203a Display \u203a Wireframe shows it.";
 
 // "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
 QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
@@ -92,7 +99,8 @@ unsigned keypadCommand(const QKeyEvent* key) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document) : m_app(app), m_doc(document) {
+CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document)
+    : m_app(app), m_doc(document), m_largeMeshWireframe(document.m_model) {
     m_runner = std::make_unique<CommandRunner>(this);
     m_runner->setHooks({[this] { commandBegins(); }, [this] { commandEnds(); }});
     m_view = new CTessaryView(document, app.profile(), this);
@@ -124,6 +132,12 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::commandBegins() {
+    // Disabling the menu bar takes the focus from it, and the progress dialog takes the
+    // window's activation: both are given back when the command ends.
+    m_focusBeforeCommand = QApplication::focusWidget();
+    // Taken now, while a dialog that has just closed still counts: a user who went to another
+    // program meanwhile keeps it.
+    m_bActiveBeforeCommand = QGuiApplication::applicationState() == Qt::ApplicationActive;
     menuBar()->setEnabled(false);
     m_toolBar->setEnabled(false);
     statusBar()->showMessage(m_runner->runningTitle() + QStringLiteral("\u2026"));
@@ -132,6 +146,7 @@ void CMainFrame::commandBegins() {
 void CMainFrame::commandEnds() {
     menuBar()->setEnabled(true);
     m_toolBar->setEnabled(true);
+    giveBackKeyboard();
     statusBar()->showMessage(idleText());
     updateTitle();
     updateCommandStates();
@@ -140,6 +155,20 @@ void CMainFrame::commandEnds() {
         // Once the command's handler has returned; the save prompt then comes as usual.
         QTimer::singleShot(0, this, [this] { close(); });
     }
+}
+
+void CMainFrame::giveBackKeyboard() {
+    QWidget* focus = m_focusBeforeCommand.data();
+    m_focusBeforeCommand.clear();
+    // A command started from a menu by the keyboard leaves the menu bar's keyboard mode
+    // behind; the keys belong to the widget that had them before the menu opened.
+    if (focus == nullptr || focus == menuBar() || focus->window() != this || !focus->isVisible()) {
+        focus = m_view;
+    }
+    if (isVisible() && m_bActiveBeforeCommand) {
+        activateWindow();
+    }
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 QAction* CMainFrame::addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
@@ -216,6 +245,8 @@ void CMainFrame::updateCommandStates() {
 void CMainFrame::updateMeshStatus() {
     if (m_meshStatus != nullptr) {
         m_meshStatus->setText(QString::fromStdString(meshStatusText(m_doc)));
+        m_meshStatus->setToolTip(m_largeMeshWireframe.hidingWireframe() ? QString::fromUtf8(kLargeMeshWireframeTip)
+                                                                         : QString());
     }
 }
 
@@ -230,9 +261,12 @@ bool CMainFrame::runCommand(unsigned id) {
     const bool ran = command.action->isEnabled() && command.handler;
     if (ran) {
         m_doc.clearCommandMessage();
+        const int facesBefore = m_doc.mesh().faceCount();
+        const bool hintBefore = m_largeMeshWireframe.hidingWireframe();
         command.handler();
+        applyWireframeRule(id, facesBefore);
         const QString note = QString::fromStdString(m_doc.lastCommandMessage());
-        if (note != m_commandNote) {
+        if (note != m_commandNote || hintBefore != m_largeMeshWireframe.hidingWireframe()) {
             m_commandNote = note;
             statusBar()->showMessage(idleText());
         }
@@ -240,6 +274,19 @@ bool CMainFrame::runCommand(unsigned id) {
     updateCommandStates();
     updateTitle();
     return ran;
+}
+
+void CMainFrame::applyWireframeRule(unsigned id, int facesBefore) {
+    if (id == ID_VIEW_WIREFRAME) {
+        m_largeMeshWireframe.userChose(m_doc.m_model.hasFlag(ShowWireframe));
+    } else if (m_largeMeshWireframe.meshChanged(facesBefore, m_doc.mesh().faceCount())) {
+        m_view->InvalidateRect();
+    }
+}
+
+void CMainFrame::fileOpened() {
+    m_largeMeshWireframe.fileOpened(m_doc.mesh().faceCount());
+    statusBar()->showMessage(idleText());
 }
 
 QAction* CMainFrame::action(unsigned id) const {
@@ -593,7 +640,10 @@ void CMainFrame::buildStatusBar() {
 }
 
 QString CMainFrame::idleText() const {
-    return m_commandNote.isEmpty() ? QString::fromLatin1(kIdleText) : m_commandNote;
+    if (!m_commandNote.isEmpty()) {
+        return m_commandNote;
+    }
+    return QString::fromUtf8(m_largeMeshWireframe.hidingWireframe() ? kLargeMeshWireframeText : kIdleText);
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -10,11 +10,13 @@
 // its own update handler enables it, so a greyed item and a refused command always agree.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/large_mesh_wireframe.h"
 #include "ui/command_update_qt.h"
 
 class QLabel;
@@ -49,6 +51,10 @@ public:
     // As a click on the item: runs the command when its update handler enables it, then
     // updates every item. False when the command was disabled (or unknown).
     bool runCommand(unsigned id);
+
+    // A file has been opened (or a new document made): the large-mesh rule of the wireframe
+    // applies, and the status bar says so while it hides the wireframe.
+    void fileOpened();
 
     // Title "<document> - Tessary", with an asterisk after the document while it is modified.
     void updateTitle();
@@ -97,9 +103,13 @@ private:
     void setDisabledReason(unsigned id, Reason reason);
     void setMeshCommandReasons();
     void updateMeshStatus();
+    // After a command: the large-mesh rule, or the user's own choice of the wireframe.
+    void applyWireframeRule(unsigned id, int facesBefore);
     // Around a long command: menus and toolbar greyed, then back with every item updated.
     void commandBegins();
     void commandEnds();
+    // The window active again and the keys where they were before the command began.
+    void giveBackKeyboard();
 
     CTessaryApp& m_app;
     CTessaryDoc& m_doc;
@@ -107,12 +117,16 @@ private:
     CTessaryView* m_view = nullptr;
     // The user chose to stop a command in order to close the window: close once it ends.
     bool m_bCloseAfterCommand = false;
+    // Where the keys went, and whether the program was active, as the running command began.
+    QPointer<QWidget> m_focusBeforeCommand;
+    bool m_bActiveBeforeCommand = false;
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
     // What the last command could not do in full ("stopped at 11 faces: ..."), shown where
     // the idle text would be until the next command runs.
     QString m_commandNote;
+    LargeMeshWireframe m_largeMeshWireframe;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentSeparator = nullptr;
     QList<QAction*> m_recentActions;

@@ -37,7 +37,6 @@ constexpr const char* kOpenFilter =
 #endif
     "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
-constexpr const char* kLargeMeshWireframeText = "Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe";
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -94,6 +93,7 @@ void CTessaryApp::OnFileNew() {
         return;
     }
     m_doc->OnNewDocument();
+    m_frame->fileOpened();
     documentShown();
 }
 
@@ -101,7 +101,7 @@ void CTessaryApp::OnFileOpen() {
     // The file is chosen and read before the save prompt: cancelling the dialog, or a file
     // that does not read, must not have saved anything.
     std::string path;
-    if (chooseOpenFile(kOpenFilter, path)) {
+    if (chooseOpenFile(kOpenFilter, path, m_doc->GetPathName())) {
         OpenDocumentFile(QFile::decodeName(path.c_str()));
     }
 }
@@ -165,12 +165,9 @@ CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
         return OpenResult::Cancelled;
     }
     m_doc->takeOpenedFile(opened);
-    const bool wireframeHidden = m_doc->hideWireframeForLargeMesh();
+    m_frame->fileOpened();
     AddToRecentFileList(absolute);
     documentShown();
-    if (wireframeHidden) {
-        m_frame->statusBar()->showMessage(QString::fromUtf8(kLargeMeshWireframeText));
-    }
     return OpenResult::Opened;
 }
 
@@ -204,7 +201,7 @@ void CTessaryApp::OnFileSaveAs() {
         initial = offPathBeside(initial);  // NAME.off beside the original
     }
     std::string path;
-    if (!chooseSaveFile("off", initial, kOffFilter, path)) {
+    if (!chooseSaveFile("off", initial, kOffFilter, path, "Save As", m_doc->GetPathName())) {
         return;
     }
     DoSave(QFile::decodeName(path.c_str()));

@@ -10,6 +10,7 @@
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
 #include "ui/mesh_info_dlg.h"
+#include "ui/readable_number.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
 #include "ui/ui_services.h"
@@ -22,6 +23,26 @@ namespace {
 constexpr const char* kExportMeshErrorText = "Error exporting mesh to file.";
 constexpr const char* kExportImageErrorText = "Error exporting image to bitmap.";
 constexpr const char* kDecimateRangeText = "Unable to decimate mesh to requested number of triangles.";
+
+// A failed write's box: the fixed sentence, and under it the file and the system's reason.
+std::string writeFailureText(const char* sentence, const std::string& path, const std::string& reason) {
+    std::string text = std::string(sentence) + "\n\n";
+    if (reason.empty()) {
+        return text + "Cannot write " + path + ".";
+    }
+    return text + (reason.find(path) == std::string::npos ? path + ": " + reason : reason);
+}
+
+constexpr int kDecimateTargetMin = 4;
+
+std::string decimateRangeText(int faces) {
+    std::string text = std::string(kDecimateRangeText) + "\n\n";
+    if (faces - 1 < kDecimateTargetMin) {
+        return text + "A mesh of " + readableCount(faces) + " triangles has too few to decimate.";
+    }
+    return text + "Enter a number of triangles from " + readableCount(kDecimateTargetMin) + " to " +
+           readableCount(faces - 1) + ".";
+}
 
 std::string decimatePrompt(int faces) {
     char text[160];
@@ -55,14 +76,13 @@ void CViewDialogCommands::OnHistoryMemory() {
     dlg.m_strCaption = "History Memory";
     dlg.m_strPrompt = "Enter the most memory, in megabytes, that the undo history may keep. The oldest steps go "
                       "first; 0 turns Undo off. Default: " +
-                      std::to_string(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) +
+                      readableCount(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) +
                       " (a quarter of this computer's memory).";
     dlg.m_nValue = historyBudgetMegabytes(m_doc);
+    dlg.m_nMin = 0;
+    dlg.m_nMax = kHistoryMegabytesMax;
+    dlg.m_strRangeText = "Enter a number of megabytes from 0 to " + readableCount(kHistoryMegabytesMax) + ".";
     if (dlg.DoModal() != QDialog::Accepted) {
-        return;
-    }
-    if (dlg.m_nValue < 0 || dlg.m_nValue > kHistoryMegabytesMax) {
-        AfxMessageBox("Enter a number of megabytes from 0 to " + std::to_string(kHistoryMegabytesMax) + ".");
         return;
     }
     writeHistoryMegabytes(m_view.profile(), dlg.m_nValue);
@@ -78,6 +98,11 @@ void CViewDialogCommands::OnDecimate() {
     dlg.m_strCaption = "Decimate Mesh";
     dlg.m_strPrompt = decimatePrompt(faces);
     dlg.m_nValue = faces;
+    // The targets the command takes: from 4 up to one face fewer than the mesh has. Another
+    // value is refused in the dialog, which stays open with it selected.
+    dlg.m_nMin = kDecimateTargetMin;
+    dlg.m_nMax = faces - 1;
+    dlg.m_strRangeText = decimateRangeText(faces);
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
     }
@@ -329,11 +354,12 @@ void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_do
 void CViewDialogCommands::OnExportImage() {
     std::string path;
     if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path,
-                        "Export BMP")) {
+                        "Export BMP", m_doc.GetPathName())) {
         return;
     }
-    if (!m_view.exportImage(path)) {
-        AfxMessageBox(kExportImageErrorText);
+    std::string reason;
+    if (!m_view.exportImage(path, &reason)) {
+        AfxMessageBox(writeFailureText(kExportImageErrorText, path, reason));
     }
 }
 void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
@@ -345,7 +371,7 @@ using MeshExport = bool (CTessaryDoc::*)(const std::string&);
 void exportMesh(CTessaryView& view, CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter,
                 const char* caption) {
     std::string path;
-    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption)) {
+    if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption, doc.GetPathName())) {
         return;
     }
     const bool written = view.runDocumentCommand(QString::fromUtf8(caption), [&] {
@@ -353,7 +379,7 @@ void exportMesh(CTessaryView& view, CTessaryDoc& doc, MeshExport write, const ch
         return (doc.*write)(path);
     });
     if (!written && !view.lastCommandCancelled()) {
-        AfxMessageBox(kExportMeshErrorText);
+        AfxMessageBox(writeFailureText(kExportMeshErrorText, path, doc.lastError()));
     }
 }
 

@@ -116,6 +116,19 @@ bool readInt(QWidget* dialog, QLineEdit* edit, int& value) {
     return true;
 }
 
+bool readIntInRange(QWidget* dialog, QLineEdit* edit, int low, int high, const std::string& outOfRange, int& value) {
+    int v = 0;
+    if (!readInt(dialog, edit, v)) {
+        return false;
+    }
+    if (v < low || v > high) {
+        refuse(dialog, edit, outOfRange);
+        return false;
+    }
+    value = v;
+    return true;
+}
+
 void showDouble(QLineEdit* edit, double value) { edit->setText(QString::fromStdString(formatDialogDouble(value))); }
 void showFloat(QLineEdit* edit, float value) { edit->setText(QString::fromStdString(formatDialogFloat(value))); }
 void showInt(QLineEdit* edit, int value) { edit->setText(QString::fromStdString(formatDialogInt(value))); }

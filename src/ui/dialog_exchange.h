@@ -35,6 +35,8 @@ std::string enterNumberBetweenText(double low, double high);
 bool readDouble(QWidget* dialog, QLineEdit* edit, double& value);
 bool readFloatInRange(QWidget* dialog, QLineEdit* edit, float low, float high, float& value);
 bool readInt(QWidget* dialog, QLineEdit* edit, int& value);
+// An integer from `low` to `high`; outside them `outOfRange` is the message.
+bool readIntInRange(QWidget* dialog, QLineEdit* edit, int low, int high, const std::string& outOfRange, int& value);
 
 void showDouble(QLineEdit* edit, double value);
 void showFloat(QLineEdit* edit, float value);

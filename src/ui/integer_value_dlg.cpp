@@ -24,7 +24,7 @@ int CIntegerValueDlg::DoModal() {
 }
 
 void CIntegerValueDlg::accept() {
-    if (readInt(this, m_valueEdit, m_nValue)) {
+    if (readIntInRange(this, m_valueEdit, m_nMin, m_nMax, m_strRangeText, m_nValue)) {
         QDialog::accept();
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // "Enter Value" prompt for one integer: the caller sets caption, prompt and value, runs the
-// dialog and reads the value back after OK. A text that is not an integer keeps the dialog
-// open with a message.
+// dialog and reads the value back after OK. A text that is not an integer, or one outside the
+// range the caller set, keeps the dialog open with a message and the text selected.
 
 #include <QDialog>
+#include <limits>
 #include <string>
 
 class QLabel;
@@ -17,6 +18,10 @@ public:
     std::string m_strCaption = "Enter Value";
     std::string m_strPrompt;
     int m_nValue = 0;
+    // The values OK accepts, and what the user is told about any other.
+    int m_nMin = std::numeric_limits<int>::min();
+    int m_nMax = std::numeric_limits<int>::max();
+    std::string m_strRangeText;
 
     explicit CIntegerValueDlg(QWidget* parent = nullptr);
 

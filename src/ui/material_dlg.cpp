@@ -33,6 +33,13 @@ std::vector<std::pair<QString, int>> sortedPresets() {
     return presets;
 }
 
+// Compared as the profile keeps them: a preset chosen in an earlier run comes back from the
+// profile as colour words, a little off the preset's own floats.
+bool sameAsSaved(const Material& a, const Material& b) {
+    return a.getAmbient() == b.getAmbient() && a.getDiffuse() == b.getDiffuse() &&
+           a.getSpecular() == b.getSpecular() && a.getShininess() == b.getShininess();
+}
+
 }  // namespace
 
 CMaterialDlg::CMaterialDlg(QWidget* parent) : QDialog(parent) {
@@ -74,8 +81,8 @@ CMaterialDlg::CMaterialDlg(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-// The list does not reflect the material being edited: it opens on its first entry and
-// applies nothing until "Apply" is pressed.
+// The list opens on the preset the material being edited is, or on no entry when it is none
+// of them; it applies nothing until "Apply" is pressed.
 int CMaterialDlg::DoModal() {
     m_shininess = m_material.getShininess();
     showFloat(m_shininessEdit, m_shininess);
@@ -83,7 +90,13 @@ int CMaterialDlg::DoModal() {
     for (const auto& [name, index] : sortedPresets()) {
         m_presetCombo->addItem(name, index);
     }
-    m_presetCombo->setCurrentIndex(0);
+    m_presetCombo->setCurrentIndex(-1);
+    for (int row = 0; row < m_presetCombo->count(); ++row) {
+        if (sameAsSaved(Material(static_cast<unsigned>(m_presetCombo->itemData(row).toInt())), m_material)) {
+            m_presetCombo->setCurrentIndex(row);
+            break;
+        }
+    }
     paintSwatches();
     return exec();
 }

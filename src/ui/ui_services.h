@@ -24,11 +24,15 @@ bool chooseColor(std::uint32_t& packed, const std::string& caption);
 // The save-file chooser. `filter` is the classic "Name (*.ext)|*.ext|...||" string; the
 // chooser asks before overwriting and appends `defaultExtension` when the user typed none.
 // `caption` names what is written ("Export STL"). On OK stores the full path and returns true.
+// The chooser starts in the folder last chosen for the same caption, or else beside
+// `documentPath` (the current document's file); see chooser_folders_qt.h.
 bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName,
-                    const std::string& filter, std::string& path, const std::string& caption = "Save As");
+                    const std::string& filter, std::string& path, const std::string& caption = "Save As",
+                    const std::string& documentPath = {});
 
 // The open-file chooser, on files that exist. On OK stores the full path and returns true.
-bool chooseOpenFile(const std::string& filter, std::string& path);
+// It starts in the folder last opened from, or else beside `documentPath`.
+bool chooseOpenFile(const std::string& filter, std::string& path, const std::string& documentPath = {});
 
 // What a command asks of a file chooser.
 struct FileChooserRequest {
@@ -38,6 +42,7 @@ struct FileChooserRequest {
     std::string initialName;       // Save: the name offered first
     std::string filter;            // the classic "Name (*.ext)|*.ext|...||" string
     std::string caption;           // Save: what is written ("Export STL")
+    std::string folder;            // where the chooser starts; empty: where it would by itself
 };
 
 // Answers a request as the user would: the chosen path, or nothing for Cancel. The answer is

@@ -1,12 +1,15 @@
 // The modal services of ui_services.h over Qt widgets. Boxes and choosers are parented to
-// the active window so they are modal to the program and centred on it.
+// the dialog the user is in, or else to the main window, so they are modal to the program and
+// centred on what they speak of.
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 
+#include "ui/chooser_folders_qt.h"
 #include "ui/file_filter_qt.h"
 #include "ui/ui_services.h"
 
@@ -16,7 +19,23 @@ namespace tessary {
 
 namespace {
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+// Right after a dialog or the progress window closes, the window system has not yet made the
+// main window active again: the active window is then none, or the window just hidden, and a
+// box parented to it would come up in the middle of the screen.
+QWidget* dialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible()) {
+        return active;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
 
 FileChooserAnswer& installedAnswer() {
     static FileChooserAnswer answer;
@@ -69,9 +88,13 @@ bool chooseColor(std::uint32_t& packed, const std::string& caption) {
 }
 
 bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
-                    std::string& path, const std::string& caption) {
+                    std::string& path, const std::string& caption, const std::string& documentPath) {
+    const std::string folder = chooserStartFolder(caption, documentPath);
     if (const auto chosen = answerWithoutDialog(
-            {FileChooserRequest::Kind::Save, defaultExtension, initialName, filter, caption}, path)) {
+            {FileChooserRequest::Kind::Save, defaultExtension, initialName, filter, caption, folder}, path)) {
+        if (*chosen) {
+            rememberChooserFolder(caption, path);
+        }
         return *chosen;
     }
     const QString title = QString::fromStdString(caption);
@@ -80,7 +103,11 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFileFilter(filter));
     dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
-    dialog.selectFile(QString::fromStdString(initialName));
+    if (!folder.empty()) {
+        dialog.setDirectory(QFile::decodeName(folder.c_str()));
+    }
+    // The name alone: a full path would take the chooser back to the document's folder.
+    dialog.selectFile(QFileInfo(QString::fromStdString(initialName)).fileName());
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return false;
@@ -94,20 +121,28 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
             continue;
         }
         path = QFile::encodeName(chosen).toStdString();
+        rememberChooserFolder(caption, path);
         return true;
     }
 }
 
-bool chooseOpenFile(const std::string& filter, std::string& path) {
-    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter, {}}, path)) {
+bool chooseOpenFile(const std::string& filter, std::string& path, const std::string& documentPath) {
+    const std::string kind = "Open";
+    const std::string folder = chooserStartFolder(kind, documentPath);
+    if (const auto chosen =
+            answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter, {}, folder}, path)) {
+        if (*chosen) {
+            rememberChooserFolder(kind, path);
+        }
         return *chosen;
     }
-    const QString file =
-        QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), QString(), qtFileFilter(filter));
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"),
+                                                      QFile::decodeName(folder.c_str()), qtFileFilter(filter));
     if (file.isEmpty()) {
         return false;
     }
     path = QFile::encodeName(file).toStdString();
+    rememberChooserFolder(kind, path);
     return true;
 }
 

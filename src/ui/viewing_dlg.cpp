@@ -113,11 +113,19 @@ void CViewingDlg::accept() {
         culprit->selectAll();
         return;
     }
+    if (!checkClippingPlanes(values[Near], values[Far])) {
+        QMessageBox::warning(this, QStringLiteral("Tessary"), QString::fromLatin1(kClippingPlanesText));
+        m_edits[Near]->setFocus();
+        m_edits[Near]->selectAll();
+        return;
+    }
     for (int i = 0; i < FieldCount; ++i) {
         *fieldAt(i) = values[i];
     }
     QDialog::accept();
 }
+
+bool checkClippingPlanes(double nearPlane, double farPlane) { return nearPlane > 0.0 && nearPlane < farPlane; }
 
 ViewingProblem checkViewingParameters(const Vector3& from, const Vector3& at, Vector3& up) {
     Vector3 u = up;

@@ -1,7 +1,8 @@
 #pragma once
 // "Set Viewing Parameters": the camera's eye point, target, up vector, clipping distances
 // and view angle, shown as they are and read back on OK. OK is refused, with the reason and
-// the dialog still open, while the eye, target and up fail checkViewingParameters.
+// the dialog still open, while the eye, target and up fail checkViewingParameters or the
+// clipping planes enclose nothing (checkClippingPlanes).
 
 #include <QDialog>
 
@@ -41,6 +42,11 @@ enum class ViewingProblem {
 
 inline constexpr const char* kPointsTooCloseText = "The From point and the At point need to be further apart.";
 inline constexpr const char* kUpAlongSightText = "The Up vector cannot be parallel to the line of sight.";
+inline constexpr const char* kClippingPlanesText =
+    "The Near Plane must be in front of the eye (above 0) and nearer than the Far Plane.";
+
+// Whether the planes leave something to draw: 0 < near < far.
+bool checkClippingPlanes(double nearPlane, double farPlane);
 
 // Checks eye `from`, target `at` and `up`; on success `up` is normalised (a vector of
 // length 0.0001 or less is left as it is). The message for a problem is viewingProblemText.

@@ -8,6 +8,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 #include "document/history_settings.h"
 #include "mesh/memory_budget.h"
 #include "render/camera_gl.h"
@@ -223,6 +226,25 @@ void CTessaryView::fitViews() {
     m_camera.viewAngle = 45.0;
     m_camera.nearPlane = 0.1;
     m_camera.farPlane = 10.0 * s;
+}
+
+void CTessaryView::fitClippingPlanes() {
+    if (!m_doc.m_bHasMesh) {
+        return;
+    }
+    // The planes the views were fitted with, widened (as Fit widens them) to the mesh's
+    // bounding sphere as seen from the eye.
+    m_camera.nearPlane = 0.1;
+    m_camera.farPlane = 10.0 * m_doc.largestExtent();
+    const Vector3 centre = m_doc.boundsCenter();
+    const double radius = (m_doc.mesh().boundsMax - m_doc.mesh().boundsMin).length() * 0.5;
+    const double distance = (m_camera.from - centre).length();
+    if (std::isfinite(radius) && std::isfinite(distance)) {
+        if (distance - radius > 0.0) {
+            m_camera.nearPlane = std::min(m_camera.nearPlane, (distance - radius) / 2.0);
+        }
+        m_camera.farPlane = std::max(m_camera.farPlane, distance + radius);
+    }
 }
 
 std::vector<double> CTessaryView::packViews() const {

@@ -156,7 +156,11 @@ public:
     void OnUpdateSavedView(CCmdUI* pCmdUI);
 
     // The picture as last drawn into a bitmap file (drawn first if the view never painted).
-    bool exportImage(const std::string& path);
+    // On failure `error`, when given, says why.
+    bool exportImage(const std::string& path, std::string* error = nullptr);
+    // The near and far planes the fitted views start with, widened to hold the whole mesh
+    // from the eye: what Home and the standard views bring back after planes were typed.
+    void fitClippingPlanes();
 
     // --- long commands ---
     // The runner long commands go through (the main frame's); without one they run at once,

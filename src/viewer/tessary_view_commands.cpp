@@ -208,8 +208,11 @@ void CTessaryView::OnUpdateTessellate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.tes
 
 // --- View > Viewing: the saved views ---
 
+// Planes typed in the Viewing dialog may cut the mesh; the default view is the whole mesh.
 void CTessaryView::OnViewDefault() {
     loadView(0);
+    fitClippingPlanes();
+    applyCamera();
     InvalidateRect();
 }
 void CTessaryView::OnLoadViewOne() {
@@ -231,14 +234,17 @@ void CTessaryView::OnUpdateSavedView(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bH
 
 // The widget draws into a framebuffer of its own that keeps the last frame, so that frame is
 // read as it is. Before the first paint (a view never shown) there is none: one is drawn.
-bool CTessaryView::exportImage(const std::string& path) {
+bool CTessaryView::exportImage(const std::string& path, std::string* error) {
     if (!makeContextCurrent() || defaultFramebufferObject() == 0) {
         grabFramebuffer();
         if (!makeContextCurrent()) {
+            if (error != nullptr) {
+                *error = "the view has no picture to read";
+            }
             return false;
         }
     }
-    return exportBitmapFromGl(path, m_clientWidth, m_clientHeight);
+    return exportBitmapFromGl(path, m_clientWidth, m_clientHeight, error);
 }
 
 }  // namespace tessary

@@ -59,6 +59,7 @@ void CTessaryView::OnStandardView(StandardView view) {
         return;
     }
     const StandardViewAxes axes = standardViewAxes(view);
+    fitClippingPlanes();
     m_camera.viewBox(m_doc.mesh().boundsMin, m_doc.mesh().boundsMax, axes.eyeDirection, axes.up);
     applyCamera();
     InvalidateRect();

@@ -30,45 +30,6 @@ namespace {
 
 constexpr QRgb kBackground = qRgb(192, 192, 192);
 
-// A latitude-longitude sphere of radius 0.5 about the origin, faces wound outward:
-// 2 * slices * (stacks - 1) triangles.
-std::string sphereOff(int stacks, int slices) {
-    const double pi = 3.14159265358979;
-    const int rings = stacks - 1;
-    const int vertexCount = 2 + rings * slices;
-    const int faceCount = 2 * slices * (stacks - 1);
-    std::string text = "OFF\n" + std::to_string(vertexCount) + " " + std::to_string(faceCount) + " 0\n";
-    text.reserve(std::size_t(vertexCount) * 32 + std::size_t(faceCount) * 24);
-    char line[96];
-    text += "0 0.5 0\n";  // north pole, vertex 0
-    for (int r = 1; r <= rings; ++r) {
-        const double theta = pi * r / stacks;
-        for (int s = 0; s < slices; ++s) {
-            const double phi = 2.0 * pi * s / slices;
-            std::snprintf(line, sizeof line, "%.7f %.7f %.7f\n", 0.5 * std::sin(theta) * std::cos(phi),
-                          0.5 * std::cos(theta), -0.5 * std::sin(theta) * std::sin(phi));
-            text += line;
-        }
-    }
-    text += "0 -0.5 0\n";  // south pole, the last vertex
-    const int south = vertexCount - 1;
-    auto at = [slices](int r, int s) { return 1 + (r - 1) * slices + (s % slices); };
-    for (int s = 0; s < slices; ++s) {
-        std::snprintf(line, sizeof line, "3 0 %d %d\n", at(1, s), at(1, s + 1));
-        text += line;
-        std::snprintf(line, sizeof line, "3 %d %d %d\n", south, at(rings, s + 1), at(rings, s));
-        text += line;
-    }
-    for (int r = 1; r < rings; ++r) {
-        for (int s = 0; s < slices; ++s) {
-            std::snprintf(line, sizeof line, "3 %d %d %d\n3 %d %d %d\n", at(r, s), at(r + 1, s), at(r + 1, s + 1),
-                          at(r, s), at(r + 1, s + 1), at(r, s + 1));
-            text += line;
-        }
-    }
-    return text;
-}
-
 // The sphere's pixels (those unlike the background) and how many shades of blue they take.
 struct Shading {
     int pixels = 0;
@@ -128,7 +89,7 @@ private slots:
 
         QVERIFY(!doc.m_model.hasFlag(ShowWireframe));
         QCOMPARE(app->frame().statusBar()->currentMessage(),
-                 QString::fromUtf8("Wireframe off for a large mesh \u2014 View \u203a Display \u203a Wireframe"));
+                 QStringLiteral("Wireframe off for a large mesh"));
         app->frame().updateCommandStates();
         QVERIFY(!app->frame().action(ID_VIEW_WIREFRAME)->isChecked());
 

@@ -8,20 +8,27 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "app/main_frame.h"
 #include "app/tessary_app.h"
+#include "document/history_settings.h"
+#include "document/mesh_status_text.h"
 #include "io/bitmap_writer.h"
 #include "render/model_display_list.h"
+#include "support/screenshot.h"
 #include "support/test_support.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
@@ -75,6 +82,15 @@ int profileInt(const char* key, int fallback = -1) {
 // The first filter of a request as the chooser shows it.
 QString shownFilter(const FileChooserRequest& request) {
     return qtFileFilter(request.filter).section(QStringLiteral(";;"), 0, 0);
+}
+
+// A failed write's box: the fixed sentence first, then the file and the system's reason.
+void verifyWriteFailure(const QString& message, const char* sentence, const std::string& path) {
+    const QStringList lines = message.split('\n');
+    QCOMPARE(lines.first(), QString::fromUtf8(sentence));
+    QVERIFY2(lines.size() == 3 && lines[1].isEmpty(), qPrintable(message));
+    QVERIFY2(lines[2].contains(QString::fromStdString(path)), qPrintable(message));
+    QVERIFY2(lines[2].endsWith(QString::fromUtf8(std::strerror(ENOENT))), qPrintable(message));
 }
 
 // Answers the next message box with OK, keeping its text.
@@ -245,6 +261,10 @@ private slots:
         // The icosahedron's default view looks from (0, 0, 2S) at the origin.
         QTest::newRow("from on at") << "fromZ" << "0.0001" << QString(kPointsTooCloseText);
         QTest::newRow("up along sight") << "upZ" << "5" << QString(kUpAlongSightText);
+        // Planes that draw nothing; the far plane after a fit is ten times the mesh's size.
+        QTest::newRow("near beyond far") << "nearPlane" << "1000000" << QString(kClippingPlanesText);
+        QTest::newRow("near at the eye") << "nearPlane" << "0" << QString(kClippingPlanesText);
+        QTest::newRow("far before near") << "farPlane" << "0.05" << QString(kClippingPlanesText);
     }
 
     void viewingDialogRefusesBadCamerasWithTheirTexts() {
@@ -276,6 +296,29 @@ private slots:
         QVERIFY(sameVectors(view.m_camera.from, before.from));
         QVERIFY(sameVectors(view.m_camera.up, before.up));
         QCOMPARE(view.m_camera.viewAngle, before.viewAngle);
+        QCOMPARE(view.m_camera.nearPlane, before.nearPlane);
+        QCOMPARE(view.m_camera.farPlane, before.farPlane);
+    }
+
+    // Home and the standard views bring back planes that hold the whole mesh: a far plane
+    // typed to cut it does not stay in the default view.
+    void homeAndTheStandardViewsBringBackPlanesThatFit() {
+        for (const unsigned command : {unsigned(ID_VIEW_LOAD_DEFAULT), unsigned(ID_VIEW_FRONT)}) {
+            auto app = startProgram({sharedMesh("gv-icosa.off")});
+            QVERIFY(app);
+            CTessaryView& view = app->view();
+            QVERIFY(app->frame().runCommand(command));
+            const QImage whole = view.renderPicture();
+            whenModal<CViewingDlg>([&](CViewingDlg* d) {
+                typeInto(d, "farPlane", "1");
+                pressOk(d);
+            });
+            app->frame().runCommand(ID_VIEWING_SET);
+            QCOMPARE(view.m_camera.farPlane, 1.0);
+            QVERIFY(view.renderPicture() != whole);  // the far plane cuts the mesh away
+            QVERIFY(app->frame().runCommand(command));
+            QVERIFY2(view.renderPicture() == whole, qPrintable(app->frame().action(command)->text()));
+        }
     }
 
     void viewingDialogOpensOnTheCameraAndAppliesWhatIsEntered() {
@@ -318,13 +361,17 @@ private slots:
 
     // --- tools ---
 
+    // The prompt proposes the current count, which the command cannot take: a value out of
+    // 4 .. n-1 is refused in the dialog, which stays open with the value selected and says
+    // the range, over the dialog.
     void decimatePromptShowsTheFaceCountAndRefusesOutOfRange_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("the current count") << "20" << true;
+        QTest::newRow("the proposal, the current count") << "" << true;
         QTest::newRow("three") << "3" << true;
         QTest::newRow("above") << "25" << true;
         QTest::newRow("in range") << "10" << false;
+        QTest::newRow("in range, the highest") << "19" << false;
     }
 
     void decimatePromptShowsTheFaceCountAndRefusesOutOfRange() {
@@ -332,34 +379,100 @@ private slots:
         QFETCH(bool, refused);
         auto app = startProgram({sharedMesh("gv-icosa.off")});
         QVERIFY(app);
-        QString caption, prompt, value, message;
-        bool closedOnOk = false;
+        QString caption, prompt, value, message, selected;
+        bool boxOverTheDialog = false;
+        bool stayedOpen = false;
         whenModal<CIntegerValueDlg>([&](CIntegerValueDlg* d) {
             caption = d->windowTitle();
             prompt = d->findChild<QLabel*>("prompt")->text();
             value = editText(d, "value");
-            typeInto(d, "value", typed);
+            if (!typed.isEmpty()) {
+                typeInto(d, "value", typed);
+            }
+            const QPointer<QObject> watch = whenModal<QMessageBox>([&](QMessageBox* box) {
+                message = box->text();
+                boxOverTheDialog = box->parentWidget() == d;
+                screenshotIfAsked(QStringLiteral("4-decimate-refused-") + QTest::currentDataTag(), box);
+                box->accept();
+            });
             pressOk(d);
-            closedOnOk = !d->isVisible();
+            delete watch.data();
+            stayedOpen = d->isVisible();
+            selected = d->findChild<QLineEdit*>("value")->selectedText();
+            if (stayedOpen) {
+                pressCancel(d);
+            }
         });
-        // The range is checked once the prompt has closed; the command returns after its box.
-        const QPointer<QObject> boxWatch = answerMessage(message);
         app->frame().runCommand(ID_TOOLS_DECIMATE);
-        delete boxWatch.data();
-        QVERIFY(closedOnOk);
         QCOMPARE(caption, QStringLiteral("Decimate Mesh"));
         QCOMPARE(prompt, QStringLiteral("Mesh currently contains 20 triangles.\n\n"
                                         "Enter target number of triangles to reduce to:"));
         QCOMPARE(value, QStringLiteral("20"));
         if (refused) {
-            QCOMPARE(message, QStringLiteral("Unable to decimate mesh to requested number of triangles."));
+            QCOMPARE(message, QStringLiteral("Unable to decimate mesh to requested number of triangles.\n\n"
+                                             "Enter a number of triangles from 4 to 19."));
+            QVERIFY(stayedOpen);
+            QVERIFY(boxOverTheDialog);
+            QCOMPARE(selected, typed.isEmpty() ? QStringLiteral("20") : typed);
             QCOMPARE(app->document().mesh().faceCount(), 20);
             QVERIFY(!app->document().IsModified());
         } else {
             QCOMPARE(message, QString());
-            QCOMPARE(app->document().mesh().faceCount(), 10);
+            QVERIFY(!stayedOpen);
+            // A collapse takes two faces of a closed mesh, so 19 gives 18.
+            QVERIFY(app->document().mesh().faceCount() <= typed.toInt());
+            QVERIFY(app->document().mesh().faceCount() >= typed.toInt() - 1);
             QVERIFY(app->document().IsModified());
         }
+    }
+
+    // The prompt keeps its plain count; the range added under the refusal groups its digits
+    // as the user's locale does (commas where the locale has no grouping, as the status bar).
+    void decimateRangeGroupsDigitsAsTheLocaleDoes_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("C") << "C" << "from 4 to 5,803.";
+        QTest::newRow("German") << "de_DE" << "from 4 to 5.803.";
+        QTest::newRow("English") << "en_US" << "from 4 to 5,803.";
+    }
+
+    void decimateRangeGroupsDigitsAsTheLocaleDoes() {
+        QFETCH(QString, locale);
+        QFETCH(QString, range);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        auto app = startProgram({sharedMesh("cow.off")});
+        QVERIFY(app);
+        QString prompt, message;
+        whenModal<CIntegerValueDlg>([&](CIntegerValueDlg* d) {
+            prompt = d->findChild<QLabel*>("prompt")->text();
+            message = pressOkExpectingMessage(d);
+            pressCancel(d);
+        });
+        app->frame().runCommand(ID_TOOLS_DECIMATE);
+        QLocale::setDefault(before);
+        QVERIFY2(prompt.startsWith("Mesh currently contains 5804 triangles."), qPrintable(prompt));
+        QVERIFY2(message.endsWith(range), qPrintable(message));
+    }
+
+    // History Memory keeps its dialog open on a value out of range, and sets nothing.
+    void historyMemoryRefusesAnOutOfRangeValueInItsDialog() {
+        auto app = startProgram({sharedMesh("gv-icosa.off")});
+        QVERIFY(app);
+        const std::uint64_t budget = app->document().history().budget();
+        QString message;
+        bool stayedOpen = false;
+        whenModal<CIntegerValueDlg>([&](CIntegerValueDlg* d) {
+            typeInto(d, "value", "-1");
+            message = pressOkExpectingMessage(d);
+            stayedOpen = d->isVisible();
+            pressCancel(d);
+        });
+        app->frame().runCommand(ID_EDIT_HISTORY_MEMORY);
+        QVERIFY(stayedOpen);
+        QCOMPARE(message, QStringLiteral("Enter a number of megabytes from 0 to %1.")
+                              .arg(QString::fromStdString(groupedCount(kHistoryMegabytesMax))));
+        QCOMPARE(app->document().history().budget(), budget);
     }
 
     // The design has no message for a decimation that stops above its target; the status
@@ -545,7 +658,7 @@ private slots:
         QString message;
         answerMessage(message);
         app->frame().runCommand(ID_EXPORT_IMAGE);
-        QCOMPARE(message, QStringLiteral("Error exporting image to bitmap."));
+        verifyWriteFailure(message, "Error exporting image to bitmap.", dir.file("missing/picture.bmp"));
         QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
     }
 
@@ -588,7 +701,7 @@ private slots:
         QString message;
         answerMessage(message);
         app->frame().runCommand(command);
-        QCOMPARE(message, QStringLiteral("Error exporting mesh to file."));
+        verifyWriteFailure(message, "Error exporting mesh to file.", dir.file("missing/out." + extension.toStdString()));
         QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
 
         // Cancel writes nothing and says nothing.
@@ -606,8 +719,9 @@ private slots:
         QVERIFY(app);
         ScratchDir dir;
         const QString typed = QString::fromStdString(dir.file("typed"));
-        QString offered;
+        QString offered, startFolder;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            startFolder = dialog->directory().absolutePath();
             // Typed keys go where the focus is once the dialog is the active window: its name
             // field. (The dialog only follows typing into its list while the field has focus.)
             dialog->activateWindow();
@@ -624,6 +738,8 @@ private slots:
         });
         app->frame().runCommand(ID_EXPORT_STL_BINARY);
         QCOMPARE(offered, QStringLiteral("gv-tetra"));
+        // Nothing exported before: the chooser starts beside the document.
+        QCOMPARE(startFolder, QFileInfo(sharedMesh("gv-tetra.off")).absolutePath());
         QVERIFY(QFileInfo(typed + ".stl").size() > 0);
     }
 

@@ -7,8 +7,10 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QPointer>
-#include <memory>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/main_frame.h"
 #include "ui/dialog_driver.h"
@@ -37,6 +39,43 @@ const char* const kPrismOff =
     "1 0 1\n0.309 0.951 1\n-0.809 0.588 1\n-0.809 -0.588 1\n0.309 -0.951 1\n"
     "5 4 3 2 1 0\n5 5 6 7 8 9\n"
     "4 0 1 6 5\n4 1 2 7 6\n4 2 3 8 7\n4 3 4 9 8\n4 4 0 5 9\n";
+
+std::string sphereOff(int stacks, int slices) {
+    const double pi = 3.14159265358979;
+    const int rings = stacks - 1;
+    const int vertexCount = 2 + rings * slices;
+    const int faceCount = 2 * slices * (stacks - 1);
+    std::string text = "OFF\n" + std::to_string(vertexCount) + " " + std::to_string(faceCount) + " 0\n";
+    text.reserve(std::size_t(vertexCount) * 32 + std::size_t(faceCount) * 24);
+    char line[96];
+    text += "0 0.5 0\n";  // north pole, vertex 0
+    for (int r = 1; r <= rings; ++r) {
+        const double theta = pi * r / stacks;
+        for (int s = 0; s < slices; ++s) {
+            const double phi = 2.0 * pi * s / slices;
+            std::snprintf(line, sizeof line, "%.7f %.7f %.7f\n", 0.5 * std::sin(theta) * std::cos(phi),
+                          0.5 * std::cos(theta), -0.5 * std::sin(theta) * std::sin(phi));
+            text += line;
+        }
+    }
+    text += "0 -0.5 0\n";  // south pole, the last vertex
+    const int south = vertexCount - 1;
+    auto at = [slices](int r, int s) { return 1 + (r - 1) * slices + (s % slices); };
+    for (int s = 0; s < slices; ++s) {
+        std::snprintf(line, sizeof line, "3 0 %d %d\n", at(1, s), at(1, s + 1));
+        text += line;
+        std::snprintf(line, sizeof line, "3 %d %d %d\n", south, at(rings, s + 1), at(rings, s));
+        text += line;
+    }
+    for (int r = 1; r < rings; ++r) {
+        for (int s = 0; s < slices; ++s) {
+            std::snprintf(line, sizeof line, "3 %d %d %d\n3 %d %d %d\n", at(r, s), at(r + 1, s), at(r + 1, s + 1),
+                          at(r, s), at(r + 1, s + 1), at(r, s + 1));
+            text += line;
+        }
+    }
+    return text;
+}
 
 Fixtures::Fixtures() { QVERIFY2(dir_.isValid(), "no scratch folder"); }
 

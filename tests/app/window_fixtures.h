@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "app/tessary_app.h"
+#include "support/screenshot.h"
 
 namespace tessary::test {
 
@@ -22,6 +24,10 @@ extern const char* const kTriangleOff;
 extern const char* const kFinOff;
 // A pentagonal prism: closed, regular, polygons.
 extern const char* const kPrismOff;
+
+// A latitude-longitude sphere of radius 0.5 about the origin, faces wound outward, as OFF
+// text: 2 * slices * (stacks - 1) triangles, closed and regular.
+std::string sphereOff(int stacks, int slices);
 
 class Fixtures {
 public:

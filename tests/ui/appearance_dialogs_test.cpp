@@ -8,6 +8,7 @@
 #include "dialog_driver.h"
 #include "ui/color_swatch.h"
 #include "ui/lighting_dlg.h"
+#include "support/screenshot.h"
 #include "ui/material_dlg.h"
 
 using namespace tessary;
@@ -40,18 +41,16 @@ int presetIndexByName(QComboBox* combo, const QString& name) { return combo->fin
 class AppearanceDialogsTest : public QObject {
     Q_OBJECT
 private slots:
-    void materialDialogListsPresetsSortedAndOpensOnTheFirst() {
+    void materialDialogListsPresetsSorted() {
         CMaterialDlg dlg;
         dlg.m_material = Material(kPresetDefaultOutside);
         QStringList names;
-        int current = -1;
         QString shininess;
         PackedColor ambient = 0;
         whenModal<CMaterialDlg>([&](CMaterialDlg* d) {
             for (int i = 0; i < d->m_presetCombo->count(); ++i) {
                 names << d->m_presetCombo->itemText(i);
             }
-            current = d->m_presetCombo->currentIndex();
             shininess = editText(d, "shininess");
             ambient = swatchColor(d, "ambient");
             pressCancel(d);
@@ -65,9 +64,48 @@ private slots:
         QStringList sorted = names;
         sorted.sort(Qt::CaseInsensitive);
         QCOMPARE(names, sorted);
-        QCOMPARE(current, 0);
         QCOMPARE(shininess, QStringLiteral("50"));
         QCOMPARE(ambient, PackedColor{0xB20000});  // blue 178
+    }
+
+    // The list shows the preset the material is, also one that came back from the profile as
+    // colour words, and no entry for a material of the user's own.
+    void materialDialogOpensOnTheMatchingPreset_data() {
+        QTest::addColumn<int>("material");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("default outside") << 0 << "Default Outside";
+        QTest::newRow("gold, from the profile") << 1 << "Gold";
+        QTest::newRow("a colour of the user's") << 2 << "";
+    }
+
+    void materialDialogOpensOnTheMatchingPreset() {
+        QFETCH(int, material);
+        QFETCH(QString, shown);
+        CMaterialDlg dlg;
+        dlg.m_material = Material(kPresetDefaultOutside);
+        if (material == 1) {
+            const Material gold(3);  // "Gold"
+            dlg.m_material.setAmbient(gold.getAmbient());
+            dlg.m_material.setDiffuse(gold.getDiffuse());
+            dlg.m_material.setSpecular(gold.getSpecular());
+            dlg.m_material.setShininess(gold.getShininess());
+        } else if (material == 2) {
+            dlg.m_material.setDiffuse(0x123456);
+        }
+        QString current = "(not opened)";
+        whenModal<CMaterialDlg>([&](CMaterialDlg* d) {
+            current = d->m_presetCombo->currentText();
+            screenshotIfAsked(QStringLiteral("4-material-preset-") + QTest::currentDataTag(), d);
+            // Apply with no entry chosen changes nothing.
+            QTest::mouseClick(d->findChild<QPushButton*>("apply"), Qt::LeftButton);
+            pressCancel(d);
+        });
+        const Material before = dlg.m_material;
+        dlg.DoModal();
+        QCOMPARE(current, shown);
+        if (shown.isEmpty()) {
+            QVERIFY(dlg.m_material == before);
+        }
     }
 
     void applyingMatteGraySetsShininess128AndABlackSpecularSwatch() {

@@ -1,0 +1,114 @@
+// The menus from the keyboard around a long command: Alt and a letter opens a menu, arrows and
+// Enter start the command, and once its progress dialog has gone the menus open from the
+// keyboard again, with the focus back where it was. The keys go through the window system's
+// path (the focus widget, the shortcut map, the open popup), as a user's keys do.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <QWindow>
+#include <clocale>
+
+#include "app/main_frame.h"
+#include "document/tessary_doc.h"
+#include "support/test_support.h"
+#include "ui/command_ids.h"
+#include "ui/command_runner_qt.h"
+#include "ui/dialog_driver.h"
+#include "ui/progress_dlg.h"
+#include "viewer/tessary_view.h"
+#include "window_fixtures.h"
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+QMenu* openPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+// A key as the window system delivers it, to whichever window has the keyboard.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr) {
+        target = QApplication::activeWindow();
+    }
+    QVERIFY2(target != nullptr && target->windowHandle() != nullptr, "no window has the keyboard");
+    QTest::keyClick(target->windowHandle(), key, modifiers);
+}
+
+// Walks the open popup down to the item named `text`, then presses Enter.
+void chooseWithArrows(const QString& text) {
+    QMenu* menu = openPopup();
+    QVERIFY2(menu != nullptr, "no menu is open");
+    for (int step = 0; step < menu->actions().size() && (menu->activeAction() == nullptr ||
+                                                           menu->activeAction()->text() != text);
+         ++step) {
+        press(Qt::Key_Down);
+    }
+    QVERIFY2(menu->activeAction() != nullptr && menu->activeAction()->text() == text, qPrintable(text));
+    press(Qt::Key_Return);
+}
+
+}  // namespace
+
+class KeyboardMenusTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QSettings("Quillworks", "Tessary").clear(); }
+
+    void menusOpenFromTheKeyboardAfterALongCommand() {
+        auto app = startApp(QString::fromStdString(sharedMeshPath("eight.off")));
+        QVERIFY(app);
+        CMainFrame& frame = app->frame();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QWidget* focusBefore = QApplication::focusWidget();
+        const int faces = app->document().mesh().faceCount();
+
+        // The worker waits at its start until the progress dialog is up, so the dialog
+        // shows whatever the machine's speed.
+        CommandGate gate(CommandGate::Point::Start);
+        setCommandGate(&gate);
+        setProgressShowDelay(0);
+        bool progressShown = false;
+        whenModal<CProgressDlg>(
+            [&](CProgressDlg*) {
+                progressShown = true;
+                gate.open();
+            },
+            ModalAnswer::Once, AnswerCloses::Later);
+        press(Qt::Key_S, Qt::AltModifier);
+        chooseWithArrows(QStringLiteral("&Loop"));
+        setCommandGate(nullptr);
+        gate.open();
+        setProgressShowDelay(500);
+        QVERIFY(progressShown);
+        QCOMPARE(app->document().mesh().faceCount(), 4 * faces);
+        QTRY_VERIFY(QApplication::activeWindow() == &frame);
+        QCOMPARE(QApplication::focusWidget(), focusBefore);
+
+        for (const Qt::Key letter : {Qt::Key_E, Qt::Key_V}) {
+            press(letter, Qt::AltModifier);
+            QMenu* menu = openPopup();
+            QVERIFY2(menu != nullptr, "Alt and a letter opened no menu");
+            QCOMPARE(menu->title(), letter == Qt::Key_E ? QStringLiteral("&Edit") : QStringLiteral("&View"));
+            screenshotIfAsked(QStringLiteral("1-menu-after-loop-") + menu->title().remove('&'), menu);
+            press(Qt::Key_Escape);
+            press(Qt::Key_Escape);
+            QTRY_VERIFY(openPopup() == nullptr);
+        }
+        QCOMPARE(QApplication::focusWidget(), focusBefore);
+    }
+};
+
+int main(int argc, char** argv) {
+    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    KeyboardMenusTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "keyboard_menus_test.moc"
