@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/tessary_doc.h"
+#include "tools/mesh_stats.h"
 
 namespace tessary {
 
@@ -29,6 +30,15 @@ MeshInfoText meshInfoText(const Mesh& mesh);
 // The same, with the kind and the builder's findings that the document keeps.
 MeshInfoText meshInfoText(const CTessaryDoc& doc);
 std::string formatPoint3(const Vector3& p);
+
+// Where the document's mesh is read for its topology: through its twins when the builder
+// linked it cleanly, from the polygons as read when it marked it irregular.
+EdgeSource edgeSourceOf(const CTessaryDoc& doc);
+// The topology and measures of the document's mesh, reported to the document's progress
+// (a cancel throws OperationCancelled). Reads the mesh only.
+MeshStats meshStats(const CTessaryDoc& doc);
+// "Components: 1" ... "Volume: 1", one line each, as Mesh Info and --stats show them.
+std::string meshStatsText(const MeshStats& stats);
 const char* meshKindName(MeshKind kind);
 
 }  // namespace tessary
