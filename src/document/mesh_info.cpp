@@ -41,6 +41,11 @@ EdgeSource edgeSourceOf(const CTessaryDoc& doc) {
 
 MeshStats meshStats(const CTessaryDoc& doc) { return computeMeshStats(doc.mesh(), edgeSourceOf(doc), doc.progress()); }
 
+MeshInfoText withTopology(MeshInfoText info, const MeshStats& stats) {
+    info.topology = meshStatsLines(stats);
+    return info;
+}
+
 std::string meshStatsText(const MeshStats& stats) {
     std::string text;
     for (const auto& [label, value] : meshStatsLines(stats)) {
