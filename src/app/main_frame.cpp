@@ -197,9 +197,9 @@ void CMainFrame::setMeshCommandReasons() {
     };
     for (const auto& [id, scheme] : schemes) {
         const SubdivisionScheme s = scheme;
-        setDisabledReason(id, [&doc, s] { return disabledReason(doc.subdivideRefusal(s), subdivisionNeeds(s)); });
+        setDisabledReason(id, [&doc, s] { return disabledReason(doc, doc.subdivideRefusal(s), subdivisionNeeds(s)); });
     }
-    setDisabledReason(ID_TOOLS_DECIMATE, [&doc] { return disabledReason(doc.decimateRefusal(), {false, true}); });
+    setDisabledReason(ID_TOOLS_DECIMATE, [&doc] { return disabledReason(doc, doc.decimateRefusal(), {false, true}); });
     setDisabledReason(ID_TOOLS_TESSELLATE, [&doc] { return disabledReason(doc.tessellateRefusal(), {}); });
     for (const unsigned id : {ID_TOOLS_MATRIX_TRANSFORM, ID_TOOLS_PERTURB, ID_TOOLS_NORMALIZE}) {
         setDisabledReason(id, [&doc] { return disabledReason(doc.vertexToolRefusal(), {}); });
