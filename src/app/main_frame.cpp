@@ -369,6 +369,11 @@ void CMainFrame::buildViewMenu() {
     addCommand(display, ID_VIEW_ORTHOGRAPHIC, "&Orthographic\tNum+5",
                "Toggle orthographic/perspective projection\nOrthographic", [v] { v->OnOrthographic(); },
                [v](CCmdUI* ui) { v->OnUpdateOrthographic(ui); });
+    addCommand(display, ID_VIEW_BOUNDARIES, "&Boundaries", "Show the boundary edges in a colour of their own\nBoundaries",
+               [v] { v->OnBoundaries(); }, [v](CCmdUI* ui) { v->OnUpdateBoundaries(ui); });
+    addCommand(display, ID_VIEW_PROBLEMS, "P&roblems",
+               "Mark the non-manifold and misoriented edges and the non-manifold vertices\nProblems",
+               [v] { v->OnProblems(); }, [v](CCmdUI* ui) { v->OnUpdateProblems(ui); });
 
     QMenu* colorMenu = view->addMenu(QStringLiteral("&Colors"));
     QMenu* mesh = colorMenu->addMenu(QStringLiteral("&Mesh"));
@@ -547,6 +552,10 @@ void CMainFrame::buildToolsMenu() {
                [v] { v->OnTessellate(); }, [v](CCmdUI* ui) { v->OnUpdateTessellate(ui); });
     addCommand(menu, ID_TOOLS_NORMALIZE, "&Normalize", "Project the mesh to the unit sphere\nNormalize",
                [d] { d->OnNormalize(); }, [d](CCmdUI* ui) { d->OnUpdateNormalize(ui); });
+    addCommand(menu, ID_TOOLS_MEASURE_DISTANCE, "Measure &Distance\tM",
+               "Measure the distance between two points picked on the mesh\nMeasure Distance",
+               [v] { v->OnMeasureDistance(); }, [v](CCmdUI* ui) { v->OnUpdateMeasureDistance(ui); });
+    setShortcuts(ID_TOOLS_MEASURE_DISTANCE, {QKeySequence(Qt::Key_M)});
 }
 
 void CMainFrame::buildHelpMenu() {
