@@ -552,6 +552,7 @@ void CMainFrame::buildToolsMenu() {
                [v] { v->OnTessellate(); }, [v](CCmdUI* ui) { v->OnUpdateTessellate(ui); });
     addCommand(menu, ID_TOOLS_NORMALIZE, "&Normalize", "Project the mesh to the unit sphere\nNormalize",
                [d] { d->OnNormalize(); }, [d](CCmdUI* ui) { d->OnUpdateNormalize(ui); });
+    menu->addSeparator();
     addCommand(menu, ID_TOOLS_MEASURE_DISTANCE, "Measure &Distance\tM",
                "Measure the distance between two points picked on the mesh\nMeasure Distance",
                [v] { v->OnMeasureDistance(); }, [v](CCmdUI* ui) { v->OnUpdateMeasureDistance(ui); });
