@@ -1,5 +1,6 @@
 #include "document/mesh_problems.h"
 
+#include <mutex>
 #include <string>
 
 #include "document/mesh_info.h"
@@ -40,17 +41,34 @@ struct MeshState {
     }
 };
 
+struct KnownProblems {
+    std::mutex mutex;
+    MeshState state;
+    MeshProblems problems;
+};
+
+KnownProblems& known() {
+    static KnownProblems k;
+    return k;
+}
+
 }  // namespace
 
-const MeshProblems& meshProblems(const CTessaryDoc& doc) {
-    static MeshState known;
-    static MeshProblems problems;
+const MeshProblems& meshProblems(const CTessaryDoc& doc, Progress& progress) {
+    KnownProblems& k = known();
+    const std::lock_guard<std::mutex> lock(k.mutex);
     const MeshState now(&doc);
-    if (!(now == known)) {
-        problems = doc.m_bHasMesh ? findMeshProblems(doc.mesh(), edgeSourceOf(doc)) : MeshProblems{};
-        known = now;
+    if (!(now == k.state)) {
+        k.problems = doc.m_bHasMesh ? findMeshProblems(doc.mesh(), edgeSourceOf(doc), progress) : MeshProblems{};
+        k.state = now;
     }
-    return problems;
+    return k.problems;
+}
+
+bool meshProblemsKnown(const CTessaryDoc& doc) {
+    KnownProblems& k = known();
+    const std::lock_guard<std::mutex> lock(k.mutex);
+    return MeshState(&doc) == k.state;
 }
 
 }  // namespace tessary

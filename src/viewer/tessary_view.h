@@ -225,6 +225,8 @@ private:
     // The inspection marks over the frame just drawn.
     void drawInspectionMarks();
     void showInspectionText(const QString& text);
+    // Finds the boundaries and problems of the mesh as it stands, behind a bar that can stop it.
+    void findProblemsWithProgress();
 
     CTessaryDoc& m_doc;
     ProfileStore& m_profile;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -135,6 +136,26 @@ void CTessaryView::OnBoundaries() {
     InvalidateRect();
 }
 
+void CTessaryView::findProblemsWithProgress() {
+    if (!m_doc.m_bHasMesh || m_bFrozen || meshProblemsKnown(m_doc)) {
+        return;
+    }
+    const CTessaryDoc& doc = m_doc;
+    // Stopped, the marks stay away until the next frame asks again; refused while another
+    // command runs, that command's end draws afresh.
+    if (runLong(QStringLiteral("Problems"), QStringLiteral("Finding boundaries and problems"),
+                [&doc](Progress& progress) {
+                    meshProblems(doc, progress);
+                    return true;
+                })) {
+        InvalidateRect();
+    } else if (lastCommandCancelled()) {
+        m_inspection.showBoundaries = false;
+        m_inspection.showProblems = false;
+        InvalidateRect();
+    }
+}
+
 void CTessaryView::OnUpdateBoundaries(CCmdUI* pCmdUI) {
     pCmdUI->Enable(true);
     pCmdUI->SetCheck(m_inspection.showBoundaries ? 1 : 0);
@@ -155,9 +176,13 @@ void CTessaryView::drawInspectionMarks() {
         return;
     }
     const bool edgeMarks = m_inspection.showBoundaries || m_inspection.showProblems;
-    // Found once per state of the mesh; the first paint after a change walks it.
-    const MeshProblems* problems = edgeMarks ? &meshProblems(m_doc) : nullptr;
-    drawInspection(m_doc.mesh(), m_inspection, problems);
+    // Found once per state of the mesh, with a bar once that takes a while: never inside a
+    // paint, which would keep the window from answering.
+    const bool known = edgeMarks && meshProblemsKnown(m_doc);
+    if (edgeMarks && !known) {
+        QTimer::singleShot(0, this, [this] { findProblemsWithProgress(); });
+    }
+    drawInspection(m_doc.mesh(), m_inspection, known ? &meshProblems(m_doc) : nullptr);
 }
 
 }  // namespace tessary

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/main_frame.h"
+#include "document/mesh_problems.h"
 #include "document/tessary_doc.h"
 #include "render/inspection_gl.h"
 #include "ui/command_ids.h"
@@ -90,6 +91,16 @@ bool showsNear(const QImage& image, QPoint at, QRgb colour) {
         }
     }
     return false;
+}
+
+// A frame with the edge marks: the first frame after a change finds the problems (behind a bar
+// when that takes long) and the next one draws them.
+QImage markedPicture(CTessaryApp& app) {
+    picture(app);
+    if (!QTest::qWaitFor([&app] { return meshProblemsKnown(app.document()); })) {
+        return {};  // never found: every check on it fails
+    }
+    return picture(app);
 }
 
 }  // namespace
@@ -179,9 +190,9 @@ private slots:
         QVERIFY(app);
         CTessaryView& view = app->view();
         const QRgb boundary = rgb(kBoundaryColor);
-        QVERIFY(!showsNear(picture(*app), pixelOf(view, 1.0, 0.5), boundary));
+        QVERIFY(!showsNear(markedPicture(*app), pixelOf(view, 1.0, 0.5), boundary));
         QVERIFY(app->frame().runCommand(ID_VIEW_BOUNDARIES));
-        const QImage shown = picture(*app);
+        const QImage shown = markedPicture(*app);
         for (const auto& [x, y] : {std::pair{1.0, 0.5}, {-1.0, -0.5}, {0.5, 1.0}, {-0.5, -1.0}}) {
             QVERIFY2(showsNear(shown, pixelOf(view, x, y), boundary), qPrintable(QString("%1, %2").arg(x).arg(y)));
         }
@@ -189,7 +200,7 @@ private slots:
         QVERIFY(!showsNear(shown, pixelOf(view, 0.0, 0.5), boundary));
         QVERIFY(!showsNear(shown, pixelOf(view, 0.5, 0.0), boundary));
         QVERIFY(app->frame().runCommand(ID_VIEW_BOUNDARIES));
-        QVERIFY(!showsNear(picture(*app), pixelOf(view, 1.0, 0.5), boundary));
+        QVERIFY(!showsNear(markedPicture(*app), pixelOf(view, 1.0, 0.5), boundary));
     }
 
     void problemsMarkTheNonManifoldEdgeAndItsEnds() {
@@ -197,9 +208,9 @@ private slots:
         QVERIFY(app);
         CTessaryView& view = app->view();
         const QRgb problem = rgb(kProblemColor);
-        QVERIFY(!showsNear(picture(*app), pixelOf(view, 0.5, 0.0), problem));
+        QVERIFY(!showsNear(markedPicture(*app), pixelOf(view, 0.5, 0.0), problem));
         QVERIFY(app->frame().runCommand(ID_VIEW_PROBLEMS));
-        const QImage shown = picture(*app);
+        const QImage shown = markedPicture(*app);
         QVERIFY(showsNear(shown, pixelOf(view, 0.5, 0.0), problem));
         QVERIFY(showsNear(shown, pixelOf(view, -0.5, 0.0), problem));
         // Inside a triangle, and along its boundary edges, nothing is marked.
