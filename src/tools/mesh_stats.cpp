@@ -62,30 +62,74 @@ bool isFaceSide(const Mesh& mesh, HalfEdgeId h) {
     return h.valid() && !mesh.isRemoved(h) && !Mesh::isOutside(mesh.face(h));
 }
 
-// One edge per twin pair, from the lower-numbered half-edge of the two.
+// One edge per twin pair, from the lower-numbered half-edge of the two, in half-edge order.
+// Fixed blocks count their edges and sides, then fill their part of the table, so the table
+// is the same on any number of cores.
 EdgeTable edgesFromTwins(const Mesh& mesh, Progress& progress) {
-    EdgeTable t;
-    const auto count = static_cast<std::uint32_t>(mesh.halfEdgeCount());
-    progress.beginPhase(0.0, 0.3, count);
-    t.from.reserve(count / 2);
-    t.to.reserve(count / 2);
-    t.sides.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const HalfEdgeId h(i);
-        const HalfEdgeId o = mesh.twin(h);
-        if (mesh.isRemoved(h) || (o.valid() && o.index() < i)) {
-            continue;
-        }
-        t.from.push_back(mesh.origin(h));
-        t.to.push_back(o.valid() ? mesh.origin(o) : mesh.origin(mesh.next(h)));
-        for (const HalfEdgeId s : {h, o}) {
-            if (isFaceSide(mesh, s)) {
-                t.sides.push_back(s);
+    constexpr std::size_t kHalfEdgesPerBlock = 65536;
+    const auto count = static_cast<std::size_t>(mesh.halfEdgeCount());
+    const std::size_t blocks = (count + kHalfEdgesPerBlock - 1) / kHalfEdgesPerBlock;
+    const auto ownsEdge = [&mesh](std::uint32_t i) {
+        const HalfEdgeId o = mesh.twin(HalfEdgeId(i));
+        return !mesh.isRemoved(HalfEdgeId(i)) && !(o.valid() && o.index() < i);
+    };
+    const auto blockEnd = [&](std::size_t k) { return std::min(count, (k + 1) * kHalfEdgesPerBlock); };
+    progress.beginPhase(0.0, 0.3, 2);
+    // Edges and sides before each block.
+    std::vector<std::uint32_t> edgesBefore(blocks + 1, 0);
+    std::vector<std::uint32_t> sidesBefore(blocks + 1, 0);
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                std::uint32_t edges = 0;
+                std::uint32_t sides = 0;
+                for (auto i = static_cast<std::uint32_t>(k * kHalfEdgesPerBlock); i < blockEnd(k); ++i) {
+                    if (ownsEdge(i)) {
+                        ++edges;
+                        sides += (isFaceSide(mesh, HalfEdgeId(i)) ? 1U : 0U) +
+                                 (isFaceSide(mesh, mesh.twin(HalfEdgeId(i))) ? 1U : 0U);
+                    }
+                }
+                edgesBefore[k + 1] = edges;
+                sidesBefore[k + 1] = sides;
             }
-        }
-        t.start.push_back(static_cast<std::uint32_t>(t.sides.size()));
-        progress.advance(i);
+        },
+        1);
+    for (std::size_t k = 0; k < blocks; ++k) {
+        edgesBefore[k + 1] += edgesBefore[k];
+        sidesBefore[k + 1] += sidesBefore[k];
     }
+    progress.advance(1);
+    EdgeTable t;
+    t.from.resize(edgesBefore[blocks]);
+    t.to.resize(edgesBefore[blocks]);
+    t.start.resize(edgesBefore[blocks] + 1, 0);
+    t.sides.resize(sidesBefore[blocks]);
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                std::uint32_t e = edgesBefore[k];
+                std::uint32_t side = sidesBefore[k];
+                for (auto i = static_cast<std::uint32_t>(k * kHalfEdgesPerBlock); i < blockEnd(k); ++i) {
+                    if (!ownsEdge(i)) {
+                        continue;
+                    }
+                    const HalfEdgeId h(i);
+                    const HalfEdgeId o = mesh.twin(h);
+                    t.from[e] = mesh.origin(h);
+                    t.to[e] = o.valid() ? mesh.origin(o) : mesh.origin(mesh.next(h));
+                    for (const HalfEdgeId s : {h, o}) {
+                        if (isFaceSide(mesh, s)) {
+                            t.sides[side++] = s;
+                        }
+                    }
+                    t.start[++e] = side;
+                }
+            }
+        },
+        1);
     progress.endPhase();
     return t;
 }

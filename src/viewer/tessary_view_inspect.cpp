@@ -120,6 +120,11 @@ void CTessaryView::OnMeasureDistance() {
     if (!m_doc.m_bHasMesh) {
         return;
     }
+    // The item is checked while measuring: choosing it again ends it, as Escape does.
+    if (m_inspection.measuring) {
+        endInspection();
+        return;
+    }
     m_inspection.clearPicks();
     m_inspection.measuring = true;
     showInspectionText(QString::fromLatin1(kMeasurePrompt));
