@@ -183,6 +183,11 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Escape);
         QVERIFY(!view.inspection().measuring);
         QVERIFY(!showsNear(picture(*app), pixelOf(view, 0.0, 0.0), rgb(kMeasureColor)));
+        // M again while measuring ends it too, as its check mark says.
+        QTest::keyClick(&app->frame(), Qt::Key_M);
+        QVERIFY(app->frame().action(ID_TOOLS_MEASURE_DISTANCE)->isChecked());
+        QTest::keyClick(&app->frame(), Qt::Key_M);
+        QVERIFY(!view.inspection().measuring);
     }
 
     void boundariesAreDrawnOnTheBoundaryOnly() {
