@@ -21,11 +21,9 @@
 
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
+#include "tools/mesh_edge_table.h"
 
 namespace tessary {
-
-// Where the edges of a mesh are read from (see above).
-enum class EdgeSource { Twins, Polygons };
 
 struct MeshStats {
     std::int64_t components = 0;         // faces joined when they share an edge
