@@ -196,5 +196,18 @@ TEST(StatsCli, PrintsAfterTheStepsBeforeIt) {
     EXPECT_LT(info, second);
 }
 
+// Doo-Sabin on a pillow of two quads gives two-sided faces: two edges join the same two
+// vertices there, and stay two edges, not one edge of three or four faces.
+TEST(StatsCli, TwoEdgesBetweenTheSameVerticesStayTwo) {
+    ScratchDir dir;
+    const std::string path = dir.file("pillow.off");
+    writeFile(path, "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n4 3 2 1 0\n");
+    const ProcessResult r = cli({path, "--subdivide", "doo-sabin", "--stats"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("Area:")),
+              "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 0\nBoundary loops: 0\n"
+              "Non-manifold edges: 0\nMisoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\n");
+}
+
 }  // namespace
 }  // namespace tessary::test
