@@ -65,10 +65,16 @@ std::string notRegularReason(std::size_t problems) {
 }
 
 std::string disabledReason(const CTessaryDoc& doc, Refusal r, MeshNeeds needs) {
-    if (r == Refusal::NotRegular) {
-        return notRegularReason(meshProblems(doc).count());
+    if (r != Refusal::NotRegular) {
+        return disabledReason(r, needs);
     }
-    return disabledReason(r, needs);
+    // A prompt is asked for as the pointer moves over a menu: a large mesh is counted only
+    // once something else has found its problems (the Problems display, behind a bar).
+    if (doc.mesh().faceCount() > kLargeMeshFaces && !meshProblemsKnown(doc)) {
+        return "The mesh is not regular: View \u203a Display \u203a Problems shows its non-manifold and "
+               "misoriented edges and non-manifold vertices";
+    }
+    return notRegularReason(meshProblems(doc).count());
 }
 
 std::string undoDisabledReason(const CTessaryDoc& doc) {

@@ -49,5 +49,45 @@ TEST(MeshProblemsPrompt, OtherRefusalsAreUnchanged) {
     EXPECT_EQ(meshProblems(doc).boundaryEdges.size(), 3u);
 }
 
+// A grid of more than kLargeMeshFaces triangles, with its corner triangle given twice: that
+// triangle's edge on the border then has two faces running the same way, its two inner edges
+// three faces each.
+std::string largeIrregularGrid() {
+    const int n = 360;  // 2 * 359 * 359 triangles
+    std::string off = "OFF\n" + std::to_string(n * n) + " " + std::to_string(2 * (n - 1) * (n - 1) + 1) + " 0\n";
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            off += std::to_string(i) + " " + std::to_string(j) + " 0\n";
+        }
+    }
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = j * n + i;
+            off += "3 " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + n + 1) + "\n";
+            off += "3 " + std::to_string(a) + " " + std::to_string(a + n + 1) + " " + std::to_string(a + n) + "\n";
+        }
+    }
+    off += "3 0 1 " + std::to_string(n + 1) + "\n";
+    return off;
+}
+
+// Counting a large mesh would hold up the menu whose prompt asks for it: the count comes once
+// the problems have been found some other way.
+TEST(MeshProblemsPrompt, ALargeMeshIsCountedOnceItsProblemsAreKnown) {
+    ScratchDir dir;
+    CTessaryDoc doc;
+    writeFile(dir.file("grid.off"), largeIrregularGrid());
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("grid.off"))) << doc.lastError();
+    ASSERT_GT(doc.mesh().faceCount(), kLargeMeshFaces);
+    ASSERT_FALSE(doc.m_bRegular);
+    const auto prompt = [&doc] { return disabledReason(doc, doc.decimateRefusal(), {false, true}); };
+    EXPECT_EQ(prompt().find("problem"), std::string::npos) << prompt();
+    EXPECT_NE(prompt().find("Problems shows"), std::string::npos) << prompt();
+    EXPECT_FALSE(meshProblemsKnown(doc));
+    // The triangle's three edges and its three corners, where the fans part.
+    EXPECT_EQ(meshProblems(doc).count(), 6u);
+    EXPECT_NE(prompt().find("it has 6 problems ("), std::string::npos) << prompt();
+}
+
 }  // namespace
 }  // namespace tessary::test
