@@ -226,9 +226,9 @@ void CMainFrame::setMeshCommandReasons() {
     };
     for (const auto& [id, scheme] : schemes) {
         const SubdivisionScheme s = scheme;
-        setDisabledReason(id, [&doc, s] { return disabledReason(doc.subdivideRefusal(s), subdivisionNeeds(s)); });
+        setDisabledReason(id, [&doc, s] { return disabledReason(doc, doc.subdivideRefusal(s), subdivisionNeeds(s)); });
     }
-    setDisabledReason(ID_TOOLS_DECIMATE, [&doc] { return disabledReason(doc.decimateRefusal(), {false, true}); });
+    setDisabledReason(ID_TOOLS_DECIMATE, [&doc] { return disabledReason(doc, doc.decimateRefusal(), {false, true}); });
     setDisabledReason(ID_TOOLS_TESSELLATE, [&doc] { return disabledReason(doc.tessellateRefusal(), {}); });
     for (const unsigned id : {ID_TOOLS_MATRIX_TRANSFORM, ID_TOOLS_PERTURB, ID_TOOLS_NORMALIZE}) {
         setDisabledReason(id, [&doc] { return disabledReason(doc.vertexToolRefusal(), {}); });
@@ -416,6 +416,11 @@ void CMainFrame::buildViewMenu() {
     addCommand(display, ID_VIEW_ORTHOGRAPHIC, "&Orthographic\tNum+5",
                "Toggle orthographic/perspective projection\nOrthographic", [v] { v->OnOrthographic(); },
                [v](CCmdUI* ui) { v->OnUpdateOrthographic(ui); });
+    addCommand(display, ID_VIEW_BOUNDARIES, "&Boundaries", "Show the boundary edges in a colour of their own\nBoundaries",
+               [v] { v->OnBoundaries(); }, [v](CCmdUI* ui) { v->OnUpdateBoundaries(ui); });
+    addCommand(display, ID_VIEW_PROBLEMS, "P&roblems",
+               "Mark the non-manifold and misoriented edges and the non-manifold vertices\nProblems",
+               [v] { v->OnProblems(); }, [v](CCmdUI* ui) { v->OnUpdateProblems(ui); });
 
     QMenu* colorMenu = view->addMenu(QStringLiteral("&Colors"));
     QMenu* mesh = colorMenu->addMenu(QStringLiteral("&Mesh"));
@@ -594,6 +599,11 @@ void CMainFrame::buildToolsMenu() {
                [v] { v->OnTessellate(); }, [v](CCmdUI* ui) { v->OnUpdateTessellate(ui); });
     addCommand(menu, ID_TOOLS_NORMALIZE, "&Normalize", "Project the mesh to the unit sphere\nNormalize",
                [d] { d->OnNormalize(); }, [d](CCmdUI* ui) { d->OnUpdateNormalize(ui); });
+    menu->addSeparator();
+    addCommand(menu, ID_TOOLS_MEASURE_DISTANCE, "Measure &Distance\tM",
+               "Measure the distance between two points picked on the mesh\nMeasure Distance",
+               [v] { v->OnMeasureDistance(); }, [v](CCmdUI* ui) { v->OnUpdateMeasureDistance(ui); });
+    setShortcuts(ID_TOOLS_MEASURE_DISTANCE, {QKeySequence(Qt::Key_M)});
 }
 
 void CMainFrame::buildHelpMenu() {

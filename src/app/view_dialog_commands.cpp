@@ -343,8 +343,20 @@ void CViewDialogCommands::OnMeshInfo() {
     if (!m_doc.m_bHasMesh) {
         return;
     }
+    // Measuring walks the whole mesh: a large one shows a bar and can be stopped, and then
+    // no dialog opens.
+    MeshStats stats;
+    const EdgeSource source = edgeSourceOf(m_doc);
+    const Mesh& mesh = m_doc.mesh();
+    if (!m_view.runLong(QStringLiteral("Mesh Information"), QStringLiteral("Measuring the mesh"),
+                        [&](Progress& progress) {
+                            stats = computeMeshStats(mesh, source, progress);
+                            return true;
+                        })) {
+        return;
+    }
     CMeshInfoDlg dlg(&m_view);
-    dlg.setInfo(meshInfoText(m_doc));
+    dlg.setInfo(withTopology(meshInfoText(m_doc), stats));
     dlg.DoModal();
 }
 void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }

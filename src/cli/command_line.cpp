@@ -61,6 +61,7 @@ const std::map<std::string, OptionSpec>& options() {
         {"--undo", {StepKind::Undo, false}},
         {"--redo", {StepKind::Redo, false}},
         {"--history-mb", {StepKind::HistoryMb, true}},
+        {"--stats", {StepKind::Stats, false}},
     };
     return table;
 }

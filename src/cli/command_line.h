@@ -33,6 +33,7 @@ enum class StepKind {
     Undo,
     Redo,
     HistoryMb,
+    Stats,
 };
 
 struct Step {

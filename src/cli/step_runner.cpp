@@ -51,6 +51,8 @@ std::string progressLabel(const Step& s) {
             return "transform";
         case StepKind::Tessellate:
             return "tessellation";
+        case StepKind::Stats:
+            return "measuring";
         default:
             return "";
     }
@@ -199,6 +201,8 @@ private:
             case StepKind::HistoryMb:
                 doc_.setHistoryBudget(historyBudgetBytes(static_cast<int>(s.integer)));
                 return ExitOk;
+            case StepKind::Stats:
+                return printStats(s);
         }
         return ExitOk;
     }
@@ -271,6 +275,15 @@ private:
         if (!snapshot_(doc_, s.path, s.width, s.height, error)) {
             err_ << "tessary-cli: " << describe(s) << ": " << error << '\n';
             return ExitWriteFailed;
+        }
+        return ExitOk;
+    }
+
+    int printStats(const Step& s) {
+        try {
+            out_ << meshStatsText(meshStats(doc_));
+        } catch (const OperationCancelled&) {
+            return interrupted(s);
         }
         return ExitOk;
     }

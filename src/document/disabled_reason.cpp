@@ -1,5 +1,7 @@
 #include "document/disabled_reason.h"
 
+#include "document/mesh_problems.h"
+
 namespace tessary {
 
 // Butterfly's stencil reads the faces beyond every edge; Doo-Sabin takes the outside face
@@ -49,6 +51,30 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
             return refusalText(r);
     }
     return {};
+}
+
+std::string notRegularReason(std::size_t problems) {
+    // The builder also refuses faces that no edge or vertex count shows.
+    if (problems == 0) {
+        return "The mesh is not regular: a face has fewer than three corners or names a vertex twice";
+    }
+    const std::string count = problems == 1 ? "1 problem" : std::to_string(problems) + " problems";
+    return "The mesh is not regular: it has " + count +
+           " (non-manifold or misoriented edges, non-manifold vertices); View \u203a Display \u203a Problems "
+           "shows them";
+}
+
+std::string disabledReason(const CTessaryDoc& doc, Refusal r, MeshNeeds needs) {
+    if (r != Refusal::NotRegular) {
+        return disabledReason(r, needs);
+    }
+    // A prompt is asked for as the pointer moves over a menu: a large mesh is counted only
+    // once something else has found its problems (the Problems display, behind a bar).
+    if (doc.mesh().faceCount() > kLargeMeshFaces && !meshProblemsKnown(doc)) {
+        return "The mesh is not regular: View \u203a Display \u203a Problems shows its non-manifold and "
+               "misoriented edges and non-manifold vertices";
+    }
+    return notRegularReason(meshProblems(doc).count());
 }
 
 std::string undoDisabledReason(const CTessaryDoc& doc) {

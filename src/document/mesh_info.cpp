@@ -35,6 +35,25 @@ MeshInfoText meshInfoText(const CTessaryDoc& doc) {
     return t;
 }
 
+EdgeSource edgeSourceOf(const CTessaryDoc& doc) {
+    return doc.m_bRegular ? EdgeSource::Twins : EdgeSource::Polygons;
+}
+
+MeshStats meshStats(const CTessaryDoc& doc) { return computeMeshStats(doc.mesh(), edgeSourceOf(doc), doc.progress()); }
+
+MeshInfoText withTopology(MeshInfoText info, const MeshStats& stats) {
+    info.topology = meshStatsLines(stats);
+    return info;
+}
+
+std::string meshStatsText(const MeshStats& stats) {
+    std::string text;
+    for (const auto& [label, value] : meshStatsLines(stats)) {
+        text += label + ": " + value + "\n";
+    }
+    return text;
+}
+
 const char* meshKindName(MeshKind kind) {
     switch (kind) {
         case MeshKind::None:

@@ -4,8 +4,11 @@
 // mesh's kind, whether it is closed and whether it is regular, which decide what runs.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/tessary_doc.h"
+#include "tools/mesh_stats.h"
 
 namespace tessary {
 
@@ -22,6 +25,9 @@ struct MeshInfoText {
     std::string kind;
     std::string closed;
     std::string regular;
+    // The topology and measures, label and value, in the order --stats prints them; empty
+    // until withTopology() adds them (measuring walks the whole mesh).
+    std::vector<std::pair<std::string, std::string>> topology;
 };
 
 // Counts with %d, points with "(%.3f, %.3f, %.3f)", whatever the user's locale.
@@ -29,6 +35,16 @@ MeshInfoText meshInfoText(const Mesh& mesh);
 // The same, with the kind and the builder's findings that the document keeps.
 MeshInfoText meshInfoText(const CTessaryDoc& doc);
 std::string formatPoint3(const Vector3& p);
+
+// Where the document's mesh is read for its topology: through its twins when the builder
+// linked it cleanly, from the polygons as read when it marked it irregular.
+EdgeSource edgeSourceOf(const CTessaryDoc& doc);
+// The topology and measures of the document's mesh, reported to the document's progress
+// (a cancel throws OperationCancelled). Reads the mesh only.
+MeshStats meshStats(const CTessaryDoc& doc);
+MeshInfoText withTopology(MeshInfoText info, const MeshStats& stats);
+// "Components: 1" ... "Volume: 1", one line each, as Mesh Info and --stats show them.
+std::string meshStatsText(const MeshStats& stats);
 const char* meshKindName(MeshKind kind);
 
 }  // namespace tessary

@@ -18,7 +18,7 @@ const ProgramHelp& cliHelp() {
             "same document, so a file written here holds the very bytes the window would write.",
             "Every argument is checked before INPUT is opened: a usage error never depends on the file. "
             "The first step that is refused, or whose file cannot be written, stops the run, and no later "
-            "step runs. Messages go to standard error; only --info prints to standard output.",
+            "step runs. Messages go to standard error; only --info and --stats print to standard output.",
             "Numbers are read and written in the C locale (a point before the decimals), whatever the "
             "language settings say.",
             "While reading INPUT and while each long step runs, --progress shows on standard error one line "
@@ -34,6 +34,11 @@ const ProgramHelp& cliHelp() {
         {
             {"--info", "", "print the counts, bounds, centre, centroid, kind, and whether the mesh is "
                            "closed and regular"},
+            {"--stats", "", "print the topology and measures, one per line: Components, Unreferenced "
+                            "vertices, Boundary edges, Boundary loops, Non-manifold edges, Misoriented "
+                            "edges, Non-manifold vertices, Genus (\"-\" where an edge or vertex is "
+                            "non-manifold or misoriented), Area and Volume (\"-\" unless the surface is "
+                            "closed and consistently oriented)"},
             {"--smooth", "", "smooth shading: --save then writes NOFF, with vertex normals"},
             {"--flat", "", "flat shading: --save then writes plain OFF (the default)"},
             {"--save", "PATH", "save as OFF or NOFF; PATH becomes the document's file, so the mesh name "

@@ -29,6 +29,13 @@ const ProgramHelp& windowHelp() {
             "saved views, Ctrl+1 to Ctrl+3 save them, Home loads the default view, C toggles the free "
             "camera, F fits the mesh in the view, keypad 1, 3 and 7 show it from the front, right and top "
             "(with Ctrl from the back, left and bottom), keypad 5 switches orthographic projection.",
+            "A left click that does not drag picks the surface point under the pointer: the status bar "
+            "names its face, the face's nearest vertex with its index and position, and the point, and a "
+            "marker shows it until the next pick or Escape. Tools > Measure Distance (M) takes two picks "
+            "and shows the distance between them, with dx, dy and dz, and a line over the mesh; Escape "
+            "ends it. View > Display > Boundaries draws the boundary edges in a colour of their own, and "
+            "Problems marks the non-manifold and misoriented edges and the non-manifold vertices. View > "
+            "Mesh Info shows the mesh's topology and measures too. None of these changes the mesh.",
             "tessary-cli(1) runs the same commands on files without a window.",
         },
         "Options",

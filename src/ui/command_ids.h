@@ -82,6 +82,10 @@ enum CommandId : unsigned {
     ID_TOOLS_PERTURB = 32778,
     ID_TOOLS_TESSELLATE = 32779,
     ID_TOOLS_NORMALIZE = 32780,
+    // Inspecting the mesh
+    ID_TOOLS_MEASURE_DISTANCE = 32961,
+    ID_VIEW_BOUNDARIES = 32962,
+    ID_VIEW_PROBLEMS = 32963,
     // Help
     ID_APP_ABOUT = 57664,
 };

@@ -45,6 +45,15 @@ CMeshInfoDlg::CMeshInfoDlg(QWidget* parent) : QDialog(parent) {
     m_closed = addValue(kindForm, kind, "Closed:", "closed");
     m_regular = addValue(kindForm, kind, "Regular:", "regular");
 
+    // The labels are the figures' own, so that the dialog and --stats cannot drift apart.
+    auto* topology = new QGroupBox(QStringLiteral("Topology"), this);
+    auto* topologyForm = new QFormLayout(topology);
+    for (const auto& [label, value] : meshStatsLines(MeshStats{})) {
+        const std::string name = "topology " + label;
+        auto* field = addValue(topologyForm, topology, (label + ":").c_str(), name.c_str());
+        m_topologyValues.push_back(field);
+    }
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setCenterButtons(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -53,6 +62,7 @@ CMeshInfoDlg::CMeshInfoDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(counts);
     layout->addWidget(box);
     layout->addWidget(kind);
+    layout->addWidget(topology);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -68,6 +78,7 @@ void CMeshInfoDlg::setInfo(const MeshInfoText& info) {
     m_strKind = info.kind;
     m_strClosed = info.closed;
     m_strRegular = info.regular;
+    m_topology = info.topology;
 }
 
 int CMeshInfoDlg::DoModal() {
@@ -81,6 +92,9 @@ int CMeshInfoDlg::DoModal() {
     m_kind->setText(QString::fromStdString(m_strKind));
     m_closed->setText(QString::fromStdString(m_strClosed));
     m_regular->setText(QString::fromStdString(m_strRegular));
+    for (std::size_t i = 0; i < m_topologyValues.size(); ++i) {
+        m_topologyValues[i]->setText(i < m_topology.size() ? QString::fromStdString(m_topology[i].second) : QString());
+    }
     return exec();
 }
 

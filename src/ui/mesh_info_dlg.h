@@ -1,10 +1,12 @@
 #pragma once
 // "Mesh Information": the mesh's counts, bounding box corners, box centre and vertex
 // centroid, shown as the mesh stores them, and its kind, closed and regular findings (which
-// say why a command is disabled). Read-only; OK closes it.
+// say why a command is disabled), then its topology and measures. Read-only; OK closes it.
 
 #include <QDialog>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 
@@ -25,6 +27,8 @@ public:
     std::string m_strKind;
     std::string m_strClosed;
     std::string m_strRegular;
+    // Label and value of each topology figure, in their fixed order.
+    std::vector<std::pair<std::string, std::string>> m_topology;
 
     explicit CMeshInfoDlg(QWidget* parent = nullptr);
 
@@ -43,6 +47,7 @@ private:
     QLabel* m_kind;
     QLabel* m_closed;
     QLabel* m_regular;
+    std::vector<QLabel*> m_topologyValues;
 };
 
 }  // namespace tessary

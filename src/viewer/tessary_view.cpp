@@ -148,6 +148,7 @@ void CTessaryView::paintGL() {
         drawFrameOfList(m_bFrozenHasMesh ? m_frozenList : 0);
     } else {
         drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+        drawInspectionMarks();
     }
     m_paintedCamera = m_camera;
 }
@@ -197,6 +198,7 @@ void CTessaryView::OnInitialUpdate() {
 }
 
 void CTessaryView::OnUpdate() {
+    endInspection();
     fitViews();
     loadView(0);
     m_cameraMode = CameraMode::Orbit;
@@ -317,6 +319,7 @@ void CTessaryView::mousePressEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::LeftButton) {
         m_lastMouse = devicePoint(event->position());
         m_bLeftDown = true;
+        m_bLeftDragged = false;
     } else if (event->button() == Qt::RightButton) {
         m_lastMouse = devicePoint(event->position());
         m_bRightDown = true;
@@ -329,6 +332,9 @@ void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
         m_panButton = Qt::NoButton;
     } else if (event->button() == Qt::LeftButton) {
         m_bLeftDown = false;
+        if (!m_bLeftDragged && !m_bRightDown) {
+            pickAt(devicePoint(event->position()));
+        }
     } else if (event->button() == Qt::RightButton) {
         m_bRightDown = false;
     }
@@ -346,6 +352,7 @@ void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
     if (m_bLeftDown && m_bRightDown) {
         // both held: nothing moves, but the pointer is followed below
     } else if (m_bLeftDown) {
+        m_bLeftDragged = m_bLeftDragged || p != m_lastMouse;
         if (m_cameraMode == CameraMode::Orbit) {
             m_camera.orbit(-dy, -dx);
         } else {
@@ -469,6 +476,8 @@ bool CTessaryView::runDocumentCommand(const QString& name, const std::function<b
         } detach{m_doc};
         return operation();
     };
+    // A pick names records of the mesh as it was.
+    endInspection();
     return runLongWork(name, name + QStringLiteral("\u2026"), work, [this] { return m_doc.lastCommandCancelled(); });
 }
 

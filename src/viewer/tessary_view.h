@@ -22,6 +22,7 @@
 #include "scene/light.h"
 #include "scene/material.h"
 #include "scene/standard_views.h"
+#include "scene/surface_pick.h"
 #include "subdivision/subdivision_scheme.h"
 #include "ui/command_update_qt.h"
 
@@ -145,6 +146,23 @@ public:
     void OnTessellate();
     void OnUpdateTessellate(CCmdUI* pCmdUI);
 
+    // --- inspecting the mesh (tessary_view_inspect.cpp): picks, Measure Distance, and the
+    // Boundaries and Problems displays; all read the mesh only ---
+    // A left click that did not drag: the surface point under `device`, its face and nearest
+    // vertex in the status bar and marked; in Measure Distance, the next end of the distance.
+    void pickAt(const QPoint& device);
+    // Escape: the marks and the measurement go.
+    void endInspection();
+    void OnMeasureDistance();
+    void OnUpdateMeasureDistance(CCmdUI* pCmdUI);
+    void OnBoundaries();
+    void OnUpdateBoundaries(CCmdUI* pCmdUI);
+    void OnProblems();
+    void OnUpdateProblems(CCmdUI* pCmdUI);
+    const InspectionState& inspection() const { return m_inspection; }
+    // What the last pick or measurement said in the status bar.
+    const QString& inspectionText() const { return m_inspectionText; }
+
     // --- View > Viewing: the saved views (tessary_view_commands.cpp) ---
     void OnViewDefault();   // Home
     void OnLoadViewOne();   // 1
@@ -193,6 +211,7 @@ protected:
     // Zoom toward the point under the pointer (tessary_view_navigation.cpp).
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPoint devicePoint(const QPointF& logical) const;
@@ -207,6 +226,11 @@ private:
     bool runLongWork(const QString& title, const QString& label, const std::function<bool(Progress&)>& work,
                      const std::function<bool()>& documentCancelled);
     bool onGuiThread() const;
+    // The inspection marks over the frame just drawn.
+    void drawInspectionMarks();
+    void showInspectionText(const QString& text);
+    // Finds the boundaries and problems of the mesh as it stands, behind a bar that can stop it.
+    void findProblemsWithProgress();
 
     CTessaryDoc& m_doc;
     ProfileStore& m_profile;
@@ -225,6 +249,11 @@ private:
     std::vector<double> m_pendingViews;
     bool m_bViewsPending = false;
     bool m_bCompiling = false;
+
+    InspectionState m_inspection;
+    QString m_inspectionText;
+    // Whether the left button moved since it was pressed (then its release orbited, not picked).
+    bool m_bLeftDragged = false;
 };
 
 }  // namespace tessary

@@ -562,6 +562,29 @@ private slots:
                                      "(0.500, 0.500, 0.500)", "(0.500, 0.500, 0.500)"}));
     }
 
+    // The second part reads an irregular mesh from its polygons, and changes nothing.
+    void meshInfoShowsTheTopologyOfThreeTrianglesOnAnEdge() {
+        ScratchDir dir;
+        writeFile(dir.file("fin.off"), "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n0 -1 0\n"
+                                       "3 0 1 2\n3 1 0 3\n3 0 1 4\n");
+        auto app = startProgram({QString::fromStdString(dir.file("fin.off"))});
+        QVERIFY(app);
+        QStringList shown;
+        whenModal<CMeshInfoDlg>([&](CMeshInfoDlg* d) {
+            for (const char* n : {"Components", "Unreferenced vertices", "Boundary edges", "Boundary loops",
+                                  "Non-manifold edges", "Misoriented edges", "Non-manifold vertices", "Genus",
+                                  "Area", "Volume"}) {
+                const auto* value = d->findChild<QLabel*>(QStringLiteral("topology ") + QString::fromLatin1(n));
+                shown << (value != nullptr ? value->text() : QStringLiteral("(missing)"));
+            }
+            pressOk(d);
+        });
+        app->frame().runCommand(ID_VIEW_MESH_INFO);
+        QCOMPARE(shown, QStringList({"1", "0", "6", "1", "1", "0", "2", "-", "1.5", "-"}));
+        QVERIFY(!app->document().IsModified());
+        QVERIFY(!app->document().canUndo());
+    }
+
     // --- exports ---
 
     void imageExportWithoutAMeshIsTheBackground() {

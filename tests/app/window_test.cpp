@@ -482,7 +482,8 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | &Redo\tCtrl+Y | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V | - | "
                                "&History Memory..."));
     QCOMPARE(menus[2],
-             QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Orthographic\tNum+5] | "
+             QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Orthographic\tNum+5 | "
+                     "&Boundaries | P&roblems] | "
                      "&Colors [&Mesh [&Outside [&Set... | &Default] | &Inside [&Set... | &Default] | "
                      "&Wireframe [&Set... | &Default]] | &Background [&Set... | &Default]] | "
                      "&Lighting [&Set... | &Default] | "
@@ -495,7 +496,8 @@ void WindowTest::menusHaveTheirTextsInOrder() {
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
                                "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ..."));
-    QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize"));
+    QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize | - | "
+                               "Measure &Distance\tM"));
     QCOMPARE(menus[6], QString("&About Tessary..."));
 }
 
