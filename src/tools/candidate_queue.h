@@ -24,6 +24,9 @@ public:
     // Items 0 .. keys.size()-1 with these keys, item i in slot i, not yet in heap order.
     void assign(const std::vector<double>& keys);
 
+    // What the queue takes per item: its slot, the item's slot index and its repair mark.
+    static constexpr std::size_t kBytesPerItem = 16 + sizeof(int) + sizeof(std::uint8_t);
+
     int size() const { return size_; }
     int itemAt(int slot) const { return static_cast<int>(slots_[slot].item); }
     double keyAt(int slot) const { return slots_[slot].key; }
