@@ -271,6 +271,8 @@ TEST_F(HistoryTest, KeepsToItsBudgetDroppingTheOldestStateFirst) {
     ASSERT_TRUE(doc_.perturb(0.01));
     ASSERT_TRUE(doc_.perturb(0.01));
     EXPECT_EQ(doc_.history().undoCount(), 2u);
+    doc_.setHistoryBudget(doc_.history().storedBytes());
+    EXPECT_EQ(doc_.history().undoCount(), 2u) << "states that fill the budget exactly all stay";
     doc_.setHistoryBudget(one + one / 2);
     EXPECT_EQ(doc_.history().undoCount(), 1u);
     doc_.setHistoryBudget(0);

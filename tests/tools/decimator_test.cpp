@@ -300,6 +300,36 @@ TEST(DecimationTies, FlatGridsAndTessellatedCubesStaySound) {
     }
 }
 
+// On the flat grid many collapses cost exactly the same: the corners a few collapses take
+// away show which of the equal candidates the queue gives first and which end a tied
+// position keeps. The survivors stay on the corners, so what is gone tells it all.
+TEST(DecimationTies, EqualCostsAreTakenInTheQueuesOrder) {
+    struct Case {
+        int target;
+        std::vector<Vector3> gone;
+    };
+    const std::vector<Case> cases = {
+        {126, {{7, 8, 0}, {1, 1, 0}}},
+        {124, {{7, 8, 0}, {2, 1, 0}, {1, 1, 0}}},
+        {120, {{7, 8, 0}, {4, 1, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Mesh mesh;
+        test::buildFlatGrid(mesh, 8);
+        const std::vector<Vector3> before = positions(mesh);
+        ASSERT_TRUE(decimateChecked(mesh, c.target));
+        const std::vector<Vector3> after = positions(mesh);
+        std::vector<Vector3> gone;
+        for (const Vector3& p : before) {
+            if (std::find(after.begin(), after.end(), p) == after.end()) {
+                gone.push_back(p);
+            }
+        }
+        EXPECT_EQ(gone, c.gone);
+    }
+}
+
 // Every regular triangle mesh of the samples, decimated deep: the invariants hold and the
 // refusals are counted for the record.
 TEST(DecimationSampleMeshes, KeepTheInvariantsAtEveryDepth) {
