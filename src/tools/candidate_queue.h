@@ -34,6 +34,10 @@ public:
     // The slot of an item, or -1 once it has been taken out.
     int slotOf(int item) const { return slotOfItem_[static_cast<std::size_t>(item)]; }
 
+    // A hint that setKey(item, ...) comes soon: its slot index is fetched, and its slot once
+    // the index is there.
+    void prefetchSlotOf(int item) const { __builtin_prefetch(&slotOfItem_[static_cast<std::size_t>(item)]); }
+
     // Gives a queued item a new key and remembers its slot for repair(); an item already
     // taken out is left alone.
     void setKey(int item, double key);
