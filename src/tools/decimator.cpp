@@ -23,6 +23,12 @@ constexpr double kCandidatesEnd = 0.2;
 constexpr double kCollapsesEnd = 0.9;
 constexpr double kCleanupEnd = 0.94;
 
+// first.lerp(second, 0.5), the same products and sums, inline: it is taken for every edge
+// around a vertex after each collapse there.
+Vector3 midpoint(const Vector3& first, const Vector3& second) {
+    return {0.5 * first.x + 0.5 * second.x, 0.5 * first.y + 0.5 * second.y, 0.5 * first.z + 0.5 * second.z};
+}
+
 }  // namespace
 
 bool Decimator::run(int target, Progress& progress) {
@@ -148,7 +154,7 @@ void Decimator::updateCandidate(std::uint32_t c) {
 
 void Decimator::place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second) {
     // On equal cost the midpoint wins over the first end, the first end over the second.
-    Vector3 position = first.lerp(second, 0.5);
+    Vector3 position = midpoint(first, second);
     double cost = q.evaluate(position);
     const double atFirst = q.evaluate(first);
     if (atFirst < cost) {
