@@ -1,11 +1,14 @@
 // Decimation: generated closed triangle meshes decimated to a tenth, and optionally a file
 // refined by one 9-Split step decimated to 10 faces (the flat regions of a CAD part grow fans
-// of hundreds of edges). The time covers the decimation and
+// of hundreds of edges), or, with --crawl, a file after two Loop steps and after one 9-Split
+// step each decimated to 200 faces. The time per removed face sets any mesh beside the smooth
+// torus. The time covers the decimation and
 // the geometry refresh after it (the mesh is built first); the peak is the process's resident
 // peak during that time. Each row runs in a child process of its own.
-// Usage: decimation_kernels_bench [--nine-split FILE.off] [faces ...]
+// Usage: decimation_kernels_bench [--nine-split FILE.off] [--crawl FILE.off] [faces ...]
 //        (faces 100000 1000000 4000000 by default)
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,8 +108,9 @@ struct Case {
     const char* name;
     Polygons file;
     long long torusFaces = 0;  // or a generated torus of about this many faces
-    bool nineSplit = false;
-    double keep = 0.1;  // of the faces after the optional step; 0: down to 10 faces
+    std::vector<SubdivisionScheme> steps;  // run on the mesh before it is decimated
+    double keep = 0.1;                     // of the faces after the steps; 0: down to `target` faces
+    int target = 10;
 };
 
 void row(const Case& c) {
@@ -119,11 +123,11 @@ void row(const Case& c) {
     buildMeshFromPolygons(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), OffPlain, mesh,
                      flags);
     mesh.updateGeometry(true);
-    if (c.nineSplit) {
-        Subdivider().subdivide(mesh, SubdivisionScheme::NineSplit);
+    for (SubdivisionScheme scheme : c.steps) {
+        Subdivider().subdivide(mesh, scheme);
     }
     const int start = mesh.faceCount();
-    const int target = c.keep > 0.0 ? static_cast<int>(start * c.keep) : 10;
+    const int target = c.keep > 0.0 ? static_cast<int>(start * c.keep) : c.target;
     resetPeakMemory();
     Stopwatch clock;
     Decimator d(mesh);
@@ -131,8 +135,10 @@ void row(const Case& c) {
     d.run(target, phaseClock);
     const std::string phases = phaseTimes(phaseClock);
     const double seconds = clock.seconds();
-    std::printf("| %-16s | %9d | %8d | %8d | %8.3f | %8.0f | %8d | %8lld |\n", c.name, start, target, mesh.faceCount(),
-                seconds, peakMemoryMiB(), d.stats().largestFan, static_cast<long long>(d.stats().refusals));
+    const double perRemoved = seconds * 1e9 / std::max(1, start - mesh.faceCount());
+    std::printf("| %-16s | %9d | %8d | %8d | %8.3f | %8.0f | %8.0f | %8d | %8lld |\n", c.name, start, target,
+                mesh.faceCount(), seconds, perRemoved, peakMemoryMiB(), d.stats().largestFan,
+                static_cast<long long>(d.stats().refusals));
     std::printf("|                  | (s) %s |\n", phases.c_str());
 }
 
@@ -150,7 +156,18 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot read %s\n", argv[i]);
                 return 1;
             }
-            cases.push_back({"file + 9-Split", fromMesh(mesh), 0, true, 0.0});
+            cases.push_back({"file + 9-Split", fromMesh(mesh), 0, {SubdivisionScheme::NineSplit}, 0.0, 10});
+        } else if (std::strcmp(argv[i], "--crawl") == 0 && i + 1 < argc) {
+            Mesh mesh;
+            MeshFlags flags;
+            MeshFileKind kind;
+            if (!readMeshFile(argv[++i], mesh, flags, kind)) {
+                std::fprintf(stderr, "cannot read %s\n", argv[i]);
+                return 1;
+            }
+            const Polygons file = fromMesh(mesh);
+            cases.push_back({"file + 2 Loop", file, 0, {SubdivisionScheme::Loop, SubdivisionScheme::Loop}, 0.0, 200});
+            cases.push_back({"file + 9-Split", file, 0, {SubdivisionScheme::NineSplit}, 0.0, 200});
         } else {
             sizes.push_back(std::atoll(argv[i]));
         }
@@ -159,10 +176,10 @@ int main(int argc, char** argv) {
         sizes = {100000, 1000000, 4000000};
     }
     for (long long faces : sizes) {
-        cases.push_back({"torus", {}, faces, false, 0.1});
+        cases.push_back({"torus", {}, faces, {}, 0.1, 0});
     }
-    std::printf("| mesh             |     faces |   target |   result | time s   | peak MiB | most fan | refused  |\n");
-    std::printf("|------------------|-----------|----------|----------|----------|----------|----------|----------|\n");
+    std::printf("| mesh             |     faces |   target |   result | time s   | ns/face  | peak MiB | most fan | refused  |\n");
+    std::printf("|------------------|-----------|----------|----------|----------|----------|----------|----------|----------|\n");
     for (const Case& c : cases) {
         runIsolated([&] { row(c); });
     }

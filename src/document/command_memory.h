@@ -1,7 +1,10 @@
 #pragma once
-// What the mesh commands need in memory, known before they start: every scheme's result counts
-// follow from the current counts (a 1-to-4 split makes V + E vertices and 4F faces, and so on),
-// so a request that cannot fit is refused with its figures instead of failing half-way.
+// What the mesh commands need in memory, known before they start. Every scheme's result
+// counts follow from the current counts (a 1-to-4 split makes V + E vertices and 4F faces, and
+// so on), and what a command holds at its peak follows from the records it keeps then: the
+// mesh kept aside for a cancel, the working copy with its arrays grown to the result, the
+// side arrays of its passes, and the packed state the history makes of the kept mesh. A
+// request that cannot fit is refused with its figures instead of failing half-way.
 
 #include <cstdint>
 #include <string>
@@ -11,24 +14,31 @@
 
 namespace tessary {
 
-struct MeshSize {
-    std::uint64_t vertices = 0;
-    std::uint64_t halfEdges = 0;
-    std::uint64_t faces = 0;
+struct CommandMemory {
+    std::uint64_t resultFaces = 0;
+    // The records of the mesh as it is, which the process holds already.
+    std::uint64_t heldBytes = 0;
+    // Everything the command's records take at its peak, those of the present mesh included.
+    std::uint64_t peakBytes = 0;
 
-    std::uint64_t bytes() const;
+    // What the command must find free before it starts.
+    std::uint64_t extraBytes() const { return peakBytes > heldBytes ? peakBytes - heldBytes : 0; }
 };
 
-MeshSize currentSize(const Mesh& mesh);
-// The mesh one step of `scheme` makes of `mesh` (an upper bound at boundaries).
-MeshSize subdivisionResultSize(const Mesh& mesh, SubdivisionScheme scheme);
-// The triangle mesh that tessellation makes of `mesh`.
-MeshSize tessellationResultSize(const Mesh& mesh);
+// One step of `scheme` on `mesh` (the result an upper bound at boundaries).
+CommandMemory subdivisionMemory(const Mesh& mesh, SubdivisionScheme scheme);
+// Tessellation of `mesh` into triangles.
+CommandMemory tessellationMemory(const Mesh& mesh);
+// Decimation of `mesh`: the result is smaller, the side arrays of the run are what it needs.
+CommandMemory decimationMemory(const Mesh& mesh);
+// Undo or redo: the present mesh packed beside it, and the stored state unpacked.
+std::uint64_t historyStepExtraBytes(const Mesh& present, std::uint64_t targetVertices, std::uint64_t targetHalfEdges,
+                                    std::uint64_t targetFaces);
 
 // "Loop subdivision", "Catmull-Clark subdivision": the command as the user knows it.
 std::string subdivisionCommandName(SubdivisionScheme scheme);
 
 // "Not enough memory: Loop subdivision would make 66,355,200 faces, about 9.1 GB"
-std::string notEnoughMemoryText(const std::string& command, const MeshSize& result);
+std::string notEnoughMemoryText(const std::string& command, const CommandMemory& need);
 
 }  // namespace tessary

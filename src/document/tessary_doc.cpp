@@ -360,7 +360,7 @@ bool CTessaryDoc::exportObj(const std::string& path) {
     return written;
 }
 
-bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal,
+bool CTessaryDoc::runWithinMemory(const CommandMemory& need, const std::function<std::string()>& refusal,
                                   const char* command, const std::function<bool()>& operation) {
     m_strCommandMessage.clear();
     m_lastCommandRefusal = Refusal::None;
@@ -379,7 +379,7 @@ bool CTessaryDoc::runWithinMemory(const MeshSize& result, const std::function<st
     m_release.wait();
     try {
         progress().checkCancel();
-        if (result.bytes() + currentSize(mesh).bytes() > memoryHeadroomBytes()) {
+        if (need.extraBytes() > memoryHeadroomBytes()) {
             m_strCommandMessage = refusal();
             return false;
         }

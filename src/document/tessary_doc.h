@@ -223,11 +223,11 @@ private:
     void finishMeshCommand();
     // Runs `operation` on a copy of the mesh, keeping the mesh it started from aside, and
     // packs that for the history (rememberState) once the operation has run.
-    // Refused beforehand when the `result` and the kept mesh cannot fit in the memory left;
+    // Refused beforehand when what the command `need`s beside the mesh cannot fit in the memory left;
     // an allocation failure inside puts the kept mesh back. Either way lastCommandMessage()
     // is what `refusal` says, and the mesh is as it was. A cancel puts the kept mesh back
     // too, with no message.
-    bool runWithinMemory(const MeshSize& result, const std::function<std::string()>& refusal, const char* command,
+    bool runWithinMemory(const CommandMemory& need, const std::function<std::string()>& refusal, const char* command,
                          const std::function<bool()>& operation);
     // Perturb, Normalize and Matrix Transform: `tool` moves the vertices of a copy of the
     // mesh and returns whether its positions must then be checked to fit a file.

@@ -119,13 +119,9 @@ bool CTessaryDoc::stepHistory(bool forward) {
     // before touching anything when memory cannot hold that, as the commands do.
     const Mesh& now = m_model.mesh;
     const PackedMesh& target = (forward ? m_history.nextRedo() : m_history.nextUndo()).state.mesh;
-    const auto count = [](int n) { return static_cast<std::uint64_t>(n); };
-    const std::uint64_t vertices = count(now.vertexCount());
-    const std::uint64_t halfEdges = count(now.halfEdgeCount());
-    const std::uint64_t faces = count(now.faceCount());
     const std::uint64_t targetHalfEdges = target.halfEdgeLinks.size() / (target.halfEdgeFaces ? 4 : 3);
-    const std::uint64_t needed = packedMeshBytes(vertices, halfEdges, faces) +
-                                 meshRecordBytes(target.positions.size(), targetHalfEdges, target.faceHalfEdges.size());
+    const std::uint64_t needed =
+        historyStepExtraBytes(now, target.positions.size(), targetHalfEdges, target.faceHalfEdges.size());
     if (needed > memoryHeadroomBytes()) {
         setLastError(forward ? "Not enough memory to redo." : "Not enough memory to undo.");
         return false;

@@ -58,9 +58,9 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    const MeshSize result = subdivisionResultSize(m_model.mesh, scheme);
-    const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), result); };
-    const bool done = runWithinMemory(result, refusal, schemeCommandName(scheme), [&] {
+    const CommandMemory need = subdivisionMemory(m_model.mesh, scheme);
+    const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), need); };
+    const bool done = runWithinMemory(need, refusal, schemeCommandName(scheme), [&] {
         Subdivider subdivider;
         return subdivider.subdivide(m_model.mesh, scheme, progress());
     });

@@ -68,13 +68,12 @@ bool CTessaryDoc::decimate(int target) {
         return refuse(Refusal::TargetOutOfRange);
     }
     CWaitCursor wait(waitIndicator());
-    // The queue and the quadrics take about as much again as the mesh.
-    const MeshSize result = currentSize(m_model.mesh);
+    const CommandMemory need = decimationMemory(m_model.mesh);
     const auto refusal = [&] {
-        return "Not enough memory: decimation of " + formatCount(result.faces) + " faces needs about " +
-               formatBytes(2 * result.bytes());
+        return "Not enough memory: decimation of " + formatCount(need.resultFaces) + " faces needs about " +
+               formatBytes(need.peakBytes);
     };
-    const bool done = runWithinMemory(result, refusal, "Decimate", [&] {
+    const bool done = runWithinMemory(need, refusal, "Decimate", [&] {
         // The run ends with the derived geometry refreshed.
         Decimator decimator(m_model.mesh);
         decimator.run(target, progress());
@@ -190,10 +189,10 @@ bool CTessaryDoc::tessellate() {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    const MeshSize result = tessellationResultSize(m_model.mesh);
-    const auto refusal = [&] { return notEnoughMemoryText("Tessellation", result); };
+    const CommandMemory need = tessellationMemory(m_model.mesh);
+    const auto refusal = [&] { return notEnoughMemoryText("Tessellation", need); };
     const bool fans = fansWhole();
-    const bool done = runWithinMemory(result, refusal, "Tessellate", [&] {
+    const bool done = runWithinMemory(need, refusal, "Tessellate", [&] {
         Progress& p = progress();
         {
             const Progress::Scope cuts(p, 0.0, 0.7);

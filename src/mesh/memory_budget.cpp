@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "mesh/mesh_handles.h"
+#include "mesh/vector3.h"
+
 namespace tessary {
 
 namespace {
@@ -51,12 +54,11 @@ std::uint64_t memoryHeadroomBytes() {
     return headroom;
 }
 
-// Bytes per record of the first, list-based records. The refusals of files, commands and
-// undo states are measured in them, and users and tests see their figures ("2.3 GB"), so
-// they stay fixed: the arrays take less, which leaves the refusals on the safe side.
-constexpr std::uint64_t kVertexRecordBytes = 80;
-constexpr std::uint64_t kHalfEdgeRecordBytes = 56;
-constexpr std::uint64_t kFaceRecordBytes = 56;
+// What one record takes in the mesh's arrays: a vertex has its position, its normal and its
+// half-edge; a half-edge its twin, next, origin and face; a face its half-edge and normal.
+constexpr std::uint64_t kVertexRecordBytes = 2 * sizeof(Vector3) + sizeof(HalfEdgeId);
+constexpr std::uint64_t kHalfEdgeRecordBytes = sizeof(HalfEdgeId) * 2 + sizeof(VertexId) + sizeof(FaceId);
+constexpr std::uint64_t kFaceRecordBytes = sizeof(HalfEdgeId) + sizeof(Vector3);
 
 std::uint64_t meshRecordBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces) {
     return vertices * kVertexRecordBytes + halfEdges * kHalfEdgeRecordBytes + faces * kFaceRecordBytes;

@@ -14,8 +14,7 @@ namespace tessary {
 
 std::uint64_t memoryHeadroomBytes();
 
-// What the records of a mesh with these counts take, by the fixed figures every memory
-// refusal is measured in.
+// What the arrays of a mesh with these counts take, record by record (52, 16 and 28 bytes).
 std::uint64_t meshRecordBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces);
 
 // "66,355,200"

@@ -24,12 +24,19 @@ public:
     // Items 0 .. keys.size()-1 with these keys, item i in slot i, not yet in heap order.
     void assign(const std::vector<double>& keys);
 
+    // What the queue takes per item: its slot, the item's slot index and its repair mark.
+    static constexpr std::size_t kBytesPerItem = 16 + sizeof(int) + sizeof(std::uint8_t);
+
     int size() const { return size_; }
     int itemAt(int slot) const { return static_cast<int>(slots_[slot].item); }
     double keyAt(int slot) const { return slots_[slot].key; }
     int top() const { return itemAt(0); }
     // The slot of an item, or -1 once it has been taken out.
     int slotOf(int item) const { return slotOfItem_[static_cast<std::size_t>(item)]; }
+
+    // A hint that setKey(item, ...) comes soon: its slot index is fetched, and its slot once
+    // the index is there.
+    void prefetchSlotOf(int item) const { __builtin_prefetch(&slotOfItem_[static_cast<std::size_t>(item)]); }
 
     // Gives a queued item a new key and remembers its slot for repair(); an item already
     // taken out is left alone.

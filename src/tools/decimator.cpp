@@ -23,6 +23,12 @@ constexpr double kCandidatesEnd = 0.2;
 constexpr double kCollapsesEnd = 0.9;
 constexpr double kCleanupEnd = 0.94;
 
+// first.lerp(second, 0.5), the same products and sums, inline: it is taken for every edge
+// around a vertex after each collapse there.
+Vector3 midpoint(const Vector3& first, const Vector3& second) {
+    return {0.5 * first.x + 0.5 * second.x, 0.5 * first.y + 0.5 * second.y, 0.5 * first.z + 0.5 * second.z};
+}
+
 }  // namespace
 
 bool Decimator::run(int target, Progress& progress) {
@@ -148,7 +154,7 @@ void Decimator::updateCandidate(std::uint32_t c) {
 
 void Decimator::place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second) {
     // On equal cost the midpoint wins over the first end, the first end over the second.
-    Vector3 position = first.lerp(second, 0.5);
+    Vector3 position = midpoint(first, second);
     double cost = q.evaluate(position);
     const double atFirst = q.evaluate(first);
     if (atFirst < cost) {
@@ -247,13 +253,18 @@ void Decimator::lookAhead() {
 // Every edge at u is alive and has u at one end, so u's quadric and position are read once;
 // the sum of two quadrics does not depend on their order, the midpoint and the tie-breaks do,
 // so each candidate keeps its own first end.
+//
+// Where collapses gather on one vertex its fan grows to thousands of edges scattered over the
+// arrays, and every collapse there updates them all. The walk around the fan is a chain of
+// dependent reads, so it is made first; the updates then read arrays indexed by what it
+// found, and those are fetched some entries ahead, in two stages (the candidate's number
+// first, then what is stored under it). The updates run in the walk's order as before.
 void Decimator::updateAround(VertexId u) {
     const Mesh& m = *mesh_;
     const Quadric& qu = quadrics_[u.index()];
     const Vector3& pu = m.position(u);
-    for (HalfEdgeId h : m.halfEdgesAround(u)) {
+    auto update = [&](HalfEdgeId h, VertexId w) {
         const std::uint32_t c = candidateOf_[h.index()];
-        const VertexId w = m.origin(m.twin(h));
         const Quadric q = qu + quadrics_[w.index()];
         if (halfEdge_[c] == h.index()) {
             place(c, q, pu, m.position(w));
@@ -261,6 +272,38 @@ void Decimator::updateAround(VertexId u) {
             place(c, q, m.position(w), pu);
         }
         requeue(c);
+    };
+    // A small fan is as quick to update as to walk.
+    constexpr int kLargeFan = 32;
+    if (fanSize(u) < kLargeFan) {
+        for (HalfEdgeId h : m.halfEdgesAround(u)) {
+            update(h, m.origin(m.twin(h)));
+        }
+        return;
+    }
+    fan_.clear();
+    for (HalfEdgeId h : m.halfEdgesAround(u)) {
+        fan_.push_back({h, m.origin(m.twin(h))});
+    }
+    constexpr std::size_t kAhead = 6;
+    const std::size_t n = fan_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) {
+            const FanEdge& far = fan_[i + 2 * kAhead];
+            __builtin_prefetch(&candidateOf_[far.halfEdge.index()]);
+            const auto* q = reinterpret_cast<const char*>(&quadrics_[far.other.index()]);
+            __builtin_prefetch(q);
+            __builtin_prefetch(q + sizeof(Quadric) - 1);
+            __builtin_prefetch(&m.position(far.other));
+        }
+        if (i + kAhead < n) {
+            const std::uint32_t near = candidateOf_[fan_[i + kAhead].halfEdge.index()];
+            __builtin_prefetch(&halfEdge_[near]);
+            __builtin_prefetch(&position_[near]);
+            __builtin_prefetch(&cost_[near]);
+            queue_.prefetchSlotOf(static_cast<int>(near));
+        }
+        update(fan_[i].halfEdge, fan_[i].other);
     }
 }
 
@@ -275,6 +318,7 @@ void Decimator::release() {
     // Handles of this run's records: the next run starts on a compacted mesh.
     aheadCandidates_.clear();
     aheadRecords_.clear();
+    std::vector<FanEdge>().swap(fan_);
     queue_ = CandidateQueue();
 }
 

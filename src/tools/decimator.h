@@ -93,6 +93,12 @@ private:
     // The edges lookAhead() is fetching, by stage.
     std::vector<std::uint32_t> aheadCandidates_;
     std::vector<HalfEdgeId> aheadRecords_;
+    // The fan updateAround() walked: each half-edge leaving the vertex, with its other end.
+    struct FanEdge {
+        HalfEdgeId halfEdge;
+        VertexId other;
+    };
+    std::vector<FanEdge> fan_;
     // Scratch of the check on small fans.
     mutable std::vector<VertexId> aroundU_;
     mutable std::vector<VertexId> aroundV_;

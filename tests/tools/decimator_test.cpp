@@ -200,6 +200,23 @@ TEST(DecimatorRun, DeepRunsNeverPinchTheSurface) {
     }
 }
 
+// Where collapses gather on a flat region, one vertex's fan grows to hundreds of edges and
+// each collapse there updates them all; the run's decisions stay those recorded, to the byte.
+TEST(DecimatorRun, WideFansKeepTheRecordedDecisions) {
+    Mesh mesh;
+    MeshFlags flags;
+    ASSERT_TRUE(test::readSharedMesh("fandisk.off", mesh, flags));
+    DecimationStats stats;
+    ASSERT_TRUE(decimateChecked(mesh, 200, &stats));
+    EXPECT_GE(stats.largestFan, 64);
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    for (const char ch : test::savedOff(mesh)) {
+        hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+    }
+    EXPECT_EQ(stats.collapses, 6373);
+    EXPECT_EQ(hash, 0xe54fae951e42b608ULL);
+}
+
 // Hubs: a flat disc of 48 spokes and a bipyramid over 40 rim vertices (two hubs). Collapses
 // grow the hubs; the largest fan reported is at least the hub the mesh started with, and
 // the surface stays sound down to the end.
@@ -296,6 +313,42 @@ TEST(DecimationTies, FlatGridsAndTessellatedCubesStaySound) {
                 decimateChecked(mesh, target, &stats);
                 EXPECT_GT(stats.collapses, 0);
             }
+        }
+    }
+}
+
+// On the flat grid many collapses cost exactly the same, and inside it a collapse costs
+// nothing at its midpoint and at both ends. Which of the equal candidates the queue gives
+// first shows in the corners that go; a tied position goes to the midpoint, over the first
+// end and the first end over the second, which shows in the survivors off the corners.
+TEST(DecimationTies, EqualCostsAreTakenInTheQueuesOrderAndTiedPlacesAtTheMidpoint) {
+    struct Case {
+        int target;
+        int cornersGone;
+        int atNewPlaces;
+    };
+    const std::vector<Case> cases = {{126, 2, 0}, {120, 5, 0}, {80, 30, 3}, {60, 42, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Mesh mesh;
+        test::buildFlatGrid(mesh, 8);
+        const std::vector<Vector3> before = positions(mesh);
+        ASSERT_TRUE(decimateChecked(mesh, c.target));
+        const std::vector<Vector3> after = positions(mesh);
+        std::vector<Vector3> gone;
+        for (const Vector3& p : before) {
+            if (std::find(after.begin(), after.end(), p) == after.end()) {
+                gone.push_back(p);
+            }
+        }
+        const auto moved = std::count_if(after.begin(), after.end(), [&](const Vector3& p) {
+            return std::find(before.begin(), before.end(), p) == before.end();
+        });
+        EXPECT_EQ(gone.size(), static_cast<std::size_t>(c.cornersGone));
+        EXPECT_EQ(moved, c.atNewPlaces);
+        if (c.target == 120) {
+            const std::vector<Vector3> first = {{7, 8, 0}, {4, 1, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}};
+            EXPECT_TRUE(gone == first) << "another of the equal candidates went first";
         }
     }
 }
