@@ -36,6 +36,76 @@ std::uint64_t savedFileHash(CTessaryDoc& doc, const ScratchDir& dir) {
     return hash;
 }
 
+// tessary-cli under an address-space limit: its exit status (128 + signal when one ended it),
+// with its standard error left in `errPath`.
+int runCliUnderLimit(std::vector<std::string> args, std::uint64_t limit, const std::string& errPath) {
+    args.insert(args.begin(), TESSARY_CLI_PATH);
+    return runInChild(
+        [&] {
+            const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            return 127;
+        },
+        limit);
+}
+
+// A grid of 2 x n x n triangles, large enough that the reader and the commands split their
+// passes among threads.
+std::string gridOff(int n) {
+    std::string off = "OFF\n" + std::to_string((n + 1) * (n + 1)) + " " + std::to_string(2 * n * n) + " 0\n";
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            off += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string((i * 7 + j * 3) % 5) + "\n";
+        }
+    }
+    const auto at = [n](int i, int j) { return std::to_string(j * (n + 1) + i); };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            off += "3 " + at(i, j) + " " + at(i + 1, j) + " " + at(i + 1, j + 1) + "\n";
+            off += "3 " + at(i, j) + " " + at(i + 1, j + 1) + " " + at(i, j + 1) + "\n";
+        }
+    }
+    return off;
+}
+
+// Between "plenty" and "not even the file", every limit ends in a success or in the memory
+// refusal of the read (exit 2) or of the step (exit 3): a thread that cannot start or an
+// allocation that fails in a worker must not abort the process.
+TEST(MemorySafety, EveryLimitGivesASuccessOrACleanRefusal) {
+    if (!kCanLimitAddressSpace) {
+        GTEST_SKIP() << "no address-space limit under the sanitizers";
+    }
+    ScratchDir dir;
+    const std::string input = dir.file("grid.off");
+    writeFile(input, gridOff(300));  // 180,000 faces
+    const std::string errPath = dir.file("stderr");
+    struct Run {
+        std::vector<std::string> args;
+        int refusal;  // the exit status of a refusal for want of memory
+    };
+    const Run runs[] = {{{input, "--info"}, 2}, {{input, "--subdivide", "loop", "--info"}, 3}};
+    for (const Run& run : runs) {
+        for (std::uint64_t mib = 100; mib <= 1000; mib += 50) {
+            const int status = runCliUnderLimit(run.args, mib << 20, errPath);
+            const std::string said = readFile(errPath);
+            const std::string where = run.args[1] + " under " + std::to_string(mib) + " MiB: " + said;
+            if (status == 0) {
+                continue;
+            }
+            const bool memoryRefusal = said.find("memory") != std::string::npos;
+            EXPECT_TRUE((status == 2 || status == run.refusal) && memoryRefusal) << "exit " << status << ", " << where;
+        }
+    }
+}
+
 // Seven Loop steps of a 634-face mesh make 10 million faces, more than 2 GiB can hold.
 TEST(MemorySafety, AGrowingCommandThatCannotFitIsRefusedAndTheMeshKept) {
     if (!kCanLimitAddressSpace) {
