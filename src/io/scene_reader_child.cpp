@@ -134,7 +134,7 @@ constexpr bool kLimitAddressSpace = true;
     }
     // A referenced file raises the limit by what its bytes may need, up to the ceiling.
     const auto admit = [](std::uint64_t bytes) {
-        if (!kLimitAddressSpace) {
+        if (!kLimitAddressSpace || g_trials.memoryBudgetBytes > 0) {  // a budget given whole
             return true;
         }
         rlimit r{};
