@@ -38,8 +38,11 @@ std::uint64_t savedFileHash(CTessaryDoc& doc, const ScratchDir& dir) {
 
 // tessary-cli under an address-space limit: its exit status (128 + signal when one ended it),
 // with its standard error left in `errPath`.
-int runCliUnderLimit(std::vector<std::string> args, std::uint64_t limit, const std::string& errPath) {
-    args.insert(args.begin(), TESSARY_CLI_PATH);
+int runCliUnderLimit(const std::vector<std::string>& words, std::uint64_t limit, const std::string& errPath) {
+    std::vector<std::string> args = {TESSARY_CLI_PATH};
+    for (const std::string& w : words) {
+        args.push_back(w);
+    }
     return runInChild(
         [&] {
             const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/child_process.h"
+#include "support/child_process.h"
 #include "io/number_tokens.h"
 
 namespace tessary {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "cli/child_process.h"
+#include "support/child_process.h"
 #include "io/scene_reader.h"
 #include "support/recorded_progress.h"
 #include "support/test_support.h"

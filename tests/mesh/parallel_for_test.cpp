@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cli/child_process.h"
+#include "support/child_process.h"
 #include "mesh/light_parallel_for.h"
 #include "mesh/parallel_for.h"
 
