@@ -78,7 +78,8 @@ std::uint64_t mappedBytes() {
 }
 
 // Above what the child inherited, for what the importer makes of a file and the files it
-// references. Measured peaks of honest files stay below a third of this (see the README).
+// references. The least budgets measured for honest files stay below half of this per byte
+// (ASCII FBX about 20, Collada 9, glTF and 3DS 5: bench/scene_import_memory_bench).
 constexpr std::uint64_t kBaseBudget = std::uint64_t{256} << 20;
 constexpr std::uint64_t kBudgetPerFileByte = 48;
 

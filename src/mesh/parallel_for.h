@@ -71,4 +71,17 @@ void parallelFor(std::size_t count, Body body, std::size_t minPerThread = 16384)
     }
 }
 
+// A task beside the caller's own work: on a thread of its own when one can start, otherwise
+// run to its end at once on the calling thread, so that it is done either way. Joined when
+// the returned thread goes out of scope.
+template <typename Task>
+std::jthread startBeside(Task task) {
+    try {
+        return std::jthread(task);
+    } catch (...) {
+        task();  // no thread: the constructor never ran the task
+        return {};
+    }
+}
+
 }  // namespace tessary

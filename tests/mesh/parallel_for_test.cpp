@@ -54,9 +54,17 @@ TEST(ParallelFor, AThreadThatCannotStartMeansFewerThreadsNotAnAbort) {
                 visits[i].fetch_add(1);
             }
         });
-        return everyItemOnce(visits) ? 0 : 11;
+        if (!everyItemOnce(visits)) {
+            return 11;
+        }
+        bool ran = false;
+        {
+            const std::jthread beside = startBeside([&] { ran = true; });
+        }
+        return ran ? 0 : 12;
     });
-    EXPECT_EQ(status, 0) << "11: an item was skipped or visited twice; 134: the process aborted";
+    EXPECT_EQ(status, 0) << "11: an item was skipped or visited twice; 12: a task beside was lost; 134: the process "
+                            "aborted";
 }
 
 TEST(ParallelFor, AChunkThatThrowsReachesTheCallerAfterEveryOtherChunkRan) {
