@@ -174,6 +174,20 @@ TEST(SceneReader, ASceneOfPointsAndLinesHoldsNoSurface) {
     }
 }
 
+// A few hundred bytes of Collada that ask for 480 MB of floats: more than a mesh of that
+// file could ever need, so the importer's limit stops it long before the machine's memory.
+TEST(SceneReader, ACountFarBeyondTheFilesSizeIsRefusedForWantOfMemory) {
+    if (!test::kCanLimitAddressSpace) {
+        GTEST_SKIP() << "no address-space limit under the sanitizers";
+    }
+    ScratchDir dir;
+    std::string lie = quadColladaNaming("beside.png");
+    lie.replace(lie.find("count=\"12\""), 10, "count=\"120000000\"");
+    const Imported r = importFile(dir.file("lie.dae"), lie);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("more memory than Tessary allows an imported file"), std::string::npos) << r.message;
+}
+
 // --- the importer's process ---
 
 bool processGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
