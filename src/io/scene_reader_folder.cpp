@@ -97,10 +97,17 @@ int openBeneathByPath(const std::string& folder, const char* name) {
     return ::open(realName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
 }
 
+// The folder of the file itself: a scene opened through a link names the files beside it,
+// not those beside the link.
+std::string realFolderOf(const std::string& scenePath) {
+    char real[PATH_MAX];
+    return folderOf(::realpath(scenePath.c_str(), real) != nullptr ? std::string(real) : scenePath);
+}
+
 }  // namespace
 
 SceneFolderIO::SceneFolderIO(const std::string& scenePath, std::function<bool(std::uint64_t)> admit)
-    : folderPath_(folderOf(scenePath)), admit_(std::move(admit)) {
+    : folderPath_(realFolderOf(scenePath)), admit_(std::move(admit)) {
     folder_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 

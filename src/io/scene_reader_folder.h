@@ -19,7 +19,8 @@ namespace tessary {
 
 class SceneFolderIO final : public Assimp::IOSystem {
 public:
-    // `scenePath` is the scene file (its folder is ".", for a bare name). `admit` hears the
+    // `scenePath` is the scene file; its folder is that of the file a link there leads to
+    // ("." for a bare name). `admit` hears the
     // size of each referenced file before it is read and may refuse it (over the limits).
     SceneFolderIO(const std::string& scenePath, std::function<bool(std::uint64_t)> admit);
     SceneFolderIO(const SceneFolderIO&) = delete;

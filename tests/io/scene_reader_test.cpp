@@ -155,6 +155,13 @@ TEST_F(SceneFolders, ReferencesResolveOnlyBeneathTheScenesFolder) {
         EXPECT_NE(r.message.find("its reference \"" + c.uri + "\" " + c.refusal), std::string::npos)
             << c.uri << ": " << r.message;
     }
+    // A scene opened through a link reads beside the file itself, not beside the link.
+    const std::string linked = triangleGltf("beside.bin");
+    test::writeFile(scene("linked.gltf"), linked);
+    ASSERT_EQ(symlink("../scene/linked.gltf", outside("linked.gltf").c_str()), 0);
+    IndexedPolygons polygons;
+    MeshReadError error;
+    EXPECT_TRUE(readSceneData(linked.data(), linked.size(), outside("linked.gltf"), polygons, &error)) << error.message;
     // A Collada file names its images; they are not followed either.
     const Imported collada = importFile(scene("q.dae"), quadColladaNaming("../outside/secret.bin"));
     EXPECT_TRUE(collada.ok && collada.faces == 1) << collada.message;
