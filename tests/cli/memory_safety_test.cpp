@@ -112,48 +112,73 @@ TEST(MemorySafety, EveryLimitGivesASuccessOrACleanRefusal) {
     }
 }
 
-// A vertex tool works on a copy of the mesh: with no room for it the tool is refused in words
-// and the mesh stays, in the window as on the command line (both run this code).
-TEST(MemorySafety, AVertexToolWithoutRoomForItsCopyIsRefusedAndTheMeshKept) {
+// A vertex tool works on a copy of the mesh, an export on text blocks of many records: with
+// no room for them the command is refused in words and the mesh and any old file stay, in the
+// window as on the command line (both run this code).
+TEST(MemorySafety, ACommandWithoutRoomForItsWorkIsRefusedAndNothingChanges) {
     if (!kCanLimitAddressSpace) {
         GTEST_SKIP() << "no address-space limit under the sanitizers";
     }
     ScratchDir dir;
     writeFile(dir.file("grid.off"), gridOff(300));
-    const int status = runInChild([&] {
-        // Large blocks of their own pages, given back when freed, and no arenas reserved ahead
-        // for threads: what reading the file used is not there for the copy to take again.
-        mallopt(M_MMAP_THRESHOLD, 128 << 10);
-        mallopt(M_ARENA_MAX, 1);
-        CTessaryDoc doc;
-        if (!doc.OnOpenDocument(dir.file("grid.off"))) {
-            return 10;
-        }
-        doc.SetModifiedFlag(false);
-        const std::uint64_t before = savedFileHash(doc, dir);
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) {
-                pages = 0;
+    const std::string out = dir.file("out");
+    writeFile(out, "old\n");
+    struct Case {
+        const char* name;
+        bool (*run)(CTessaryDoc& doc, const std::string& out);
+        bool exports;  // says why in lastError(), else in lastCommandMessage()
+        const char* says;
+    };
+    const Case cases[] = {
+        {"normalize", [](CTessaryDoc& d, const std::string&) { return d.normalize(); }, false,
+         "Not enough memory: Normalize works on a copy of the mesh"},
+        {"perturb", [](CTessaryDoc& d, const std::string&) { return d.perturb(0.01); }, false,
+         "Not enough memory: Perturb works on a copy of the mesh"},
+        {"PLY", [](CTessaryDoc& d, const std::string& o) { return d.exportPly(o); }, true,
+         "not enough memory to write the file"},
+        {"OBJ", [](CTessaryDoc& d, const std::string& o) { return d.exportObj(o); }, true,
+         "not enough memory to write the file"},
+        {"ASCII STL", [](CTessaryDoc& d, const std::string& o) { return d.exportStlAscii(o); }, true,
+         "not enough memory to write the file"},
+    };
+    for (const Case& c : cases) {
+        const int status = runInChild([&] {
+            // Large blocks of their own pages, given back when freed, and no arenas reserved
+            // ahead for threads: what reading the file used is not there to take again.
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_ARENA_MAX, 1);
+            CTessaryDoc doc;
+            if (!doc.OnOpenDocument(dir.file("grid.off"))) {
+                return 10;
             }
-            std::fclose(f);
-        }
-        // Four megabytes above what the process holds: far less than a copy of 180,000 faces.
-        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4 << 20);
-        const rlimit r{limit, RLIM_INFINITY};  // the soft limit alone, to be lifted again
-        setrlimit(RLIMIT_AS, &r);
-        if (doc.normalize()) {
-            return 11;
-        }
-        const bool said = doc.lastCommandMessage() == "Not enough memory: Normalize works on a copy of the mesh";
-        const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-        setrlimit(RLIMIT_AS, &none);
-        if (!said) {
-            return 12;
-        }
-        return !doc.IsModified() && savedFileHash(doc, dir) == before ? 0 : 13;
-    });
-    EXPECT_EQ(status, 0) << "11: the tool ran, 12: another message, 13: the mesh changed, 125: the failure escaped";
+            doc.SetModifiedFlag(false);
+            const std::uint64_t before = savedFileHash(doc, dir);
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) {
+                    pages = 0;
+                }
+                std::fclose(f);
+            }
+            // Four megabytes above what the process holds: far less than the work needs.
+            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4 << 20);
+            const rlimit r{limit, RLIM_INFINITY};  // the soft limit alone, to be lifted again
+            setrlimit(RLIMIT_AS, &r);
+            if (c.run(doc, out)) {
+                return 11;
+            }
+            const bool said = (c.exports ? doc.lastError() : doc.lastCommandMessage()) == c.says;
+            const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_AS, &none);
+            if (!said) {
+                return 12;
+            }
+            return !doc.IsModified() && savedFileHash(doc, dir) == before && readFile(out) == "old\n" ? 0 : 13;
+        });
+        EXPECT_EQ(status, 0) << c.name
+                             << ": 11: it ran, 12: another message, 13: the mesh or the old file changed, 125: the "
+                                "failure escaped";
+    }
 }
 
 // Seven Loop steps of a 634-face mesh make 10 million faces, more than 2 GiB can hold.
