@@ -120,7 +120,9 @@ constexpr bool kLimitAddressSpace = true;
         ::_exit(1);
     }
     // Ctrl+C reaches the whole process group: the parent decides, and ends the child itself.
+    // A SIGTERM meant for the child alone ends it, whatever handler the parent had.
     ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGTERM, SIG_DFL);
     const std::uint64_t inherited = mappedBytes();
     if (kLimitAddressSpace) {
         const rlimit r{static_cast<rlim_t>(inherited + limits.budget), static_cast<rlim_t>(inherited + limits.ceiling)};
