@@ -9,9 +9,11 @@
 #include "app/tessary_app.h"
 #include "help/program_help.h"
 #include "help/program_version.h"
+#include "mesh/malloc_arenas.h"
 #include "viewer/tessary_view.h"
 
 int main(int argc, char* argv[]) {
+    tessary::shareMallocArenasUnderAddressLimit();
     // Answered before Qt starts, so that they work without a display.
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

@@ -12,12 +12,14 @@
 #include "cli/step_progress.h"
 #include "cli/step_runner.h"
 #include "help/program_version.h"
+#include "mesh/malloc_arenas.h"
 #ifdef TESSARY_HAS_SNAPSHOT
 #include "cli/snapshot_renderer.h"
 #endif
 
 int main(int argc, char** argv) {
     using namespace tessary::cli;
+    tessary::shareMallocArenasUnderAddressLimit();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;

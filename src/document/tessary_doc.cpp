@@ -209,13 +209,17 @@ bool CTessaryDoc::readMeshFile(const std::string& path) {
 }
 
 template <typename Write>
-bool CTessaryDoc::runWriter(Write&& write) {
+bool CTessaryDoc::runWriter(std::string& error, Write&& write) {
     m_bLastCommandCancelled = false;
     try {
         return write(progress());
     } catch (const OperationCancelled&) {
         // The writer stopped before its commit: the old file is as it was.
         return cancelled();
+    } catch (const std::bad_alloc&) {
+        // Likewise: no commit, the old file stays.
+        error = "not enough memory to write the file";
+        return false;
     }
 }
 
@@ -312,7 +316,7 @@ bool CTessaryDoc::exportStlBinary(const std::string& path) {
         return false;
     }
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeStlBinary(path, m_model.mesh, &error, p); });
+    const bool written = runWriter(error, [&](Progress& p) { return writeStlBinary(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -326,7 +330,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
         return false;
     }
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
+    const bool written = runWriter(error, [&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -335,7 +339,7 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
 
 bool CTessaryDoc::exportPoints(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writePointCloud(path, m_model.mesh, &error, p); });
+    const bool written = runWriter(error, [&](Progress& p) { return writePointCloud(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -344,7 +348,7 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writePly(path, m_model.mesh, &error, p); });
+    const bool written = runWriter(error, [&](Progress& p) { return writePly(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -353,7 +357,7 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
-    const bool written = runWriter([&](Progress& p) { return writeObj(path, m_model.mesh, &error, p); });
+    const bool written = runWriter(error, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }

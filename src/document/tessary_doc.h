@@ -212,9 +212,10 @@ private:
     // The one place that turns a cancel into the command's result: false, with
     // lastCommandCancelled() true.
     bool cancelled();
-    // Runs a writer; a cancel leaves the old file and returns false.
+    // Runs a writer; a cancel, or memory running out (said in `error`), leaves the old file
+    // and returns false.
     template <typename Write>
-    bool runWriter(Write&& write);
+    bool runWriter(std::string& error, Write&& write);
     // Packs the state before a command; finishMeshCommand keeps it. A state that does not fit
     // the budget (or memory) leaves the command without history, and clears the older states,
     // which could no longer be reached step by step. `before`: the mesh to pack in place of

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "document/tessary_doc.h"
@@ -165,6 +166,15 @@ bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(Me
             mesh = std::move(kept);
         }
         return cancelled();
+    } catch (const std::bad_alloc&) {
+        // No room for the working copy or its geometry: the mesh stays as it was.
+        if (aside) {
+            mesh = std::move(kept);
+        }
+        m_bLastCommandCancelled = false;
+        m_strCommandMessage = std::string("Not enough memory: ") + command + " works on a copy of the mesh";
+        dropPendingState();
+        return false;
     } catch (...) {
         if (aside) {
             mesh = std::move(kept);

@@ -218,9 +218,8 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
 #ifdef TESSARY_HAS_SCENE_IMPORT
             return readPolygons(
                 [&name](const char* d, std::size_t n, IndexedPolygons& out, MeshReadError* e, Progress& p) {
-                    // The importer itself has no check point: a cancel is seen before and after it.
-                    p.checkCancel();
-                    return readSceneData(d, n, name, out, e);
+                    // The importer itself has no check point: a cancel ends its process.
+                    return readSceneData(d, n, name, out, e, &p);
                 },
                 data, size, mesh, flags, error, progress);
 #else

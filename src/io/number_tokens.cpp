@@ -22,7 +22,7 @@ locale_t cLocale() {
 }  // namespace
 
 IntToken parseIntToken(std::string_view t, int& out) {
-    if (t.empty()) {
+    if (t.empty() || t.size() > kMaxNumberTokenLength) {
         return IntToken::NotAnInteger;
     }
     const std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
@@ -43,6 +43,9 @@ IntToken parseIntToken(std::string_view t, int& out) {
 }
 
 bool isDecimalToken(std::string_view t) {
+    if (t.size() > kMaxNumberTokenLength) {
+        return false;
+    }
     std::size_t i = 0;
     const std::size_t n = t.size();
     if (i < n && (t[i] == '+' || t[i] == '-')) {
@@ -126,6 +129,9 @@ bool parseShortDecimal(std::string_view t, float& out) {
 }  // namespace
 
 bool parseCoordinate(std::string_view t, float& out) {
+    if (t.size() > kMaxNumberTokenLength) {
+        return false;
+    }
     if (parseShortDecimal(t, out)) {
         return true;
     }

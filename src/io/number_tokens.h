@@ -5,11 +5,18 @@
 // [+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)? rounded to the nearest 32-bit float
 // exactly as strtof rounds. The words nan and inf are not decimal numbers, and a value
 // beyond the float range is refused rather than stored as infinity.
+//
+// No honest file writes a number of more than a few dozen characters, while a damaged one may
+// hold a "number" of a gigabyte: a token longer than kMaxNumberTokenLength is refused before
+// anything is converted or copied.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tessary {
+
+inline constexpr std::size_t kMaxNumberTokenLength = 4096;
 
 enum class IntToken {
     Ok,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -26,6 +27,12 @@ constexpr char kTemporarySuffix[] = ".tmp-XXXXXX";
 constexpr std::size_t kSuffixLength = sizeof kTemporarySuffix - 1;
 
 bool g_preferNamed = false;
+
+ssize_t systemWrite(int fd, const void* data, std::size_t size, off_t offset) {
+    return offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+}
+
+OutputFile::SystemCalls g_calls{systemWrite, ::fsync, ::rename};
 
 mode_t defaultFileMode() {
     const mode_t mask = umask(0);
@@ -69,7 +76,7 @@ std::string systemTemporaryFolder() {
 
 bool writeAll(int fd, const char* p, std::size_t size, off_t offset, int& err) {
     while (size > 0) {
-        const ssize_t n = offset < 0 ? ::write(fd, p, size) : ::pwrite(fd, p, size, offset);
+        const ssize_t n = g_calls.write(fd, p, size, offset);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -97,6 +104,10 @@ void syncFolder(const std::string& folder) {
 }  // namespace
 
 void OutputFile::preferNamedTemporaries(bool named) { g_preferNamed = named; }
+
+OutputFile::SystemCalls OutputFile::defaultSystemCalls() { return {systemWrite, ::fsync, ::rename}; }
+
+void OutputFile::useSystemCalls(const SystemCalls& calls) { g_calls = calls; }
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -269,7 +280,7 @@ void OutputFile::flushTextIfLarge() {
 }
 
 bool OutputFile::placeTemporary() {
-    if (::fsync(fd_) != 0) {
+    if (g_calls.fsync(fd_) != 0) {
         fail("cannot flush " + shownPath_, errno);
         return false;
     }
@@ -300,7 +311,7 @@ bool OutputFile::placeTemporary() {
         fail("cannot write " + shownPath_, EEXIST);
         return false;
     }
-    if (::rename(temp_.c_str(), target_.path.c_str()) != 0) {
+    if (g_calls.rename(temp_.c_str(), target_.path.c_str()) != 0) {
         fail("cannot replace " + shownPath_, errno);
         return false;
     }
@@ -334,6 +345,17 @@ bool OutputFile::rewriteInPlace() {
         fail("cannot write " + shownPath_ + ": the file was replaced while it was saved", EAGAIN);
         return false;
     }
+    // Held until `out` is closed. Not waited for: the other save's content would be lost
+    // under ours without a word.
+    if (::flock(out, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            error_ = "cannot write " + shownPath_ + ": another save is writing it at this moment";
+            failed_ = true;
+        } else {
+            fail("cannot write " + shownPath_, errno);
+        }
+        return false;
+    }
     // Reserve the space first, so that a full disk or a size limit stops the save before a
     // single old byte is overwritten.
     if (size > now.st_size && ::posix_fallocate(out, 0, size) != 0) {
@@ -358,7 +380,7 @@ bool OutputFile::rewriteInPlace() {
         }
         at += n;
     }
-    if (::ftruncate(out, size) != 0 || ::fsync(out) != 0) {
+    if (::ftruncate(out, size) != 0 || g_calls.fsync(out) != 0) {
         fail("cannot write " + shownPath_, errno);
         return false;
     }

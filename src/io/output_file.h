@@ -16,11 +16,16 @@
 // followed only as output_target.h describes. A device or a FIFO is written directly.
 //
 // Every write error is remembered; commit() reports it and then leaves the target alone.
+//
+// Two saves rewriting one file in place at once would interleave their bytes; the rewrite
+// holds an exclusive lock (flock) on the target, and a save that finds it taken is refused.
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 #include "io/output_target.h"
 #include "io/temporary_cleanup.h"
@@ -52,6 +57,17 @@ public:
     // Use named temporary files even where unnamed ones exist: the path taken on file systems
     // without O_TMPFILE, made reachable for tests.
     static void preferNamedTemporaries(bool named);
+
+    // The calls that decide whether the new content lands, replaceable so that tests can make
+    // each of them fail (or pause) as a full disk or a failing drive would. `write` takes an
+    // offset, or -1 for the file's position.
+    struct SystemCalls {
+        ssize_t (*write)(int fd, const void* data, std::size_t size, off_t offset);
+        int (*fsync)(int fd);
+        int (*rename)(const char* from, const char* to);
+    };
+    static SystemCalls defaultSystemCalls();
+    static void useSystemCalls(const SystemCalls& calls);
 
 private:
     void fail(const std::string& what, int err);

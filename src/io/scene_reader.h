@@ -9,10 +9,12 @@
 // (CornerWelder), and a closed model opens closed.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "io/indexed_polygons.h"
 #include "io/mesh_file_read.h"
+#include "mesh/progress.h"
 
 namespace tessary {
 
@@ -20,14 +22,27 @@ namespace tessary {
 bool sceneImportAvailable();
 bool isSceneExtension(const std::string& lowerCaseExtension);
 
-// `name` gives the extension that tells the importer the format. A glTF whose buffers are files
-// of their own is read again from `name` as a path, so that the importer can find them.
+// `name` is the scene file's path: its extension tells the importer the format, and its folder
+// is the only place where the files the scene references are looked for (beneath it, regular
+// files only; see scene_reader_folder.h). A reference that breaks the rule is refused by name.
 //
 // The importer runs in a child process under a memory limit (a few hundred bytes of Collada
-// can claim gigabytes, and a damaged file can crash it); its arrays come back through a pipe
-// and are checked like any input. A crash or an exhausted limit is a refusal with a reason.
+// can claim gigabytes, and a damaged file can crash it) bounded by the memory left and by what
+// a mesh of the file's size could need, and under a time limit. Its arrays come back through
+// a pipe and are checked like any input. A crash or an exhausted limit is a refusal with a
+// reason. A cancel of `progress` ends the child at once and throws OperationCancelled; the
+// child also ends with the process that started it.
 bool readSceneData(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,
-                   MeshReadError* error = nullptr);
+                   MeshReadError* error = nullptr, const Progress* progress = nullptr);
+
+// For tests: instead of importing, the child writes its process id to `stallReportFd` and
+// waits to be ended; and limits of a given size in place of those that follow from the file.
+struct SceneImportTrials {
+    int stallReportFd = -1;
+    double timeLimitSeconds = 0;          // 0: the usual limit
+    std::uint64_t memoryBudgetBytes = 0;  // 0: the usual budget
+};
+void setSceneImportTrials(const SceneImportTrials& trials);
 
 // The same import in the calling process, without the limit (the fuzz target, which must see
 // the importer's coverage).

@@ -62,13 +62,13 @@ void Mesh::resizeRecords(std::size_t vertices, std::size_t halfEdges, std::size_
         };
     };
     {
-        std::jthread a(guarded(0, [&] { positions_.resize(vertices); }));
-        std::jthread b(guarded(1, [&] { vertexNormals_.resize(vertices); }));
-        std::jthread c(guarded(2, [&] {
+        const std::jthread a = startBeside(guarded(0, [&] { positions_.resize(vertices); }));
+        const std::jthread b = startBeside(guarded(1, [&] { vertexNormals_.resize(vertices); }));
+        const std::jthread c = startBeside(guarded(2, [&] {
             vertexHalfEdge_.resize(vertices);
             faceHalfEdge_.resize(faces);
         }));
-        std::jthread d(guarded(3, [&] { faceNormals_.resize(faces); }));
+        const std::jthread d = startBeside(guarded(3, [&] { faceNormals_.resize(faces); }));
         halfEdges_.resize(halfEdges);
     }
     for (const std::exception_ptr& e : failed) {

@@ -131,7 +131,7 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
     const auto corners = static_cast<std::size_t>(table.faceStart[faces]);
     // The result's array is filled while the buckets are made: its fresh pages cost as much.
     std::exception_ptr twinArrayFailed;
-    std::jthread twinArray([&] {
+    std::jthread twinArray = startBeside([&] {
         try {
             out.twin.clear();
             reserveLarge(out.twin, corners);
@@ -197,7 +197,9 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
         return false;
     }
 
-    twinArray.join();
+    if (twinArray.joinable()) {
+        twinArray.join();
+    }
     if (twinArrayFailed) {
         std::rethrow_exception(twinArrayFailed);
     }

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "ui/progress_dlg.h"
@@ -250,7 +251,7 @@ bool CommandRunner::run(const QString& title, const QString& label, const std::f
     bool result = false;
     bool cancelled = false;
     std::exception_ptr failure;
-    std::thread worker([&] {
+    const auto runWork = [&] {
         try {
             passGate(CommandGate::Point::Start);
             result = work(*m_progress);
@@ -262,9 +263,18 @@ bool CommandRunner::run(const QString& title, const QString& label, const std::f
         m_bWorkEnded.store(true);
         // Queued, so that it is seen by the loop even when the work ends before it starts.
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
+    };
+    std::thread worker;
+    try {
+        worker = std::thread(runWork);
+    } catch (const std::system_error&) {
+        // Near a memory limit no thread may start: the work runs here, without a live window.
+        runWork();
+    }
     loop.exec();
-    worker.join();
+    if (worker.joinable()) {
+        worker.join();
+    }
 
     showTimer.stop();
     m_dialog = nullptr;
