@@ -32,6 +32,7 @@ void Model::setFlag(std::uint32_t flag, bool on) {
     }
     displayFlags ^= flag;
     listCurrent = false;
+    ++changeCount;
 }
 
 bool Model::setOutsideMaterial(const Material& m) {
@@ -58,11 +59,13 @@ void Model::clear() {
     // Assigning frees the arrays; clear() would keep their capacity.
     mesh = Mesh();
     releaseList();
+    ++changeCount;
     listCurrent = true;
 }
 
 void Model::meshChanged() {
     releaseList();
+    ++changeCount;
     listCurrent = mesh.isEmpty();
 }
 

@@ -72,6 +72,9 @@ public:
     // A picture of far fewer faces, drawn while the camera moves; built from `picture` off the
     // GUI thread, and dropped whenever that one is.
     ModelPicture standIn;
+    // Counts the changes that make the picture stale, so that a picture kept on screen can
+    // tell that it no longer shows the model as the user last set it.
+    std::uint64_t changeCount = 0;
     Material outsideMaterial{kPresetDefaultOutside};
     Material insideMaterial{kPresetDefaultInside};
     std::array<std::uint8_t, 3> wireColor{0, 0, 0};
