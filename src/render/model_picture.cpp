@@ -155,6 +155,8 @@ bool wholeBoxInView(const MeshArrays& arrays) {
     return true;
 }
 
+enum class Culling { None, HiddenSide };
+
 void drawPoints(const MeshArrays& arrays, const PictureBuffers& buffers, const BufferFunctions* gl) {
     const ArraySource points(gl, buffers.points, arrays.points.data(), GL_ARRAY_BUFFER);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -209,7 +211,8 @@ void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
     glDisableClientState(GL_NORMAL_ARRAY);
 }
 
-void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const DisplaySettings& settings) {
+void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const DisplaySettings& settings,
+                Culling culling) {
     const BufferFunctions functions = buffers.any() ? bufferFunctions() : BufferFunctions{};
     const BufferFunctions* gl = functions.bind != nullptr ? &functions : nullptr;
     const PictureBuffers used = gl != nullptr ? buffers : PictureBuffers{};
@@ -247,7 +250,8 @@ void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const D
         // A closed mesh seen whole from outside shows one side of its faces only; the other
         // side's faces would only be drawn to be hidden. Not under lines or points: where a
         // line meets the silhouette, the hidden faces decide a few of its pixels.
-        if (!offset && arrays.hiddenSide != HiddenSide::None && wholeBoxInView(arrays)) {
+        if (culling == Culling::HiddenSide && !offset && arrays.hiddenSide != HiddenSide::None &&
+            wholeBoxInView(arrays)) {
             glCullFace(arrays.hiddenSide == HiddenSide::Back ? GL_BACK : GL_FRONT);
             glEnable(GL_CULL_FACE);
         }
@@ -373,7 +377,7 @@ void drawPicture(const PictureToDraw& picture) {
     }
     if (picture.picture) {
         drawArrays(*picture.picture.arrays, picture.useBuffers ? picture.picture.buffers : PictureBuffers{},
-                   picture.settings);
+                   picture.settings, Culling::None);
     }
 }
 
@@ -389,7 +393,10 @@ void drawModel(Model& model, const FrameOptions& options) {
     if (!shown) {
         return;
     }
-    drawArrays(*shown.arrays, path == DrawPath::Buffers ? shown.buffers : PictureBuffers{}, displaySettingsOf(model));
+    // Culling is for motion alone: a closed mesh that passes through itself shows the inner
+    // side of some faces even from outside, and the picture at rest must show them.
+    drawArrays(*shown.arrays, path == DrawPath::Buffers ? shown.buffers : PictureBuffers{}, displaySettingsOf(model),
+               options.moving ? Culling::HiddenSide : Culling::None);
 }
 
 void releaseModelGL(Model& model) {

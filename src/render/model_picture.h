@@ -29,7 +29,9 @@ DrawPath resolveDrawPath(DrawPath path);
 // What a frame draws of the model.
 struct FrameOptions {
     DrawPath path = DrawPath::Automatic;
-    // The camera is moving: the stand-in is drawn in place of the picture when there is one.
+    // The camera is moving: the stand-in is drawn in place of the picture when there is one,
+    // and a closed mesh seen whole from outside skips the faces that turn it their inner side
+    // (which, where the mesh passes through itself, may show at rest).
     bool moving = false;
 };
 

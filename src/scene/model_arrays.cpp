@@ -311,6 +311,7 @@ std::size_t MeshArrays::bytes() const {
 
 std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kind, std::uint32_t displayFlags,
                                                   Progress& progress) {
+    progress.checkCancel();
     auto arrays = std::make_shared<MeshArrays>();
     arrays->kind = kind;
     arrays->faceCount = static_cast<std::uint64_t>(mesh.faceCount());
