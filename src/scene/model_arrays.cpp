@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <future>
 #include <numeric>
 
 #include "mesh/parallel_for.h"
@@ -339,6 +340,11 @@ std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kin
 
     if (drawsFaces && (faces || wireframe)) {
         ArrayBuilder builder(mesh, kind, *arrays);
+        // Which side is hidden is a walk of its own, on one thread: it runs beside the fills.
+        std::future<HiddenSide> hidden;
+        if (faces) {
+            hidden = std::async(std::launch::async, [&builder] { return builder.hiddenSide(); });
+        }
         beginPass(0, faceRecords);
         builder.layOutCorners(progress);
         builder.fillCorners(arrays->positions, progress,
@@ -361,7 +367,7 @@ std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kin
         }
         if (faces) {
             beginPass(4, 1);
-            arrays->hiddenSide = builder.hiddenSide();
+            arrays->hiddenSide = hidden.get();
             progress.endPhase();
         }
     }

@@ -192,7 +192,7 @@ public:
     void setDrawPath(DrawPath path);
     DrawPath drawPath() const { return m_drawPath; }
     // Above this many faces a stand-in is built after the first picture and drawn while the
-    // camera moves.
+    // camera moves; the budget shrinks by itself while the stand-in's frames are slow.
     void setStandInFaces(std::uint64_t faces) { m_standInFaces = faces; }
     std::uint64_t standInFaces() const { return m_standInFaces; }
     // Whether the camera is moving now (a drag, or a wheel turned a moment ago).
@@ -228,8 +228,10 @@ private:
     bool onGuiThread() const;
     // The camera moved: frames draw the stand-in until the motion ends.
     void motionStep();
-    // After a full picture: the stand-in is built off this thread when the model needs one.
-    void startStandInBuild();
+    // After a full picture: the stand-in is built off this thread when the model needs one
+    // (or, to `replace` it, has one).
+    void startStandInBuild(bool replace = false);
+    void measureStandInFrame(double milliseconds);
     void stopStandInBuild();
     void standInBuilt(const std::shared_ptr<const MeshArrays>& source, std::shared_ptr<const MeshArrays> standIn);
     // The frame itself, as the view's state says: frozen, kept, moving or at rest.
@@ -260,6 +262,7 @@ private:
 
     DrawPath m_drawPath = DrawPath::Automatic;
     std::uint64_t m_standInFaces = kDefaultStandInFaces;
+    int m_slowStandInFrames = 0;
     bool m_bMoving = false;
     // A wheel has no release: its motion ends once it has stood still this long.
     QTimer m_motionEnd;

@@ -1,6 +1,7 @@
 // The frame as the view's state says, and the picture in motion: while the camera moves, a
 // model of many faces is drawn from its stand-in, built off the GUI thread after the first
 // full picture; the full picture comes back the moment the motion ends.
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include "render/model_picture.h"
@@ -10,6 +11,16 @@
 #include "viewer/tessary_view.h"
 
 namespace tessary {
+
+namespace {
+
+// A stand-in frame should leave room for the toolkit's composition within a thirtieth of a
+// second; frames slower than this, several in a row, halve the budget down to the smallest.
+constexpr double kStandInFrameMs = 15.0;
+constexpr int kSlowFramesBeforeShrinking = 3;
+constexpr std::uint64_t kSmallestStandInFaces = 12500;
+
+}  // namespace
 
 void CTessaryView::paintPicture() {
     Model& model = m_doc.m_model;
@@ -26,7 +37,13 @@ void CTessaryView::paintPicture() {
         drawFrameOfPicture(m_shownPicture);
         return;
     }
+    const bool standInFrame = m_bMoving && model.standIn && model.listCurrent;
+    QElapsedTimer frame;
+    frame.start();
     drawFrame(model, m_doc.m_bHasMesh, {m_drawPath, m_bMoving});
+    if (standInFrame) {
+        measureStandInFrame(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+    }
     m_shownPicture = m_doc.m_bHasMesh ? currentPicture(model, m_drawPath) : PictureToDraw{};
     if (!m_bMoving) {
         startStandInBuild();
@@ -59,9 +76,23 @@ void CTessaryView::endMotion() {
     }
 }
 
-void CTessaryView::startStandInBuild() {
+// The budget is what this machine draws fluently: measured on the stand-in's own frames (the
+// draw waits for the last pixel), it shrinks while they are too slow, and the smaller stand-in
+// replaces the old one once built.
+void CTessaryView::measureStandInFrame(double milliseconds) {
+    m_slowStandInFrames = milliseconds > kStandInFrameMs ? m_slowStandInFrames + 1 : 0;
+    if (m_slowStandInFrames < kSlowFramesBeforeShrinking || m_standInFaces / 2 < kSmallestStandInFaces) {
+        return;
+    }
+    m_slowStandInFrames = 0;
+    m_standInFaces /= 2;
+    stopStandInBuild();
+    startStandInBuild(true);
+}
+
+void CTessaryView::startStandInBuild(bool replace) {
     const Model& model = m_doc.m_model;
-    if (m_bFrozen || !m_doc.m_bHasMesh || !model.listCurrent || !model.picture || model.standIn ||
+    if (m_bFrozen || !m_doc.m_bHasMesh || !model.listCurrent || !model.picture || (model.standIn && !replace) ||
         model.picture.arrays->faceCount <= m_standInFaces || m_standInSource == model.picture.arrays) {
         return;
     }
