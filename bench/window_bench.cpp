@@ -4,8 +4,9 @@
 // per second an orbit gets at rest, in full, and dragged, from the stand-in; then how long the
 // stand-in takes to build and the full picture to come back after the button's release.
 // Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench
-// [FACES...] [--stand-in=FACES] (1,000,000 and 4,000,000 faces when none are given, each mesh
-// in turn in one window; the stand-in's budget as the window has it unless given).
+// [FACES...] [--stand-in=FACES] [--loop] (1,000,000 and 4,000,000 faces when none are given,
+// each mesh in turn in one window; the stand-in's budget as the window has it unless given;
+// --loop adds a Loop step from the menu beside the same step of the document alone).
 #include <GL/gl.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "bench_support.h"
 #include "document/tessary_doc.h"
 #include "render/model_picture.h"
+#include "subdivision/subdivision_scheme.h"
 #include "scene/model.h"
 #include "viewer/tessary_view.h"
 
@@ -38,12 +40,16 @@ struct Figures {
     long long faces = 0;
     double firstPicture = 0;      // the Drawing step and the first frame on screen
     double firstPictureList = 0;  // the display list compiled, and its first frame
+    double orbitList = 0;         // at rest, from the display list
     double orbitFull = 0;
     double orbitFullWire = 0;
     double orbitStandIn = 0;
     double orbitStandInWire = 0;
     double standInBuilt = 0;  // after the first picture
     double backAfterRelease = 0;
+    unsigned long long standInFaces = 0;  // the budget, once the drags have measured it
+    double loopWindow = 0;    // a Loop step from the menu until its picture is on screen
+    double loopDocument = 0;  // the same step of the document alone, as the command line runs it
 };
 
 class Window {
@@ -129,7 +135,22 @@ private:
     int swapped_ = 0;
 };
 
-Figures measure(CTessaryApp& app, Window& window, long long faces) {
+void measureLoop(CTessaryApp& app, Window& window, Figures& f) {
+    CTessaryView& view = app.view();
+    Stopwatch inWindow;
+    view.OnSubdivide(SubdivisionScheme::Loop);
+    window.paintOnce();
+    f.loopWindow = inWindow.seconds();
+    view.OnEditUndo();
+    window.paintOnce();
+    Stopwatch alone;
+    app.document().subdivide(SubdivisionScheme::Loop);
+    f.loopDocument = alone.seconds();
+    view.OnEditUndo();
+    window.paintOnce();
+}
+
+Figures measure(CTessaryApp& app, Window& window, long long faces, bool loop) {
     CTessaryDoc& doc = app.document();
     Figures f;
     {
@@ -138,12 +159,15 @@ Figures measure(CTessaryApp& app, Window& window, long long faces) {
     }
     doc.m_model.meshKind = MeshKind::Triangles;
     doc.m_bHasMesh = true;
+    doc.m_bRegular = true;  // a closed torus, as the document's open would find it
+    doc.m_bClosed = true;
     doc.m_model.displayFlags = ShowFaces | FlatShading;
     app.view().OnUpdate();
     f.faces = doc.mesh().faceCount();
     std::printf("torus: %d faces, %d vertices\n", doc.mesh().faceCount(), doc.mesh().vertexCount());
 
     f.firstPictureList = window.firstPicture(DrawPath::DisplayList);
+    f.orbitList = window.orbitAtRest();
     f.firstPicture = window.firstPicture(DrawPath::Automatic);
     f.standInBuilt = window.waitForStandIn();
     f.orbitFull = window.orbitAtRest();
@@ -155,6 +179,10 @@ Figures measure(CTessaryApp& app, Window& window, long long faces) {
     f.orbitStandInWire = window.orbitDragged();
     window.release();
     window.setWireframe(false);
+    f.standInFaces = app.view().standInFaces();
+    if (loop) {
+        measureLoop(app, window, f);
+    }
     return f;
 }
 
@@ -165,9 +193,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::vector<long long> sizes;
     long long standInFaces = 0;
+    bool loop = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--stand-in=", 0) == 0) {
+        if (arg == "--loop") {
+            loop = true;
+        } else if (arg.rfind("--stand-in=", 0) == 0) {
             standInFaces = std::atoll(arg.c_str() + 11);
         } else {
             sizes.push_back(std::atoll(argv[i]));
@@ -202,15 +233,22 @@ int main(int argc, char** argv) {
 
     std::vector<Figures> rows;
     for (long long faces : sizes) {
-        rows.push_back(measure(app, window, faces));
+        rows.push_back(measure(app, window, faces, loop));
     }
-    std::printf("\n| faces | first picture | first picture, display list | orbit at rest | orbit at rest + wireframe "
-                "| drag, stand-in | drag, stand-in + wireframe | stand-in built | full picture after release |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| faces | first picture | the same, display list | orbit at rest | the same, display list "
+                "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
+                "| full picture after release | stand-in budget |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Figures& f : rows) {
-        std::printf("| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s |\n", f.faces,
-                    f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitFullWire, f.orbitStandIn, f.orbitStandInWire,
-                    f.standInBuilt, f.backAfterRelease);
+        std::printf("| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s | %llu |\n",
+                    f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitList, f.orbitFullWire,
+                    f.orbitStandIn, f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
+    }
+    if (loop) {
+        std::printf("\n| faces | Loop step, window until its picture | the step of the document alone |\n|---|---|---|\n");
+        for (const Figures& f : rows) {
+            std::printf("| %lld | %.2f s | %.2f s |\n", f.faces, f.loopWindow, f.loopDocument);
+        }
     }
     std::printf("peak memory: %.0f MiB\n", bench::peakMemoryMiB());
     return 0;

@@ -16,9 +16,9 @@ namespace {
 
 // A stand-in frame should leave room for the toolkit's composition within a thirtieth of a
 // second; frames slower than this, several in a row, halve the budget down to the smallest.
-constexpr double kStandInFrameMs = 15.0;
+constexpr double kStandInFrameMs = 20.0;
 constexpr int kSlowFramesBeforeShrinking = 3;
-constexpr std::uint64_t kSmallestStandInFaces = 12500;
+constexpr std::uint64_t kSmallestStandInFaces = 25000;
 
 }  // namespace
 
