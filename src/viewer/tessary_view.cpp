@@ -409,7 +409,9 @@ void CTessaryView::thaw(bool cancelled) {
 
 void CTessaryView::compileDisplayListWithProgress() {
     Model& model = m_doc.m_model;
-    if (m_runner == nullptr || m_bCompiling || !m_doc.m_bHasMesh || model.listCurrent || !makeContextCurrent()) {
+    // Within another command the next paint draws it, as without a runner.
+    if (m_runner == nullptr || m_runner->isRunning() || m_bCompiling || !m_doc.m_bHasMesh || model.listCurrent ||
+        !makeContextCurrent()) {
         return;
     }
     const QString label = QStringLiteral("Drawing %1 faces\u2026")
