@@ -1,21 +1,20 @@
-// Window figures on a mesh of about a million faces: how long compiling the display list
-// takes (vertex by vertex, as the model's list is, and from arrays), and how many frames per second an
-// orbit gets, once in a bare GL context (the cost of the frame itself) and once through the
-// real window (with the toolkit's composition).
-// Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench [FACES]
-// [--compile-only] (the last: the compile times alone, for profiling them).
+// Window figures for big meshes, in the real window (the toolkit's composition included):
+// how long the first picture of a new mesh takes (the Drawing step as the window runs it, and
+// the display list compiled vertex by vertex, as the window drew before), and how many frames
+// per second an orbit gets at rest, in full, and dragged, from the stand-in; then how long the
+// stand-in takes to build and the full picture to come back after the button's release.
+// Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench
+// [FACES...] [--stand-in=FACES] [--loop] (1,000,000 and 4,000,000 faces when none are given,
+// each mesh in turn in one window; the stand-in's budget as the window has it unless given;
+// --loop adds a Loop step from the menu beside the same step of the document alone).
 #include <GL/gl.h>
 
 #include <QApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
+#include <QMouseEvent>
 #include <QSurfaceFormat>
 #include <QWindow>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,8 @@
 #include "app/tessary_app.h"
 #include "bench_support.h"
 #include "document/tessary_doc.h"
-#include "render/camera_gl.h"
-#include "render/model_display_list.h"
-#include "render/scene_renderer.h"
-#include "scene/camera.h"
+#include "render/model_picture.h"
+#include "subdivision/subdivision_scheme.h"
 #include "scene/model.h"
 #include "viewer/tessary_view.h"
 
@@ -37,158 +34,156 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kFrames = 60;
+constexpr int kFrames = 30;
 
-void fitCamera(Camera& camera, const Mesh& mesh) {
-    const Vector3 centre = (mesh.boundsMin + mesh.boundsMax) * 0.5;
-    const Vector3 d = mesh.boundsMax - mesh.boundsMin;
-    const double s = std::max(d.x, std::max(d.y, d.z));
-    camera.at = centre;
-    camera.from = centre + Vector3(0, 0, 2 * s);
-    camera.up = Vector3(0, 1, 0);
-    camera.nearPlane = 0.1;
-    camera.farPlane = 10 * s;
-}
+struct Figures {
+    long long faces = 0;
+    double firstPicture = 0;      // the Drawing step and the first frame on screen
+    double firstPictureList = 0;  // the display list compiled, and its first frame
+    double orbitList = 0;         // at rest, from the display list
+    double orbitFull = 0;
+    double orbitFullWire = 0;
+    double orbitStandIn = 0;
+    double orbitStandInWire = 0;
+    double standInBuilt = 0;  // after the first picture
+    double backAfterRelease = 0;
+    unsigned long long standInFaces = 0;  // the budget, once the drags have measured it
+    double loopWindow = 0;    // a Loop step from the menu until its picture is on screen
+    double loopDocument = 0;  // the same step of the document alone, as the command line runs it
+};
 
-// The best of three compiles of the model's list: the first one also pays for the
-// allocator's fresh pages.
-double compileSeconds(Model& model, std::uint32_t flags) {
-    model.displayFlags = flags;
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        model.meshChanged();
-        Stopwatch watch;
-        displayListOf(model);
-        glFinish();
-        best = std::min(best, watch.seconds());
+class Window {
+public:
+    explicit Window(CTessaryApp& app) : app_(app), view_(app.view()) {
+        QObject::connect(&view_, &QOpenGLWidget::frameSwapped, [this] { ++swapped_; });
     }
-    return best;
-}
 
-// The best of three compiles of the mesh's list drawn from arrays.
-double arrayCompileSeconds(const Mesh& mesh, DisplaySettings settings, std::uint32_t flags) {
-    settings.displayFlags = flags;
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        Stopwatch watch;
-        const unsigned list = compileDisplayList(mesh, settings);
-        glFinish();
-        best = std::min(best, watch.seconds());
-        glDeleteLists(list, 1);
-    }
-    return best;
-}
-
-void bareContext(Model& model, bool compileOnly) {
-    QSurfaceFormat format = CTessaryView::surfaceFormat();
-    format.setDepthBufferSize(24);
-    QOffscreenSurface surface;
-    surface.setFormat(format);
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface)) {
-        std::fprintf(stderr, "no GL context\n");
-        std::exit(1);
-    }
-    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    {
-        QOpenGLFramebufferObject target(kWidth, kHeight, QOpenGLFramebufferObject::Depth);
-        target.bind();
-        std::printf("compile, flat faces + wireframe: %.3f s\n", compileSeconds(model, ShowFaces | ShowWireframe | FlatShading));
-        std::printf("compile, smooth faces:           %.3f s\n", compileSeconds(model, ShowFaces));
-        std::printf("compile, flat faces:             %.3f s\n", compileSeconds(model, ShowFaces | FlatShading));
-        const DisplaySettings settings = displaySettingsOf(model);
-        std::printf("mesh from arrays, flat faces + wireframe: %.3f s\n",
-                    arrayCompileSeconds(model.mesh, settings, ShowFaces | ShowWireframe | FlatShading));
-        std::printf("mesh from arrays, smooth faces:           %.3f s\n",
-                    arrayCompileSeconds(model.mesh, settings, ShowFaces));
-        std::printf("mesh from arrays, flat faces:             %.3f s\n",
-                    arrayCompileSeconds(model.mesh, settings, ShowFaces | FlatShading));
-        model.displayFlags = ShowFaces | ShowWireframe | FlatShading;
-        model.meshChanged();
-        if (compileOnly) {
-            return;
-        }
-
-        Camera camera;
-        fitCamera(camera, model.mesh);
-        SceneParameters scene;
-        scene.model = &model;
-        scene.hasMesh = true;
-        scene.camera = &camera;
-        scene.width = kWidth;
-        scene.height = kHeight;
-        renderScene(scene);  // compiles the list
-        Stopwatch watch;
-        for (int i = 0; i < kFrames; ++i) {
-            camera.orbit(0.0, 1.0);
-            applyCamera(camera);
-            drawFrame(model, true);
-        }
-        std::printf("orbit, bare context %dx%d, faces + wireframe: %.1f frames/s\n", kWidth, kHeight,
-                    kFrames / watch.seconds());
-        model.setFlag(ShowWireframe, false);
-        drawFrame(model, true);  // compiles the faces-only list
-        Stopwatch facesOnly;
-        for (int i = 0; i < kFrames; ++i) {
-            camera.orbit(0.0, 1.0);
-            applyCamera(camera);
-            drawFrame(model, true);
-        }
-        std::printf("orbit, bare context %dx%d, faces only:        %.1f frames/s\n", kWidth, kHeight,
-                    kFrames / facesOnly.seconds());
-        model.setFlag(ShowWireframe, true);
-    }
-    // The lists die with this context; the window builds its own.
-    model.displayList = 0;
-    model.listCurrent = false;
-    context.doneCurrent();
-}
-
-void markListStale(CTessaryView& view) { view.GetDocument()->m_model.meshChanged(); }
-
-void realWindow(CTessaryApp& app) {
-    CMainFrame& frame = app.frame();
-    frame.resize(kWidth, kHeight + 60);
-    frame.show();
-    CTessaryView& view = app.view();
-    Stopwatch wait;
-    while (!(frame.windowHandle() != nullptr && frame.windowHandle()->isExposed()) && wait.seconds() < 10.0) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    if (view.makeContextCurrent()) {
-        GLint depth = 0;
-        GLint red = 0;
-        glGetIntegerv(GL_DEPTH_BITS, &depth);
-        glGetIntegerv(GL_RED_BITS, &red);
-        std::printf("window surface: %d bits per colour, %d depth bits\n", red, depth);
-    }
-    // A frame counts once the toolkit has put it on the screen.
-    int swapped = 0;
-    QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
-    auto paintOnce = [&] {
-        const int before = swapped;
-        view.update();
+    // Asks for a frame and waits until the toolkit has put it on the screen.
+    void paintOnce() {
+        const int before = swapped_;
+        view_.update();
         Stopwatch limit;
-        while (swapped == before && limit.seconds() < 30.0) {
+        while (swapped_ == before && limit.seconds() < 60.0) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-    };
-    view.m_camera.orbit(0.0, 1.0);
-    view.applyCamera();
-    markListStale(view);
-    Stopwatch first;
-    paintOnce();
-    std::printf("first frame of the window (compiles the list): %.3f s\n", first.seconds());
-    Stopwatch watch;
-    for (int i = 0; i < kFrames; ++i) {
-        view.m_camera.orbit(0.0, 1.0);
-        view.applyCamera();
+    }
+
+    // The mesh's picture made stale and drawn again, as after an open or a command.
+    double firstPicture(DrawPath path) {
+        view_.setDrawPath(path);
+        paintOnce();  // the old picture made afresh for this path
+        app_.document().m_model.meshChanged();
+        Stopwatch watch;
+        view_.compileDisplayListWithProgress();
+        paintOnce();
+        return watch.seconds();
+    }
+
+    double orbitAtRest() {
+        Stopwatch watch;
+        for (int i = 0; i < kFrames; ++i) {
+            view_.m_camera.orbit(0.0, 1.0);
+            view_.applyCamera();
+            paintOnce();
+        }
+        return kFrames / watch.seconds();
+    }
+
+    // A drag as the user makes it: every move turns the camera and draws a frame.
+    double orbitDragged() {
+        const QPoint centre(view_.width() / 2, view_.height() / 2);
+        send(QEvent::MouseButtonPress, centre);
+        Stopwatch watch;
+        for (int i = 1; i <= kFrames; ++i) {
+            send(QEvent::MouseMove, centre + QPoint(i, 0));
+            paintOnce();
+        }
+        return kFrames / watch.seconds();
+    }
+
+    double release() {
+        const QPoint at(view_.width() / 2 + kFrames, view_.height() / 2);
+        Stopwatch watch;
+        send(QEvent::MouseButtonRelease, at);
+        paintOnce();
+        return watch.seconds();
+    }
+
+    double waitForStandIn() {
+        Stopwatch watch;
+        while (!view_.hasStandIn() && watch.seconds() < 60.0) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return watch.seconds();
+    }
+
+    void setWireframe(bool on) {
+        app_.document().m_model.setFlag(ShowWireframe, on);
+        view_.compileDisplayListWithProgress();
         paintOnce();
     }
-    std::printf("orbit, real window %dx%d, faces + wireframe: %.1f frames/s\n", view.m_clientWidth,
-                view.m_clientHeight, kFrames / watch.seconds());
+
+private:
+    void send(QEvent::Type type, QPoint at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), view_.mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&view_, &event);
+    }
+
+    CTessaryApp& app_;
+    CTessaryView& view_;
+    int swapped_ = 0;
+};
+
+void measureLoop(CTessaryApp& app, Window& window, Figures& f) {
+    CTessaryView& view = app.view();
+    Stopwatch inWindow;
+    view.OnSubdivide(SubdivisionScheme::Loop);
+    window.paintOnce();
+    f.loopWindow = inWindow.seconds();
+    view.OnEditUndo();
+    window.paintOnce();
+    Stopwatch alone;
+    app.document().subdivide(SubdivisionScheme::Loop);
+    f.loopDocument = alone.seconds();
+    view.OnEditUndo();
+    window.paintOnce();
+}
+
+Figures measure(CTessaryApp& app, Window& window, long long faces, bool loop) {
+    CTessaryDoc& doc = app.document();
+    Figures f;
+    {
+        const bench::IndexedMesh torus = bench::makeTorus(faces, true);
+        bench::buildFrom(torus, doc.mesh());
+    }
+    doc.m_model.meshKind = MeshKind::Triangles;
+    doc.m_bHasMesh = true;
+    doc.m_bRegular = true;  // a closed torus, as the document's open would find it
+    doc.m_bClosed = true;
+    doc.m_model.displayFlags = ShowFaces | FlatShading;
+    app.view().OnUpdate();
+    f.faces = doc.mesh().faceCount();
+    std::printf("torus: %d faces, %d vertices\n", doc.mesh().faceCount(), doc.mesh().vertexCount());
+
+    f.firstPictureList = window.firstPicture(DrawPath::DisplayList);
+    f.orbitList = window.orbitAtRest();
+    f.firstPicture = window.firstPicture(DrawPath::Automatic);
+    f.standInBuilt = window.waitForStandIn();
+    f.orbitFull = window.orbitAtRest();
+    f.orbitStandIn = window.orbitDragged();
+    f.backAfterRelease = window.release();
+    window.setWireframe(true);
+    window.waitForStandIn();
+    f.orbitFullWire = window.orbitAtRest();
+    f.orbitStandInWire = window.orbitDragged();
+    window.release();
+    window.setWireframe(false);
+    f.standInFaces = app.view().standInFaces();
+    if (loop) {
+        measureLoop(app, window, f);
+    }
+    return f;
 }
 
 }  // namespace
@@ -196,28 +191,65 @@ void realWindow(CTessaryApp& app) {
 int main(int argc, char** argv) {
     QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
     QApplication application(argc, argv);
-    const long long faces = argc > 1 ? std::atoll(argv[1]) : 1000000;
-    const bool compileOnly = argc > 2 && std::string(argv[2]) == "--compile-only";
+    std::vector<long long> sizes;
+    long long standInFaces = 0;
+    bool loop = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--loop") {
+            loop = true;
+        } else if (arg.rfind("--stand-in=", 0) == 0) {
+            standInFaces = std::atoll(arg.c_str() + 11);
+        } else {
+            sizes.push_back(std::atoll(argv[i]));
+        }
+    }
+    if (sizes.empty()) {
+        sizes = {1000000, 4000000};
+    }
 
     CTessaryApp app;
     if (!app.InitInstance({}, false)) {
         return 1;
     }
-    CTessaryDoc& doc = app.document();
-    const bench::IndexedMesh torus = bench::makeTorus(faces, true);
-    Stopwatch build;
-    bench::buildFrom(torus, doc.mesh());
-    doc.m_model.meshKind = MeshKind::Triangles;
-    doc.m_bHasMesh = true;
-    std::printf("torus: %d faces, %d vertices, built in %.2f s\n", doc.mesh().faceCount(), doc.mesh().vertexCount(),
-                build.seconds());
-
-    bareContext(doc.m_model, compileOnly);
-    if (compileOnly) {
-        return 0;
+    CMainFrame& frame = app.frame();
+    frame.resize(kWidth, kHeight + 60);
+    frame.show();
+    Stopwatch wait;
+    while (!(frame.windowHandle() != nullptr && frame.windowHandle()->isExposed()) && wait.seconds() < 10.0) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    app.view().OnInitialUpdate();
-    realWindow(app);
+    if (standInFaces > 0) {
+        app.view().setStandInFaces(static_cast<std::uint64_t>(standInFaces));
+    }
+    Window window(app);
+    window.paintOnce();
+    if (app.view().makeContextCurrent()) {
+        std::printf("GL renderer: %s, %s; buffer objects: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                    reinterpret_cast<const char*>(glGetString(GL_VERSION)), contextHasBuffers() ? "yes" : "no");
+    }
+    std::printf("view %dx%d device pixels, stand-in above %llu faces\n", app.view().m_clientWidth,
+                app.view().m_clientHeight, static_cast<unsigned long long>(app.view().standInFaces()));
+
+    std::vector<Figures> rows;
+    for (long long faces : sizes) {
+        rows.push_back(measure(app, window, faces, loop));
+    }
+    std::printf("\n| faces | first picture | the same, display list | orbit at rest | the same, display list "
+                "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
+                "| full picture after release | stand-in budget |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Figures& f : rows) {
+        std::printf("| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s | %llu |\n",
+                    f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitList, f.orbitFullWire,
+                    f.orbitStandIn, f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
+    }
+    if (loop) {
+        std::printf("\n| faces | Loop step, window until its picture | the step of the document alone |\n|---|---|---|\n");
+        for (const Figures& f : rows) {
+            std::printf("| %lld | %.2f s | %.2f s |\n", f.faces, f.loopWindow, f.loopDocument);
+        }
+    }
     std::printf("peak memory: %.0f MiB\n", bench::peakMemoryMiB());
     return 0;
 }

@@ -141,6 +141,9 @@ void CMainFrame::commandBegins() {
     menuBar()->setEnabled(false);
     m_toolBar->setEnabled(false);
     statusBar()->showMessage(m_runner->runningTitle() + QStringLiteral("\u2026"));
+    // A command begins on the mesh as it is: after an open or a step, the Drawing of the new
+    // mesh already names its counts.
+    updateMeshStatus();
 }
 
 void CMainFrame::commandEnds() {

@@ -62,16 +62,9 @@ private:
 };
 
 
-// The display list compiled for the picture belongs to the off-screen context: delete it
+// The picture made for the snapshot (list or buffers) belongs to the off-screen context: delete it
 // while that context is current, so the model never calls a name of a dead context.
-void releaseModelList(Model& model) {
-    deleteReleasedDisplayLists(model);
-    if (model.displayList != 0) {
-        glDeleteLists(model.displayList, 1);
-        model.displayList = 0;
-        model.listCurrent = model.mesh.isEmpty();
-    }
-}
+void releaseModelList(Model& model) { releaseModelGL(model); }
 
 }  // namespace
 

@@ -38,12 +38,19 @@ void setupStartState(const Light& light, PackedColor background) {
     glEnable(GL_LIGHTING);
 }
 
-void drawFrame(Model& model, bool hasMesh) {
+void drawFrame(Model& model, bool hasMesh, const FrameOptions& options) {
     deleteReleasedDisplayLists(model);
+    deleteReleasedBuffers(model);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hasMesh) {
-        glCallList(displayListOf(model));
+        drawModel(model, options);
     }
+    glFinish();
+}
+
+void drawFrameOfPicture(const PictureToDraw& picture) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawPicture(picture);
     glFinish();
 }
 
@@ -62,7 +69,7 @@ void renderScene(const SceneParameters& scene) {
     if (scene.lightPositionUploaded) {
         uploadLight(scene.light, *scene.camera);
     }
-    drawFrame(*scene.model, scene.hasMesh);
+    drawFrame(*scene.model, scene.hasMesh, scene.options);
 }
 
 }  // namespace tessary

@@ -4,6 +4,7 @@
 // repaint), and an offscreen renderer calls renderScene to get the very same picture.
 // Nothing here knows about a toolkit.
 
+#include "render/model_picture.h"
 #include "scene/light.h"
 #include "scene/material.h"
 
@@ -21,13 +22,15 @@ void setupStartState(const Light& light, PackedColor background);
 // The clear colour from a packed word, each byte times the float nearest to 1/255.
 void setClearColor(PackedColor background);
 
-// One frame with the matrices as they stand: clear, the model's list when there is a
-// mesh (compiled first when stale), finish. Swapping is the caller's.
-void drawFrame(Model& model, bool hasMesh);
+// One frame with the matrices as they stand: clear, the model's picture when there is a
+// mesh (prepared first when stale), finish. Swapping is the caller's.
+void drawFrame(Model& model, bool hasMesh, const FrameOptions& options = {});
 
 // The same frame from a list compiled earlier (0 for none), without looking at the model:
 // what the window shows while a command changes the mesh on another thread.
 void drawFrameOfList(unsigned list);
+// The same from a picture kept earlier.
+void drawFrameOfPicture(const PictureToDraw& picture);
 
 // Everything for a context that has seen nothing yet: start state, viewport and camera,
 // optionally the light position (a window uploads it only after a lighting command; until
@@ -41,6 +44,7 @@ struct SceneParameters {
     PackedColor background = 0xC0C0C0;
     int width = 1;
     int height = 1;
+    FrameOptions options;
 };
 void renderScene(const SceneParameters& scene);
 

@@ -1,5 +1,7 @@
 #include "scene/model.h"
 
+#include "scene/model_arrays.h"
+
 namespace tessary {
 
 Model::~Model() { releaseList(); }
@@ -9,7 +11,20 @@ void Model::releaseList() {
         releasedLists.push_back(displayList);
     }
     displayList = 0;
+    releasePicture(picture);
+    releasePicture(standIn);
 }
+
+void Model::releasePicture(ModelPicture& dropped) {
+    for (unsigned buffer : dropped.buffers.names()) {
+        if (buffer != 0) {
+            releasedBuffers.push_back(buffer);
+        }
+    }
+    dropped = ModelPicture{};
+}
+
+void Model::dropStandIn() { releasePicture(standIn); }
 
 void Model::setFlag(std::uint32_t flag, bool on) {
     if (hasFlag(flag) == on) {
@@ -17,6 +32,7 @@ void Model::setFlag(std::uint32_t flag, bool on) {
     }
     displayFlags ^= flag;
     listCurrent = false;
+    ++changeCount;
 }
 
 bool Model::setOutsideMaterial(const Material& m) {
@@ -43,11 +59,13 @@ void Model::clear() {
     // Assigning frees the arrays; clear() would keep their capacity.
     mesh = Mesh();
     releaseList();
+    ++changeCount;
     listCurrent = true;
 }
 
 void Model::meshChanged() {
     releaseList();
+    ++changeCount;
     listCurrent = mesh.isEmpty();
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -24,6 +25,33 @@ enum class MeshKind : std::uint8_t {
     Polygons = 3,   // every face drawn with all its corners
 };
 
+// Which side of the faces cannot be seen while the whole mesh lies in front of the camera:
+// a closed mesh hides the inner side of its faces, and which GL side that is follows from its
+// orientation. None for a mesh with a boundary, or with parts oriented both ways.
+enum class HiddenSide : std::uint8_t { None, Back, Front };
+
+struct MeshArrays;
+
+// The names of the buffer objects a picture's arrays were uploaded to (0: not uploaded, drawn
+// from client memory), in the order of MeshArrays' fields.
+struct PictureBuffers {
+    unsigned positions = 0;
+    unsigned normals = 0;
+    unsigned edges = 0;
+    unsigned points = 0;
+    unsigned quadTriangles = 0;
+    bool any() const { return positions != 0 || normals != 0 || edges != 0 || points != 0 || quadTriangles != 0; }
+    std::array<unsigned, 5> names() const { return {positions, normals, edges, points, quadTriangles}; }
+};
+
+// A picture of the mesh as the GL layer keeps it: the arrays (shared with whoever still
+// draws or reads them) and where they were uploaded.
+struct ModelPicture {
+    std::shared_ptr<const MeshArrays> arrays;
+    PictureBuffers buffers;
+    explicit operator bool() const { return arrays != nullptr; }
+};
+
 enum DisplayFlag : std::uint32_t {
     ShowFaces = 1,
     ShowWireframe = 2,
@@ -36,8 +64,17 @@ public:
     Mesh mesh;
     MeshKind meshKind = MeshKind::None;
     std::uint32_t displayFlags = ShowFaces | FlatShading;
+    // Whether the picture (display list or arrays, whichever the GL layer draws from) shows
+    // the mesh and flags as they are.
     bool listCurrent = true;
     unsigned displayList = 0;
+    ModelPicture picture;
+    // A picture of far fewer faces, drawn while the camera moves; built from `picture` off the
+    // GUI thread, and dropped whenever that one is.
+    ModelPicture standIn;
+    // Counts the changes that make the picture stale, so that a picture kept on screen can
+    // tell that it no longer shows the model as the user last set it.
+    std::uint64_t changeCount = 0;
     Material outsideMaterial{kPresetDefaultOutside};
     Material insideMaterial{kPresetDefaultInside};
     std::array<std::uint8_t, 3> wireColor{0, 0, 0};
@@ -63,17 +100,22 @@ public:
 
     // Empties the mesh and drops the list (an empty mesh needs none). meshKind stays.
     void clear();
-    // Drops the list; it is stale unless the mesh is empty.
+    // Drops the list and both pictures; it is stale unless the mesh is empty.
     void meshChanged();
+    // Drops the stand-in alone (its buffers go to the released ones).
+    void dropStandIn();
 
     // Lists the model has dropped, which only the GL layer can delete: a list belongs to a GL
     // context, and the model drops its list whenever the mesh changes, which can happen while
     // no context is current (a document opened before the window shows, a command from a
     // test). A model destroyed with lists here leaves them to their context.
     std::vector<unsigned> releasedLists;
+    // The same for buffer objects.
+    std::vector<unsigned> releasedBuffers;
 
 private:
     void releaseList();
+    void releasePicture(ModelPicture& picture);
 };
 
 }  // namespace tessary

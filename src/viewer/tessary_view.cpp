@@ -17,12 +17,21 @@
 #include "render/display_list_release.h"
 #include "render/light_gl.h"
 #include "render/model_display_list.h"
+#include "render/model_picture.h"
 #include "render/scene_renderer.h"
+#include "scene/model_arrays.h"
 #include "scene/color_settings.h"
 #include "ui/command_runner_qt.h"
 #include "ui/ui_services.h"
 
 namespace tessary {
+
+namespace {
+
+// How long a wheel stands still before its motion counts as ended.
+constexpr int kWheelMotionEndMs = 250;
+
+}  // namespace
 
 QSurfaceFormat CTessaryView::surfaceFormat() {
     QSurfaceFormat format;
@@ -47,6 +56,9 @@ CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
+    m_motionEnd.setSingleShot(true);
+    m_motionEnd.setInterval(kWheelMotionEndMs);
+    connect(&m_motionEnd, &QTimer::timeout, this, [this] { endMotion(); });
     // A command running on a worker packs the views as they were when it began, and hands
     // back the ones to bring again; the view applies them on its own thread once it ends.
     m_doc.setViewStateHooks({[this] { return onGuiThread() ? packViews() : m_frozenViews; },
@@ -62,6 +74,7 @@ CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget
 }
 
 CTessaryView::~CTessaryView() {
+    stopStandInBuild();
     m_doc.setViewStateHooks({});
     releaseGL();
     // The base class destroys the context after this destructor has run; nothing of ours
@@ -75,13 +88,10 @@ void CTessaryView::releaseGL() {
     if (!makeContextCurrent()) {
         return;
     }
-    Model& model = m_doc.m_model;
-    deleteReleasedDisplayLists(model);
-    if (model.displayList != 0) {
-        glDeleteLists(model.displayList, 1);
-        model.displayList = 0;
-        model.listCurrent = model.mesh.isEmpty();
-    }
+    stopStandInBuild();
+    releaseModelGL(m_doc.m_model);
+    m_shownPicture = {};
+    m_frozenPicture = {};
     doneCurrent();
 }
 
@@ -111,8 +121,12 @@ void CTessaryView::initializeGL() {
     // The lists of a previous context cannot be called in this one.
     Model& model = m_doc.m_model;
     forgetReleasedDisplayLists(model);
+    model.releasedBuffers.clear();
     model.displayList = 0;
+    model.picture = {};
+    model.standIn = {};
     model.listCurrent = model.mesh.isEmpty();
+    m_shownPicture = {};
     setupStartState(m_light, m_bgColor);
     m_bCameraPending = true;
 }
@@ -144,18 +158,13 @@ void CTessaryView::paintGL() {
     }
     // The widget may have rebound its viewport for its own framebuffer; ours is the camera's.
     glViewport(0, 0, m_clientWidth, m_clientHeight);
-    if (m_bFrozen) {
-        drawFrameOfList(m_bFrozenHasMesh ? m_frozenList : 0);
-    } else {
-        drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
-        drawInspectionMarks();
-    }
+    paintPicture();
     m_paintedCamera = m_camera;
 }
 
 void CTessaryView::drawModel() {
     if (m_doc.m_bHasMesh) {
-        glCallList(displayListOf(m_doc.m_model));
+        tessary::drawModel(m_doc.m_model, {m_drawPath, false});
     }
 }
 
@@ -338,6 +347,9 @@ void CTessaryView::mouseReleaseEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::RightButton) {
         m_bRightDown = false;
     }
+    if (!m_bLeftDown && !m_bRightDown && m_panButton == Qt::NoButton) {
+        endMotion();
+    }
     QOpenGLWidget::mouseReleaseEvent(event);
 }
 
@@ -372,6 +384,7 @@ void CTessaryView::mouseMoveEvent(QMouseEvent* event) {
         moved = true;
     }
     if (moved) {
+        motionStep();
         applyCamera();
         InvalidateRect();
     }
@@ -389,10 +402,15 @@ bool CTessaryView::onGuiThread() const { return QThread::currentThread() == thre
 
 void CTessaryView::freeze() {
     const Model& model = m_doc.m_model;
-    // The list stays valid in the context until the GL thread deletes it, which it does not
-    // do while frozen; a stale list may already show a mesh that is gone, so none is drawn.
-    m_frozenList = model.listCurrent ? model.displayList : 0;
+    // The picture stays valid in the context until the GL thread deletes it, which it does
+    // not do while frozen. What is frozen is what the screen shows, which after a cancelled
+    // Drawing step is a picture of an earlier mesh.
+    m_frozenPicture = m_bKeepingShownPicture || model.listCurrent ? m_shownPicture : PictureToDraw{};
+    m_bFrozenPictureCurrent = !m_bKeepingShownPicture && model.listCurrent;
+    m_bKeepingShownPicture = false;
     m_bFrozenHasMesh = m_doc.m_bHasMesh;
+    m_bMoving = false;
+    stopStandInBuild();
     m_frozenViews = packViews();
     m_bViewsPending = false;
     m_bFrozen = true;
@@ -400,12 +418,14 @@ void CTessaryView::freeze() {
 
 void CTessaryView::thaw(bool cancelled) {
     m_bFrozen = false;
-    // A cancelled command put the mesh back exactly: the list it was drawn from still shows
-    // it, and compiling it again would keep the user waiting after the cancel.
-    if (cancelled) {
-        reinstateDisplayList(m_doc.m_model, m_frozenList);
+    // A cancelled command put the mesh back exactly: the picture it was drawn from still
+    // shows it, and building it again would keep the user waiting after the cancel.
+    if (cancelled && m_bFrozenPictureCurrent) {
+        reinstatePicture(m_doc.m_model, m_frozenPicture);
     }
-    m_frozenList = 0;
+    // Until the new picture is ready, the old one stays on screen.
+    m_shownPicture = m_frozenPicture;
+    m_frozenPicture = {};
     if (m_bViewsPending) {
         m_bViewsPending = false;
         unpackViews(m_pendingViews);
@@ -417,17 +437,49 @@ void CTessaryView::thaw(bool cancelled) {
 
 void CTessaryView::compileDisplayListWithProgress() {
     Model& model = m_doc.m_model;
-    if (m_runner == nullptr || m_bCompiling || !m_doc.m_bHasMesh || model.listCurrent || !makeContextCurrent()) {
+    // Within another command the next paint draws it, as without a runner.
+    if (m_runner == nullptr || m_runner->isRunning() || m_bCompiling || !m_doc.m_bHasMesh || model.listCurrent ||
+        !makeContextCurrent()) {
         return;
     }
+    const QString label = QStringLiteral("Drawing %1 faces\u2026")
+                              .arg(QString::fromStdString(formatCount(static_cast<std::uint64_t>(model.mesh.faceCount()))));
+    const DrawPath path = resolveDrawPath(m_drawPath);
+    if (path == DrawPath::DisplayList) {
+        compileListWithProgress(label);
+        return;
+    }
+    // The worker reads the mesh while the screen keeps the picture it showed.
+    std::shared_ptr<const MeshArrays> arrays;
+    m_bDrawingStep = true;
+    bool built = false;
+    try {
+        built = m_runner->run(QStringLiteral("Drawing the Mesh"), label, [&](Progress& progress) {
+            arrays = buildMeshArrays(model.mesh, model.meshKind, model.displayFlags, progress);
+            return true;
+        });
+    } catch (...) {
+        m_bDrawingStep = false;
+        throw;
+    }
+    m_bDrawingStep = false;
+    if (built && arrays != nullptr && makeContextCurrent()) {
+        installPicture(model, std::move(arrays), path);
+    } else if (m_runner->lastRunCancelAsked()) {
+        m_bKeepingShownPicture = true;
+        m_keptChangeCount = model.changeCount;
+    }
+    InvalidateRect();
+}
+
+void CTessaryView::compileListWithProgress(const QString& label) {
+    Model& model = m_doc.m_model;
     // The widget must not paint while its context is in the middle of a list.
     m_bCompiling = true;
     setUpdatesEnabled(false);
-    const QString label = QStringLiteral("Drawing %1 faces\u2026")
-                              .arg(QString::fromStdString(formatCount(static_cast<std::uint64_t>(model.mesh.faceCount()))));
     try {
         m_runner->runOnGuiThread(QStringLiteral("Drawing the Mesh"), label,
-                                 [&model](Progress& progress) { displayListOf(model, progress); },
+                                 [&model](Progress& progress) { preparePicture(model, DrawPath::DisplayList, progress); },
                                  [this] { makeCurrent(); });
     } catch (...) {
         setUpdatesEnabled(true);

@@ -11,16 +11,22 @@
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QTimer>
 #include <array>
+#include <atomic>
 #include <functional>
-#include <vector>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "document/tessary_doc.h"
 #include "framework/profile.h"
+#include "render/model_picture.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/material.h"
+#include "scene/model_stand_in.h"
 #include "scene/standard_views.h"
 #include "scene/surface_pick.h"
 #include "subdivision/subdivision_scheme.h"
@@ -197,9 +203,26 @@ public:
     bool lastCommandCancelled() const { return m_bLastCancelled; }
     // Whether a long command is running now (the view is showing its last frame).
     bool isFrozen() const { return m_bFrozen; }
-    // Compiles a stale display list now rather than in the next paint, with a bar once it
-    // takes a while (a large mesh); the compiling stays on this thread, in the view's context.
+    // Prepares a stale picture now rather than in the next paint, with a bar and Cancel once
+    // it takes a while (a large mesh): the arrays are filled on a worker, the old picture
+    // staying on screen meanwhile, and a cancel keeps it there until the model next changes.
+    // A display list is compiled on this thread, in the view's context, without Cancel.
     void compileDisplayListWithProgress();
+
+    // --- the picture in motion (tessary_view_motion.cpp) ---
+    // How the model is drawn; Automatic unless a test or a setting asks for another path.
+    void setDrawPath(DrawPath path);
+    DrawPath drawPath() const { return m_drawPath; }
+    // Above this many faces a stand-in is built after the first picture and drawn while the
+    // camera moves; the budget shrinks by itself while the stand-in's frames are slow.
+    void setStandInFaces(std::uint64_t faces) { m_standInFaces = faces; }
+    std::uint64_t standInFaces() const { return m_standInFaces; }
+    // Whether the camera is moving now (a drag, or a wheel turned a moment ago).
+    bool isMoving() const { return m_bMoving; }
+    // Whether the model has a stand-in ready to be drawn.
+    bool hasStandIn() const;
+    // The motion ends now, as at a button's release: the next frame is the full picture.
+    void endMotion();
 
 protected:
     void initializeGL() override;
@@ -232,6 +255,18 @@ private:
     // Finds the boundaries and problems of the mesh as it stands, behind a bar that can stop it.
     void findProblemsWithProgress();
 
+    // The camera moved: frames draw the stand-in until the motion ends.
+    void motionStep();
+    // After a full picture: the stand-in is built off this thread when the model needs one
+    // (or, to `replace` it, has one).
+    void startStandInBuild(bool replace = false);
+    void measureStandInFrame(double milliseconds);
+    void stopStandInBuild();
+    void standInBuilt(const std::shared_ptr<const MeshArrays>& source, std::shared_ptr<const MeshArrays> standIn);
+    // The frame itself, as the view's state says: frozen, kept, moving or at rest.
+    void paintPicture();
+    void compileListWithProgress(const QString& label);
+
     CTessaryDoc& m_doc;
     ProfileStore& m_profile;
     bool m_bCameraPending = false;
@@ -244,7 +279,25 @@ private:
     bool m_bLastCancelled = false;
     bool m_bFrozen = false;
     bool m_bFrozenHasMesh = false;
-    unsigned m_frozenList = 0;
+    // What the last frame drew, and what a frozen view draws; whether it was the model's
+    // picture as it stood.
+    PictureToDraw m_shownPicture;
+    PictureToDraw m_frozenPicture;
+    bool m_bFrozenPictureCurrent = false;
+    // A cancelled Drawing step leaves the old picture on screen until the model changes.
+    bool m_bKeepingShownPicture = false;
+    std::uint64_t m_keptChangeCount = 0;
+    bool m_bDrawingStep = false;
+
+    DrawPath m_drawPath = DrawPath::Automatic;
+    std::uint64_t m_standInFaces = kDefaultStandInFaces;
+    int m_slowStandInFrames = 0;
+    bool m_bMoving = false;
+    // A wheel has no release: its motion ends once it has stood still this long.
+    QTimer m_motionEnd;
+    std::thread m_standInBuilder;
+    std::shared_ptr<std::atomic<bool>> m_standInStop;
+    std::shared_ptr<const MeshArrays> m_standInSource;
     std::vector<double> m_frozenViews;
     std::vector<double> m_pendingViews;
     bool m_bViewsPending = false;

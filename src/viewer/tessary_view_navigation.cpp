@@ -40,6 +40,8 @@ void CTessaryView::wheelEvent(QWheelEvent* event) {
         return;
     }
     m_camera.zoomToward(pointUnder(devicePoint(event->position())), notches);
+    motionStep();
+    m_motionEnd.start();
     applyCamera();
     InvalidateRect();
     event->accept();

@@ -367,7 +367,7 @@ private slots:
 
     // The list of a mesh is compiled on the GUI thread, in the view's context: a bar without
     // Cancel shows meanwhile, and the list it makes draws what a list made in a paint draws.
-    void compilingTheDisplayListShowsABarAndDrawsTheSame() {
+    void drawingTheMeshShowsABarWithCancelAndDrawsTheSame() {
         auto app = startApp();
         QVERIFY(app);
         setProgressShowDelay(0);
@@ -383,7 +383,7 @@ private slots:
         run(*app, ID_FILE_OPEN);
         delete watch.data();
         setProgressShowDelay(500);
-        QVERIFY2(shown.contains("Drawing the Mesh without Cancel"), qPrintable(shown.join(", ")));
+        QVERIFY2(shown.contains("Drawing the Mesh with Cancel"), qPrintable(shown.join(", ")));
         QVERIFY(app->document().m_model.listCurrent);
         const QImage compiledWithBar = picture(*app);
 

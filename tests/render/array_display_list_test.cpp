@@ -1,6 +1,7 @@
-// The two display lists of a mesh, from arrays and vertex by vertex as the model's
-// list is: drawn in the same frame setup, the pictures read back must agree in every pixel,
-// for each way of grouping faces and each display flag, and the bar must move alike.
+// The ways a mesh is drawn: the display list vertex by vertex, the list from arrays, and the
+// arrays without a list, from buffer objects and from client memory (all an OpenGL 1.1
+// context has). Drawn in the same frame setup, the pictures read back must agree in every
+// pixel, for each way of grouping faces and each display flag, and the bar must move alike.
 #include <GL/gl.h>
 
 #include <QGuiApplication>
@@ -14,6 +15,8 @@
 #include "render/camera_gl.h"
 #include "render/light_gl.h"
 #include "render/model_display_list.h"
+#include "render/model_picture.h"
+#include "scene/model_arrays.h"
 #include "render/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -173,6 +176,8 @@ private slots:
 
 private:
     QImage draw(unsigned list);
+    QImage draw(const PictureToDraw& picture);
+    void setUpFrame();
 
     test::OffscreenGlTarget gl_;
 };
@@ -184,6 +189,18 @@ void ArrayDisplayListTest::cleanupTestCase() { gl_.close(); }
 // The list in a fresh frame, seen from above one side so that the inside of open sheets and
 // the sides of closed shapes show, with the light placed.
 QImage ArrayDisplayListTest::draw(unsigned list) {
+    setUpFrame();
+    drawFrameOfList(list);
+    return gl_.picture();
+}
+
+QImage ArrayDisplayListTest::draw(const PictureToDraw& picture) {
+    setUpFrame();
+    drawFrameOfPicture(picture);
+    return gl_.picture();
+}
+
+void ArrayDisplayListTest::setUpFrame() {
     Camera camera;
     camera.from = Vector3(1.2, -1.9, 2.4);
     camera.nearPlane = 0.1;
@@ -193,8 +210,6 @@ QImage ArrayDisplayListTest::draw(unsigned list) {
     setViewport(camera, 0, 0, kSize, kSize);
     applyCamera(camera);
     uploadLight(light, camera);
-    drawFrameOfList(list);
-    return gl_.picture();
 }
 
 void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels_data() {
@@ -246,15 +261,35 @@ void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels() {
     glDeleteLists(immediateList, 1);
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
 
+    // The picture drawn without any list, from buffer objects and from client memory as a
+    // context of OpenGL 1.1 has to.
+    Model model;
+    PictureToDraw picture;
+    picture.settings = settings;
+    picture.picture.arrays = buildMeshArrays(built, settings.meshKind, settings.displayFlags, noProgress());
+    installPicture(model, picture.picture.arrays, DrawPath::Buffers);
+    QCOMPARE(model.picture.buffers.positions != 0, !picture.picture.arrays->positions.empty());
+    picture.picture.buffers = model.picture.buffers;
+    picture.useBuffers = true;
+    const QImage fromBuffers = draw(picture);
+    picture.useBuffers = false;
+    const QImage fromClientMemory = draw(picture);
+    releaseModelGL(model);
+    QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+
     int drawn = 0;
-    int differing = 0;
+    int differing[3] = {0, 0, 0};
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             drawn += expected.pixel(x, y) != QRgb(0xFF000000 | kBackground) ? 1 : 0;
-            differing += expected.pixel(x, y) != fromArrays.pixel(x, y) ? 1 : 0;
+            differing[0] += expected.pixel(x, y) != fromArrays.pixel(x, y) ? 1 : 0;
+            differing[1] += expected.pixel(x, y) != fromBuffers.pixel(x, y) ? 1 : 0;
+            differing[2] += expected.pixel(x, y) != fromClientMemory.pixel(x, y) ? 1 : 0;
         }
     }
-    QCOMPARE(differing, 0);
+    QCOMPARE(differing[0], 0);
+    QCOMPARE(differing[1], 0);
+    QCOMPARE(differing[2], 0);
     // A comparison of two empty pictures proves nothing where there is something to draw.
     const bool something = built.vertexCount() > 0 && (kind != int(MeshKind::None) || built.faceCount() == 0);
     QCOMPARE(drawn > 0, something);

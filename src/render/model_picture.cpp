@@ -1,0 +1,441 @@
+// The passes of a picture drawn from arrays, in the order and with the state of the display
+// list's passes (display_list_passes.h): points, wireframe, materials, faces.
+#define GL_GLEXT_PROTOTYPES 1
+#include "render/model_picture.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/display_list_release.h"
+#include "render/material_gl.h"
+#include "scene/model_arrays.h"
+
+// From the GL library's window-system half (its header would bring the X11 macros along).
+extern "C" void (*glXGetProcAddressARB(const GLubyte* name))();
+
+namespace tessary {
+
+namespace {
+
+// The buffer entry points of OpenGL 1.5, or of the extension where the context is older.
+struct BufferFunctions {
+    PFNGLGENBUFFERSPROC gen = nullptr;
+    PFNGLBINDBUFFERPROC bind = nullptr;
+    PFNGLBUFFERDATAPROC data = nullptr;
+    PFNGLDELETEBUFFERSPROC remove = nullptr;
+};
+
+bool versionAtLeast(int major, int minor) {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version == nullptr) {
+        return false;
+    }
+    char* end = nullptr;
+    const long has = std::strtol(version, &end, 10);
+    const long hasMinor = (end != nullptr && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
+    return has > major || (has == major && hasMinor >= minor);
+}
+
+bool hasExtension(const char* name) {
+    const auto* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (all == nullptr) {
+        return false;
+    }
+    const std::size_t length = std::strlen(name);
+    for (const char* at = std::strstr(all, name); at != nullptr; at = std::strstr(at + length, name)) {
+        const bool starts = at == all || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) {
+            return true;
+        }
+    }
+    return false;
+}
+
+BufferFunctions bufferFunctions() {
+    if (versionAtLeast(1, 5)) {
+        return {glGenBuffers, glBindBuffer, glBufferData, glDeleteBuffers};
+    }
+    if (hasExtension("GL_ARB_vertex_buffer_object")) {
+        // Older contexts name them by the extension, and only the context's library has them.
+        auto entry = [](const char* name) { return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)); };
+        BufferFunctions arb{reinterpret_cast<PFNGLGENBUFFERSPROC>(entry("glGenBuffersARB")),
+                            reinterpret_cast<PFNGLBINDBUFFERPROC>(entry("glBindBufferARB")),
+                            reinterpret_cast<PFNGLBUFFERDATAPROC>(entry("glBufferDataARB")),
+                            reinterpret_cast<PFNGLDELETEBUFFERSPROC>(entry("glDeleteBuffersARB"))};
+        if (arb.gen != nullptr && arb.bind != nullptr && arb.data != nullptr && arb.remove != nullptr) {
+            return arb;
+        }
+    }
+    return {};
+}
+
+template <typename T>
+unsigned upload(const BufferFunctions& gl, GLenum target, const std::vector<T>& values) {
+    if (values.empty()) {
+        return 0;
+    }
+    unsigned name = 0;
+    gl.gen(1, &name);
+    gl.bind(target, name);
+    gl.data(target, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(), GL_STATIC_DRAW);
+    gl.bind(target, 0);
+    return name;
+}
+
+PictureBuffers uploadArrays(const MeshArrays& arrays) {
+    const BufferFunctions gl = bufferFunctions();
+    if (gl.gen == nullptr) {
+        return {};
+    }
+    return {upload(gl, GL_ARRAY_BUFFER, arrays.positions), upload(gl, GL_ARRAY_BUFFER, arrays.normals),
+            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.edges), upload(gl, GL_ARRAY_BUFFER, arrays.points),
+            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.quadTriangles)};
+}
+
+// Where an array is read from: its buffer (offset 0) when it has one, else client memory.
+class ArraySource {
+public:
+    ArraySource(const BufferFunctions* gl, unsigned buffer, const void* client, GLenum target)
+        : gl_(buffer != 0 ? gl : nullptr), target_(target), pointer_(gl_ != nullptr ? nullptr : client) {
+        if (gl_ != nullptr) {
+            gl_->bind(target_, buffer);
+        }
+    }
+    ArraySource(const ArraySource&) = delete;
+    ArraySource& operator=(const ArraySource&) = delete;
+    ~ArraySource() {
+        if (gl_ != nullptr) {
+            gl_->bind(target_, 0);
+        }
+    }
+    const void* pointer() const { return pointer_; }
+
+private:
+    const BufferFunctions* gl_;
+    GLenum target_;
+    const void* pointer_;
+};
+
+// Whether the inner side of a closed mesh cannot show: its whole box lies between the near
+// and far planes, so nothing is cut open, and every ray meets the outer side first.
+bool wholeBoxInView(const MeshArrays& arrays) {
+    std::array<double, 16> modelView{};
+    std::array<double, 16> projection{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    const Vector3& lo = arrays.boundsMin;
+    const Vector3& hi = arrays.boundsMax;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[4] = {(corner & 1) != 0 ? hi.x : lo.x, (corner & 2) != 0 ? hi.y : lo.y,
+                             (corner & 4) != 0 ? hi.z : lo.z, 1.0};
+        double eye[4] = {0, 0, 0, 0};
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                eye[r] += modelView[c * 4 + r] * p[c];
+            }
+        }
+        double clipZ = 0.0;
+        double clipW = 0.0;
+        for (int c = 0; c < 4; ++c) {
+            clipZ += projection[c * 4 + 2] * eye[c];
+            clipW += projection[c * 4 + 3] * eye[c];
+        }
+        // A margin keeps rounding at the planes on the safe side.
+        const double margin = 1e-6 * std::abs(clipW);
+        if (!(clipW > 0.0) || !(clipZ > -clipW + margin) || !(clipZ < clipW - margin)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class Culling { None, HiddenSide };
+
+void drawPoints(const MeshArrays& arrays, const PictureBuffers& buffers, const BufferFunctions* gl) {
+    const ArraySource points(gl, buffers.points, arrays.points.data(), GL_ARRAY_BUFFER);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, points.pointer());
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(arrays.points.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void drawEdges(const MeshArrays& arrays, const PictureBuffers& buffers, const BufferFunctions* gl) {
+    if (arrays.edges.empty()) {
+        return;
+    }
+    const ArraySource positions(gl, buffers.positions, arrays.positions.data(), GL_ARRAY_BUFFER);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.pointer());
+    const ArraySource edges(gl, buffers.edges, arrays.edges.data(), GL_ELEMENT_ARRAY_BUFFER);
+    glDrawElements(GL_LINES, static_cast<GLsizei>(arrays.edges.size()), GL_UNSIGNED_INT, edges.pointer());
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const BufferFunctions* gl) {
+    if (arrays.normals.empty() || arrays.faceCount == 0) {
+        return;
+    }
+    const ArraySource normals(gl, buffers.normals, arrays.normals.data(), GL_ARRAY_BUFFER);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, normals.pointer());
+    const ArraySource positions(gl, buffers.positions, arrays.positions.data(), GL_ARRAY_BUFFER);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.pointer());
+    switch (arrays.kind) {
+        case MeshKind::Triangles:
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.faceCount * 3));
+            break;
+        case MeshKind::Quads: {
+            const ArraySource triangles(gl, buffers.quadTriangles, arrays.quadTriangles.data(), GL_ELEMENT_ARRAY_BUFFER);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.quadTriangles.size()), GL_UNSIGNED_INT,
+                           triangles.pointer());
+            break;
+        }
+        case MeshKind::Polygons:
+            for (std::size_t k = 0; k + 1 < arrays.firstCorner.size(); ++k) {
+                const std::uint32_t first = arrays.firstCorner[k];
+                glDrawArrays(GL_POLYGON, static_cast<GLint>(first),
+                             static_cast<GLsizei>(arrays.firstCorner[k + 1] - first));
+            }
+            break;
+        case MeshKind::None:
+            break;
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const DisplaySettings& settings,
+                Culling culling) {
+    const BufferFunctions functions = buffers.any() ? bufferFunctions() : BufferFunctions{};
+    const BufferFunctions* gl = functions.bind != nullptr ? &functions : nullptr;
+    const PictureBuffers used = gl != nullptr ? buffers : PictureBuffers{};
+    const bool wireframe = settings.hasFlag(ShowWireframe);
+    const bool points = !arrays.points.empty();
+    const bool faces = settings.hasFlag(ShowFaces);
+
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    if (points) {
+        // The vertices as unlit points of 2 device pixels in the wireframe colour.
+        glPushAttrib(GL_POINT_BIT);
+        glDisable(GL_LIGHTING);
+        glColor3ubv(settings.wireColor.data());
+        glPointSize(2.0f);
+        drawPoints(arrays, used, gl);
+        glEnable(GL_LIGHTING);
+        glPopAttrib();
+    }
+    if (wireframe) {
+        glDisable(GL_LIGHTING);
+        glColor3ubv(settings.wireColor.data());
+        drawEdges(arrays, used, gl);
+        glEnable(GL_LIGHTING);
+    }
+    applyMaterial(settings.outsideMaterial, GL_FRONT);
+    applyMaterial(settings.insideMaterial, GL_BACK);
+    if (faces) {
+        // Faces lie slightly behind the lines and points drawn over them.
+        const bool offset = wireframe || points;
+        if (offset) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+        }
+        glShadeModel(settings.hasFlag(FlatShading) ? GL_FLAT : GL_SMOOTH);
+        // A closed mesh seen whole from outside shows one side of its faces only; the other
+        // side's faces would only be drawn to be hidden. Not under lines or points: where a
+        // line meets the silhouette, the hidden faces decide a few of its pixels.
+        if (culling == Culling::HiddenSide && !offset && arrays.hiddenSide != HiddenSide::None &&
+            wholeBoxInView(arrays)) {
+            glCullFace(arrays.hiddenSide == HiddenSide::Back ? GL_BACK : GL_FRONT);
+            glEnable(GL_CULL_FACE);
+        }
+        drawFaces(arrays, used, gl);
+        if (offset) {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+    glPopAttrib();
+    glPopClientAttrib();
+}
+
+void dropPictureBuffers(Model& model, ModelPicture& picture) {
+    const PictureBuffers& b = picture.buffers;
+    for (unsigned name : b.names()) {
+        if (name != 0) {
+            model.releasedBuffers.push_back(name);
+        }
+    }
+    picture = ModelPicture{};
+}
+
+bool pictureCurrentFor(const Model& model, DrawPath path) {
+    if (!model.listCurrent) {
+        return false;
+    }
+    if (path == DrawPath::DisplayList) {
+        return model.displayList != 0 || model.mesh.isEmpty();
+    }
+    return static_cast<bool>(model.picture) || model.mesh.isEmpty();
+}
+
+}  // namespace
+
+bool contextHasBuffers() { return bufferFunctions().gen != nullptr; }
+
+DrawPath resolveDrawPath(DrawPath path) {
+    if (path == DrawPath::Automatic || path == DrawPath::Buffers) {
+        return contextHasBuffers() ? DrawPath::Buffers : DrawPath::ClientArrays;
+    }
+    return path;
+}
+
+PictureToDraw currentPicture(const Model& model, DrawPath path) {
+    PictureToDraw out;
+    if (!model.listCurrent) {
+        return out;
+    }
+    out.settings = displaySettingsOf(model);
+    if (resolveDrawPath(path) == DrawPath::DisplayList) {
+        out.list = model.displayList;
+    } else {
+        out.picture = model.picture;
+        out.useBuffers = resolveDrawPath(path) == DrawPath::Buffers;
+    }
+    return out;
+}
+
+void deleteReleasedBuffers(Model& model) {
+    if (model.releasedBuffers.empty()) {
+        return;
+    }
+    const BufferFunctions gl = bufferFunctions();
+    if (gl.remove != nullptr) {
+        gl.remove(static_cast<GLsizei>(model.releasedBuffers.size()), model.releasedBuffers.data());
+    }
+    model.releasedBuffers.clear();
+}
+
+void installPicture(Model& model, std::shared_ptr<const MeshArrays> arrays, DrawPath path) {
+    deleteReleasedBuffers(model);
+    dropPictureBuffers(model, model.picture);
+    dropPictureBuffers(model, model.standIn);
+    deleteReleasedBuffers(model);
+    model.picture.arrays = std::move(arrays);
+    if (resolveDrawPath(path) == DrawPath::Buffers) {
+        model.picture.buffers = uploadArrays(*model.picture.arrays);
+    }
+    model.listCurrent = true;
+}
+
+bool installStandIn(Model& model, const std::shared_ptr<const MeshArrays>& source,
+                    std::shared_ptr<const MeshArrays> standIn, DrawPath path) {
+    if (!model.listCurrent || model.picture.arrays != source || standIn == nullptr) {
+        return false;
+    }
+    dropPictureBuffers(model, model.standIn);
+    deleteReleasedBuffers(model);
+    model.standIn.arrays = std::move(standIn);
+    if (resolveDrawPath(path) == DrawPath::Buffers) {
+        model.standIn.buffers = uploadArrays(*model.standIn.arrays);
+    }
+    return true;
+}
+
+void preparePicture(Model& model, DrawPath path, Progress& progress) {
+    const DrawPath resolved = resolveDrawPath(path);
+    if (pictureCurrentFor(model, resolved)) {
+        return;
+    }
+    if (resolved == DrawPath::DisplayList) {
+        // The arrays have nothing to show while the list is drawn.
+        dropPictureBuffers(model, model.picture);
+        dropPictureBuffers(model, model.standIn);
+        model.listCurrent = false;
+        displayListOf(model, progress);
+        return;
+    }
+    auto arrays = buildMeshArrays(model.mesh, model.meshKind, model.displayFlags, progress);
+    // The list, if a list was drawn before, shows the mesh no more.
+    deleteReleasedDisplayLists(model);
+    if (model.displayList != 0) {
+        glDeleteLists(model.displayList, 1);
+        model.displayList = 0;
+    }
+    installPicture(model, std::move(arrays), resolved);
+}
+
+void drawPicture(const PictureToDraw& picture) {
+    if (picture.list != 0) {
+        glCallList(picture.list);
+        return;
+    }
+    if (picture.picture) {
+        drawArrays(*picture.picture.arrays, picture.useBuffers ? picture.picture.buffers : PictureBuffers{},
+                   picture.settings, Culling::None);
+    }
+}
+
+void drawModel(Model& model, const FrameOptions& options) {
+    const DrawPath path = resolveDrawPath(options.path);
+    preparePicture(model, path, noProgress());
+    if (path == DrawPath::DisplayList) {
+        glCallList(model.displayList);
+        return;
+    }
+    const bool standIn = options.moving && model.standIn;
+    const ModelPicture& shown = standIn ? model.standIn : model.picture;
+    if (!shown) {
+        return;
+    }
+    // Culling is for motion alone: a closed mesh that passes through itself shows the inner
+    // side of some faces even from outside, and the picture at rest must show them.
+    drawArrays(*shown.arrays, path == DrawPath::Buffers ? shown.buffers : PictureBuffers{}, displaySettingsOf(model),
+               options.moving ? Culling::HiddenSide : Culling::None);
+}
+
+void releaseModelGL(Model& model) {
+    deleteReleasedDisplayLists(model);
+    if (model.displayList != 0) {
+        glDeleteLists(model.displayList, 1);
+        model.displayList = 0;
+    }
+    dropPictureBuffers(model, model.picture);
+    dropPictureBuffers(model, model.standIn);
+    deleteReleasedBuffers(model);
+    model.listCurrent = model.mesh.isEmpty();
+}
+
+bool reinstatePicture(Model& model, const PictureToDraw& picture) {
+    if (picture.list != 0) {
+        return reinstateDisplayList(model, picture.list);
+    }
+    if (!picture.picture) {
+        return false;
+    }
+    const PictureBuffers& b = picture.picture.buffers;
+    auto& released = model.releasedBuffers;
+    for (unsigned name : b.names()) {
+        if (name == 0) {
+            continue;
+        }
+        const auto found = std::find(released.begin(), released.end(), name);
+        if (found == released.end()) {
+            return false;
+        }
+    }
+    for (unsigned name : b.names()) {
+        released.erase(std::remove(released.begin(), released.end(), name), released.end());
+    }
+    dropPictureBuffers(model, model.picture);
+    model.picture = picture.picture;
+    model.listCurrent = true;
+    return true;
+}
+
+}  // namespace tessary

@@ -1,0 +1,381 @@
+// Filling the picture's arrays. Every array element is written by one thread from the mesh
+// alone, so no value depends on how the work is split; the faces are taken in blocks so that
+// a cancel is seen between them.
+#include "scene/model_arrays.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <future>
+#include <numeric>
+
+#include "mesh/parallel_for.h"
+
+namespace tessary {
+
+namespace {
+
+// Faces per parallel pass between two check points.
+constexpr std::size_t kBlockFaces = std::size_t{1} << 18;
+constexpr std::size_t kRecordsPerThread = 16384;
+
+void put(float* out, const Vector3& v) {
+    out[0] = static_cast<float>(v.x);
+    out[1] = static_cast<float>(v.y);
+    out[2] = static_cast<float>(v.z);
+}
+
+template <typename Id, typename Range>
+std::vector<Id> inDrawOrder(Range range, int count) {
+    std::vector<Id> order;
+    order.reserve(static_cast<std::size_t>(count));
+    for (Id id : range) {
+        order.push_back(id);
+    }
+    return order;
+}
+
+// Runs body(begin, end) over [0, count) on all cores, a block at a time, telling the
+// progress between blocks (a check point).
+template <typename Body>
+void inBlocks(std::size_t count, Progress& progress, Body body) {
+    for (std::size_t first = 0; first < count; first += kBlockFaces) {
+        const std::size_t last = std::min(count, first + kBlockFaces);
+        parallelFor(
+            last - first, [&](std::size_t begin, std::size_t end) { body(first + begin, first + end); },
+            kRecordsPerThread);
+        progress.advance(last);
+    }
+}
+
+class ArrayBuilder {
+public:
+    ArrayBuilder(const Mesh& mesh, MeshKind kind, MeshArrays& out)
+        : mesh_(mesh),
+          perFace_(kind == MeshKind::Triangles ? 3U : kind == MeshKind::Quads ? 4U : 0U),
+          out_(out),
+          faces_(inDrawOrder<FaceId>(mesh.faces(), mesh.faceCount())) {}
+
+    std::size_t faceCount() const { return faces_.size(); }
+
+    // Where each face's corners start; the fixed kinds need no table.
+    void layOutCorners(Progress& progress) {
+        const std::size_t n = faces_.size();
+        if (perFace_ != 0) {
+            cornerTotal_ = n * perFace_;
+            return;
+        }
+        out_.firstCorner.assign(n + 1, 0);
+        inBlocks(n, progress, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                out_.firstCorner[k + 1] = loopLength(faces_[k]);
+            }
+        });
+        std::partial_sum(out_.firstCorner.begin(), out_.firstCorner.end(), out_.firstCorner.begin());
+        cornerTotal_ = out_.firstCorner.back();
+    }
+
+    // Which corner of a face's drawn loop each half-edge starts; `value(h, f)` per corner.
+    template <typename Value>
+    void fillCorners(std::vector<float>& out, Progress& progress, Value value) const {
+        out.resize(cornerTotal_ * 3);
+        float* base = out.data();
+        inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const FaceId f = faces_[k];
+                float* corner = base + firstCornerOf(k) * 3;
+                forEachDrawnCorner(f, [&](HalfEdgeId h) {
+                    put(corner, value(h, f));
+                    corner += 3;
+                });
+            }
+        });
+    }
+
+    // Quads as two triangles each, (0 1 3) and (1 2 3), as the driver splits the quads of a
+    // list: the last corner stays the one flat shading is lit at, and the diagonal the one
+    // smooth shading interpolates across. Quads drawn from arrays are split the other way.
+    void fillQuadTriangles(Progress& progress) {
+        const std::size_t n = faces_.size();
+        out_.quadTriangles.resize(n * 6);
+        inBlocks(n, progress, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const auto c = static_cast<std::uint32_t>(k * 4);
+                std::uint32_t* t = out_.quadTriangles.data() + k * 6;
+                t[0] = c;
+                t[1] = c + 1;
+                t[2] = c + 3;
+                t[3] = c + 1;
+                t[4] = c + 2;
+                t[5] = c + 3;
+            }
+        });
+    }
+
+    // The lines of every face's drawn outline, in its own turn: an edge two faces share is
+    // drawn twice, once each way, as the faces drawn in line mode drew it; a line drawn one way
+    // only ends a pixel short of the other way's, so once per edge would change the picture.
+    // A face drawn with fewer corners than it has (a quad of a triangle mesh) closes its
+    // outline with a line that is no edge, as line mode does.
+    void fillEdges(Progress& progress) {
+        const std::size_t n = faces_.size();
+        std::vector<std::uint32_t> firstLine(n + 1, 0);
+        inBlocks(n, progress, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                firstLine[k + 1] = static_cast<std::uint32_t>(linesOf(k, nullptr));
+            }
+        });
+        std::partial_sum(firstLine.begin(), firstLine.end(), firstLine.begin());
+        out_.edges.resize(std::size_t{firstLine.back()} * 2);
+        inBlocks(n, progress, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                linesOf(k, out_.edges.data() + std::size_t{firstLine[k]} * 2);
+            }
+        });
+    }
+
+    // Closed and oriented one way: every half-edge has a twin in a face, and the signed volume
+    // of every connected part has the same sign.
+    HiddenSide hiddenSide() const {
+        // A face drawn with fewer corners than it has leaves a hole the inside shows through.
+        if (perFace_ != 0) {
+            for (FaceId f : mesh_.faces()) {
+                if (loopLength(f) > perFace_) {
+                    return HiddenSide::None;
+                }
+            }
+        }
+        for (HalfEdgeId h : mesh_.halfEdges()) {
+            const HalfEdgeId t = mesh_.twin(h);
+            if (!t.valid() || !mesh_.next(h).valid() || Mesh::isOutside(mesh_.face(h)) ||
+                Mesh::isOutside(mesh_.face(t)) || mesh_.twin(t) != h) {
+                return HiddenSide::None;
+            }
+        }
+        // Face indices run up to the newest face's, which the walk meets first.
+        std::size_t slots = 0;
+        for (FaceId f : mesh_.faces()) {
+            slots = std::size_t{f.index()} + 1;
+            break;
+        }
+        std::vector<std::uint32_t> parent(slots);
+        std::iota(parent.begin(), parent.end(), 0U);
+        auto root = [&parent](std::uint32_t i) {
+            while (parent[i] != i) {
+                parent[i] = parent[parent[i]];
+                i = parent[i];
+            }
+            return i;
+        };
+        for (HalfEdgeId h : mesh_.halfEdges()) {
+            const std::uint32_t a = root(mesh_.face(h).index());
+            const std::uint32_t b = root(mesh_.face(mesh_.twin(h)).index());
+            if (a != b) {
+                parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+        std::vector<double> volume(slots, 0.0);
+        for (FaceId f : mesh_.faces()) {
+            volume[root(f.index())] += signedVolume(f);
+        }
+        bool positive = false;
+        bool negative = false;
+        for (FaceId f : mesh_.faces()) {
+            const double v = volume[root(f.index())];
+            if (v == 0.0) {
+                return HiddenSide::None;
+            }
+            positive = positive || v > 0.0;
+            negative = negative || v < 0.0;
+        }
+        if (positive == negative) {
+            return HiddenSide::None;
+        }
+        return positive ? HiddenSide::Back : HiddenSide::Front;
+    }
+
+private:
+    std::size_t firstCornerOf(std::size_t k) const {
+        return perFace_ != 0 ? k * perFace_ : std::size_t{out_.firstCorner[k]};
+    }
+
+    std::uint32_t loopLength(FaceId f) const {
+        std::uint32_t n = 0;
+        forEachLoopCorner(f, [&n](HalfEdgeId) { ++n; });
+        return n;
+    }
+
+    // The face's corners from its first half-edge round its loop, or up to where a broken
+    // loop ends.
+    template <typename Visit>
+    void forEachLoopCorner(FaceId f, Visit visit) const {
+        const HalfEdgeId start = mesh_.halfEdge(f);
+        HalfEdgeId h = start;
+        do {
+            visit(h);
+            h = mesh_.next(h);
+        } while (h != start && h.valid());
+    }
+
+    // The corners drawn: triangles and quads exactly 3 or 4 along the loop (a triangle in a
+    // quad mesh repeats its first corner; a broken loop repeats its last), polygons the loop.
+    template <typename Visit>
+    void forEachDrawnCorner(FaceId f, Visit visit) const {
+        if (perFace_ == 0) {
+            forEachLoopCorner(f, visit);
+            return;
+        }
+        HalfEdgeId h = mesh_.halfEdge(f);
+        for (std::uint32_t i = 0; i < perFace_; ++i) {
+            visit(h);
+            const HalfEdgeId next = mesh_.next(h);
+            h = next.valid() ? next : h;
+        }
+    }
+
+    // Whether the face's drawn outline is its whole loop, each line one half-edge.
+    bool outlineIsLoop(FaceId f, std::uint32_t& length) const {
+        length = loopLength(f);
+        const HalfEdgeId last = lastOfLoop(f);
+        const bool closedLoop = mesh_.next(last) == mesh_.halfEdge(f);
+        return closedLoop && (perFace_ == 0 || length <= perFace_);
+    }
+
+    HalfEdgeId lastOfLoop(FaceId f) const {
+        HalfEdgeId last = mesh_.halfEdge(f);
+        forEachLoopCorner(f, [&last](HalfEdgeId h) { last = h; });
+        return last;
+    }
+
+    // Writes the face's lines (corner index pairs) to `out` when given; returns how many.
+    std::size_t linesOf(std::size_t k, std::uint32_t* out) const {
+        const FaceId f = faces_[k];
+        const auto first = static_cast<std::uint32_t>(firstCornerOf(k));
+        std::size_t lines = 0;
+        auto line = [&](std::uint32_t a, std::uint32_t b) {
+            if (out != nullptr) {
+                out[2 * lines] = first + a;
+                out[2 * lines + 1] = first + b;
+            }
+            ++lines;
+        };
+        std::uint32_t length = 0;
+        if (outlineIsLoop(f, length)) {
+            std::uint32_t i = 0;
+            forEachLoopCorner(f, [&](HalfEdgeId) {
+                line(i, (i + 1) % length);
+                ++i;
+            });
+            return lines;
+        }
+        const std::uint32_t drawn = perFace_ != 0 ? perFace_ : length;
+        for (std::uint32_t i = 0; i < drawn; ++i) {
+            line(i, (i + 1) % drawn);
+        }
+        return lines;
+    }
+
+    double signedVolume(FaceId f) const {
+        const HalfEdgeId start = mesh_.halfEdge(f);
+        const Vector3& p0 = mesh_.position(mesh_.origin(start));
+        double sum = 0.0;
+        for (HalfEdgeId h = mesh_.next(start); mesh_.next(h) != start; h = mesh_.next(h)) {
+            const Vector3& p1 = mesh_.position(mesh_.origin(h));
+            const Vector3& p2 = mesh_.position(mesh_.origin(mesh_.next(h)));
+            sum += p0.dot(p1.cross(p2));
+        }
+        return sum;
+    }
+
+    const Mesh& mesh_;
+    std::uint32_t perFace_;
+    MeshArrays& out_;
+    std::vector<FaceId> faces_;
+    std::size_t cornerTotal_ = 0;
+};
+
+void fillPoints(const Mesh& mesh, std::vector<float>& out, Progress& progress) {
+    const std::vector<VertexId> vertices = inDrawOrder<VertexId>(mesh.vertices(), mesh.vertexCount());
+    out.resize(vertices.size() * 3);
+    inBlocks(vertices.size(), progress, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            put(out.data() + k * 3, mesh.position(vertices[k]));
+        }
+    });
+}
+
+}  // namespace
+
+std::size_t MeshArrays::bytes() const {
+    return (positions.size() + normals.size() + points.size()) * sizeof(float) +
+           (firstCorner.size() + edges.size() + quadTriangles.size()) * sizeof(std::uint32_t);
+}
+
+std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kind, std::uint32_t displayFlags,
+                                                  Progress& progress) {
+    progress.checkCancel();
+    auto arrays = std::make_shared<MeshArrays>();
+    arrays->kind = kind;
+    arrays->faceCount = static_cast<std::uint64_t>(mesh.faceCount());
+    arrays->boundsMin = mesh.boundsMin;
+    arrays->boundsMax = mesh.boundsMax;
+    const bool faces = (displayFlags & ShowFaces) != 0;
+    const bool wireframe = (displayFlags & ShowWireframe) != 0;
+    const bool flat = (displayFlags & FlatShading) != 0;
+    const bool points = mesh.vertexCount() > 0 && ((displayFlags & ShowPoints) != 0 || mesh.faceCount() == 0);
+    const bool drawsFaces = kind != MeshKind::None && mesh.faceCount() > 0;
+
+    // The passes, each a share of the bar by the records it walks.
+    const auto faceRecords = static_cast<std::uint64_t>(mesh.faceCount());
+    const std::uint64_t shares[5] = {drawsFaces && (faces || wireframe) ? faceRecords * 2 : 0,
+                                     drawsFaces && faces ? faceRecords : 0, drawsFaces && wireframe ? faceRecords * 2 : 0,
+                                     points ? static_cast<std::uint64_t>(mesh.vertexCount()) : 0,
+                                     faces && drawsFaces ? faceRecords / 4 : 0};
+    const double whole = static_cast<double>(shares[0] + shares[1] + shares[2] + shares[3] + shares[4]);
+    double reached = 0.0;
+    auto beginPass = [&](int pass, std::uint64_t units) {
+        const double share = whole > 0.0 ? static_cast<double>(shares[pass]) / whole : 0.0;
+        progress.beginPhase(reached, reached + share, units);
+        reached += share;
+    };
+
+    if (drawsFaces && (faces || wireframe)) {
+        ArrayBuilder builder(mesh, kind, *arrays);
+        // Which side is hidden is a walk of its own, on one thread: it runs beside the fills.
+        std::future<HiddenSide> hidden;
+        if (faces) {
+            hidden = std::async(std::launch::async, [&builder] { return builder.hiddenSide(); });
+        }
+        beginPass(0, faceRecords);
+        builder.layOutCorners(progress);
+        builder.fillCorners(arrays->positions, progress,
+                            [&mesh](HalfEdgeId h, FaceId) { return mesh.position(mesh.origin(h)); });
+        if (faces) {
+            beginPass(1, faceRecords);
+            if (flat) {
+                builder.fillCorners(arrays->normals, progress, [&mesh](HalfEdgeId, FaceId f) { return mesh.normal(f); });
+            } else {
+                builder.fillCorners(arrays->normals, progress,
+                                    [&mesh](HalfEdgeId h, FaceId) { return mesh.normal(mesh.origin(h)); });
+            }
+            if (kind == MeshKind::Quads) {
+                builder.fillQuadTriangles(progress);
+            }
+        }
+        if (wireframe) {
+            beginPass(2, faceRecords);
+            builder.fillEdges(progress);
+        }
+        if (faces) {
+            beginPass(4, 1);
+            arrays->hiddenSide = hidden.get();
+            progress.endPhase();
+        }
+    }
+    if (points) {
+        beginPass(3, static_cast<std::uint64_t>(mesh.vertexCount()));
+        fillPoints(mesh, arrays->points, progress);
+    }
+    return arrays;
+}
+
+}  // namespace tessary

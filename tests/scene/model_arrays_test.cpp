@@ -1,0 +1,189 @@
+// The picture's arrays and its stand-in, without GL: which side of a closed mesh is hidden,
+// the wireframe's lines, the quads' split, a cancel, and the stand-in's budget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "mesh/mesh_builder.h"
+#include "mesh/mesh_validation.h"
+#include "scene/model_arrays.h"
+#include "scene/model_stand_in.h"
+
+namespace tessary {
+namespace {
+
+struct Polygons {
+    std::vector<float> xyz;
+    std::vector<std::vector<int>> faces;
+};
+
+Mesh build(const Polygons& p) {
+    std::vector<int> counts;
+    std::vector<const int*> corners;
+    for (const auto& f : p.faces) {
+        counts.push_back(static_cast<int>(f.size()));
+        corners.push_back(f.data());
+    }
+    Mesh mesh;
+    MeshFlags flags = MeshFlags::None;
+    EXPECT_TRUE(buildMeshFromPolygons(static_cast<int>(p.xyz.size() / 3), p.xyz.data(), static_cast<int>(p.faces.size()),
+                                      counts.data(), corners.data(), OffPlain, mesh, flags));
+    mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
+    EXPECT_EQ(checkMeshInvariants(mesh), "");
+    return mesh;
+}
+
+// The cube -1..1 of outward quads; shifted by `dx`, optionally wound inward, missing its
+// last face when open.
+Polygons cube(float dx = 0.0f, bool inward = false, bool open = false) {
+    Polygons p;
+    for (int i = 0; i < 8; ++i) {
+        p.xyz.insert(p.xyz.end(), {((i & 1) != 0 ? 1.0f : -1.0f) + dx, (i & 2) != 0 ? 1.0f : -1.0f,
+                                   (i & 4) != 0 ? 1.0f : -1.0f});
+    }
+    p.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    if (inward) {
+        for (auto& f : p.faces) {
+            std::reverse(f.begin(), f.end());
+        }
+    }
+    if (open) {
+        p.faces.pop_back();
+    }
+    return p;
+}
+
+Polygons merged(const Polygons& a, const Polygons& b) {
+    Polygons p = a;
+    const int shift = static_cast<int>(a.xyz.size() / 3);
+    p.xyz.insert(p.xyz.end(), b.xyz.begin(), b.xyz.end());
+    for (auto f : b.faces) {
+        for (int& v : f) {
+            v += shift;
+        }
+        p.faces.push_back(f);
+    }
+    return p;
+}
+
+// A torus of rings x sides quads split into triangles.
+Polygons torus(int rings, int sides) {
+    Polygons p;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < sides; ++j) {
+            const double u = 2 * pi * i / rings, v = 2 * pi * j / sides;
+            p.xyz.insert(p.xyz.end(), {static_cast<float>((1 + 0.4 * std::cos(v)) * std::cos(u)),
+                                       static_cast<float>((1 + 0.4 * std::cos(v)) * std::sin(u)),
+                                       static_cast<float>(0.4 * std::sin(v))});
+        }
+    }
+    auto at = [&](int i, int j) { return (i % rings) * sides + (j % sides); };
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < sides; ++j) {
+            p.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            p.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    }
+    return p;
+}
+
+std::shared_ptr<const MeshArrays> arraysOf(const Mesh& mesh, MeshKind kind, std::uint32_t flags) {
+    return buildMeshArrays(mesh, kind, flags, noProgress());
+}
+
+TEST(MeshArrays, HiddenSideOnlyForClosedMeshesOrientedOneWay) {
+    struct Case {
+        const char* name;
+        Polygons polygons;
+        MeshKind kind;
+        HiddenSide expected;
+    };
+    const Case cases[] = {
+        {"outward cube", cube(), MeshKind::Quads, HiddenSide::Back},
+        {"inward cube", cube(0, true), MeshKind::Quads, HiddenSide::Front},
+        {"open cube", cube(0, false, true), MeshKind::Quads, HiddenSide::None},
+        {"two outward cubes", merged(cube(), cube(3)), MeshKind::Quads, HiddenSide::Back},
+        {"one cube each way", merged(cube(), cube(3, true)), MeshKind::Quads, HiddenSide::None},
+        // Drawn with three corners, every quad leaves a hole.
+        {"quads drawn as triangles", cube(), MeshKind::Triangles, HiddenSide::None},
+        {"cube as polygons", cube(), MeshKind::Polygons, HiddenSide::Back},
+    };
+    for (const Case& c : cases) {
+        const Mesh mesh = build(c.polygons);
+        EXPECT_EQ(arraysOf(mesh, c.kind, ShowFaces | FlatShading)->hiddenSide, c.expected) << c.name;
+    }
+}
+
+TEST(MeshArrays, WireframeDrawsEveryFaceOutlineAsDrawn) {
+    // Two triangles on one edge, and a quad of a triangle mesh, which its drawing closes early.
+    const Mesh pair = build({{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}}});
+    const auto lines = arraysOf(pair, MeshKind::Triangles, ShowWireframe);
+    EXPECT_EQ(lines->edges, (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 0, 3, 4, 4, 5, 5, 3}));
+    EXPECT_TRUE(lines->normals.empty());
+
+    const Mesh quad = build({{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2, 3}}});
+    EXPECT_EQ(arraysOf(quad, MeshKind::Triangles, ShowWireframe)->edges,
+              (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 0}));
+    EXPECT_EQ(arraysOf(quad, MeshKind::Quads, ShowWireframe)->edges,
+              (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 3, 3, 0}));
+    // A triangle of a quad mesh repeats its first corner; its outline has three lines.
+    const Mesh triangle = build({{0, 0, 0, 1, 0, 0, 1, 1, 0}, {{0, 1, 2}}});
+    const auto padded = arraysOf(triangle, MeshKind::Quads, ShowWireframe | ShowFaces);
+    EXPECT_EQ(padded->edges, (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 0}));
+    EXPECT_EQ(padded->cornerCount(), 4u);
+    EXPECT_EQ(std::vector<float>(padded->positions.begin() + 9, padded->positions.end()),
+              std::vector<float>(padded->positions.begin(), padded->positions.begin() + 3));
+    // Quads are split as a list splits them, keeping the last corner in both halves.
+    EXPECT_EQ(arraysOf(quad, MeshKind::Quads, ShowFaces)->quadTriangles,
+              (std::vector<std::uint32_t>{0, 1, 3, 1, 2, 3}));
+}
+
+TEST(MeshArrays, CancelStopsTheFill) {
+    class Cancelled final : public Progress {
+    protected:
+        void onProgress(double) override {}
+    } progress;
+    progress.requestCancel();
+    const Mesh mesh = build(torus(8, 6));
+    EXPECT_THROW(buildMeshArrays(mesh, MeshKind::Triangles, ShowFaces, progress), OperationCancelled);
+}
+
+TEST(StandIn, KeepsToItsBudgetWithTheFullPicturesPasses) {
+    const Mesh mesh = build(torus(160, 80));  // 25,600 faces
+    const std::atomic<bool> go{false};
+    for (std::uint32_t flags : {ShowFaces | FlatShading, ShowFaces | ShowWireframe, ShowFaces | ShowPoints}) {
+        const auto full = arraysOf(mesh, MeshKind::Triangles, flags);
+        const auto standIn = buildStandIn(*full, (flags & FlatShading) != 0, 2000, go);
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_LE(standIn->faceCount, 2000u);
+        EXPECT_GE(standIn->faceCount, 500u);  // a torus, not a few stray triangles
+        EXPECT_EQ(standIn->kind, MeshKind::Triangles);
+        EXPECT_EQ(standIn->normals.size(), standIn->faceCount * 9);
+        EXPECT_EQ(standIn->edges.empty(), (flags & ShowWireframe) == 0);
+        EXPECT_EQ(standIn->points.empty(), (flags & ShowPoints) == 0);
+        for (std::uint32_t corner : standIn->edges) {
+            ASSERT_LT(corner, standIn->cornerCount());
+        }
+        // Every corner is a mean of the mesh's own corners: within the torus' box.
+        for (std::size_t i = 0; i < standIn->positions.size(); ++i) {
+            EXPECT_LE(std::abs(standIn->positions[i]), 1.41f);
+        }
+    }
+}
+
+TEST(StandIn, NoneWithinTheBudgetOrWhenStopped) {
+    const Mesh mesh = build(torus(40, 20));  // 1,600 faces
+    const auto full = arraysOf(mesh, MeshKind::Triangles, ShowFaces);
+    const std::atomic<bool> go{false};
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(buildStandIn(*full, false, 1600, go), nullptr);
+    EXPECT_NE(buildStandIn(*full, false, 400, go), nullptr);
+    EXPECT_EQ(buildStandIn(*full, false, 400, stop), nullptr);
+}
+
+}  // namespace
+}  // namespace tessary
