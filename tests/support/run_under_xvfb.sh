@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private X server: Xvfb picks a free display itself (-displayfd), so
 # tests running in parallel never race for a number. Mesa renders in software, and a fresh
-# configuration folder keeps the user's own settings out of reach, read and write alike.
+# configuration and data folder keep the user's own settings out of reach, read and write alike.
 set -u
 
 if ! command -v Xvfb >/dev/null 2>&1; then
@@ -32,11 +32,12 @@ if [ -z "$display" ]; then
   exit 1
 fi
 
-mkdir -p "$work/config" "$work/runtime"
+mkdir -p "$work/config" "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
 export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data"
 export XDG_RUNTIME_DIR="$work/runtime"
 "$@"
