@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/mesh_file_read.h"
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
 #include "io/off_reader.h"
@@ -66,6 +67,51 @@ TEST(IoProgress, CancelledReadLeavesTheMeshAsItWas) {
                          OperationCancelled);
             EXPECT_EQ(test::linkSignature(mesh), before);
         }
+    }
+}
+
+// A long run of blanks, or one long comment, is no reason to wait: the cancel asked for just
+// before the run stops the read inside it. (Were the run not a check point, the read would go
+// on to what follows it, a word or the end of the file, and refuse the file instead.)
+TEST(IoProgress, CancelIsHeardInsideALongRunOfBlanksOrComment) {
+    std::string vertices;
+    for (int i = 0; i < 60000; ++i) {
+        vertices += "0 0 0\n";
+    }
+    const std::size_t runBytes = std::size_t{24} << 20;
+    struct Case {
+        const char* name;
+        std::string run;
+        const char* refusal;  // when the read goes through the run
+    };
+    const Case cases[] = {
+        {"blanks", std::string(runBytes, ' ') + "\nword 0 0\n", "\"word\""},
+        {"comment", "#" + std::string(runBytes, 'c'), "ends in the middle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A comment first: the relaxed grammar, which reads blanks and comments alike.
+        const std::string head = "# run\nOFF\n60003 1 0\n" + vertices;
+        const std::string text = head + c.run;
+        const double runStart = kParseShare * static_cast<double>(head.size()) / static_cast<double>(text.size());
+        test::RecordedProgress dry;
+        Mesh mesh = tetrahedron();
+        MeshFlags flags{};
+        OffFormat format = OffPlain;
+        MeshReadError error;
+        EXPECT_FALSE(readOffData(text.data(), text.size(), mesh, flags, format, &error, dry));
+        EXPECT_NE(error.message.find(c.refusal), std::string::npos) << error.message;
+        // The last report before the run asks for the cancel; the next check point is in the run.
+        double cancelAt = -1;
+        for (const double r : dry.reports) {
+            if (r > 0 && r <= runStart) {
+                cancelAt = r;
+            }
+        }
+        ASSERT_GT(cancelAt, 0) << "no report before the run";
+        test::RecordedProgress progress(cancelAt);
+        EXPECT_THROW(readOffData(text.data(), text.size(), mesh, flags, format, nullptr, progress), OperationCancelled);
+        EXPECT_EQ(mesh.vertexCount(), 4);
     }
 }
 
