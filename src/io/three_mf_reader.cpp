@@ -55,6 +55,9 @@ public:
         : out_(out), welder_(out, 1024), error_(error), progress_(progress) {}
 
     bool read(const char* data, std::size_t size) {
+        if (size == 0) {
+            return fail("the file is empty: it holds no mesh");
+        }
         Owned model;
         int r = NMR::lib3mf_createmodel(model.receive());
         if (r != 0) {

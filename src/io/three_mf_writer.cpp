@@ -123,10 +123,11 @@ bool writePackage(const std::string& path, const Mesh& mesh, const std::string& 
             "</model>\n";
     package.add(text);
     progress.endPhase();
-    progress.checkCancel();
+    progress.beginPhase(0.9, 1.0, 1);
     if (!package.finish([&](std::string_view bytes) { file.write(bytes); })) {
         return fail(error, package.error());
     }
+    progress.endPhase();
     progress.checkCancel();
     if (!file.commit()) {
         return fail(error, file.error());

@@ -13,6 +13,7 @@
 #include "io/mesh_writers.h"
 #include "io/off_reader.h"
 #include "io/off_writer.h"
+#include "io/three_mf_writer.h"
 #include "mesh/mesh_builder.h"
 #include "support/mesh_signature.h"
 #include "support/recorded_progress.h"
@@ -132,6 +133,7 @@ TEST(IoProgress, CancelledWriteKeepsTheOldFile) {
         {"PLY", [&](const std::string& p, Progress& g) { return writePly(p, mesh, nullptr, g); }},
         {"OBJ", [&](const std::string& p, Progress& g) { return writeObj(p, mesh, nullptr, g); }},
         {"points", [&](const std::string& p, Progress& g) { return writePointCloud(p, mesh, nullptr, g); }},
+        {"3MF", [&](const std::string& p, Progress& g) { return writeThreeMf(p, mesh, "grid", nullptr, g); }},
     };
     for (const auto& [name, write] : writers) {
         for (double at : {0.0, 0.3, 0.7}) {

@@ -12,6 +12,7 @@
 
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
+#include "io/three_mf_writer.h"
 #include "mesh/mesh.h"
 #include "support/mesh_signature.h"
 #include "support/test_support.h"
@@ -518,6 +519,7 @@ TEST(MeshFileFormats, ExportsOpenWithTheSameCountsAndPositions) {
         {"m.ply", &source, [](const std::string& p, Mesh& m) { return writePly(p, m); }},
         {"t.stl", &triangles, [](const std::string& p, Mesh& m) { return writeStlBinary(p, m); }},
         {"ta.stl", &triangles, [](const std::string& p, Mesh& m) { return writeStlAscii(p, m, "t"); }},
+        {"t.3mf", &triangles, [](const std::string& p, Mesh& m) { return writeThreeMf(p, m, "t"); }},
     };
     for (const Export& e : exports) {
         ASSERT_TRUE(e.write(dir.file(e.file), *e.mesh)) << e.file;
@@ -531,7 +533,7 @@ TEST(MeshFileFormats, ExportsOpenWithTheSameCountsAndPositions) {
         EXPECT_EQ(back.faceCount(), e.mesh->faceCount()) << e.file;
         EXPECT_EQ(back.halfEdgeCount(), e.mesh->halfEdgeCount()) << e.file;
         // Vertices come back in the written order: the source's list order for OBJ and PLY,
-        // first appearance in face-list order for STL. Compare as sets of positions.
+        // first appearance in face-list order for STL and 3MF. Compare as sets of positions.
         std::vector<std::string> written;
         std::vector<std::string> read;
         auto text = [](const Vector3& p) {
