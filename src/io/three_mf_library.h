@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Model/COM/NMR_DLLInterfaces.h"
+#include <Model/COM/NMR_DLLInterfaces.h>
 
 namespace tessary::three_mf {
 

@@ -7,6 +7,10 @@
 #include "io/corner_welder.h"
 #include "io/three_mf_library.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tessary {
 
 namespace {
@@ -22,6 +26,21 @@ constexpr Affine kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
 
 // Components may nest; a package deeper than this is taken for a loop.
 constexpr int kMaxNesting = 64;
+
+// The library (1.8) never frees a small record of each package entry it opens, whatever the
+// read API. Nothing can give those back; under the leak checker they are set aside so that
+// our own leaks still show.
+class LibraryLeaksIgnored {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    LibraryLeaksIgnored() { __lsan_disable(); }
+    ~LibraryLeaksIgnored() { __lsan_enable(); }
+#else
+    LibraryLeaksIgnored() = default;
+#endif
+    LibraryLeaksIgnored(const LibraryLeaksIgnored&) = delete;
+    LibraryLeaksIgnored& operator=(const LibraryLeaksIgnored&) = delete;
+};
 
 Affine fromLibrary(const three_mf::Transform& t) {
     // The library keeps the matrix transposed: m_fFields[row of the result][column].
@@ -70,7 +89,11 @@ public:
         // The library asks now and then whether to go on: a cancel stops it there.
         NMR::lib3mf_reader_setprogresscallback(reader.get(), &ThreeMfReader::goOn, &progress_);
         progress_.checkCancel();
-        r = NMR::lib3mf_reader_readfrombuffer(reader.get(), reinterpret_cast<BYTE*>(const_cast<char*>(data)), size);
+        {
+            [[maybe_unused]] const LibraryLeaksIgnored leaks;
+            r = NMR::lib3mf_reader_readfrombuffer(reader.get(), reinterpret_cast<BYTE*>(const_cast<char*>(data)),
+                                                  size);
+        }
         progress_.checkCancel();
         if (r != 0) {
             return fail("the 3MF package could not be read: " + three_mf::lastError(reader.get(), r));

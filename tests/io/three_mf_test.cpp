@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "Model/COM/NMR_DLLInterfaces.h"
+#include <Model/COM/NMR_DLLInterfaces.h>
 #include "io/mesh_reader.h"
 #include "io/three_mf_writer.h"
 #include "mesh/mesh.h"
 #include "support/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #ifdef TESSARY_TEST_WITH_IMPORTER
 #include <assimp/Importer.hpp>
@@ -206,7 +210,18 @@ TEST(ThreeMf, ExportOpensAgainInTheLibraryAndTheImporter) {
     NMR::PLib3MFModelReader* reader = nullptr;
     ASSERT_EQ(NMR::lib3mf_createmodel(&model), 0);
     ASSERT_EQ(NMR::lib3mf_model_queryreader(model, "3mf", &reader), 0);
-    ASSERT_EQ(NMR::lib3mf_reader_readfromfileutf8(reader, path.c_str()), 0);
+    {
+        // The library keeps a small record of each package entry it reads for good; the reader
+        // sets those aside as well.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        const int read = NMR::lib3mf_reader_readfromfileutf8(reader, path.c_str());
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        ASSERT_EQ(read, 0);
+    }
     DWORD unit = 99;
     NMR::lib3mf_model_getunit(model, &unit);
     EXPECT_EQ(unit, static_cast<DWORD>(NMR::MODELUNIT_MILLIMETER));
