@@ -519,7 +519,9 @@ TEST(MeshFileFormats, ExportsOpenWithTheSameCountsAndPositions) {
         {"m.ply", &source, [](const std::string& p, Mesh& m) { return writePly(p, m); }},
         {"t.stl", &triangles, [](const std::string& p, Mesh& m) { return writeStlBinary(p, m); }},
         {"ta.stl", &triangles, [](const std::string& p, Mesh& m) { return writeStlAscii(p, m, "t"); }},
+#if defined(TESSARY_HAS_3MF) || defined(TESSARY_HAS_SCENE_IMPORT)
         {"t.3mf", &triangles, [](const std::string& p, Mesh& m) { return writeThreeMf(p, m, "t"); }},
+#endif
     };
     for (const Export& e : exports) {
         ASSERT_TRUE(e.write(dir.file(e.file), *e.mesh)) << e.file;
