@@ -40,4 +40,12 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_CONFIG_HOME="$work/config"
 export XDG_DATA_HOME="$work/data"
 export XDG_RUNTIME_DIR="$work/runtime"
+# Nor the scale, fonts, theme, style or plugins a desktop session may set for Qt: a test that
+# wants a scale of its own asks for it by TESSARY_TEST_QT_SCALE_FACTOR.
+unset QT_SCREEN_SCALE_FACTORS QT_FONT_DPI QT_ENABLE_HIGHDPI_SCALING QT_AUTO_SCREEN_SCALE_FACTOR \
+      QT_SCALE_FACTOR_ROUNDING_POLICY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_PLUGIN_PATH \
+      QT_QPA_PLATFORM_PLUGIN_PATH QT_SCALE_FACTOR
+if [ -n "${TESSARY_TEST_QT_SCALE_FACTOR:-}" ]; then
+  export QT_SCALE_FACTOR="$TESSARY_TEST_QT_SCALE_FACTOR"
+fi
 "$@"
