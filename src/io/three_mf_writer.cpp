@@ -37,8 +37,32 @@ bool fail(std::string* error, const std::string& message) {
     return false;
 }
 
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) {
+                return false;
+            }
+        }
+        i += n;
+    }
+    return true;
+}
+
+// The text as an XML attribute value. A name that is not UTF-8 (a file name in another
+// encoding) keeps its ASCII letters only, or the package would not parse.
 void appendEscaped(std::string& out, std::string_view text) {
+    const bool utf8 = isUtf8(text);
     for (const char c : text) {
+        if (!utf8 && static_cast<unsigned char>(c) >= 0x80) {
+            out += '?';
+            continue;
+        }
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;

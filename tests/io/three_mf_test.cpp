@@ -272,6 +272,59 @@ TEST(ThreeMf, ExportOpensAgainInTheLibraryAndTheImporter) {
 #endif
 }
 
+// The name of the first mesh object the library finds in the package.
+std::string objectName(const std::string& path) {
+    NMR::PLib3MFModel* model = nullptr;
+    NMR::PLib3MFModelReader* reader = nullptr;
+    NMR::lib3mf_createmodel(&model);
+    NMR::lib3mf_model_queryreader(model, "3mf", &reader);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();  // the library's own records, as in the reader
+#endif
+    const int read = NMR::lib3mf_reader_readfromfileutf8(reader, path.c_str());
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    std::string name = "(unreadable)";
+    NMR::PLib3MFModelResourceIterator* objects = nullptr;
+    BOOL any = 0;
+    if (read == 0 && NMR::lib3mf_model_getmeshobjects(model, &objects) == 0 &&
+        NMR::lib3mf_resourceiterator_movenext(objects, &any) == 0 && any != 0) {
+        NMR::PLib3MFModelResource* object = nullptr;
+        NMR::lib3mf_resourceiterator_getcurrent(objects, &object);
+        ULONG length = 0;
+        NMR::lib3mf_object_getnameutf8(object, nullptr, 0, &length);
+        std::string text(length + 1, '\0');
+        NMR::lib3mf_object_getnameutf8(object, text.data(), length + 1, &length);
+        name = text.substr(0, length);
+        NMR::lib3mf_release(object);
+    }
+    if (objects != nullptr) {
+        NMR::lib3mf_release(objects);
+    }
+    NMR::lib3mf_release(reader);
+    NMR::lib3mf_release(model);
+    return name;
+}
+
+// The object carries the mesh's name, whatever bytes that holds: markup is escaped, UTF-8
+// kept, and what XML cannot hold (control characters, bytes of another encoding) replaced.
+TEST(ThreeMf, ExportNamesTheObjectAfterTheMesh) {
+    ScratchDir dir;
+    Mesh tetrahedron;
+    buildTetrahedron(tetrahedron);
+    const std::pair<std::string, std::string> names[] = {
+        {"a <b> & \"c\"", "a <b> & \"c\""},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"bad\xFF\x01name", "bad? name"},
+    };
+    for (const auto& [name, stored] : names) {
+        std::string error;
+        ASSERT_TRUE(writeThreeMf(dir.file("named.3mf"), tetrahedron, name, &error)) << error;
+        EXPECT_EQ(objectName(dir.file("named.3mf")), stored);
+    }
+}
+
 TEST(ThreeMf, ExportRefusesAFolderThatIsNotThere) {
     ScratchDir dir;
     Mesh cube;
