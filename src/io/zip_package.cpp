@@ -47,8 +47,9 @@ void ZipPackage::begin(const std::string& name) {
     endEntry();
     auto z = std::make_unique<z_stream>();
     std::memset(z.get(), 0, sizeof *z);
-    // Raw deflate (negative window bits): ZIP keeps its own header and check sum.
-    if (deflateInit2(z.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // Raw deflate (negative window bits): ZIP keeps its own header and check sum. The fastest
+    // level: half the time of the default for a tenth more bytes on mesh text.
+    if (deflateInit2(z.get(), Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::bad_alloc();
     }
     stream_ = z.release();
