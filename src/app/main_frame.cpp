@@ -584,6 +584,8 @@ void CMainFrame::buildExportMenu() {
                [d] { d->OnExportPly(); }, meshExport);
     addCommand(menu, ID_EXPORT_OBJ, "&OBJ...", "Export current mesh to an OBJ, polygons as they are\nExport OBJ",
                [d] { d->OnExportObj(); }, meshExport);
+    addCommand(menu, ID_EXPORT_3MF, "&3MF...", "Export current mesh to a 3MF package, as 3-D printing takes it\nExport 3MF",
+               [d] { d->OnExportThreeMf(); }, meshExport);
 }
 
 void CMainFrame::buildToolsMenu() {

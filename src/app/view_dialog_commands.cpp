@@ -427,6 +427,12 @@ void CViewDialogCommands::OnExportObj() {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||", "Export OBJ");
     }
 }
+void CViewDialogCommands::OnExportThreeMf() {
+    if (m_doc.meshExportRefusal() == Refusal::None) {
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportThreeMf, "3mf", "3MF File (*.3mf)|*.3mf|All Files (*.*)|*.*||",
+                   "Export 3MF");
+    }
+}
 void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }
 
 }  // namespace tessary

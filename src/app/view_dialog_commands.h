@@ -57,6 +57,7 @@ public:
     void OnExportPoints();
     void OnExportPly();
     void OnExportObj();
+    void OnExportThreeMf();
     void OnUpdateExportMesh(CCmdUI* pCmdUI);
 
 private:

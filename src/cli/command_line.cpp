@@ -49,6 +49,7 @@ const std::map<std::string, OptionSpec>& options() {
         {"--export-ply", {StepKind::ExportPly, true}},
         {"--export-obj", {StepKind::ExportObj, true}},
         {"--export-points", {StepKind::ExportPoints, true}},
+        {"--export-3mf", {StepKind::ExportThreeMf, true}},
         {"--info", {StepKind::Info, false}},
         {"--subdivide", {StepKind::Subdivide, true}},
         {"--decimate", {StepKind::Decimate, true}},
@@ -93,6 +94,7 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
         case StepKind::ExportPly:
         case StepKind::ExportObj:
         case StepKind::ExportPoints:
+        case StepKind::ExportThreeMf:
         case StepKind::Snapshot:
             if (arg.empty()) {
                 error = step.option + " needs a file path";

@@ -21,6 +21,7 @@ enum class StepKind {
     ExportPly,
     ExportObj,
     ExportPoints,
+    ExportThreeMf,
     Info,
     Subdivide,
     Decimate,

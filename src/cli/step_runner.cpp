@@ -33,6 +33,7 @@ std::string progressLabel(const Step& s) {
         case StepKind::ExportPly:
         case StepKind::ExportObj:
         case StepKind::ExportPoints:
+        case StepKind::ExportThreeMf:
             return "exporting " + s.path;
         case StepKind::Subdivide: {
             std::string name = subdivisionCommandName(s.scheme);
@@ -167,6 +168,8 @@ private:
                 return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportObj(s.path); });
             case StepKind::ExportPoints:
                 return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPoints(s.path); });
+            case StepKind::ExportThreeMf:
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportThreeMf(s.path); });
             case StepKind::Subdivide:
                 return command(s, doc_.subdivideRefusal(s.scheme), [&] { return doc_.subdivide(s.scheme); });
             case StepKind::Decimate: {

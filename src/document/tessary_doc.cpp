@@ -9,6 +9,7 @@
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
 #include "io/off_writer.h"
+#include "io/three_mf_writer.h"
 #include "mesh/mesh_copy.h"
 #include "mesh/memory_budget.h"
 
@@ -358,6 +359,16 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
     const bool written = runWriter(error, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
+        setLastError(error);
+    }
+    return written;
+}
+
+bool CTessaryDoc::exportThreeMf(const std::string& path) {
+    std::string error;
+    const bool written =
+        runWriter(error, [&](Progress& p) { return writeThreeMf(path, m_model.mesh, m_strMeshName, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }

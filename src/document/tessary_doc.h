@@ -123,6 +123,8 @@ public:
     bool exportPoints(const std::string& path);
     bool exportPly(const std::string& path);
     bool exportObj(const std::string& path);
+    // One object in millimetres, polygons as fans of triangles.
+    bool exportThreeMf(const std::string& path);
     Refusal stlExportRefusal() const;
     Refusal meshExportRefusal() const;
 

@@ -12,7 +12,8 @@ const ProgramHelp& cliHelp() {
             "INPUT is a mesh file: OFF (OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF, STCNOFF or nOFF, "
             "with comments, blank lines, colours after the positions, or no keyword at all), STL (binary "
             "or ASCII; corners at the same point become one vertex), PLY (ascii, binary_little_endian or "
-            "binary_big_endian), OBJ (polygons kept as they are), or a scene file of glTF/GLB, 3MF, Collada, "
+            "binary_big_endian), OBJ (polygons kept as they are), 3MF (every mesh object of the build where its "
+            "transforms place it, as one mesh), or a scene file of glTF/GLB, Collada, "
             "FBX or 3DS (every mesh of the scene as one mesh, where the build has the scene importer). The format is read from the file "
             "where it says so, otherwise from its extension. Each step is the command of the same name in the Tessary window, run on the "
             "same document, so a file written here holds the very bytes the window would write.",
@@ -48,6 +49,8 @@ const ProgramHelp& cliHelp() {
             {"--export-ply", "PATH", "ASCII PLY"},
             {"--export-obj", "PATH", "OBJ, v and f lines, polygons as they are"},
             {"--export-points", "PATH", "binary point/normal cloud"},
+            {"--export-3mf", "PATH", "3MF package of one object in millimetres, polygons split into fans "
+                                     "of triangles"},
             {"--subdivide", "SCHEME", "one step of 4-split, 9-split, pn-split or loop (regular triangle "
                                       "meshes), butterfly (closed regular triangle meshes), catmull-clark or "
                                       "quad-split (regular meshes), doo-sabin (closed regular meshes)"},

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::size_t kWidth = 79;
 constexpr std::size_t kTextColumn = 29;  // where an option's text starts
+constexpr std::size_t kStatusColumn = 7;  // where an exit status's text starts: "  130  stopped"
 
 // Appends `text` wrapped to kWidth, every line starting with `indent` spaces; the first line
 // continues whatever `out` already holds, which must end at or before the indent.
@@ -71,7 +72,7 @@ std::string helpText(const ProgramHelp& help) {
     out += "\nExit status:\n";
     for (const HelpExitStatus& status : help.exitStatuses) {
         out += "  " + std::to_string(status.code);
-        appendWrapped(out, status.meaning, 5);
+        appendWrapped(out, status.meaning, kStatusColumn);
     }
     if (!help.examples.empty()) {
         out += "\nExamples:\n";

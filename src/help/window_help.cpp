@@ -8,13 +8,13 @@ const ProgramHelp& windowHelp() {
         "view and edit polygon meshes",
         {"tessary [FILE]", "tessary --help | --version"},
         {
-            "Opens FILE, a mesh (OFF, STL, PLY or OBJ, or a glTF, 3MF, Collada, FBX or 3DS scene), in a window, or starts with an empty document when no FILE is "
+            "Opens FILE, a mesh (OFF, STL, PLY, OBJ or 3MF, or a glTF, Collada, FBX or 3DS scene), in a window, or starts with an empty document when no FILE is "
             "given. The mesh is drawn with OpenGL, flat or smooth shaded, with a wireframe over it if "
             "wished, one material outside and another inside, one light, and a camera that orbits the "
             "model or moves freely, with three saved views besides the default one.",
             "The menus refine the mesh by one step of eight subdivision schemes, decimate it, perturb, "
-            "normalize, transform or tessellate it, save it as OFF or NOFF, export it as STL, PLY, OBJ or a "
-            "point cloud, and save the picture as a BMP file. A mesh file dropped on the window opens as "
+            "normalize, transform or tessellate it, save it as OFF or NOFF, export it as STL, PLY, OBJ, 3MF or "
+            "a point cloud, and save the picture as a BMP file. A mesh file dropped on the window opens as "
             "File > Open opens it; of several files dropped, the first.",
             "Edit > Undo (Ctrl+Z) takes back each mesh command exactly, and Edit > Redo (Ctrl+Y or "
             "Ctrl+Shift+Z) brings it again; the history keeps whole states within the memory that Edit > "

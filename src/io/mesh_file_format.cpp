@@ -14,6 +14,8 @@ const char* meshFileFormatName(MeshFileFormat format) {
             return "PLY";
         case MeshFileFormat::Obj:
             return "OBJ";
+        case MeshFileFormat::ThreeMf:
+            return "3MF";
         case MeshFileFormat::Scene:
             return "scene";
     }
@@ -42,6 +44,11 @@ std::optional<MeshFileFormat> meshFileFormatFromName(const std::string& name) {
     if (ext == "obj") {
         return MeshFileFormat::Obj;
     }
+#ifdef TESSARY_HAS_3MF
+    if (ext == "3mf") {
+        return MeshFileFormat::ThreeMf;
+    }
+#endif
 #ifdef TESSARY_HAS_SCENE_IMPORT
     if (isSceneExtension(ext)) {
         return MeshFileFormat::Scene;

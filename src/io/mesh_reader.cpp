@@ -13,6 +13,7 @@
 #include "io/ply_reader.h"
 #include "io/scene_reader.h"
 #include "io/stl_reader.h"
+#include "io/three_mf_reader.h"
 #include "mesh/mesh_builder.h"
 #include "mesh/memory_budget.h"
 
@@ -188,8 +189,9 @@ Choice chooseFormat(const char* data, std::size_t size, std::uint64_t fileSize, 
                 return Choice::Refused;
             }
             break;
+        case MeshFileFormat::ThreeMf:
         case MeshFileFormat::Scene:
-            break;  // the importer needs the whole file to tell
+            break;  // the library needs the whole file to tell
     }
     return Choice::Read;
 }
@@ -214,6 +216,12 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
             return readPolygons(readPlyPolygons, data, size, mesh, flags, error, progress);
         case MeshFileFormat::Obj:
             return readPolygons(readObjPolygons, data, size, mesh, flags, error, progress);
+        case MeshFileFormat::ThreeMf:
+#ifdef TESSARY_HAS_3MF
+            return readPolygons(readThreeMfPolygons, data, size, mesh, flags, error, progress);
+#else
+            return fail(error, "this build of Tessary cannot read 3MF files");
+#endif
         case MeshFileFormat::Scene:
 #ifdef TESSARY_HAS_SCENE_IMPORT
             return readPolygons(

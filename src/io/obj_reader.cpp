@@ -132,13 +132,8 @@ private:
                                                std::to_string(out_.vertexCount() + 1) + ", found " + quotedToken(t));
             }
         }
-        // A weight or a colour may follow; only the position matters here.
-        for (std::string_view t = words.next(); !t.empty(); t = words.next()) {
-            if (!isDecimalToken(t)) {
-                return fail(error_, line_, "expected a number after the position of vertex " +
-                                               std::to_string(out_.vertexCount() + 1) + ", found " + quotedToken(t));
-            }
-        }
+        // A weight or a colour may follow, written by some exporters as nan or a word: only the
+        // position matters here, so the rest of the line is not read.
         if (out_.vertexCount() >= static_cast<std::size_t>(INT_MAX)) {
             return fail(error_, line_, "too many vertices for Tessary to open");
         }

@@ -461,7 +461,12 @@ public:
         } else if (!readRelaxedHeader()) {
             return false;
         }
-        if (!readCount("face count", faceCount_) || !readCount("edge count", edgeCount_)) {
+        if (!readCount("face count", faceCount_)) {
+            return false;
+        }
+        if (grammar_ == Grammar::Relaxed && !edgeCountFollows()) {
+            edgeCount_ = 0;  // nothing reads it, and some writers leave it out
+        } else if (!readCount("edge count", edgeCount_)) {
             return false;
         }
         if (vertexCount_ == 0) {
@@ -590,6 +595,18 @@ private:
         const std::string_view t = in_.token();
         countLine_ = in_.tokenLine();
         return countFrom(t, what, out);
+    }
+
+    // Whether an edge count comes after the face count: it does when it stands on the same line,
+    // or alone on a line of its own; a line of several numbers is the first vertex.
+    bool edgeCountFollows() {
+        const Scanner::Mark afterFaces = in_.mark();
+        bool follows = !in_.tokenOnLine().empty();
+        if (!follows) {
+            follows = in_.token().empty() || in_.tokenOnLine().empty();
+        }
+        in_.reset(afterFaces);
+        return follows;
     }
 
     // The keyword may be missing (the file starts with its counts), carry the vertex count

@@ -1,6 +1,7 @@
 #include "io/ply_reader.h"
 
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -202,9 +203,9 @@ private:
                     return fail(error_, line_, "a property line needs a type and a name");
                 }
                 elements_.back().properties.push_back(p);
-            } else {
-                return fail(error_, line_, "unknown header line " + quotedToken(w[0]));
             }
+            // Any other line ("Created by ..." from some exporters) says nothing about the
+            // layout and is passed over, as comments are.
         }
         if (!haveFormat) {
             return fail(error_, line_, "the header has no format line");
@@ -284,8 +285,12 @@ private:
             const Element& el = elements_[e];
             const bool isVertex = static_cast<int>(e) == layout_.vertexElement;
             const bool isFace = static_cast<int>(e) == layout_.faceElement;
+            const char* what = isVertex ? "vertices" : isFace ? "faces" : "element data";
             for (std::uint64_t i = 0; i < el.count; ++i) {
                 progress_.advance(pos_);
+                if (encoding_ == Encoding::Ascii && !beginAsciiEntry(el, i, what)) {
+                    return false;
+                }
                 float p[3] = {0, 0, 0};
                 for (std::size_t k = 0; k < el.properties.size(); ++k) {
                     const Property& prop = el.properties[k];
@@ -322,23 +327,74 @@ private:
         return encoding_ == Encoding::Ascii ? std::string() : "byte " + std::to_string(pos_) + ": ";
     }
 
-    void skipAsciiSpace() {
-        while (pos_ < size_ && (data_[pos_] == ' ' || data_[pos_] == '\t' || data_[pos_] == '\r' || data_[pos_] == '\n')) {
+    static bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // In ASCII every entry of an element is one line. The next line that is not blank is split
+    // into its values, and its number of values must be what the element's properties take,
+    // list counts included: a header whose counts disagree with its lines is refused at the
+    // first line that does not fit instead of being read across line ends.
+    bool beginAsciiEntry(const Element& el, std::uint64_t entry, const char* what) {
+        while (pos_ < size_ && isAsciiSpace(data_[pos_])) {
             if (data_[pos_] == '\n') {
                 ++line_;
             }
             ++pos_;
         }
+        if (pos_ >= size_) {
+            return cutShort(what);
+        }
+        const void* nl = std::memchr(data_ + pos_, '\n', size_ - pos_);
+        const std::size_t lineEnd = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_) : size_;
+        tokens_.clear();
+        nextToken_ = 0;
+        for (std::size_t i = pos_; i < lineEnd;) {
+            while (i < lineEnd && isAsciiSpace(data_[i])) {
+                ++i;
+            }
+            const std::size_t start = i;
+            while (i < lineEnd && !isAsciiSpace(data_[i])) {
+                ++i;
+            }
+            if (i > start) {
+                tokens_.emplace_back(data_ + start, i - start);
+            }
+        }
+        pos_ = lineEnd;
+
+        // The values the properties take; unknown when a list count is not a sane number,
+        // which the read itself then reports.
+        std::size_t expected = 0;
+        bool atLeast = false;
+        for (const Property& prop : el.properties) {
+            if (!prop.isList) {
+                ++expected;
+                continue;
+            }
+            if (expected >= tokens_.size()) {
+                ++expected;  // the count is missing, and so is whatever it would count
+                atLeast = true;
+                continue;
+            }
+            int n = 0;
+            if (parseIntToken(tokens_[expected], n) != IntToken::Ok || n < 0 ||
+                static_cast<std::uint64_t>(n) > (size_ - pos_) / 2 + tokens_.size()) {
+                return true;
+            }
+            expected += 1 + static_cast<std::size_t>(n);
+        }
+        if (tokens_.size() == expected) {
+            return true;
+        }
+        if (tokens_.size() < expected && lineEnd == size_) {
+            return cutShort(what);  // the file stops inside its last line
+        }
+        return fail(error_, line_, el.name + " " + std::to_string(entry) + " has " + std::to_string(tokens_.size()) +
+                                       (tokens_.size() == 1 ? " value" : " values") + ", expected " +
+                                       (atLeast ? "at least " : "") + std::to_string(expected) +
+                                       ": in an ASCII PLY file each " + el.name + " is one line");
     }
 
-    std::string_view asciiToken() {
-        skipAsciiSpace();
-        const std::size_t start = pos_;
-        while (pos_ < size_ && data_[pos_] != ' ' && data_[pos_] != '\t' && data_[pos_] != '\r' && data_[pos_] != '\n') {
-            ++pos_;
-        }
-        return {data_ + start, pos_ - start};
-    }
+    std::string_view asciiToken() { return nextToken_ < tokens_.size() ? tokens_[nextToken_++] : std::string_view(); }
 
     template <typename T>
     T load(std::size_t at) const {
@@ -426,7 +482,14 @@ private:
             if (kind == IntToken::NotAnInteger) {
                 return fail(error_, line_, std::string("expected a whole number in the ") + what + ", found " + quotedToken(w));
             }
-            out = kind == IntToken::TooLarge ? LLONG_MAX : v;
+            out = v;
+            if (kind == IntToken::TooLarge) {
+                // Kept as the number it is for the message; beyond even 64 bits, its sign's limit.
+                const std::string_view digits = w.front() == '+' ? w.substr(1) : w;
+                if (std::from_chars(digits.data(), digits.data() + digits.size(), out).ec != std::errc()) {
+                    out = w.front() == '-' ? LLONG_MIN : LLONG_MAX;
+                }
+            }
             return true;
         }
         double v = 0;
@@ -441,17 +504,16 @@ private:
     }
 
     bool readList(const Property& prop, bool corners, const Element& el, std::uint64_t entry) {
-        if (encoding_ == Encoding::Ascii) {
-            skipAsciiSpace();
-        }
         const std::size_t at = pos_;
         const int atLine = line_;
         long long n = 0;
         if (!listInteger(prop.countType, n, corners ? "faces" : "element data")) {
             return false;
         }
-        const std::uint64_t least = encoding_ == Encoding::Ascii ? 2 : sizeOf(prop.type);
-        if (n < 0 || static_cast<std::uint64_t>(n) > (size_ - pos_) / least + 1) {
+        // ASCII values take two bytes each after this line, and the line holds the rest of its own.
+        const std::uint64_t room = encoding_ == Encoding::Ascii ? (tokens_.size() - nextToken_) + (size_ - pos_) / 2 + 1
+                                                                : (size_ - pos_) / sizeOf(prop.type) + 1;
+        if (n < 0 || static_cast<std::uint64_t>(n) > room) {
             return fail(error_, encoding_ == Encoding::Ascii ? atLine : 0,
                         (encoding_ == Encoding::Ascii ? "" : "byte " + std::to_string(at) + ": ") + el.name + " " +
                             std::to_string(entry) + " claims a list of " + std::to_string(n) +
@@ -482,7 +544,7 @@ private:
                 return fail(error_, encoding_ == Encoding::Ascii ? line_ : 0,
                             (encoding_ == Encoding::Ascii ? "" : "byte " + std::to_string(indexAt) + ": ") + "face " +
                                 std::to_string(entry) + " names vertex " +
-                                (index == LLONG_MAX ? std::string("beyond 2147483647") : std::to_string(index)) +
+                                std::to_string(index) +
                                 ", outside 0.." + std::to_string(vertexCount - 1));
             }
             out_.indices.push_back(static_cast<int>(index));
@@ -501,6 +563,8 @@ private:
     Encoding encoding_ = Encoding::Ascii;
     std::vector<Element> elements_;
     Layout layout_;
+    std::vector<std::string_view> tokens_;  // the values of the ASCII line being read
+    std::size_t nextToken_ = 0;
 };
 
 }  // namespace

@@ -76,6 +76,7 @@ enum CommandId : unsigned {
     ID_EXPORT_POINTS = 32784,
     ID_EXPORT_PLY = 32785,
     ID_EXPORT_OBJ = 32820,
+    ID_EXPORT_3MF = 32821,
     // Tools
     ID_TOOLS_MATRIX_TRANSFORM = 32775,
     ID_TOOLS_DECIMATE = 32777,

@@ -1,4 +1,4 @@
-// The window on a screen of scale 2 (run with QT_SCALE_FACTOR=2): the picture is drawn over
+// The window on a screen of scale 2 (run with QT_SCALE_FACTOR=2, which ctest sets): the picture is drawn over
 // every device pixel of the view, an exported image has the view's device-pixel size, and the
 // mouse turns the camera by the same angle per logical pixel as at scale 1.
 #include <QApplication>

@@ -121,6 +121,8 @@ private slots:
 
     void wheelZoomsTowardThePointUnderThePointer();
     void panDragsKeepThePointUnderThePointer();
+    void leftDragTurnsTheViewWithThePointer_data();
+    void leftDragTurnsTheViewWithThePointer();
     void fitFramesTheWholeBoxWithAMargin();
     void standardViewsAndTheirKeys();
     void orthographicKeepsTheSizeAtTheTargetAndParallelsParallel();
@@ -198,6 +200,45 @@ void NavigationTest::panDragsKeepThePointUnderThePointer() {
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(110, 100));
     QCOMPARE(c.from, Vector3(0, 0, 4));
     QVERIFY(!near(c.at, Vector3(0, 0, 0)));
+}
+
+// A left drag turns the model the way the pointer goes: dragged right, its front turns right,
+// so the eye comes round to the left; dragged down, its front turns down and the eye rises.
+// The free camera looks where the pointer goes. A drag along one axis turns about one only.
+void NavigationTest::leftDragTurnsTheViewWithThePointer_data() {
+    QTest::addColumn<bool>("free");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<int>("alongX");  // sign of the eye's move (orbit) or of the look's (free) along x
+    QTest::addColumn<int>("alongY");
+    QTest::newRow("orbit, right") << false << 30 << 0 << -1 << 0;
+    QTest::newRow("orbit, left") << false << -30 << 0 << 1 << 0;
+    QTest::newRow("orbit, down") << false << 0 << 30 << 0 << 1;
+    QTest::newRow("orbit, up") << false << 0 << -30 << 0 << -1;
+    QTest::newRow("free, right") << true << 30 << 0 << 1 << 0;
+    QTest::newRow("free, down") << true << 0 << 30 << 0 << -1;
+}
+
+void NavigationTest::leftDragTurnsTheViewWithThePointer() {
+    QFETCH(bool, free);
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    QFETCH(int, alongX);
+    QFETCH(int, alongY);
+    auto app = startApp(fixtures->write("cube.off", kCubeOff));
+    QVERIFY(app);
+    CTessaryView& view = app->view();
+    const Camera& c = view.m_camera;
+    QCOMPARE(c.from, Vector3(0, 0, 4));  // looking down -z, x to the right, y up
+    if (free) {
+        view.OnFreeCamera();
+    }
+    const Vector3 before = free ? c.at - c.from : c.from - c.at;
+    drag(&view, Qt::LeftButton, QPoint(200, 150), QPoint(200 + dx, 150 + dy));
+    const Vector3 moved = (free ? c.at - c.from : c.from - c.at) - before;
+    const auto sign = [](double v) { return std::abs(v) < 1e-9 ? 0 : (v > 0 ? 1 : -1); };
+    QVERIFY2(sign(moved.x) == alongX && sign(moved.y) == alongY, qPrintable(text(moved)));
+    QVERIFY(near((c.from - c.at).length(), 4.0, 1e-9));
 }
 
 void NavigationTest::fitFramesTheWholeBoxWithAMargin() {

@@ -694,6 +694,7 @@ private slots:
         QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts" << "Point Cloud File (*.pts *.PTS)";
         QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply" << "PLY File (*.ply *.PLY)";
         QTest::newRow("OBJ") << unsigned(ID_EXPORT_OBJ) << "obj" << "OBJ File (*.obj *.OBJ)";
+        QTest::newRow("3MF") << unsigned(ID_EXPORT_3MF) << "3mf" << "3MF File (*.3mf *.3MF)";
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures() {

@@ -312,6 +312,7 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_EXPORT_POINTS, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_PLY, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_EXPORT_OBJ, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_EXPORT_3MF, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEWING_SET, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_DEFAULT, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_VIEW_LOAD_ONE, [](const DocFacts& f) { return f.hasMesh; }},
@@ -495,7 +496,7 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
-                               "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ..."));
+                               "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ... | &3MF..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize | - | "
                                "Measure &Distance\tM"));
     QCOMPARE(menus[6], QString("&About Tessary..."));

@@ -201,6 +201,9 @@ TEST(Cli, ExportsOpenAgainAsInput) {
         {"gv-icosa.off", "--export-ply", "i.ply"},     {"gv-icosa.off", "--export-obj", "i.obj"},
         {"gv-cube.off", "--export-ply", "c.ply"},      {"gv-cube.off", "--export-obj", "c.obj"},
         {"holes.off", "--export-stl", "h.stl"},        {"polygon_mesh.off", "--export-obj", "p.obj"},
+#if defined(TESSARY_HAS_3MF) || defined(TESSARY_HAS_SCENE_IMPORT)
+        {"gv-icosa.off", "--export-3mf", "i.3mf"},     {"holes.off", "--export-3mf", "h.3mf"},
+#endif
     };
     for (const Case& c : cases) {
         const ProcessResult original = cli({sharedMeshPath(c.mesh), "--info", c.option, dir.file(c.file)});

@@ -82,6 +82,10 @@ TEST(ProgramHelp, HelpTextStartsWithUsageAndFitsTheTerminal) {
         for (const HelpOption& option : help->options) {
             EXPECT_NE(text.find("  " + std::string(option.name)), std::string::npos) << option.name;
         }
+        // Every exit status stands apart from its text, three-digit ones too.
+        for (const help::HelpExitStatus& status : help->exitStatuses) {
+            EXPECT_NE(text.find("\n  " + std::to_string(status.code) + "  "), std::string::npos) << status.code;
+        }
     }
     EXPECT_EQ(cli::usageText(), help::helpText(cliHelp()));
 }

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "io/mesh_file_read.h"
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
 #include "io/off_reader.h"
 #include "io/off_writer.h"
+#include "io/three_mf_writer.h"
 #include "mesh/mesh_builder.h"
 #include "support/mesh_signature.h"
 #include "support/recorded_progress.h"
@@ -69,6 +71,51 @@ TEST(IoProgress, CancelledReadLeavesTheMeshAsItWas) {
     }
 }
 
+// A long run of blanks, or one long comment, is no reason to wait: the cancel asked for just
+// before the run stops the read inside it. (Were the run not a check point, the read would go
+// on to what follows it, a word or the end of the file, and refuse the file instead.)
+TEST(IoProgress, CancelIsHeardInsideALongRunOfBlanksOrComment) {
+    std::string vertices;
+    for (int i = 0; i < 60000; ++i) {
+        vertices += "0 0 0\n";
+    }
+    const std::size_t runBytes = std::size_t{24} << 20;
+    struct Case {
+        const char* name;
+        std::string run;
+        const char* refusal;  // when the read goes through the run
+    };
+    const Case cases[] = {
+        {"blanks", std::string(runBytes, ' ') + "\nword 0 0\n", "\"word\""},
+        {"comment", "#" + std::string(runBytes, 'c'), "ends in the middle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A comment first: the relaxed grammar, which reads blanks and comments alike.
+        const std::string head = "# run\nOFF\n60003 1 0\n" + vertices;
+        const std::string text = head + c.run;
+        const double runStart = kParseShare * static_cast<double>(head.size()) / static_cast<double>(text.size());
+        test::RecordedProgress dry;
+        Mesh mesh = tetrahedron();
+        MeshFlags flags{};
+        OffFormat format = OffPlain;
+        MeshReadError error;
+        EXPECT_FALSE(readOffData(text.data(), text.size(), mesh, flags, format, &error, dry));
+        EXPECT_NE(error.message.find(c.refusal), std::string::npos) << error.message;
+        // The last report before the run asks for the cancel; the next check point is in the run.
+        double cancelAt = -1;
+        for (const double r : dry.reports) {
+            if (r > 0 && r <= runStart) {
+                cancelAt = r;
+            }
+        }
+        ASSERT_GT(cancelAt, 0) << "no report before the run";
+        test::RecordedProgress progress(cancelAt);
+        EXPECT_THROW(readOffData(text.data(), text.size(), mesh, flags, format, nullptr, progress), OperationCancelled);
+        EXPECT_EQ(mesh.vertexCount(), 4);
+    }
+}
+
 // Every writer, cancelled before it starts and part-way: the old file stays and nothing
 // else is left in its folder.
 TEST(IoProgress, CancelledWriteKeepsTheOldFile) {
@@ -86,6 +133,7 @@ TEST(IoProgress, CancelledWriteKeepsTheOldFile) {
         {"PLY", [&](const std::string& p, Progress& g) { return writePly(p, mesh, nullptr, g); }},
         {"OBJ", [&](const std::string& p, Progress& g) { return writeObj(p, mesh, nullptr, g); }},
         {"points", [&](const std::string& p, Progress& g) { return writePointCloud(p, mesh, nullptr, g); }},
+        {"3MF", [&](const std::string& p, Progress& g) { return writeThreeMf(p, mesh, "grid", nullptr, g); }},
     };
     for (const auto& [name, write] : writers) {
         for (double at : {0.0, 0.3, 0.7}) {

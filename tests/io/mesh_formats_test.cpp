@@ -12,6 +12,7 @@
 
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
+#include "io/three_mf_writer.h"
 #include "mesh/mesh.h"
 #include "support/mesh_signature.h"
 #include "support/test_support.h"
@@ -236,6 +237,10 @@ TEST(PlyReader, VariantsGiveTheSameMesh) {
          "property double y\r\nproperty double z\r\nelement face 2\r\nproperty uchar flags\r\n"
          "property list int uint vertex_index\r\nend_header\r\n"
          "0 9 0 0\r\n1 9 0 0\r\n1 9 1 0\r\n0 9 1 0\r\n7 3 0 1 2\r\n7 3 0 2 3\r\n"},
+        {"ascii, a stray header line, blank lines between entries",
+         "ply\nformat ascii 1.0\nCreated by an old exporter\nelement vertex 4\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n"
+         "0 0 0\n1 0 0\n\n1 1 0\n0 1 0\n3 0 1 2\n \n3 0 2 3\n\n"},
         {"binary little-endian with skipped properties and elements", binarySquarePly(false)},
         {"binary big-endian with skipped properties and elements", binarySquarePly(true)},
     };
@@ -285,12 +290,28 @@ TEST(PlyReader, RefusesBrokenFilesWithTheLineOrByte) {
         {"ascii list count too large", plyHeader("ascii", xyz + faces) + "0 0 0\n1 0 0\n0 1 0\n200 0 1 2\n", 14,
          "list of 200 values"},
         {"ascii face of no corners", plyHeader("ascii", xyz + faces) + "0 0 0\n1 0 0\n0 1 0\n0\n", 14, "0 corners"},
+        {"ascii list count of 2^31", plyHeader("ascii", xyz + faces) + "0 0 0\n1 0 0\n0 1 0\n2147483648 0 1 2\n", 14,
+         "face 0 claims a list of 2147483648 values"},
+        // In ASCII each entry is one line, so counts that disagree with the lines are caught
+        // where the first line does not fit.
+        {"ascii vertex count beyond its lines",
+         plyHeader("ascii", "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n" + faces) +
+             "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+         14, "vertex 3 has 4 values, expected 3"},
+        {"ascii vertex line short", plyHeader("ascii", xyz + faces) + "0 0 0\n1 0\n0 1 0\n3 0 1 2\n", 12,
+         "vertex 1 has 2 values, expected 3"},
+        {"ascii face line long", plyHeader("ascii", xyz + faces) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2 1\n", 14,
+         "face 0 has 5 values, expected 4"},
+        {"ascii list count missing", plyHeader("ascii", xyz + "element face 1\nproperty uchar flags\n"
+                                                           "property list uchar int vertex_indices\n") +
+                                         "0 0 0\n1 0 0\n0 1 0\n7\n3 0 1 2\n",
+         15, "face 0 has 1 value, expected at least 2"},
         {"binary cut short", binary.substr(0, binary.size() - 30), 0, "byte 453: face 1 claims a list of 3 values"},
         {"float coordinates beyond a float",
          plyHeader("ascii", "element vertex 1\nproperty double x\nproperty double y\nproperty double z\n") +
              "1e300 0 0\n",
          9, "\"1e300\""},
-        {"not a header", "ply\nhello\nend_header\n", 2, "unknown header line"},
+        {"stray lines passed over, but no format", "ply\nhello\nend_header\n", 3, "no format line"},
     };
     for (const Case& c : cases) {
         const Read r = readBytes(c.bytes, "broken.ply");
@@ -333,6 +354,9 @@ TEST(ObjReader, VariantsKeepPolygonsAndVertexOrder) {
         {"line continuations and comments", "v 0 0 \\\n 0\nv 1 0 0 # right\nv 1 1 0\nv 0 1 0\nf 1 2 \\\n3 \\\n4\n",
          quad},
         {"faces before their vertices", "f 1 2 3 4\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n", quad},
+        {"extra vertex values that are no numbers", "v 0 0 0 nan nan nan\nv 1 0 0 red\nv 1 1 0 1 -\nv 0 1 0 0.5 x 1\n"
+                                                   "f 1 2 3 4\n",
+         quad},
     };
     for (const Case& c : cases) {
         const Read r = readBytes(c.bytes, "m.obj");
@@ -354,7 +378,6 @@ TEST(ObjReader, RefusesBrokenFilesWithTheLine) {
         {"short position", "v 0 0\n", 1, "three coordinates"},
         {"word in a position", "v 0 x 0\n", 1, "\"x\""},
         {"nan", "v 0 0 0\nv nan 0 0\n", 2, "\"nan\""},
-        {"garbage after a position", "v 0 0 0 red\n", 1, "\"red\""},
         {"index 0", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", 4, "counts vertices from 1"},
         {"relative index before the first vertex", "v 0 0 0\nf -1 -2 -3\n", 2, "outside the vertices so far"},
         {"index beyond the vertices", "v 0 0 0\nv 1 0 0\nv 0 1 0\n\nf 1 2 4\n", 5, "names vertex 4, beyond the 3"},
@@ -496,6 +519,9 @@ TEST(MeshFileFormats, ExportsOpenWithTheSameCountsAndPositions) {
         {"m.ply", &source, [](const std::string& p, Mesh& m) { return writePly(p, m); }},
         {"t.stl", &triangles, [](const std::string& p, Mesh& m) { return writeStlBinary(p, m); }},
         {"ta.stl", &triangles, [](const std::string& p, Mesh& m) { return writeStlAscii(p, m, "t"); }},
+#if defined(TESSARY_HAS_3MF) || defined(TESSARY_HAS_SCENE_IMPORT)
+        {"t.3mf", &triangles, [](const std::string& p, Mesh& m) { return writeThreeMf(p, m, "t"); }},
+#endif
     };
     for (const Export& e : exports) {
         ASSERT_TRUE(e.write(dir.file(e.file), *e.mesh)) << e.file;
@@ -509,7 +535,7 @@ TEST(MeshFileFormats, ExportsOpenWithTheSameCountsAndPositions) {
         EXPECT_EQ(back.faceCount(), e.mesh->faceCount()) << e.file;
         EXPECT_EQ(back.halfEdgeCount(), e.mesh->halfEdgeCount()) << e.file;
         // Vertices come back in the written order: the source's list order for OBJ and PLY,
-        // first appearance in face-list order for STL. Compare as sets of positions.
+        // first appearance in face-list order for STL and 3MF. Compare as sets of positions.
         std::vector<std::string> written;
         std::vector<std::string> read;
         auto text = [](const Vector3& p) {

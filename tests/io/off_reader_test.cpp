@@ -282,6 +282,11 @@ TEST(OffInTheWild, VariantsGiveTheMeshOfThePlainFile) {
         {"nOFF of dimension 3", "nOFF\n3\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
         {"face colour after the corners, CR-only",
          "OFF\r4 2 0\r0 0 0\r1 0 0\r1 1 0\r0 1.5 0\r3 0 1 2 1 0 0\r3 0 2 3 0 1 0\r", OffPlain},
+        {"no edge count", "OFF\n4 2\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
+        {"no edge count, a comment after the counts",
+         "OFF\n4 2 # vertices, faces\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
+        {"edge count on a line of its own after a comment",
+         "# c\nOFF\n4 2\n0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
         {"vertices across lines after a comment",
          "# two per line\nOFF\n4 2 0\n0 0 0 1 0 0\n1 1 0 0 1.5 0\n3 0 1 2\n3 0 2 3\n", OffPlain},
     };
@@ -334,6 +339,11 @@ TEST(OffInTheWild, RefusesWhatIsNotAThreeDimensionalOffMesh) {
         {"face count too large", "# c\nOFF\n3 99999999999 0\n", 3, "the face count 99999999999 is too large"},
         {"RGBA line short of a position", "COFF\n2 1 0\n0 0 0 1 1 1 1\n0 0\n2 0 1\n", 0, ""},
         {"relaxed counts cannot fit", "# c\nOFF\n1000 1000 0\n0 0 0\n", 3, "cannot fit"},
+        // Line ends of every kind count once: CR alone, and CR LF.
+        {"CR-only, refused on line 7", "OFF\r3 2 0\r0 0 0\r1 0 0\r0 1 0\r3 0 1 2\r3 0 1 5\r", 7,
+         "face 1 names vertex 5"},
+        {"CR LF, refused on line 7", "OFF\r\n3 2 0\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n3 0 1 2\r\n3 0 1 5\r\n", 7,
+         "face 1 names vertex 5"},
         {"comment hides an index", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 # 2\n", 0, "corners of face 0"},
     };
     for (const Case& c : cases) {

@@ -57,11 +57,15 @@ done
 xmllint --noout "$share/icons/hicolor/scalable/apps/$app_id.svg" || fail "the SVG icon is not well-formed XML"
 
 # MIME package: well-formed, accepted by update-mime-database without complaint, and the
-# database it builds recognises OFF files by name and by their first bytes.
+# database it builds recognises OFF files by name and by their first bytes. That database holds
+# the desktop's base types and ours, nothing else: rules that other programs' packages installed
+# on this machine (another OFF magic, say) must not decide what this test sees.
+base_types=/usr/share/mime/packages/freedesktop.org.xml
+[ -s "$base_types" ] || { echo "FAIL: $base_types is missing (shared-mime-info provides it)" >&2; exit 1; }
 xmllint --noout "$mime" || fail "the MIME package is not well-formed XML"
-mkdir -p "$scratch/data/mime/packages"
-cp "$mime" "$scratch/data/mime/packages/"
-out=$(XDG_DATA_HOME="$scratch/data" update-mime-database "$scratch/data/mime" 2>&1) || fail "update-mime-database: $out"
+mkdir -p "$scratch/data/mime/packages" "$scratch/home"
+cp "$base_types" "$mime" "$scratch/data/mime/packages/"
+out=$(XDG_DATA_HOME="$scratch/home" XDG_DATA_DIRS="$scratch/data" update-mime-database "$scratch/data/mime" 2>&1) || fail "update-mime-database: $out"
 [ -z "$out" ] || fail "update-mime-database complains: $out"
 files=$scratch/files
 mkdir -p "$files"
@@ -73,8 +77,8 @@ printf 'OFF\r\n3 1 0\r\n' >"$files/crlf"
 printf 'OFFICE HOURS\nmonday\n' >"$files/notes"
 printf 'ply\nformat ascii 1.0\nend_header\n' >"$files/cloud.ply"
 expected="model/x-geomview-off model/x-geomview-off model/x-geomview-off model/x-geomview-off model/x-geomview-off text/plain model/x-ply"
-got=$(cd "$files" && XDG_DATA_HOME="$scratch/data" XDG_DATA_DIRS=/usr/share "$mime_lookup" \
-        tri.off TRI.OFF coloured textured crlf notes cloud.ply | tr '\n' ' ' | sed 's/ $//')
+got=$(cd "$files" && HOME="$scratch/home" XDG_DATA_HOME="$scratch/home" XDG_DATA_DIRS="$scratch/data" \
+        "$mime_lookup" tri.off TRI.OFF coloured textured crlf notes cloud.ply | tr '\n' ' ' | sed 's/ $//')
 [ "$got" = "$expected" ] || fail "MIME lookups gave '$got', expected '$expected'"
 
 # Man pages: clean under groff's warnings, and they render the options with real hyphens.

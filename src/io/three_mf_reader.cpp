@@ -1,0 +1,258 @@
+#include "io/three_mf_reader.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "io/corner_welder.h"
+#include "io/three_mf_library.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace tessary {
+
+namespace {
+
+using three_mf::Handle;
+using three_mf::Owned;
+
+// A 3MF transform: a point (x, y, z) goes to (x y z 1) times the 4x3 matrix whose rows are
+// m[0] .. m[3]; row 3 is the translation.
+using Affine = std::array<std::array<double, 3>, 4>;
+
+constexpr Affine kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
+
+// Components may nest; a package deeper than this is taken for a loop.
+constexpr int kMaxNesting = 64;
+
+// The library (1.8) never frees a small record of each package entry it opens, whatever the
+// read API. Nothing can give those back; under the leak checker they are set aside so that
+// our own leaks still show.
+class LibraryLeaksIgnored {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    LibraryLeaksIgnored() { __lsan_disable(); }
+    ~LibraryLeaksIgnored() { __lsan_enable(); }
+#else
+    LibraryLeaksIgnored() = default;
+#endif
+    LibraryLeaksIgnored(const LibraryLeaksIgnored&) = delete;
+    LibraryLeaksIgnored& operator=(const LibraryLeaksIgnored&) = delete;
+};
+
+Affine fromLibrary(const three_mf::Transform& t) {
+    // The library keeps the matrix transposed: m_fFields[row of the result][column].
+    Affine a{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            a[r][c] = t.m_fFields[c][r];
+        }
+    }
+    return a;
+}
+
+// First `inner`, then `outer`.
+Affine compose(const Affine& inner, const Affine& outer) {
+    Affine a{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            double v = r == 3 ? outer[3][c] : 0.0;
+            for (int k = 0; k < 3; ++k) {
+                v += inner[r][k] * outer[k][c];
+            }
+            a[r][c] = v;
+        }
+    }
+    return a;
+}
+
+class ThreeMfReader {
+public:
+    ThreeMfReader(IndexedPolygons& out, MeshReadError* error, Progress& progress)
+        : out_(out), welder_(out, 1024), error_(error), progress_(progress) {}
+
+    bool read(const char* data, std::size_t size) {
+        if (size == 0) {
+            return fail("the file is empty: it holds no mesh");
+        }
+        Owned model;
+        int r = NMR::lib3mf_createmodel(model.receive());
+        if (r != 0) {
+            return fail("the 3MF reader could not start (" + three_mf::lastError(nullptr, r) + ")");
+        }
+        Owned reader;
+        if ((r = NMR::lib3mf_model_queryreader(model.get(), "3mf", reader.receive())) != 0) {
+            return fail("the 3MF reader could not start (" + three_mf::lastError(model.get(), r) + ")");
+        }
+        // The library asks now and then whether to go on: a cancel stops it there.
+        NMR::lib3mf_reader_setprogresscallback(reader.get(), &ThreeMfReader::goOn, &progress_);
+        progress_.checkCancel();
+        {
+            [[maybe_unused]] const LibraryLeaksIgnored leaks;
+            r = NMR::lib3mf_reader_readfrombuffer(reader.get(), reinterpret_cast<BYTE*>(const_cast<char*>(data)),
+                                                  size);
+        }
+        progress_.checkCancel();
+        if (r != 0) {
+            return fail("the 3MF package could not be read: " + three_mf::lastError(reader.get(), r));
+        }
+        model_ = model.get();
+        if (!readBuild()) {
+            return false;
+        }
+        if (out_.faceCount() == 0) {
+            return fail("the 3MF file's build holds no mesh object with triangles");
+        }
+        return true;
+    }
+
+private:
+    static bool goOn(int, NMR::ProgressIdentifier, void* progress) {
+        return !static_cast<Progress*>(progress)->cancelRequested();
+    }
+
+    bool fail(const std::string& message) {
+        if (error_ != nullptr) {
+            error_->line = 0;
+            error_->message = message;
+        }
+        return false;
+    }
+
+    bool failCall(const char* what, Handle instance, int result) {
+        return fail(std::string("the 3MF file's ") + what + " could not be read: " + three_mf::lastError(instance, result));
+    }
+
+    bool readBuild() {
+        Owned items;
+        int r = NMR::lib3mf_model_getbuilditems(model_, items.receive());
+        if (r != 0) {
+            return failCall("build", model_, r);
+        }
+        for (int n = 0;; ++n) {
+            BOOL more = 0;
+            if ((r = NMR::lib3mf_builditemiterator_movenext(items.get(), &more)) != 0) {
+                return failCall("build", items.get(), r);
+            }
+            if (more == 0) {
+                return true;
+            }
+            Owned item;
+            Owned object;
+            if ((r = NMR::lib3mf_builditemiterator_getcurrent(items.get(), item.receive())) != 0 ||
+                (r = NMR::lib3mf_builditem_getobjectresource(item.get(), object.receive())) != 0) {
+                return failCall("build item", items.get(), r);
+            }
+            Affine place = kIdentity;
+            BOOL hasTransform = 0;
+            if (NMR::lib3mf_builditem_hasobjecttransform(item.get(), &hasTransform) == 0 && hasTransform != 0) {
+                three_mf::Transform t;
+                if ((r = NMR::lib3mf_builditem_getobjecttransform(item.get(), &t)) != 0) {
+                    return failCall("build item transform", item.get(), r);
+                }
+                place = fromLibrary(t);
+            }
+            if (!addObject(object.get(), place, 0)) {
+                return false;
+            }
+        }
+    }
+
+    bool addObject(Handle object, const Affine& place, int depth) {
+        progress_.checkCancel();
+        if (depth > kMaxNesting) {
+            return fail("the 3MF file's components nest deeper than " + std::to_string(kMaxNesting) +
+                        " levels (a component that contains itself?)");
+        }
+        BOOL isMesh = 0;
+        BOOL isComponents = 0;
+        NMR::lib3mf_object_ismeshobject(object, &isMesh);
+        NMR::lib3mf_object_iscomponentsobject(object, &isComponents);
+        if (isMesh != 0) {
+            return addMesh(object, place);
+        }
+        if (isComponents == 0) {
+            return true;  // nothing with a surface
+        }
+        DWORD count = 0;
+        int r = NMR::lib3mf_componentsobject_getcomponentcount(object, &count);
+        if (r != 0) {
+            return failCall("components", object, r);
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            Owned component;
+            Owned part;
+            three_mf::Transform t;
+            if ((r = NMR::lib3mf_componentsobject_getcomponent(object, i, component.receive())) != 0 ||
+                (r = NMR::lib3mf_component_getobjectresource(component.get(), part.receive())) != 0 ||
+                (r = NMR::lib3mf_component_gettransform(component.get(), &t)) != 0) {
+                return failCall("components", object, r);
+            }
+            if (!addObject(part.get(), compose(fromLibrary(t), place), depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool addMesh(Handle mesh, const Affine& place) {
+        DWORD vertexCount = 0;
+        DWORD triangleCount = 0;
+        int r = NMR::lib3mf_meshobject_getvertexcount(mesh, &vertexCount);
+        if (r == 0) {
+            r = NMR::lib3mf_meshobject_gettrianglecount(mesh, &triangleCount);
+        }
+        if (r != 0) {
+            return failCall("mesh object", mesh, r);
+        }
+        std::vector<three_mf::Vertex> vertices(vertexCount);
+        std::vector<three_mf::Triangle> triangles(triangleCount);
+        if (vertexCount > 0 && (r = NMR::lib3mf_meshobject_getvertices(mesh, vertices.data(), vertexCount, nullptr)) != 0) {
+            return failCall("vertices", mesh, r);
+        }
+        if (triangleCount > 0 &&
+            (r = NMR::lib3mf_meshobject_gettriangleindices(mesh, triangles.data(), triangleCount, nullptr)) != 0) {
+            return failCall("triangles", mesh, r);
+        }
+        std::vector<float> placed(vertices.size() * 3);
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            const FLOAT* p = vertices[i].m_fPosition;
+            for (int c = 0; c < 3; ++c) {
+                const double v = p[0] * place[0][c] + p[1] * place[1][c] + p[2] * place[2][c] + place[3][c];
+                placed[3 * i + c] = static_cast<float>(v);
+            }
+        }
+        progress_.beginPhase(0.0, kParseShare, triangleCount);
+        for (DWORD t = 0; t < triangleCount; ++t) {
+            progress_.advance(t);
+            for (const DWORD index : triangles[t].m_nIndices) {
+                if (index >= vertexCount) {
+                    return fail("a triangle of the 3MF file names vertex " + std::to_string(index) + " of " +
+                                std::to_string(vertexCount));
+                }
+                out_.indices.push_back(welder_.vertexAt(&placed[3 * index]));
+            }
+            out_.endFace();
+        }
+        return true;
+    }
+
+    IndexedPolygons& out_;
+    CornerWelder welder_;
+    MeshReadError* error_;
+    Progress& progress_;
+    Handle model_ = nullptr;
+};
+
+}  // namespace
+
+bool threeMfReadAvailable() { return true; }
+
+bool readThreeMfPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                         Progress& progress) {
+    return ThreeMfReader(out, error, progress).read(data, size);
+}
+
+}  // namespace tessary
