@@ -31,7 +31,9 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
         case Refusal::NoFaces:
             return refusalText(r);
         case Refusal::NotRegular:
-            return "The mesh is not regular: it has a non-manifold edge or vertex";
+            // Make Regular always brings such a mesh back to one every command takes.
+            return "The mesh is not regular: it has a non-manifold edge or vertex (Tools > Repair > Make "
+                   "Regular fixes it)";
         case Refusal::NotClosed:
         case Refusal::NotTriangles:
             // Say everything the command needs, not only the first thing missing, so that
@@ -46,7 +48,10 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
         case Refusal::CoordinateOutOfRange:
         case Refusal::NothingToUndo:
         case Refusal::NothingToRedo:
+        case Refusal::ValueOutOfRange:
             return refusalText(r);
+        case Refusal::NoHoles:
+            return "The mesh is closed: it has no holes to fill";
     }
     return {};
 }

@@ -197,7 +197,11 @@ private slots:
         QTest::newRow("triangles, tessellate")
             << tricube << unsigned(ID_TOOLS_TESSELLATE) << "The mesh is already all triangles";
         QTest::newRow("irregular, 4-split")
-            << fin << unsigned(ID_SUBDIVIDE_4SPLIT) << "The mesh is not regular: it has a non-manifold edge or vertex";
+            << fin << unsigned(ID_SUBDIVIDE_4SPLIT)
+            << "The mesh is not regular: it has a non-manifold edge or vertex (Tools > Repair > Make Regular fixes it)";
+        QTest::newRow("irregular, decimate")
+            << fin << unsigned(ID_TOOLS_DECIMATE)
+            << "The mesh is not regular: it has a non-manifold edge or vertex (Tools > Repair > Make Regular fixes it)";
         // Enabled commands keep their own prompt.
         QTest::newRow("enabled") << cube << unsigned(ID_SUBDIVIDE_CATMULL_CLARK)
                                  << "Do one iteration of Catmull-Clark subdivision";
