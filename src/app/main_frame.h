@@ -28,6 +28,7 @@ class CTessaryDoc;
 class CommandRunner;
 class CTessaryView;
 class CViewDialogCommands;
+class CRepairCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -87,6 +88,7 @@ private:
     void buildSubdivisionMenu();
     void buildExportMenu();
     void buildToolsMenu();
+    void buildRepairMenu(QMenu* tools);
     void buildHelpMenu();
     void buildToolBar();
     void buildStatusBar();
@@ -108,6 +110,7 @@ private:
     // The user chose to stop a command in order to close the window: close once it ends.
     bool m_bCloseAfterCommand = false;
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
+    std::unique_ptr<CRepairCommands> m_repairCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
     // What the last command could not do in full ("stopped at 11 faces: ..."), shown where
