@@ -53,7 +53,9 @@ std::vector<std::vector<int>> boundaryLoops(const RepairPolygons& polygons, std:
         while (walked[i] == 0) {
             walked[i] = 1;
             loop.push_back(sides[i].from);
-            const int next = leaving.at(sides[i].to);
+            // Where faces disagree in orientation, a side may end where none leaves.
+            const auto found = leaving.find(sides[i].to);
+            const int next = found == leaving.end() ? -1 : found->second;
             if (next < 0 || leaving.at(sides[i].from) < 0) {
                 clear = false;
                 break;

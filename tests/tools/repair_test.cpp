@@ -288,6 +288,17 @@ TEST(FillHoles, ACubeWithAHoleClosesWithTrianglesOrOnePolygon) {
     EXPECT_EQ(open.faceCount(), 5U);
 }
 
+TEST(FillHoles, ABoundaryWhereFacesDisagreeStaysOpen) {
+    // The second square runs the shared edge 1-4 the same way as the first: its boundary
+    // meets the first one's head to head at 1 and tail to tail at 4.
+    RepairPolygons strip = polygons({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                                    {{0, 1, 4, 3}, {1, 4, 5, 2}});
+    const FillHolesResult r = fillHoles(strip, 100, HoleFill::Polygon, noProgress());
+    EXPECT_EQ(r.filledHoles, 0U);
+    EXPECT_GE(r.leftOpen, 1U);
+    EXPECT_EQ(strip.faceCount(), 2U);
+}
+
 TEST(FillHoles, EarClippingCoversANonConvexLoopExactly) {
     // An L of six corners in the plane z = 0, area 3; a fan from the reflex corner's neighbour
     // would cover area outside it.
