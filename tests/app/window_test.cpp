@@ -495,7 +495,10 @@ void WindowTest::menusHaveTheirTextsInOrder() {
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
                                "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ..."));
-    QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize"));
+    QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize | - | "
+                               "&Smooth... | &Repair [&Weld Vertices... | Remove &Unreferenced Vertices | "
+                               "Remove &Degenerate Faces | Remove Small &Pieces... | &Orient Faces | &Fill Holes... | "
+                               "- | Make &Regular]"));
     QCOMPARE(menus[6], QString("&About Tessary..."));
 }
 
