@@ -51,12 +51,21 @@ double squaredDistance(const Vector3& a, const Vector3& b) {
     return d.dot(d);
 }
 
+// The kept vertices of each cell, as a list through `nextInCell` in vertex order, so that a
+// cell costs no allocation of its own.
+struct CellList {
+    int first = -1;
+    int last = -1;
+};
+
 // Where each vertex goes: itself, or the earlier kept vertex it merges into.
 std::vector<int> weldTargets(const RepairPolygons& polygons, double tolerance, Progress& progress) {
     const std::size_t n = polygons.vertexCount();
     std::vector<int> target(n);
-    std::unordered_map<Cell, std::vector<int>, CellHash> cells;
+    std::vector<int> nextInCell(n, -1);
+    std::unordered_map<Cell, CellList, CellHash> cells;
     cells.reserve(n);
+    const double limit = tolerance * tolerance;
     progress.beginPhase(0.0, 0.7, n);
     for (std::size_t v = 0; v < n; ++v) {
         const Vector3& p = polygons.positions[v];
@@ -65,23 +74,29 @@ std::vector<int> weldTargets(const RepairPolygons& polygons, double tolerance, P
         if (tolerance == 0.0) {
             home = exactKey(p);
             if (const auto found = cells.find(home); found != cells.end()) {
-                into = found->second.front();
+                into = found->second.first;
             }
         } else {
-            home = {cellIndex(p.x, tolerance), cellIndex(p.y, tolerance), cellIndex(p.z, tolerance)};
-            const double limit = tolerance * tolerance;
-            for (std::int64_t dx = -1; dx <= 1; ++dx) {
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                    for (std::int64_t dz = -1; dz <= 1; ++dz) {
+            // Cells twice the tolerance wide: whatever lies within it is in the point's own
+            // cell or, along each axis, the neighbour on the side of the half it is in.
+            const double size = 2.0 * tolerance;
+            home = {cellIndex(p.x, size), cellIndex(p.y, size), cellIndex(p.z, size)};
+            const auto side = [size](double c, std::int64_t cell) {
+                return c - static_cast<double>(cell) * size < 0.5 * size ? -1 : 1;
+            };
+            const std::int64_t sx = side(p.x, home.x);
+            const std::int64_t sy = side(p.y, home.y);
+            const std::int64_t sz = side(p.z, home.z);
+            for (const std::int64_t dx : {std::int64_t{0}, sx}) {
+                for (const std::int64_t dy : {std::int64_t{0}, sy}) {
+                    for (const std::int64_t dz : {std::int64_t{0}, sz}) {
                         const auto found = cells.find({home.x + dx, home.y + dy, home.z + dz});
                         if (found == cells.end()) {
                             continue;
                         }
                         // Each cell's list is in vertex order: its first match is its earliest.
-                        for (const int w : found->second) {
-                            if (into >= 0 && w >= into) {
-                                break;
-                            }
+                        for (int w = found->second.first; w >= 0 && (into < 0 || w < into);
+                             w = nextInCell[static_cast<std::size_t>(w)]) {
                             if (squaredDistance(p, polygons.positions[static_cast<std::size_t>(w)]) < limit) {
                                 into = w;
                                 break;
@@ -95,7 +110,13 @@ std::vector<int> weldTargets(const RepairPolygons& polygons, double tolerance, P
             target[v] = into;
         } else {
             target[v] = static_cast<int>(v);
-            cells[home].push_back(static_cast<int>(v));
+            CellList& list = cells[home];
+            if (list.last >= 0) {
+                nextInCell[static_cast<std::size_t>(list.last)] = static_cast<int>(v);
+            } else {
+                list.first = static_cast<int>(v);
+            }
+            list.last = static_cast<int>(v);
         }
         progress.advance(v + 1);
     }

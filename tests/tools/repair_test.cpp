@@ -134,6 +134,19 @@ TEST(Weld, ToleranceMergesIntoTheFirstKeptVertexWithoutChaining) {
     }
 }
 
+TEST(Weld, NeighboursAcrossAGridCellBorderMerge) {
+    // Pairs that straddle a multiple of the cell size, on each axis and on either sign.
+    const std::vector<std::pair<Vector3, Vector3>> pairs = {
+        {{1.9, 0, 0}, {2.1, 0, 0}}, {{0, -0.1, 0}, {0, 0.1, 0}}, {{0, 0, -2.05}, {0, 0, -1.95}},
+        {{0.99, 0.99, 0.99}, {1.01, 1.01, 1.01}}};
+    for (const auto& [a, b] : pairs) {
+        RepairPolygons p = polygons({a, {5, 5, 5}, {5, 6, 5}, b}, {{0, 1, 2}, {3, 2, 1}});
+        weldVertices(p, 0.5, noProgress());
+        EXPECT_EQ(p.vertexCount(), 3U) << b.x << " " << b.y << " " << b.z;
+        EXPECT_EQ(p.positions[0], a);
+    }
+}
+
 TEST(Weld, AQuadThatLosesACornerStaysAsATriangle) {
     RepairPolygons p = polygons({{0, 0, 0}, {1, 0, 0}, {1, 1e-9, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
     weldVertices(p, 1e-6, noProgress());
