@@ -11,8 +11,13 @@ namespace tessary {
 
 void CRepairCommands::run(const char* name, const std::function<bool()>& command) {
     const bool done = m_view.runDocumentCommand(QString::fromLatin1(name), command);
-    if (!done && !m_view.lastCommandCancelled() && !m_doc.lastCommandMessage().empty()) {
-        AfxMessageBox(m_doc.lastCommandMessage());
+    if (!done && !m_view.lastCommandCancelled()) {
+        if (!m_doc.lastCommandMessage().empty()) {
+            AfxMessageBox(m_doc.lastCommandMessage());  // not enough memory
+        } else if (m_doc.lastCommandRefusal() != Refusal::None) {
+            AfxMessageBox(std::string(name) + " was not applied: " + refusalText(m_doc.lastCommandRefusal()) +
+                          ". The mesh is unchanged.");
+        }
     }
     m_view.InvalidateRect();
 }

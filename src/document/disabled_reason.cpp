@@ -49,6 +49,7 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
         case Refusal::NothingToUndo:
         case Refusal::NothingToRedo:
         case Refusal::ValueOutOfRange:
+        case Refusal::NoFaceWouldRemain:
             return refusalText(r);
         case Refusal::NoHoles:
             return "The mesh is closed: it has no holes to fill";

@@ -42,6 +42,8 @@ const char* refusalText(Refusal r) {
             return "the mesh is closed: it has no holes";
         case Refusal::ValueOutOfRange:
             return "the value is out of range";
+        case Refusal::NoFaceWouldRemain:
+            return "the step would remove every face";
     }
     return "";
 }

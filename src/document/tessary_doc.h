@@ -49,6 +49,9 @@ enum class Refusal {
     NoHoles,
     // A repair or smoothing value outside what the command takes.
     ValueOutOfRange,
+    // A repair step would leave no face (every piece too small, everything welded into a
+    // point); the mesh is left as it was.
+    NoFaceWouldRemain,
 };
 
 // In words, for messages ("the mesh is not closed").
@@ -150,7 +153,8 @@ public:
     // irregular mesh regular). Each rebuilds the mesh from its polygons, so afterwards the
     // mesh's kind, closed and regular state are what the builder finds. Fill Holes also needs
     // a boundary. A value out of range (a negative or non-finite tolerance, fewer than one
-    // face or edge, a negative iteration count) is refused with ValueOutOfRange.
+    // face or edge, a negative iteration count) is refused with ValueOutOfRange, a step that
+    // would remove every face with NoFaceWouldRemain.
     Refusal repairRefusal() const;
     Refusal fillHolesRefusal() const;
     bool weldVertices(double tolerance);

@@ -48,6 +48,7 @@ bool CTessaryDoc::runRepairStep(const char* command, const std::function<void(Re
     result.faces *= 2;
     const auto refusal = [&] { return notEnoughMemoryText(command, result); };
     MeshFlags flags = MeshFlags::None;
+    bool nothingLeft = false;
     const bool done = runWithinMemory(result, refusal, command, [&] {
         Progress& p = progress();
         RepairPolygons polygons;
@@ -58,6 +59,11 @@ bool CTessaryDoc::runRepairStep(const char* command, const std::function<void(Re
         {
             const Progress::Scope editing(p, 0.1, 0.5);
             step(polygons, p);
+        }
+        // An empty mesh is no file any reader takes back.
+        if (polygons.faceCount() == 0) {
+            nothingLeft = true;
+            return false;
         }
         Mesh rebuilt;
         {
@@ -70,6 +76,11 @@ bool CTessaryDoc::runRepairStep(const char* command, const std::function<void(Re
         m_model.mesh = std::move(rebuilt);
         return true;
     });
+    if (nothingLeft) {
+        // The mesh is the untouched copy the step began from: the same records in new arrays.
+        m_model.meshChanged();
+        return refuse(Refusal::NoFaceWouldRemain);
+    }
     if (!done) {
         dropPendingState();
         return false;

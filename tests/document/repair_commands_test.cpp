@@ -216,6 +216,26 @@ TEST_F(RepairCommands, TheCowReadBackFromStlIsMadeRegularAndLoopSubdividesIt) {
     EXPECT_EQ(doc.mesh().faceCount(), 4 * 5804);
 }
 
+TEST_F(RepairCommands, AStepThatWouldRemoveEveryFaceIsRefused) {
+    const std::vector<Step> emptying = {
+        {"every piece too small", [](CTessaryDoc& d) { return d.removeSmallComponents(1000); }},
+        {"everything welded into one point", [](CTessaryDoc& d) { return d.weldVertices(100.0); }},
+    };
+    for (const Step& s : emptying) {
+        SCOPED_TRACE(s.name);
+        CTessaryDoc doc;
+        open(doc, kBrokenCube);
+        const std::string before = saved(doc);
+        EXPECT_FALSE(s.run(doc));
+        EXPECT_EQ(doc.lastCommandRefusal(), Refusal::NoFaceWouldRemain);
+        EXPECT_FALSE(doc.lastCommandCancelled());
+        EXPECT_EQ(saved(doc), before);
+        EXPECT_FALSE(doc.canUndo());
+        EXPECT_FALSE(doc.IsModified());
+        expectValid(doc);
+    }
+}
+
 TEST_F(RepairCommands, FillHolesSaysWhichHolesStayOpen) {
     CTessaryDoc doc;
     open(doc, kBrokenCube);
