@@ -75,7 +75,8 @@ std::vector<std::vector<int>> boundaryLoops(const RepairPolygons& polygons, std:
     return loops;
 }
 
-void clipEars(const RepairPolygons& polygons, std::span<const int> loop, std::vector<int>& triangles) {
+void clipEars(const RepairPolygons& polygons, std::span<const int> loop, std::vector<int>& triangles,
+              const Progress& progress) {
     std::vector<int> left(loop.begin(), loop.end());
     const auto at = [&](int v) { return polygons.positions[static_cast<std::size_t>(v)]; };
     // The loop's normal (its area vector); the ears turn its way.
@@ -86,6 +87,7 @@ void clipEars(const RepairPolygons& polygons, std::span<const int> loop, std::ve
     }
     const auto turn = [&](const Vector3& a, const Vector3& b, const Vector3& c) { return (b - a).cross(c - b).dot(normal); };
     while (left.size() > 3) {
+        progress.checkCancel();
         const std::size_t m = left.size();
         std::size_t best = 0;
         double bestShape = -std::numeric_limits<double>::infinity();
@@ -149,7 +151,7 @@ FillHolesResult fillHoles(RepairPolygons& polygons, std::size_t maxEdges, HoleFi
             continue;
         }
         triangles.clear();
-        clipEars(polygons, loop, triangles);
+        clipEars(polygons, loop, triangles, progress);
         for (std::size_t t = 0; t < triangles.size(); t += 3) {
             polygons.addFace(std::span<const int>(triangles.data() + t, 3));
             ++result.addedFaces;

@@ -36,8 +36,9 @@ std::vector<std::vector<int>> boundaryLoops(const RepairPolygons& polygons, std:
 // numbers each, running the same way as the loop. Each clip takes the ear (a corner that
 // turns the loop's way and holds no other loop vertex, seen along the loop's normal) whose
 // triangle is the roundest; a loop with no such ear, folded or flat, is clipped at its
-// first corner. Time: cube of the loop's length.
-void clipEars(const RepairPolygons& polygons, std::span<const int> loop, std::vector<int>& triangles);
+// first corner. Time: cube of the loop's length; a check point of `progress` per clip.
+void clipEars(const RepairPolygons& polygons, std::span<const int> loop, std::vector<int>& triangles,
+              const Progress& progress = noProgress());
 
 // Closes every boundary loop of three to `maxEdges` sides, new faces after the others.
 FillHolesResult fillHoles(RepairPolygons& polygons, std::size_t maxEdges, HoleFill fill, Progress& progress);
