@@ -21,6 +21,7 @@
 #include "document/disabled_reason.h"
 #include "app/tessary_app.h"
 #include "app/view_dialog_commands.h"
+#include "app/repair_commands.h"
 #include "app/window_placement.h"
 #include "document/mesh_status_text.h"
 #include "document/tessary_doc.h"
@@ -107,6 +108,7 @@ CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document)
     m_view->setCommandRunner(m_runner.get());
     setCentralWidget(m_view);
     m_dialogCommands = std::make_unique<CViewDialogCommands>(*m_view, document);
+    m_repairCommands = std::make_unique<CRepairCommands>(*m_view, document);
     buildMenus();
     buildToolBar();
     buildStatusBar();
@@ -236,6 +238,12 @@ void CMainFrame::setMeshCommandReasons() {
     for (const unsigned id : {ID_TOOLS_MATRIX_TRANSFORM, ID_TOOLS_PERTURB, ID_TOOLS_NORMALIZE}) {
         setDisabledReason(id, [&doc] { return disabledReason(doc.vertexToolRefusal(), {}); });
     }
+    for (const unsigned id : {ID_REPAIR_WELD, ID_REPAIR_REMOVE_UNREFERENCED, ID_REPAIR_REMOVE_DEGENERATE,
+                              ID_REPAIR_REMOVE_SMALL_PIECES, ID_REPAIR_ORIENT, ID_REPAIR_MAKE_REGULAR,
+                              ID_TOOLS_SMOOTH}) {
+        setDisabledReason(id, [&doc] { return disabledReason(doc.repairRefusal(), {}); });
+    }
+    setDisabledReason(ID_REPAIR_FILL_HOLES, [&doc] { return disabledReason(doc.fillHolesRefusal(), {}); });
 }
 
 void CMainFrame::updateCommandStates() {
@@ -609,6 +617,39 @@ void CMainFrame::buildToolsMenu() {
                "Measure the distance between two points picked on the mesh\nMeasure Distance",
                [v] { v->OnMeasureDistance(); }, [v](CCmdUI* ui) { v->OnUpdateMeasureDistance(ui); });
     setShortcuts(ID_TOOLS_MEASURE_DISTANCE, {QKeySequence(Qt::Key_M)});
+
+    buildRepairMenu(menu);
+}
+
+void CMainFrame::buildRepairMenu(QMenu* tools) {
+    CRepairCommands* r = m_repairCommands.get();
+    const auto repair = [r](CCmdUI* ui) { r->OnUpdateRepair(ui); };
+    tools->addSeparator();
+    addCommand(tools, ID_TOOLS_SMOOTH, "&Smooth...",
+               "Smooth the mesh by Laplacian or Taubin smoothing, boundary vertices fixed\nSmooth",
+               [r] { r->OnSmooth(); }, repair);
+    QMenu* menu = tools->addMenu(QStringLiteral("&Repair"));
+    addCommand(menu, ID_REPAIR_WELD, "&Weld Vertices...", "Merge vertices closer than a distance\nWeld Vertices",
+               [r] { r->OnWeld(); }, repair);
+    addCommand(menu, ID_REPAIR_REMOVE_UNREFERENCED, "Remove &Unreferenced Vertices",
+               "Remove the vertices no face uses\nRemove Unreferenced Vertices", [r] { r->OnRemoveUnreferenced(); },
+               repair);
+    addCommand(menu, ID_REPAIR_REMOVE_DEGENERATE, "Remove &Degenerate Faces",
+               "Remove faces with a repeated corner or no area\nRemove Degenerate Faces",
+               [r] { r->OnRemoveDegenerate(); }, repair);
+    addCommand(menu, ID_REPAIR_REMOVE_SMALL_PIECES, "Remove Small &Pieces...",
+               "Remove the pieces of fewer faces than a number\nRemove Small Pieces",
+               [r] { r->OnRemoveSmallPieces(); }, repair);
+    addCommand(menu, ID_REPAIR_ORIENT, "&Orient Faces",
+               "Orient the faces of each piece alike, closed pieces outward\nOrient Faces", [r] { r->OnOrient(); },
+               repair);
+    addCommand(menu, ID_REPAIR_FILL_HOLES, "&Fill Holes...", "Close the holes of up to a number of edges\nFill Holes",
+               [r] { r->OnFillHoles(); }, [r](CCmdUI* ui) { r->OnUpdateFillHoles(ui); });
+    menu->addSeparator();
+    addCommand(menu, ID_REPAIR_MAKE_REGULAR, "Make &Regular",
+               "Weld, clean and cut the mesh apart where it is not a manifold, then orient it, so that every "
+               "command applies\nMake Regular",
+               [r] { r->OnMakeRegular(); }, repair);
 }
 
 void CMainFrame::buildHelpMenu() {

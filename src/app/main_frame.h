@@ -30,6 +30,7 @@ class CTessaryDoc;
 class CommandRunner;
 class CTessaryView;
 class CViewDialogCommands;
+class CRepairCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -93,6 +94,7 @@ private:
     void buildSubdivisionMenu();
     void buildExportMenu();
     void buildToolsMenu();
+    void buildRepairMenu(QMenu* tools);
     void buildHelpMenu();
     void buildToolBar();
     void buildStatusBar();
@@ -121,6 +123,7 @@ private:
     QPointer<QWidget> m_focusBeforeCommand;
     bool m_bActiveBeforeCommand = false;
     std::unique_ptr<CViewDialogCommands> m_dialogCommands;
+    std::unique_ptr<CRepairCommands> m_repairCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
     // What the last command could not do in full ("stopped at 11 faces: ..."), shown where

@@ -63,6 +63,14 @@ const std::map<std::string, OptionSpec>& options() {
         {"--redo", {StepKind::Redo, false}},
         {"--history-mb", {StepKind::HistoryMb, true}},
         {"--stats", {StepKind::Stats, false}},
+
+        {"--weld", {StepKind::Weld, true}},
+        {"--remove-unreferenced", {StepKind::RemoveUnreferenced, false}},
+        {"--remove-degenerate", {StepKind::RemoveDegenerate, false}},
+        {"--remove-small-components", {StepKind::RemoveSmallComponents, true}},
+        {"--orient", {StepKind::Orient, false}},
+        {"--fill-holes", {StepKind::FillHoles, true}},
+        {"--make-regular", {StepKind::MakeRegular, false}},
     };
     return table;
 }
@@ -133,6 +141,20 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
             // Up to a petabyte: past that the byte count would not fit in 64 bits anyway.
             if (!parseLongArg(arg, step.integer) || step.integer < 0 || step.integer > 1000000000LL) {
                 error = "--history-mb needs a whole number of megabytes from 0 to 1000000000, not '" + arg + "'";
+                return false;
+            }
+            return true;
+        case StepKind::Weld:
+            if (!parseDoubleArg(arg, step.real) || step.real < 0.0) {
+                error = "--weld needs a distance of 0 or more, not '" + arg + "'";
+                return false;
+            }
+            step.path = arg;  // for messages, as typed
+            return true;
+        case StepKind::RemoveSmallComponents:
+        case StepKind::FillHoles:
+            if (!parseLongArg(arg, step.integer) || step.integer < 1 || step.integer > 2147483647LL) {
+                error = step.option + " needs a whole number from 1 to 2147483647, not '" + arg + "'";
                 return false;
             }
             return true;
@@ -213,6 +235,18 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         Step step;
         step.kind = it->second.kind;
         step.option = opt;
+        // --smooth followed by a method smooths the mesh; alone it is the shading.
+        if (step.kind == StepKind::Smooth && i < args.size() && (args[i] == "laplacian" || args[i] == "taubin")) {
+            step.kind = StepKind::SmoothMesh;
+            step.smoothing = args[i] == "taubin" ? SmoothingMethod::Taubin : SmoothingMethod::Laplacian;
+            step.path = args[i++];
+            if (i >= args.size() || !parseLongArg(args[i], step.integer) || step.integer < 1 ||
+                step.integer > 100000) {
+                error = "--smooth " + step.path + " needs a number of iterations from 1 to 100000";
+                return std::nullopt;
+            }
+            ++i;
+        }
         if (it->second.takesArgument) {
             if (i >= args.size()) {
                 error = opt + " needs an argument";

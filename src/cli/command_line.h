@@ -9,6 +9,7 @@
 
 #include "mesh/vector3.h"
 #include "subdivision/subdivision_scheme.h"
+#include "tools/smoothing.h"
 
 namespace tessary::cli {
 
@@ -35,6 +36,15 @@ enum class StepKind {
     Redo,
     HistoryMb,
     Stats,
+
+    Weld,
+    RemoveUnreferenced,
+    RemoveDegenerate,
+    RemoveSmallComponents,
+    Orient,
+    FillHoles,
+    SmoothMesh,  // --smooth laplacian|taubin K; --smooth alone is smooth shading
+    MakeRegular,
 };
 
 struct Step {
@@ -47,6 +57,7 @@ struct Step {
     std::array<double, 12> matrix{};  // m00 m01 m02 m10 m11 m12 m20 m21 m22 tx ty tz
     int width = 0;                    // snapshot size; 0 = default
     int height = 0;
+    SmoothingMethod smoothing = SmoothingMethod::Laplacian;
 };
 
 struct CommandLine {

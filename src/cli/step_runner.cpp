@@ -17,7 +17,11 @@ std::string describe(const Step& s) {
         case StepKind::Decimate:
         case StepKind::Seed:
         case StepKind::HistoryMb:
+        case StepKind::RemoveSmallComponents:
+        case StepKind::FillHoles:
             return s.option + " " + std::to_string(s.integer);
+        case StepKind::SmoothMesh:
+            return s.option + " " + s.path + " " + std::to_string(s.integer);
         default:
             return s.path.empty() ? s.option : s.option + " " + s.path;
     }
@@ -54,6 +58,23 @@ std::string progressLabel(const Step& s) {
             return "tessellation";
         case StepKind::Stats:
             return "measuring";
+
+        case StepKind::Weld:
+            return "weld vertices";
+        case StepKind::RemoveUnreferenced:
+            return "remove unreferenced vertices";
+        case StepKind::RemoveDegenerate:
+            return "remove degenerate faces";
+        case StepKind::RemoveSmallComponents:
+            return "remove small pieces";
+        case StepKind::Orient:
+            return "orient faces";
+        case StepKind::FillHoles:
+            return "fill holes";
+        case StepKind::SmoothMesh:
+            return s.path + " smoothing";
+        case StepKind::MakeRegular:
+            return "make regular";
         default:
             return "";
     }
@@ -206,6 +227,25 @@ private:
                 return ExitOk;
             case StepKind::Stats:
                 return printStats(s);
+
+            case StepKind::Weld:
+                return command(s, doc_.repairRefusal(), [&] { return doc_.weldVertices(s.real); });
+            case StepKind::RemoveUnreferenced:
+                return command(s, doc_.repairRefusal(), [&] { return doc_.removeUnreferencedVertices(); });
+            case StepKind::RemoveDegenerate:
+                return command(s, doc_.repairRefusal(), [&] { return doc_.removeDegenerateFaces(); });
+            case StepKind::RemoveSmallComponents:
+                return command(s, doc_.repairRefusal(),
+                               [&] { return doc_.removeSmallComponents(static_cast<int>(s.integer)); });
+            case StepKind::Orient:
+                return command(s, doc_.repairRefusal(), [&] { return doc_.orientFaces(); });
+            case StepKind::FillHoles:
+                return command(s, doc_.fillHolesRefusal(), [&] { return doc_.fillHoles(static_cast<int>(s.integer)); });
+            case StepKind::SmoothMesh:
+                return command(s, doc_.repairRefusal(),
+                               [&] { return doc_.smooth(s.smoothing, static_cast<int>(s.integer)); });
+            case StepKind::MakeRegular:
+                return command(s, doc_.repairRefusal(), [&] { return doc_.makeRegular(); });
         }
         return ExitOk;
     }

@@ -33,7 +33,9 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
         case Refusal::NoFaces:
             return refusalText(r);
         case Refusal::NotRegular:
-            return "The mesh is not regular: it has a non-manifold edge or vertex";
+            // Make Regular always brings such a mesh back to one every command takes.
+            return "The mesh is not regular: it has a non-manifold edge or vertex (Tools \u203a Repair \u203a Make "
+                   "Regular fixes it)";
         case Refusal::NotClosed:
         case Refusal::NotTriangles:
             // Say everything the command needs, not only the first thing missing, so that
@@ -48,7 +50,11 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
         case Refusal::CoordinateOutOfRange:
         case Refusal::NothingToUndo:
         case Refusal::NothingToRedo:
+        case Refusal::ValueOutOfRange:
+        case Refusal::NoFaceWouldRemain:
             return refusalText(r);
+        case Refusal::NoHoles:
+            return "The mesh is closed: it has no holes to fill";
     }
     return {};
 }
@@ -56,12 +62,13 @@ std::string disabledReason(Refusal r, MeshNeeds needs) {
 std::string notRegularReason(std::size_t problems) {
     // The builder also refuses faces that no edge or vertex count shows.
     if (problems == 0) {
-        return "The mesh is not regular: a face has fewer than three corners or names a vertex twice";
+        return "The mesh is not regular: a face has fewer than three corners or names a vertex twice (Tools "
+               "\u203a Repair \u203a Make Regular fixes it)";
     }
     const std::string count = problems == 1 ? "1 problem" : std::to_string(problems) + " problems";
     return "The mesh is not regular: it has " + count +
            " (non-manifold or misoriented edges, non-manifold vertices); View \u203a Display \u203a Problems "
-           "shows them";
+           "shows them, Tools \u203a Repair \u203a Make Regular fixes them";
 }
 
 std::string disabledReason(const CTessaryDoc& doc, Refusal r, MeshNeeds needs) {
@@ -72,7 +79,7 @@ std::string disabledReason(const CTessaryDoc& doc, Refusal r, MeshNeeds needs) {
     // once something else has found its problems (the Problems display, behind a bar).
     if (doc.mesh().faceCount() > kLargeMeshFaces && !meshProblemsKnown(doc)) {
         return "The mesh is not regular: View \u203a Display \u203a Problems shows its non-manifold and "
-               "misoriented edges and non-manifold vertices";
+               "misoriented edges and non-manifold vertices, Tools \u203a Repair \u203a Make Regular fixes them";
     }
     return notRegularReason(meshProblems(doc).count());
 }

@@ -39,6 +39,12 @@ const char* refusalText(Refusal r) {
             return "Nothing to redo.";
         case Refusal::CoordinateOutOfRange:
             return "a coordinate of the result would not be finite or would not fit a 32-bit float";
+        case Refusal::NoHoles:
+            return "the mesh is closed: it has no holes";
+        case Refusal::ValueOutOfRange:
+            return "the value is out of range";
+        case Refusal::NoFaceWouldRemain:
+            return "the step would remove every face";
     }
     return "";
 }

@@ -25,6 +25,8 @@
 #include "mesh/progress.h"
 #include "scene/model.h"
 #include "subdivision/subdivision_scheme.h"
+#include "tools/repair_polygons.h"
+#include "tools/smoothing.h"
 
 namespace tessary {
 
@@ -43,6 +45,13 @@ enum class Refusal {
     // The result would hold a coordinate that is not finite or that no saved file could
     // carry; the mesh is left as it was.
     CoordinateOutOfRange,
+    // Fill Holes on a mesh without boundary.
+    NoHoles,
+    // A repair or smoothing value outside what the command takes.
+    ValueOutOfRange,
+    // A repair step would leave no face (every piece too small, everything welded into a
+    // point); the mesh is left as it was.
+    NoFaceWouldRemain,
 };
 
 // In words, for messages ("the mesh is not closed").
@@ -150,6 +159,27 @@ public:
     Refusal tessellateRefusal() const;
     bool tessellate();
 
+    // Repair and Smooth: any loaded mesh with faces, regular or not (they are what makes an
+    // irregular mesh regular). Each rebuilds the mesh from its polygons, so afterwards the
+    // mesh's kind, closed and regular state are what the builder finds. Fill Holes also needs
+    // a boundary. A value out of range (a negative or non-finite tolerance, fewer than one
+    // face or edge, a negative iteration count) is refused with ValueOutOfRange, a step that
+    // would remove every face with NoFaceWouldRemain.
+    Refusal repairRefusal() const;
+    Refusal fillHolesRefusal() const;
+    bool weldVertices(double tolerance);
+    bool removeUnreferencedVertices();
+    bool removeDegenerateFaces();
+    bool removeSmallComponents(int minFaces);
+    bool orientFaces();
+    // Holes of up to `maxEdges` sides; a triangle mesh gets triangles, any other one polygon
+    // per hole.
+    bool fillHoles(int maxEdges);
+    bool smooth(SmoothingMethod method, int iterations);
+    // Weld, remove degenerate faces and unused vertices, cut non-manifold edges and vertices
+    // apart, orient: afterwards the mesh is regular.
+    bool makeRegular();
+
     // After a mesh command that returned false: why it stopped before changing anything ("Not
     // enough memory: Loop subdivision would make 66,355,200 faces, about 9.1 GB"). After one
     // that ran: what it could not do in full ("stopped at 11 faces: no collapse left is
@@ -235,6 +265,8 @@ private:
     // Perturb, Normalize and Matrix Transform: `tool` moves the vertices of a copy of the
     // mesh and returns whether its positions must then be checked to fit a file.
     bool runVertexTool(const char* command, const std::function<bool(Mesh&, Progress&)>& tool);
+    // A repair step: the mesh's polygons edited by `step` and the mesh built again from them.
+    bool runRepairStep(const char* command, const std::function<void(RepairPolygons&, Progress&)>& step);
     // Compacts and refreshes normals and bounds, as one phase of `progress`. `fansWhole`:
     // every vertex's faces can be walked as its fan (see fansWhole()).
     static void refreshGeometry(Mesh& mesh, bool fansWhole, Progress& progress);

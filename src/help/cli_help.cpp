@@ -63,8 +63,28 @@ const ProgramHelp& cliHelp() {
             {"--transform", "\"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"",
              "replace every position p by M p + T (one argument of 12 numbers)"},
             {"--tessellate", "", "split polygons into triangles (refused for a triangle mesh)"},
+            {"--weld", "TOL", "merge every vertex closer than TOL to an earlier one into it (0: at the same "
+                              "position); faces that become degenerate are dropped. The repair steps take "
+                              "irregular meshes too, and the mesh is then built again, so its kind and "
+                              "whether it is closed and regular are found afresh"},
+            {"--remove-unreferenced", "", "drop the vertices no face uses, keeping the order of the rest"},
+            {"--remove-degenerate", "", "drop faces with a repeated corner or no area"},
+            {"--remove-small-components", "N", "drop every piece (faces joined through edges) of fewer "
+                                               "than N faces"},
+            {"--orient", "", "orient the faces of each piece alike, closed pieces facing outward; edges of "
+                             "three or more faces are not crossed"},
+            {"--fill-holes", "N", "close every hole of at most N edges: with triangles (ear clipping) on a "
+                                  "triangle mesh, so that it stays one, otherwise with one polygon per hole; "
+                                  "refused for a closed mesh"},
+            {"--smooth", "laplacian|taubin K", "K iterations of uniform smoothing, boundary vertices fixed: "
+                                               "laplacian moves each vertex half way to the average of its "
+                                               "neighbours (it shrinks), taubin follows each such step by one "
+                                               "back (0.5, then -0.53), keeping the volume"},
+            {"--make-regular", "", "weld at 0, remove degenerate faces and unreferenced vertices, cut "
+                                   "non-manifold edges and vertices apart, orient: afterwards the mesh is "
+                                   "regular and every command applies"},
             {"--undo", "", "take back the last mesh command (subdivision, decimation, perturb, normalize, "
-                           "transform or tessellation), exactly as it was before; refused when there is none"},
+                           "transform, tessellation, a repair step or smoothing), exactly as it was before; refused when there is none"},
             {"--redo", "", "bring back the last command taken back by --undo, exactly as it was (a perturb "
                            "is not drawn again); refused when there is none"},
             {"--history-mb", "N", "keep at most N megabytes of undo states (default: a quarter of the "
@@ -83,7 +103,7 @@ const ProgramHelp& cliHelp() {
             {1, "usage error (nothing was opened), or a step this build cannot run"},
             {2, "INPUT cannot be read as a mesh; the message says why, and on which line or at which byte"},
             {3, "a step was refused, as the window disables its menu item (no mesh, not regular, not "
-                "closed, not a triangle mesh, an impossible decimation target, nothing to undo or redo), or "
+                "closed, not a triangle mesh, an impossible decimation target, no hole to fill, nothing to undo or redo), or "
                 "its result would not fit in memory"},
             {4, "a file could not be written; an existing file of that name is left as it was"},
             {130, "stopped by SIGINT (Ctrl+C): the step being run was abandoned and left no file; files "
@@ -101,6 +121,8 @@ const ProgramHelp& cliHelp() {
              "One Catmull-Clark step on an OBJ model, exported as OBJ"},
             {"tessary-cli a.off --subdivide loop --undo --subdivide butterfly --save c.off",
              "Try Loop, take it back, and keep one Butterfly step instead"},
+            {"tessary-cli scan.stl --make-regular --fill-holes 30 --save clean.off",
+             "Make a broken scan regular and close its holes of up to 30 edges"},
             {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.bmp --size 800x600",
              "A repeatable random perturbation, pictured"},
         },

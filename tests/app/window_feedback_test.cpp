@@ -199,7 +199,13 @@ private slots:
         QTest::newRow("irregular, 4-split")
             << fin << unsigned(ID_SUBDIVIDE_4SPLIT)
             << "The mesh is not regular: it has 3 problems (non-manifold or misoriented edges, non-manifold "
-               "vertices); View \u203a Display \u203a Problems shows them";
+               "vertices); View \u203a Display \u203a Problems shows them, Tools \u203a Repair \u203a Make Regular "
+               "fixes them";
+        QTest::newRow("irregular, decimate")
+            << fin << unsigned(ID_TOOLS_DECIMATE)
+            << "The mesh is not regular: it has 3 problems (non-manifold or misoriented edges, non-manifold "
+               "vertices); View \u203a Display \u203a Problems shows them, Tools \u203a Repair \u203a Make Regular "
+               "fixes them";
         // Enabled commands keep their own prompt.
         QTest::newRow("enabled") << cube << unsigned(ID_SUBDIVIDE_CATMULL_CLARK)
                                  << "Do one iteration of Catmull-Clark subdivision";

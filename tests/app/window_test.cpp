@@ -498,7 +498,10 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
                                "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ... | &3MF..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize | - | "
-                               "Measure &Distance\tM"));
+                               "Measure &Distance\tM | - | "
+                               "&Smooth... | &Repair [&Weld Vertices... | Remove &Unreferenced Vertices | "
+                               "Remove &Degenerate Faces | Remove Small &Pieces... | &Orient Faces | &Fill Holes... | "
+                               "- | Make &Regular]"));
     QCOMPARE(menus[6], QString("&About Tessary..."));
 }
 

@@ -21,14 +21,16 @@ using help::ProgramHelp;
 using help::windowHelp;
 
 // A valid value for each argument the manual names.
-const std::map<std::string, std::string> kSampleArguments = {
-    {"PATH", "out.off"},
-    {"SCHEME", "loop"},
-    {"N", "10"},
-    {"P", "0.1"},
-    {"S", "3"},
-    {"\"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"", "1 0 0 0 1 0 0 0 1 0 0 0"},
-    {"PATH.bmp [--size WxH]", "picture.bmp"},
+const std::map<std::string, std::vector<std::string>> kSampleArguments = {
+    {"PATH", {"out.off"}},
+    {"SCHEME", {"loop"}},
+    {"N", {"10"}},
+    {"P", {"0.1"}},
+    {"S", {"3"}},
+    {"TOL", {"0.001"}},
+    {"laplacian|taubin K", {"taubin", "5"}},
+    {"\"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"", {"1 0 0 0 1 0 0 0 1 0 0 0"}},
+    {"PATH.bmp [--size WxH]", {"picture.bmp"}},
 };
 
 TEST(ProgramHelp, EveryDocumentedStepIsOneTheCommandLineAccepts) {
@@ -41,7 +43,7 @@ TEST(ProgramHelp, EveryDocumentedStepIsOneTheCommandLineAccepts) {
         if (!option.argument.empty()) {
             const auto sample = kSampleArguments.find(std::string(option.argument));
             ASSERT_NE(sample, kSampleArguments.end()) << "no sample for " << option.argument;
-            args.push_back(sample->second);
+            args.insert(args.end(), sample->second.begin(), sample->second.end());
         }
         std::string error;
         const auto parsed = cli::parseCommandLine(args, error);

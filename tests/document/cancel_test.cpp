@@ -40,6 +40,14 @@ std::vector<Command> meshCommands() {
                             return d.transform({0.5, 1.25, 0}, {-1, 0.75, 0.125}, {0.25, 0, 2}, {3, -1, 0.5});
                         }});
     commands.push_back({"tessellate", [](CTessaryDoc& d) { return d.tessellate(); }});
+    commands.push_back({"weld", [](CTessaryDoc& d) { return d.weldVertices(0.01 * d.largestExtent()); }});
+    commands.push_back({"remove unreferenced", [](CTessaryDoc& d) { return d.removeUnreferencedVertices(); }});
+    commands.push_back({"remove degenerate", [](CTessaryDoc& d) { return d.removeDegenerateFaces(); }});
+    commands.push_back({"remove small pieces", [](CTessaryDoc& d) { return d.removeSmallComponents(50); }});
+    commands.push_back({"orient", [](CTessaryDoc& d) { return d.orientFaces(); }});
+    commands.push_back({"fill holes", [](CTessaryDoc& d) { return d.fillHoles(100); }});
+    commands.push_back({"smooth", [](CTessaryDoc& d) { return d.smooth(SmoothingMethod::Taubin, 5); }});
+    commands.push_back({"make regular", [](CTessaryDoc& d) { return d.makeRegular(); }});
     return commands;
 }
 
@@ -115,7 +123,7 @@ protected:
 };
 
 // The first of these meshes that the command takes: a closed triangle mesh, then quads.
-const char* const kMeshes[] = {"sphere966.off", "gv-mushroom.off"};
+const char* const kMeshes[] = {"sphere966.off", "gv-mushroom.off", "holes.off"};
 
 TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
     // With a history state to put back, and without one (a mesh too large for the budget).

@@ -9,12 +9,13 @@
 QObject* makeValuePromptsTest();
 QObject* makeAppearanceDialogsTest();
 QObject* makeViewingInfoDialogsTest();
+QObject* makeSmoothDialogTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tessary::test::failOnUnexpectedModalWindows();
     int failures = 0;
-    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest}) {
+    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest, makeSmoothDialogTest}) {
         std::unique_ptr<QObject> test(make());
         failures += QTest::qExec(test.get(), argc, argv);
     }
