@@ -121,6 +121,19 @@ CommandMemory decimationMemory(const Mesh& mesh) {
     return {c.f, recordBytes(c), withAllocatorSlack(2 * recordBytes(c) + run + renumbering)};
 }
 
+CommandMemory repairMemory(const Mesh& mesh, bool rebuilds) {
+    const Counts c = countsOf(mesh);
+    // The polygons: a position per vertex, a number per corner and an offset per face; the
+    // step's own tables are of the same order (a number or two per corner).
+    const std::uint64_t polygons = c.v * sizeof(Vector3) + c.corners * 3 * sizeof(std::uint32_t) +
+                                   c.f * sizeof(std::uint64_t);
+    // Beside the kept mesh and the working copy: the polygons and the mesh built from them
+    // with the builder's corner tables, or the smoothed positions twice over.
+    const std::uint64_t step = rebuilds ? polygons + recordBytes(c) + c.corners * 4 * sizeof(std::uint32_t)
+                                        : polygons + 2 * c.v * sizeof(Vector3);
+    return {c.f, recordBytes(c), withAllocatorSlack(keptAndPackedBytes(c) + recordBytes(c) + step)};
+}
+
 std::uint64_t historyStepExtraBytes(const Mesh& present, std::uint64_t targetVertices, std::uint64_t targetHalfEdges,
                                     std::uint64_t targetFaces) {
     const auto count = [](int n) { return static_cast<std::uint64_t>(n); };

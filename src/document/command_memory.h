@@ -31,6 +31,9 @@ CommandMemory subdivisionMemory(const Mesh& mesh, SubdivisionScheme scheme);
 CommandMemory tessellationMemory(const Mesh& mesh);
 // Decimation of `mesh`: the result is smaller, the side arrays of the run are what it needs.
 CommandMemory decimationMemory(const Mesh& mesh);
+// A repair step, which reads the mesh as polygons and builds it again from them (`rebuilds`),
+// or moves the vertices of a copy (smoothing): the result at most the size of `mesh`.
+CommandMemory repairMemory(const Mesh& mesh, bool rebuilds);
 // Undo or redo: the present mesh packed beside it, and the stored state unpacked.
 std::uint64_t historyStepExtraBytes(const Mesh& present, std::uint64_t targetVertices, std::uint64_t targetHalfEdges,
                                     std::uint64_t targetFaces);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "document/command_memory.h"
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
 #include "mesh/memory_budget.h"
@@ -42,10 +43,7 @@ Refusal CTessaryDoc::fillHolesRefusal() const {
 bool CTessaryDoc::runRepairStep(const char* command, const std::function<void(RepairPolygons&, Progress&)>& step) {
     CWaitCursor wait(waitIndicator());
     // The polygons and the rebuilt mesh stand beside the copy the command works on.
-    MeshSize result = currentSize(m_model.mesh);
-    result.vertices *= 2;
-    result.halfEdges *= 2;
-    result.faces *= 2;
+    const CommandMemory result = repairMemory(m_model.mesh, true);
     const auto refusal = [&] { return notEnoughMemoryText(command, result); };
     MeshFlags flags = MeshFlags::None;
     bool nothingLeft = false;
@@ -171,8 +169,7 @@ bool CTessaryDoc::smooth(SmoothingMethod method, int iterations) {
     }
     CWaitCursor wait(waitIndicator());
     // The neighbour lists and two position arrays beside the copy.
-    MeshSize result = currentSize(m_model.mesh);
-    result.halfEdges *= 2;
+    const CommandMemory result = repairMemory(m_model.mesh, false);
     const auto refusal = [&] { return notEnoughMemoryText("Smoothing", result); };
     const bool fans = fansWhole();
     const bool done = runWithinMemory(result, refusal, "Smooth", [&] {

@@ -52,6 +52,12 @@ const char* refusalCode(Refusal r) {
             return "nothing_to_redo";
         case Refusal::CoordinateOutOfRange:
             return "coordinate_out_of_range";
+        case Refusal::NoHoles:
+            return "no_holes";
+        case Refusal::ValueOutOfRange:
+            return "value_out_of_range";
+        case Refusal::NoFaceWouldRemain:
+            return "no_face_would_remain";
     }
     return "";
 }
