@@ -18,6 +18,7 @@
 
 #include "document/tessary_doc.h"
 #include "framework/profile.h"
+#include "io/picture_writer.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/material.h"
@@ -41,6 +42,9 @@ struct SavedView {
 };
 
 inline constexpr int kViewSlotCount = 4;  // 0 the default view, 1 to 3 the user's views
+
+// The largest side of a picture drawn off-screen (Export > Image...).
+inline constexpr int kMaxPictureSide = 8192;
 
 class CTessaryView : public QOpenGLWidget {
 public:
@@ -158,6 +162,13 @@ public:
     // The picture as last drawn into a bitmap file (drawn first if the view never painted).
     // On failure `error`, when given, says why.
     bool exportImage(const std::string& path, std::string* error = nullptr);
+    // The frame drawn afresh off-screen at width x height (1 to kMaxPictureSide a side), with
+    // the view's camera and the picture's own aspect, into `picture` (tessary_view_picture.cpp).
+    // `transparent` gives the background an alpha of 0; the mesh stays opaque.
+    bool drawPicture(int width, int height, bool transparent, Picture& picture, std::string* error = nullptr);
+    // drawPicture written in the format the path's extension names; only PNG keeps the alpha.
+    bool exportPicture(const std::string& path, int width, int height, bool transparent,
+                       std::string* error = nullptr);
     // The near and far planes the fitted views start with, widened to hold the whole mesh
     // from the eye: what Home and the standard views bring back after planes were typed.
     void fitClippingPlanes();
