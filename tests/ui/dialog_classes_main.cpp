@@ -9,12 +9,14 @@
 QObject* makeValuePromptsTest();
 QObject* makeAppearanceDialogsTest();
 QObject* makeViewingInfoDialogsTest();
+QObject* makeImageExportDialogTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tessary::test::failOnUnexpectedModalWindows();
     int failures = 0;
-    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest}) {
+    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest,
+                      makeImageExportDialogTest}) {
         std::unique_ptr<QObject> test(make());
         failures += QTest::qExec(test.get(), argc, argv);
     }
