@@ -62,8 +62,9 @@ const ProgramHelp& cliHelp() {
             {"--history-mb", "N", "keep at most N megabytes of undo states (default: a quarter of the "
                                   "machine's memory), dropping the oldest first; a mesh too large for one "
                                   "state runs without undo"},
-            {"--snapshot", "PATH.bmp [--size WxH]", "render the default view to a BMP picture, 640x480 "
-                                                    "unless --size gives each side from 1 to 16384"},
+            {"--snapshot", "PATH [--size WxH]", "render the default view to a picture: PNG when PATH ends in "
+                                                ".png, JPEG for .jpg or .jpeg, BMP otherwise; 640x480 unless "
+                                                "--size gives each side from 1 to 16384"},
             {"--progress", "", "show each step's progress on standard error (the default when it is a "
                                "terminal)"},
             {"--quiet", "", "show no progress"},
@@ -93,7 +94,7 @@ const ProgramHelp& cliHelp() {
              "One Catmull-Clark step on an OBJ model, exported as OBJ"},
             {"tessary-cli a.off --subdivide loop --undo --subdivide butterfly --save c.off",
              "Try Loop, take it back, and keep one Butterfly step instead"},
-            {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.bmp --size 800x600",
+            {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.png --size 800x600",
              "A repeatable random perturbation, pictured"},
         },
         {},

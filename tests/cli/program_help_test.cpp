@@ -28,7 +28,7 @@ const std::map<std::string, std::string> kSampleArguments = {
     {"P", "0.1"},
     {"S", "3"},
     {"\"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"", "1 0 0 0 1 0 0 0 1 0 0 0"},
-    {"PATH.bmp [--size WxH]", "picture.bmp"},
+    {"PATH [--size WxH]", "picture.png"},
 };
 
 TEST(ProgramHelp, EveryDocumentedStepIsOneTheCommandLineAccepts) {
