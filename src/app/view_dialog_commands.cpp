@@ -396,8 +396,25 @@ void CViewDialogCommands::OnExportPicture() {
         // A bitmap of the window's size is the one Image to BMP writes, byte for byte.
         written = m_view.exportImage(path, &reason);
     } else {
-        CWaitCursor wait(m_doc.waitIndicator());
-        written = m_view.exportPicture(path, dlg.m_nWidth, dlg.m_nHeight, dlg.m_bTransparent, &reason);
+        // Drawing needs the view's context, here on this thread; the encoding (seconds for a
+        // large PNG) runs behind a progress window that can stop it, keeping any old file.
+        Picture picture;
+        bool drawn = false;
+        {
+            CWaitCursor wait(m_doc.waitIndicator());
+            drawn = m_view.drawPicture(dlg.m_nWidth, dlg.m_nHeight, dlg.m_bTransparent, picture, &reason);
+        }
+        if (drawn) {
+            PictureOptions options;
+            options.keepAlpha = dlg.m_bTransparent;
+            const QString label = QStringLiteral("Export %1\u2026").arg(QString::fromStdString(dlg.m_strFileName));
+            written = m_view.runLong(QStringLiteral("Export Image"), label, [&](Progress& progress) {
+                return writePicture(path, picture, options, &reason, &progress);
+            });
+            if (m_view.lastCommandCancelled()) {
+                return;
+            }
+        }
     }
     if (!written) {
         AfxMessageBox(writeFailureText(format == PictureFormat::Bitmap ? kExportImageErrorText : kExportPictureErrorText,

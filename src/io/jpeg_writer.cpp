@@ -60,14 +60,30 @@ void finishDestination(j_compress_ptr cinfo) {
     sink.file->write(sink.chunk, kChunkBytes - cinfo->dest->free_in_buffer);
 }
 
-bool encodeJpeg(JpegSink& sink, const Picture& picture, int quality) {
+enum class Encoded { Done, Failed, Cancelled };
+
+// Counts a finished row; false once a cancel was asked for (never thrown from here, so
+// the encoder can be taken down first).
+bool rowDone(Progress* progress, unsigned rows) {
+    if (progress == nullptr) {
+        return true;
+    }
+    try {
+        progress->advance(rows);
+    } catch (const OperationCancelled&) {
+        return false;
+    }
+    return true;
+}
+
+Encoded encodeJpeg(JpegSink& sink, const Picture& picture, int quality, Progress* progress) {
     jpeg_compress_struct cinfo{};
     cinfo.err = jpeg_std_error(&sink.errors);
     sink.errors.error_exit = jpegError;
     sink.errors.output_message = jpegMessage;
     if (setjmp(sink.jump) != 0) {
         jpeg_destroy_compress(&cinfo);
-        return false;
+        return Encoded::Failed;
     }
     jpeg_create_compress(&cinfo);
     sink.destination.init_destination = startDestination;
@@ -81,6 +97,9 @@ bool encodeJpeg(JpegSink& sink, const Picture& picture, int quality) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    if (progress != nullptr) {
+        progress->beginPhase(0.0, 1.0, cinfo.image_height);
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
     while (cinfo.next_scanline < cinfo.image_height) {
         const unsigned char* in = picture.rgba.data() + cinfo.next_scanline * rowBytes;
@@ -89,15 +108,20 @@ bool encodeJpeg(JpegSink& sink, const Picture& picture, int quality) {
         }
         JSAMPROW rows[1] = {sink.row};
         jpeg_write_scanlines(&cinfo, rows, 1);
+        if (!rowDone(progress, cinfo.next_scanline)) {
+            jpeg_destroy_compress(&cinfo);
+            return Encoded::Cancelled;
+        }
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return true;
+    return Encoded::Done;
 }
 
 }  // namespace
 
-bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error) {
+bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error,
+               Progress* progress) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = why;
@@ -123,8 +147,13 @@ bool writeJpeg(const std::string& path, const Picture& picture, int quality, std
     sink.file = &file;
     sink.chunk = chunk.data();
     sink.row = row.data();
-    if (!encodeJpeg(sink, picture, quality < 1 ? 1 : quality > 100 ? 100 : quality)) {
-        return fail(std::string("the JPEG encoder failed: ") + sink.message);
+    switch (encodeJpeg(sink, picture, quality < 1 ? 1 : quality > 100 ? 100 : quality, progress)) {
+        case Encoded::Done:
+            break;
+        case Encoded::Failed:
+            return fail(std::string("the JPEG encoder failed: ") + sink.message);
+        case Encoded::Cancelled:
+            throw OperationCancelled{};  // the file, never committed, is dropped on the way out
     }
     if (!file.commit()) {
         return fail(file.error());

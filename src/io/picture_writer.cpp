@@ -62,17 +62,21 @@ std::vector<unsigned char> bitmapRowsOf(const Picture& picture) {
 }
 
 bool writePicture(const std::string& path, const Picture& picture, const PictureOptions& options,
-                  std::string* error) {
+                  std::string* error, Progress* progress) {
     if (!picture.isWellFormed()) {
         return fail(error, "the picture's pixels do not match its size");
     }
     switch (pictureFormatForPath(path)) {
         case PictureFormat::Png:
-            return writePng(path, picture, options.keepAlpha, error);
+            return writePng(path, picture, options.keepAlpha, error, progress);
         case PictureFormat::Jpeg:
-            return writeJpeg(path, picture, options.jpegQuality, error);
+            return writeJpeg(path, picture, options.jpegQuality, error, progress);
         case PictureFormat::Bitmap:
             break;
+    }
+    // A bitmap is only copied out, in about the time a progress bar would take to appear.
+    if (progress != nullptr) {
+        progress->checkCancel();
     }
     const std::vector<unsigned char> rows = bitmapRowsOf(picture);
     return writeBitmap(path, rows.data(), picture.width, picture.height, error);

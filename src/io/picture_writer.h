@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "mesh/progress.h"
+
 namespace tessary {
 
 enum class PictureFormat { Bitmap, Png, Jpeg };
@@ -45,12 +47,17 @@ struct PictureOptions {
 // at all: false (with `error`, when given, saying why) for a picture of no pixels or of a
 // size its format cannot hold, a failed encoder or a file that cannot be written; an
 // existing file at `path` is then left as it was.
+//
+// With `progress` the encoders count the rows they have written (a large PNG takes seconds)
+// and stop at a cancel by throwing OperationCancelled, the old file again left as it was.
 bool writePicture(const std::string& path, const Picture& picture, const PictureOptions& options = {},
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, Progress* progress = nullptr);
 
 // The same for one format, whatever the extension.
-bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, std::string* error = nullptr);
-bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error = nullptr);
+bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, std::string* error = nullptr,
+              Progress* progress = nullptr);
+bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error = nullptr,
+               Progress* progress = nullptr);
 
 // The bitmap rows of the picture (bottom row first, blue-green-red, rows padded to four
 // bytes with zeros), as writeBitmap takes them.

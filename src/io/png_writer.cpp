@@ -32,12 +32,28 @@ void pngWrite(png_structp png, png_bytep data, png_size_t size) {
 
 void pngFlush(png_structp) {}
 
-// False when libpng gave up; the sink then holds its message.
-bool encodePng(PngSink& sink, const Picture& picture, bool keepAlpha) {
+enum class Encoded { Done, Failed, Cancelled };
+
+// Counts a finished row; false once a cancel was asked for (never thrown from here, so
+// the encoder can be taken down first).
+bool rowDone(Progress* progress, int rows) {
+    if (progress == nullptr) {
+        return true;
+    }
+    try {
+        progress->advance(static_cast<std::uint64_t>(rows));
+    } catch (const OperationCancelled&) {
+        return false;
+    }
+    return true;
+}
+
+// Failed when libpng gave up; the sink then holds its message.
+Encoded encodePng(PngSink& sink, const Picture& picture, bool keepAlpha, Progress* progress) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, pngError, pngWarning);
     if (png == nullptr) {
         std::strncpy(sink.message, "not enough memory for the PNG encoder", sizeof sink.message - 1);
-        return false;
+        return Encoded::Failed;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
@@ -45,7 +61,7 @@ bool encodePng(PngSink& sink, const Picture& picture, bool keepAlpha) {
             std::strncpy(sink.message, "not enough memory for the PNG encoder", sizeof sink.message - 1);
         }
         png_destroy_write_struct(&png, &info);
-        return false;
+        return Encoded::Failed;
     }
     png_set_write_fn(png, &sink, pngWrite, pngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
@@ -56,18 +72,26 @@ bool encodePng(PngSink& sink, const Picture& picture, bool keepAlpha) {
         png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows' fourth byte is dropped
     }
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
+    if (progress != nullptr) {
+        progress->beginPhase(0.0, 1.0, static_cast<std::uint64_t>(picture.height));
+    }
     for (int y = 0; y < picture.height; ++y) {
         // libpng takes a non-const row but only reads it.
         png_write_row(png, const_cast<png_bytep>(picture.rgba.data() + static_cast<std::size_t>(y) * rowBytes));
+        if (!rowDone(progress, y + 1)) {
+            png_destroy_write_struct(&png, &info);
+            return Encoded::Cancelled;
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return Encoded::Done;
 }
 
 }  // namespace
 
-bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, std::string* error) {
+bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, std::string* error,
+              Progress* progress) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = why;
@@ -86,8 +110,13 @@ bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, s
     }
     PngSink sink;
     sink.file = &file;
-    if (!encodePng(sink, picture, keepAlpha)) {
-        return fail(std::string("the PNG encoder failed: ") + sink.message);
+    switch (encodePng(sink, picture, keepAlpha, progress)) {
+        case Encoded::Done:
+            break;
+        case Encoded::Failed:
+            return fail(std::string("the PNG encoder failed: ") + sink.message);
+        case Encoded::Cancelled:
+            throw OperationCancelled{};  // the file, never committed, is dropped on the way out
     }
     if (!file.commit()) {
         return fail(file.error());

@@ -166,9 +166,6 @@ public:
     // the view's camera and the picture's own aspect, into `picture` (tessary_view_picture.cpp).
     // `transparent` gives the background an alpha of 0; the mesh stays opaque.
     bool drawPicture(int width, int height, bool transparent, Picture& picture, std::string* error = nullptr);
-    // drawPicture written in the format the path's extension names; only PNG keeps the alpha.
-    bool exportPicture(const std::string& path, int width, int height, bool transparent,
-                       std::string* error = nullptr);
     // The near and far planes the fitted views start with, widened to hold the whole mesh
     // from the eye: what Home and the standard views bring back after planes were typed.
     void fitClippingPlanes();

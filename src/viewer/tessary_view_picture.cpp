@@ -73,15 +73,4 @@ bool CTessaryView::drawPicture(int width, int height, bool transparent, Picture&
                                     std::to_string(height) + " pixels");
 }
 
-bool CTessaryView::exportPicture(const std::string& path, int width, int height, bool transparent,
-                                 std::string* error) {
-    Picture picture;
-    if (!drawPicture(width, height, transparent, picture, error)) {
-        return false;
-    }
-    PictureOptions options;
-    options.keepAlpha = transparent;
-    return writePicture(path, picture, options, error);
-}
-
 }  // namespace tessary

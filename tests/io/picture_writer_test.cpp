@@ -9,6 +9,7 @@
 #include "io/bitmap_writer.h"
 #include "io/picture_writer.h"
 #include "support/picture_files.h"
+#include "support/recorded_progress.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -147,6 +148,25 @@ TEST(PictureWriter, RefusesWhatCannotBeWrittenAndKeepsTheOldFile) {
     EXPECT_EQ(test::readFile(existing), "old bytes");
     EXPECT_FALSE(std::filesystem::exists(dir.file("keep.jpg")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+// The encoders count rows to the end; a cancel part way leaves the old file and no other.
+TEST(PictureWriter, CountsRowsAndStopsAtACancel) {
+    ScratchDir dir;
+    const Picture picture = distinctPixels(16, 64);
+    for (const char* name : {"shot.png", "shot.jpg"}) {
+        const std::string path = dir.file(name);
+        test::RecordedProgress full;
+        ASSERT_TRUE(writePicture(path, picture, {}, nullptr, &full)) << name;
+        ASSERT_FALSE(full.reports.empty()) << name;
+        EXPECT_DOUBLE_EQ(full.reports.back(), 1.0) << name;
+        const std::string written = test::readFile(path);
+        test::RecordedProgress stopped(0.5);
+        EXPECT_THROW(writePicture(path, distinctPixels(17, 64), {}, nullptr, &stopped), OperationCancelled) << name;
+        EXPECT_LT(stopped.reports.back(), 1.0) << name;
+        EXPECT_EQ(test::readFile(path), written) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 }  // namespace
