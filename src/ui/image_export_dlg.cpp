@@ -33,6 +33,9 @@ CImageExportDlg::CImageExportDlg(QWidget* parent) : QDialog(parent) {
     m_widthEdit = addSideEdit(form, this, "&Width (pixels):", "width");
     m_heightEdit = addSideEdit(form, this, "&Height (pixels):", "height");
     layout->addLayout(form);
+    m_rangeLabel = new QLabel(this);
+    m_rangeLabel->setObjectName(QStringLiteral("range"));
+    layout->addWidget(m_rangeLabel);
     m_transparentBox = new QCheckBox(QStringLiteral("&Transparent background"), this);
     m_transparentBox->setObjectName(QStringLiteral("transparent"));
     layout->addWidget(m_transparentBox);
@@ -45,6 +48,8 @@ CImageExportDlg::CImageExportDlg(QWidget* parent) : QDialog(parent) {
 int CImageExportDlg::DoModal() {
     m_fileLabel->setText(QString::fromStdString(m_strFileName));
     m_fileLabel->setVisible(!m_strFileName.empty());
+    m_rangeLabel->setText(QString::fromStdString("Each side from 1 to " + readableCount(m_nMaxSide) +
+                                                 " pixels, drawn at that size."));
     showInt(m_widthEdit, m_nWidth);
     showInt(m_heightEdit, m_nHeight);
     m_transparentBox->setEnabled(m_bTransparencyAvailable);

@@ -35,6 +35,7 @@ public:
 
 private:
     QLabel* m_fileLabel;
+    QLabel* m_rangeLabel;
     QLineEdit* m_widthEdit;
     QLineEdit* m_heightEdit;
     QCheckBox* m_transparentBox;

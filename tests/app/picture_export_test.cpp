@@ -50,6 +50,7 @@ DialogSeen exportPicture(CTessaryApp& app, const std::string& path, const QStrin
         seen.height = editText(d, "height");
         auto* box = d->findChild<QCheckBox*>("transparent");
         seen.transparencyEnabled = box->isEnabled();
+        screenshotIfAsked(QStringLiteral("image-export-dialog"), d);
         if (!width.isEmpty()) {
             typeInto(d, "width", width);
         }
