@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   libassimp-dev lib3mf-dev zlib1g-dev
+  libpng-dev libjpeg-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed
   librsvg2-bin desktop-file-utils appstream shared-mime-info libxml2-utils groff-base dpkg-dev
 )

@@ -392,6 +392,8 @@ void CMainFrame::buildEditMenu() {
     addCommand(edit, ID_EDIT_CUT, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard\nCut", {});
     addCommand(edit, ID_EDIT_COPY, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard\nCopy", {});
     addCommand(edit, ID_EDIT_PASTE, "&Paste\tCtrl+V", "Insert Clipboard contents\nPaste", {});
+    addCommand(edit, ID_EDIT_COPY_IMAGE, "Copy &Image\tCtrl+Shift+C", "Put the view's picture on the Clipboard\nCopy Image",
+               [d] { d->OnCopyImage(); }, [d](CCmdUI* ui) { d->OnUpdateExportImage(ui); });
     edit->addSeparator();
     addCommand(edit, ID_EDIT_HISTORY_MEMORY, "&History Memory...",
                "Set how much memory the undo history may keep\nHistory Memory", [d] { d->OnHistoryMemory(); });
@@ -400,6 +402,7 @@ void CMainFrame::buildEditMenu() {
     setShortcuts(ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     setShortcuts(ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     setShortcuts(ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    setShortcuts(ID_EDIT_COPY_IMAGE, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
 }
 
 void CMainFrame::buildViewMenu() {
@@ -578,6 +581,9 @@ void CMainFrame::buildExportMenu() {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("E&xport"));
     addCommand(menu, ID_EXPORT_IMAGE, "&Image to BMP...", "Export current image to a Windows Bitmap (BMP)\nExport BMP",
                [d] { d->OnExportImage(); }, [d](CCmdUI* ui) { d->OnUpdateExportImage(ui); });
+    addCommand(menu, ID_EXPORT_PICTURE, "I&mage...",
+               "Export the view as a PNG, JPEG or bitmap picture, at a size of your choice\nExport Image",
+               [d] { d->OnExportPicture(); }, [d](CCmdUI* ui) { d->OnUpdateExportImage(ui); });
     menu->addSeparator();
     auto stl = [d](CCmdUI* ui) { d->OnUpdateExportStl(ui); };
     auto meshExport = [d](CCmdUI* ui) { d->OnUpdateExportMesh(ui); };

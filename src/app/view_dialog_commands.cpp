@@ -1,11 +1,18 @@
 #include "app/view_dialog_commands.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "document/history_settings.h"
 #include "document/mesh_info.h"
 #include "framework/wait_cursor.h"
 #include "scene/color_settings.h"
+#include "io/picture_writer.h"
+#include "ui/image_export_dlg.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
@@ -22,6 +29,9 @@ namespace {
 
 constexpr const char* kExportMeshErrorText = "Error exporting mesh to file.";
 constexpr const char* kExportImageErrorText = "Error exporting image to bitmap.";
+constexpr const char* kExportPictureErrorText = "Error exporting image to file.";
+constexpr const char* kPictureFilter =
+    "PNG Images (*.png)|*.png|JPEG Images (*.jpg;*.jpeg)|*.jpg;*.jpeg|Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||";
 constexpr const char* kDecimateRangeText = "Unable to decimate mesh to requested number of triangles.";
 
 // A failed write's box: the fixed sentence, and under it the file and the system's reason.
@@ -375,6 +385,58 @@ void CViewDialogCommands::OnExportImage() {
     }
 }
 void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+
+void CViewDialogCommands::OnExportPicture() {
+    std::string path;
+    if (!chooseSaveFile("png", m_doc.m_strMeshName, kPictureFilter, path, "Export Image", m_doc.GetPathName())) {
+        return;
+    }
+    const PictureFormat format = pictureFormatForPath(path);
+    CImageExportDlg dlg(&m_view);
+    dlg.m_nMaxSide = kMaxPictureSide;
+    dlg.m_nWidth = std::clamp(m_view.m_clientWidth, 1, kMaxPictureSide);
+    dlg.m_nHeight = std::clamp(m_view.m_clientHeight, 1, kMaxPictureSide);
+    dlg.m_bTransparencyAvailable = pictureFormatHasAlpha(format);
+    dlg.m_strFileName = std::filesystem::path(path).filename().string();
+    if (dlg.DoModal() != QDialog::Accepted) {
+        return;
+    }
+    std::string reason;
+    bool written = false;
+    if (format == PictureFormat::Bitmap && dlg.m_nWidth == m_view.m_clientWidth &&
+        dlg.m_nHeight == m_view.m_clientHeight) {
+        // A bitmap of the window's size is the one Image to BMP writes, byte for byte.
+        written = m_view.exportImage(path, &reason);
+    } else {
+        // Drawing needs the view's context, here on this thread; the encoding (seconds for a
+        // large PNG) runs behind a progress window that can stop it, keeping any old file.
+        Picture picture;
+        bool drawn = false;
+        {
+            CWaitCursor wait(m_doc.waitIndicator());
+            drawn = m_view.drawPicture(dlg.m_nWidth, dlg.m_nHeight, dlg.m_bTransparent, picture, &reason);
+        }
+        if (drawn) {
+            PictureOptions options;
+            options.keepAlpha = dlg.m_bTransparent;
+            const QString label = QStringLiteral("Export %1\u2026").arg(QString::fromStdString(dlg.m_strFileName));
+            written = m_view.runLong(QStringLiteral("Export Image"), label, [&](Progress& progress) {
+                return writePicture(path, picture, options, &reason, &progress);
+            });
+            if (m_view.lastCommandCancelled()) {
+                return;
+            }
+        }
+    }
+    if (!written) {
+        AfxMessageBox(writeFailureText(format == PictureFormat::Bitmap ? kExportImageErrorText : kExportPictureErrorText,
+                                       path, reason));
+    }
+}
+
+void CViewDialogCommands::OnCopyImage() {
+    QGuiApplication::clipboard()->setImage(m_view.renderPicture());
+}
 
 namespace {
 

@@ -51,6 +51,11 @@ public:
     // Export
     void OnExportImage();
     void OnUpdateExportImage(CCmdUI* pCmdUI);
+    // Export > Image...: a PNG, JPEG or bitmap as the chosen name says, at the size the
+    // image dialog sets (the view's by default), drawn afresh at that size. Always enabled.
+    void OnExportPicture();
+    // Edit > Copy Image: the view's picture as shown, on the clipboard. Always enabled.
+    void OnCopyImage();
     void OnExportStlAscii();
     void OnExportStlBinary();
     void OnUpdateExportStl(CCmdUI* pCmdUI);

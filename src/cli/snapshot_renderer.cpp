@@ -92,7 +92,7 @@ bool renderSnapshot(CTessaryDoc& doc, const std::string& path, int width, int he
         scene.width = width;
         scene.height = height;
         renderScene(scene);
-        written = exportBitmapFromGl(path, width, height, &error);
+        written = exportPictureFromGl(path, width, height, {}, &error);
         releaseModelList(model);
     }
     // Restoring the colours queued nothing new to delete, but the queue must not outlive

@@ -90,8 +90,9 @@ const ProgramHelp& cliHelp() {
             {"--history-mb", "N", "keep at most N megabytes of undo states (default: a quarter of the "
                                   "machine's memory), dropping the oldest first; a mesh too large for one "
                                   "state runs without undo"},
-            {"--snapshot", "PATH.bmp [--size WxH]", "render the default view to a BMP picture, 640x480 "
-                                                    "unless --size gives each side from 1 to 16384"},
+            {"--snapshot", "PATH [--size WxH]", "render the default view to a picture: PNG when PATH ends in "
+                                                ".png, JPEG for .jpg or .jpeg, BMP otherwise; 640x480 unless "
+                                                "--size gives each side from 1 to 16384"},
             {"--progress", "", "show each step's progress on standard error (the default when it is a "
                                "terminal)"},
             {"--quiet", "", "show no progress"},
@@ -123,7 +124,7 @@ const ProgramHelp& cliHelp() {
              "Try Loop, take it back, and keep one Butterfly step instead"},
             {"tessary-cli scan.stl --make-regular --fill-holes 30 --save clean.off",
              "Make a broken scan regular and close its holes of up to 30 edges"},
-            {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.bmp --size 800x600",
+            {"tessary-cli ball.off --seed 7 --perturb 0.01 --snapshot b.png --size 800x600",
              "A repeatable random perturbation, pictured"},
         },
         {},

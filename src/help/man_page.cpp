@@ -48,7 +48,7 @@ std::string optionNames(std::string_view names) {
     return out;
 }
 
-// "PATH.bmp [--size WxH]": the placeholders in italics, the brackets and the options as they are.
+// "PATH [--size WxH]": the placeholders in italics, the brackets and the options as they are.
 std::string optionArgument(std::string_view argument) {
     std::string out;
     std::size_t i = 0;

@@ -14,7 +14,9 @@ const ProgramHelp& windowHelp() {
             "model or moves freely, with three saved views besides the default one.",
             "The menus refine the mesh by one step of eight subdivision schemes, decimate it, perturb, "
             "normalize, transform or tessellate it, save it as OFF or NOFF, export it as STL, PLY, OBJ, 3MF or "
-            "a point cloud, and save the picture as a BMP file. A mesh file dropped on the window opens as "
+            "a point cloud, and save the picture as a BMP file, or as PNG or JPEG at any size up to 8192 pixels a "
+            "side (Export > Image..., a transparent background for PNG); Edit > Copy Image puts it on the "
+            "clipboard. A mesh file dropped on the window opens as "
             "File > Open opens it; of several files dropped, the first.",
             "Edit > Undo (Ctrl+Z) takes back each mesh command exactly, and Edit > Redo (Ctrl+Y or "
             "Ctrl+Shift+Z) brings it again; the history keeps whole states within the memory that Edit > "

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <new>
 
 #include "io/bitmap_writer.h"
@@ -39,6 +40,50 @@ bool exportBitmapFromGl(const std::string& path, int width, int height, std::str
         return false;
     }
     return writeBitmap(path, block.data(), width, height, error);
+}
+
+bool readBackPicture(int width, int height, Picture& picture) {
+    picture = {};
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> row;
+    try {
+        picture.rgba.resize(rowBytes * static_cast<std::size_t>(height));
+        row.resize(rowBytes);
+    } catch (const std::bad_alloc&) {
+        picture = {};
+        return false;
+    }
+    picture.width = width;
+    picture.height = height;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    // OpenGL gives the bottom row first; the files want the top one first.
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = picture.rgba.data() + static_cast<std::size_t>(top) * rowBytes;
+        unsigned char* b = picture.rgba.data() + static_cast<std::size_t>(bottom) * rowBytes;
+        std::copy(a, a + rowBytes, row.data());
+        std::copy(b, b + rowBytes, a);
+        std::copy(row.data(), row.data() + rowBytes, b);
+    }
+    return true;
+}
+
+bool exportPictureFromGl(const std::string& path, int width, int height, const PictureOptions& options,
+                         std::string* error) {
+    if (pictureFormatForPath(path) == PictureFormat::Bitmap) {
+        return exportBitmapFromGl(path, width, height, error);
+    }
+    Picture picture;
+    if (!readBackPicture(width, height, picture)) {
+        if (error != nullptr) {
+            *error = width > 0 && height > 0 ? "not enough memory for the picture" : "the picture has no pixels";
+        }
+        return false;
+    }
+    return writePicture(path, picture, options, error);
 }
 
 }  // namespace tessary

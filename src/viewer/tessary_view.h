@@ -22,6 +22,7 @@
 
 #include "document/tessary_doc.h"
 #include "framework/profile.h"
+#include "io/picture_writer.h"
 #include "render/model_picture.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -48,6 +49,9 @@ struct SavedView {
 };
 
 inline constexpr int kViewSlotCount = 4;  // 0 the default view, 1 to 3 the user's views
+
+// The largest side of a picture drawn off-screen (Export > Image...).
+inline constexpr int kMaxPictureSide = 8192;
 
 class CTessaryView : public QOpenGLWidget {
 public:
@@ -182,6 +186,10 @@ public:
     // The picture as last drawn into a bitmap file (drawn first if the view never painted).
     // On failure `error`, when given, says why.
     bool exportImage(const std::string& path, std::string* error = nullptr);
+    // The frame drawn afresh off-screen at width x height (1 to kMaxPictureSide a side), with
+    // the view's camera and the picture's own aspect, into `picture` (tessary_view_picture.cpp).
+    // `transparent` gives the background an alpha of 0; the mesh stays opaque.
+    bool drawPicture(int width, int height, bool transparent, Picture& picture, std::string* error = nullptr);
     // The near and far planes the fitted views start with, widened to hold the whole mesh
     // from the eye: what Home and the standard views bring back after planes were typed.
     void fitClippingPlanes();

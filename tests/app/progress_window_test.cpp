@@ -26,6 +26,7 @@
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
 #include "ui/dialog_driver.h"
+#include "ui/image_export_dlg.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/real_value_dlg.h"
@@ -135,6 +136,16 @@ const std::map<QString, CancelCase>& cancelCases() {
                             choosers.choose((folder + "/old.ply").toStdString());
                             run(app, ID_EXPORT_PLY);
                         }}},
+        {"Export Image", {"eight.off", {},
+                          [](CTessaryApp& app, ChooserAnswers& choosers, const QString& folder) {
+                              choosers.choose((folder + "/picture.png").toStdString());
+                              whenModal<CImageExportDlg>([](CImageExportDlg* d) {
+                                  typeInto(d, "width", "1200");
+                                  typeInto(d, "height", "900");
+                                  pressOk(d);
+                              });
+                              run(app, ID_EXPORT_PICTURE);
+                          }}},
         {"Open", {"eight.off", {},
                   [](CTessaryApp& app, ChooserAnswers& choosers, const QString&) {
                       choosers.choose(sharedMeshPath("cow.off"));

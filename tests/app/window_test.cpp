@@ -480,8 +480,8 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(bar, QStringList({"&File", "&Edit", "&View", "&Subdivision", "E&xport", "&Tools", "&Help"}));
     QCOMPARE(menus[0], QString("&New\tCtrl+N | &Open...\tCtrl+O | &Save\tCtrl+S | Save &As... | Revert | - | "
                                "Recent File | - | E&xit"));
-    QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | &Redo\tCtrl+Y | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V | - | "
-                               "&History Memory..."));
+    QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | &Redo\tCtrl+Y | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V | "
+                               "Copy &Image\tCtrl+Shift+C | - | &History Memory..."));
     QCOMPARE(menus[2],
              QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Orthographic\tNum+5 | "
                      "&Boundaries | P&roblems] | "
@@ -495,7 +495,7 @@ void WindowTest::menusHaveTheirTextsInOrder() {
                      "&Top\tNum+7 | B&ottom\tCtrl+Num+7 | &Isometric] | - | &Toolbar | &Status Bar"));
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
-    QCOMPARE(menus[4], QString("&Image to BMP... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
+    QCOMPARE(menus[4], QString("&Image to BMP... | I&mage... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
                                "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ... | &3MF..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize | - | "
                                "Measure &Distance\tM | - | "

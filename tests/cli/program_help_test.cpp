@@ -30,7 +30,7 @@ const std::map<std::string, std::vector<std::string>> kSampleArguments = {
     {"TOL", {"0.001"}},
     {"laplacian|taubin K", {"taubin", "5"}},
     {"\"M00 M01 M02 M10 M11 M12 M20 M21 M22 TX TY TZ\"", {"1 0 0 0 1 0 0 0 1 0 0 0"}},
-    {"PATH.bmp [--size WxH]", {"picture.bmp"}},
+    {"PATH [--size WxH]", {"picture.png"}},
 };
 
 TEST(ProgramHelp, EveryDocumentedStepIsOneTheCommandLineAccepts) {

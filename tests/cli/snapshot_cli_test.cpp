@@ -11,6 +11,7 @@
 #include <string>
 
 #include "io/bitmap_writer.h"
+#include "support/picture_files.h"
 #include "support/test_support.h"
 
 namespace tessary {
@@ -95,6 +96,32 @@ TEST(SnapshotCli, TakesTheColoursFromTheUsersProfile) {
     EXPECT_GT(centre.g, 200);
     EXPECT_EQ(centre.r, 0);
     EXPECT_EQ(centre.b, 0);
+}
+
+// The extension picks the format; a large size is drawn at that size, and the PNG holds
+// exactly the bitmap's pixels. A JPEG comes out at the size too (its colours are lossy).
+TEST(SnapshotCli, WritesPngAndJpegAtTheSizeAsked) {
+    test::ScratchDir dir;
+    const std::string size = " --size 3000x2000";
+    const CliRun r = runCli(dir, "",
+                            "'" + kCube + "' --snapshot '" + dir.file("cube.bmp") + "'" + size + " --snapshot '" +
+                                dir.file("cube.PNG") + "'" + size + " --snapshot '" + dir.file("cube.jpg") + "'" + size);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto bitmap = test::readBitmapFile(dir.file("cube.bmp"));
+    const auto png = test::readPngFile(dir.file("cube.PNG"));
+    const auto jpeg = test::readJpegFile(dir.file("cube.jpg"));
+    ASSERT_TRUE(bitmap && png && jpeg);
+    EXPECT_EQ(png->width, 3000);
+    EXPECT_EQ(png->height, 2000);
+    EXPECT_TRUE(test::sameColours(*png, *bitmap));
+    EXPECT_EQ(jpeg->width, 3000);
+    EXPECT_EQ(jpeg->height, 2000);
+    // Not a window's picture scaled up: the background is where a 3000 x 2000 view has it,
+    // the cube in the middle, and the PNG is opaque.
+    const auto at = [&](int x, int y) { return &png->rgba[(static_cast<std::size_t>(y) * 3000 + x) * 4]; };
+    EXPECT_EQ(at(5, 5)[0], 192);
+    EXPECT_GT(at(1500, 1000)[2], at(1500, 1000)[0] + 50);
+    EXPECT_EQ(at(1500, 1000)[3], 255);
 }
 
 TEST(SnapshotCli, ExitsWith4AndSaysWhyWithoutOpenGL) {

@@ -10,12 +10,14 @@ QObject* makeValuePromptsTest();
 QObject* makeAppearanceDialogsTest();
 QObject* makeViewingInfoDialogsTest();
 QObject* makeSmoothDialogTest();
+QObject* makeImageExportDialogTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tessary::test::failOnUnexpectedModalWindows();
     int failures = 0;
-    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest, makeSmoothDialogTest}) {
+    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest,
+                      makeSmoothDialogTest, makeImageExportDialogTest}) {
         std::unique_ptr<QObject> test(make());
         failures += QTest::qExec(test.get(), argc, argv);
     }
