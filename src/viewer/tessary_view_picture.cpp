@@ -56,10 +56,14 @@ bool CTessaryView::drawPicture(int width, int height, bool transparent, Picture&
             unpackColor(m_bgColor, r, g, b);
             glClearColor(r, g, b, 0.0f);
         }
+        // What the window shows at rest, never the stand-in of a moving camera.
         if (m_bFrozen) {
-            drawFrameOfList(m_bFrozenHasMesh ? m_frozenList : 0);
+            drawFrameOfPicture(m_bFrozenHasMesh ? m_frozenPicture : PictureToDraw{});
+        } else if (m_bDrawingStep || m_bKeepingShownPicture) {
+            drawFrameOfPicture(m_shownPicture);
         } else {
-            drawFrame(m_doc.m_model, m_doc.m_bHasMesh);
+            drawFrame(m_doc.m_model, m_doc.m_bHasMesh, {m_drawPath, false});
+            drawInspectionMarks();
         }
         drawn = readBackPicture(width, height, picture);
         // Back to the window's own framebuffer, viewport, projection and clear colour.
