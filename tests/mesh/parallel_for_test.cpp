@@ -25,6 +25,12 @@
 namespace tessary {
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;  // its shadow memory is reserved up front, like the others'
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 constexpr std::size_t kItems = 40 * 16384;  // enough for many threads on any machine with more than one core
 
 // How many times each item was visited; every item must be exactly once.
@@ -38,7 +44,7 @@ bool everyItemOnce(const std::vector<std::atomic<int>>& visits) {
 }
 
 TEST(ParallelFor, AThreadThatCannotStartMeansFewerThreadsNotAnAbort) {
-    if (!test::kCanLimitAddressSpace) {
+    if (!test::kCanLimitAddressSpace || kThreadSanitizer) {
         GTEST_SKIP() << "no address-space limit under the sanitizers";
     }
     // Workers already running in this process are not in the forked child: it has to start its own.
