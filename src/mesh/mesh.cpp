@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include "mesh/huge_pages.h"
 #include "mesh/parallel_for.h"
@@ -62,13 +61,13 @@ void Mesh::resizeRecords(std::size_t vertices, std::size_t halfEdges, std::size_
         };
     };
     {
-        const std::jthread a = startBeside(guarded(0, [&] { positions_.resize(vertices); }));
-        const std::jthread b = startBeside(guarded(1, [&] { vertexNormals_.resize(vertices); }));
-        const std::jthread c = startBeside(guarded(2, [&] {
+        const auto a = startBeside(guarded(0, [&] { positions_.resize(vertices); }));
+        const auto b = startBeside(guarded(1, [&] { vertexNormals_.resize(vertices); }));
+        const auto c = startBeside(guarded(2, [&] {
             vertexHalfEdge_.resize(vertices);
             faceHalfEdge_.resize(faces);
         }));
-        const std::jthread d = startBeside(guarded(3, [&] { faceNormals_.resize(faces); }));
+        const auto d = startBeside(guarded(3, [&] { faceNormals_.resize(faces); }));
         halfEdges_.resize(halfEdges);
     }
     for (const std::exception_ptr& e : failed) {

@@ -2,25 +2,31 @@
 // Runs body(begin, end) over [0, count) in contiguous chunks on all cores, or on the calling
 // thread alone when the work is small. For passes in which every value is computed by
 // exactly one call and no call reads what another writes, so the results cannot depend on
-// how the range is split.
+// how the range is split. The split depends only on `count`, `minPerThread` and the number of
+// cores, never on which thread runs a chunk.
+//
+// The chunks run on the process's worker pool and on the calling thread. A call from inside
+// a chunk runs all of its chunks on its own thread, in order, so nesting cannot deadlock.
 //
 // Near a memory limit neither starting a thread nor the work itself is sure to succeed. A
-// thread that cannot start leaves its chunks to the calling thread, so the pass only runs on
-// fewer cores; an exception thrown by any chunk (std::bad_alloc above all) is carried back
-// and rethrown to the caller once every started thread has joined, instead of ending the
-// process. The other chunks still run to their end, as the caller's clean-up expects every
-// thread gone when the exception arrives.
+// worker that cannot start leaves its chunks to the threads there are, so the pass only runs
+// on fewer cores; an exception thrown by any chunk (std::bad_alloc above all) is carried back
+// and rethrown to the caller once every chunk has finished, instead of ending the process.
+// The other chunks still run to their end, as the caller's clean-up expects no chunk running
+// when the exception arrives.
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <vector>
+#include <utility>
+
+#include "mesh/worker_pool.h"
 
 namespace tessary {
 
-// `minPerThread`: items worth starting a thread for.
+// `minPerThread`: items worth a thread.
 template <typename Body>
 void parallelFor(std::size_t count, Body body, std::size_t minPerThread = 16384) {
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
@@ -29,59 +35,78 @@ void parallelFor(std::size_t count, Body body, std::size_t minPerThread = 16384)
         body(std::size_t{0}, count);
         return;
     }
-    const std::size_t chunk = (count + threads - 1) / threads;
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    const auto runChunk = [&](std::size_t t) noexcept {
-        const std::size_t begin = std::min(count, t * chunk);
-        const std::size_t end = std::min(count, begin + chunk);
-        try {
-            body(begin, end);
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(failureLock);
-            if (!failure) {
-                failure = std::current_exception();
+    struct Pass {
+        Body& body;
+        std::size_t count;
+        std::size_t chunk;
+        std::mutex failureLock;
+        std::exception_ptr failure;
+
+        static void runChunk(void* context, std::size_t t) noexcept {
+            Pass& pass = *static_cast<Pass*>(context);
+            const std::size_t begin = std::min(pass.count, t * pass.chunk);
+            const std::size_t end = std::min(pass.count, begin + pass.chunk);
+            try {
+                pass.body(begin, end);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(pass.failureLock);
+                if (!pass.failure) {
+                    pass.failure = std::current_exception();
+                }
             }
         }
     };
-    std::vector<std::thread> workers;
-    try {
-        workers.reserve(threads - 1);
-    } catch (...) {
-        // No room even for the list: every chunk runs here.
-    }
-    std::size_t handedOut = 1;  // chunk 0 is the calling thread's
-    while (handedOut < threads && workers.size() < workers.capacity()) {
-        try {
-            workers.emplace_back(runChunk, handedOut);
-        } catch (...) {
-            break;  // no thread (std::system_error) or no memory for its start: fewer threads
+    Pass pass{body, count, (count + threads - 1) / threads, {}, {}};
+    if (WorkerPool::insideChunk()) {
+        for (std::size_t t = 0; t < threads; ++t) {
+            Pass::runChunk(&pass, t);
         }
-        ++handedOut;
+    } else {
+        PoolJob job(&Pass::runChunk, &pass, threads);
+        WorkerPool::instance().run(job);
     }
-    runChunk(0);
-    for (std::size_t t = handedOut; t < threads; ++t) {
-        runChunk(t);
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (pass.failure) {
+        std::rethrow_exception(pass.failure);
     }
 }
 
-// A task beside the caller's own work: on a thread of its own when one can start, otherwise
-// run to its end at once on the calling thread, so that it is done either way. Joined when
-// the returned thread goes out of scope.
+// A task beside the caller's own work, run by a worker of the pool when one is free and
+// otherwise by the caller when it waits for the task: done either way once `join` returns or
+// the handle goes out of scope. With no worker at all, or when called from inside a chunk, the
+// task runs to its end at once. The task must not throw (catch inside and hand the exception
+// back), as a thread of its own would end the process.
 template <typename Task>
-std::jthread startBeside(Task task) {
-    try {
-        return std::jthread(task);
-    } catch (...) {
-        task();  // no thread: the constructor never ran the task
-        return {};
+class BesideTask {
+public:
+    explicit BesideTask(Task task) : task_(std::move(task)), job_(&BesideTask::runTask, this, 1) {
+        pending_ = !WorkerPool::insideChunk() && WorkerPool::instance().submit(job_);
+        if (!pending_) {
+            task_();
+        }
     }
+    BesideTask(const BesideTask&) = delete;
+    BesideTask& operator=(const BesideTask&) = delete;
+    ~BesideTask() { join(); }
+
+    bool joinable() const { return pending_; }
+    void join() {
+        if (pending_) {
+            job_.pool->wait(job_);
+            pending_ = false;
+        }
+    }
+
+private:
+    static void runTask(void* self, std::size_t) noexcept { static_cast<BesideTask*>(self)->task_(); }
+
+    Task task_;
+    PoolJob job_;
+    bool pending_ = false;
+};
+
+template <typename Task>
+BesideTask<Task> startBeside(Task task) {
+    return BesideTask<Task>(std::move(task));
 }
 
 }  // namespace tessary

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "mesh/huge_pages.h"
@@ -131,7 +130,7 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
     const auto corners = static_cast<std::size_t>(table.faceStart[faces]);
     // The result's array is filled while the buckets are made: its fresh pages cost as much.
     std::exception_ptr twinArrayFailed;
-    std::jthread twinArray = startBeside([&] {
+    auto twinArray = startBeside([&] {
         try {
             out.twin.clear();
             reserveLarge(out.twin, corners);
