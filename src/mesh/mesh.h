@@ -185,6 +185,8 @@ public:
     // The half-edges leaving v, turning h -> h.twin.next from v's half-edge (needs a
     // consistent mesh; empty for a vertex no face uses).
     Orbit<AroundOrigin> halfEdgesAround(VertexId v) const { return {*this, halfEdge(v)}; }
+    // The half-edges leaving h's origin, turning the same way from h.
+    Orbit<AroundOrigin> halfEdgesAround(HalfEdgeId h) const { return {*this, h}; }
 
     // What the half-edges around a vertex lead to, in the same turn, passing over those
     // that `View::skip` names.

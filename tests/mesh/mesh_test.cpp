@@ -141,6 +141,11 @@ TEST(MeshWalks, NeighboursFacesAndLoopsOfAnOpenMesh) {
             }
             targets.push_back(mesh.origin(mesh.next(h)).index());
         }
+        // Turning from another of its half-edges: the same turn, rotated.
+        std::vector<std::uint32_t> rotated = indices(mesh.halfEdgesAround(VertexId(v)));
+        ASSERT_GE(rotated.size(), 2U);
+        std::rotate(rotated.begin(), rotated.begin() + 1, rotated.end());
+        EXPECT_EQ(indices(mesh.halfEdgesAround(HalfEdgeId(rotated[0]))), rotated) << "vertex " << v;
         EXPECT_EQ(indices(mesh.facesAround(VertexId(v))), faces) << "vertex " << v;
         EXPECT_EQ(indices(mesh.vertexRing(VertexId(v))), targets) << "vertex " << v;
         EXPECT_TRUE(mesh.isBoundary(VertexId(v))) << "vertex " << v;
