@@ -178,13 +178,13 @@ void Subdivider::computeCatmullClarkVertexPoints() {
         Vector3 faces;
         int n = 0;
         int b = 0;
-        for (HalfEdgeId g : m.halfEdgesAround(v)) {
-            neighbours = neighbours + m.position(m.target(g));
+        for (VertexId w : m.vertexRing(v)) {
+            neighbours = neighbours + m.position(w);
             ++n;
-            if (!m.isBoundary(g)) {
-                faces = faces + facePoints_[m.face(g)];
-                ++b;
-            }
+        }
+        for (FaceId f : m.facesAround(v)) {
+            faces = faces + facePoints_[f];
+            ++b;
         }
         const double inverseN = 1.0 / n;
         const Vector3 scaledVertex = m.position(v) * (1.0 - 2.0 * inverseN);

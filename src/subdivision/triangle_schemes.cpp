@@ -45,19 +45,19 @@ public:
     void build(EdgeSplitRebuild& rebuild, FaceId f, Scratch&) const;
 
 private:
+    void placeEdgeVertices(EdgeSplitRebuild& rebuild, const HalfEdgeId h[3], const VertexId v[3],
+                           const HalfEdgeId twin[3], VertexId mid[3]) const;
+
     static constexpr std::uint32_t kSecondHalf[3] = {4, 6, 2};
     static constexpr std::uint32_t kBlock = 9;
 
     const HalfEdgeArray<Vector3>* edgePoints_;
 };
 
-void TriangleIntoFour::build(EdgeSplitRebuild& rebuild, FaceId f, Scratch&) const {
+// The first face of each edge gives its vertex the rule's point or the midpoint.
+void TriangleIntoFour::placeEdgeVertices(EdgeSplitRebuild& rebuild, const HalfEdgeId h[3], const VertexId v[3],
+                                         const HalfEdgeId twin[3], VertexId mid[3]) const {
     Mesh& m = rebuild.mesh();
-    const HalfEdgeId h0 = m.halfEdge(f);
-    const HalfEdgeId h[3] = {h0, m.next(h0), m.next(m.next(h0))};
-    const VertexId v[3] = {m.origin(h[0]), m.origin(h[1]), m.origin(h[2])};
-    const HalfEdgeId twin[3] = {m.twin(h[0]), m.twin(h[1]), m.twin(h[2])};
-    VertexId mid[3];
     for (int k = 0; k < 3; ++k) {
         const HalfEdgeId slot(std::max(h[k].index(), twin[k].index()));
         mid[k] = rebuild.edgeVertex(slot);
@@ -66,6 +66,16 @@ void TriangleIntoFour::build(EdgeSplitRebuild& rebuild, FaceId f, Scratch&) cons
                                                         : (m.position(v[k]) + m.position(v[(k + 1) % 3])) * 0.5;
         }
     }
+}
+
+void TriangleIntoFour::build(EdgeSplitRebuild& rebuild, FaceId f, Scratch&) const {
+    Mesh& m = rebuild.mesh();
+    const HalfEdgeId h0 = m.halfEdge(f);
+    const HalfEdgeId h[3] = {h0, m.next(h0), m.next(m.next(h0))};
+    const VertexId v[3] = {m.origin(h[0]), m.origin(h[1]), m.origin(h[2])};
+    const HalfEdgeId twin[3] = {m.twin(h[0]), m.twin(h[1]), m.twin(h[2])};
+    VertexId mid[3];
+    placeEdgeVertices(rebuild, h, v, twin, mid);
     const std::uint32_t base = rebuild.halfEdgeBase(f);
     auto own = [base](std::uint32_t offset) { return HalfEdgeId(base + offset); };
     const HalfEdgeId k = own(0);
