@@ -276,11 +276,12 @@ bool Subdivider::shrinkFacesInParallel() {
     numberCorners(m, oldHalfEdges_, oldFaces_, plan);
     progress_->checkCancel();
     m.resizeRecords(plan.handles.vertices, plan.handles.halfEdges, plan.handles.faces);
-    rebuildInBlocks(*progress_, oldFaces_, 256, 32, kRulePassesEnd, kShrinkEnd, [&](std::size_t begin, std::size_t end) {
+    auto shrink = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             shrinkInPlace(m, FaceId(static_cast<std::uint32_t>(i)), plan, cornerPoints_);
         }
-    });
+    };
+    rebuildInBlocks(*progress_, oldFaces_, 256, 32, kRulePassesEnd, kShrinkEnd, shrink);
     return true;
 }
 
