@@ -120,13 +120,17 @@ private:
     void splitFaceIntoQuads(FaceId f);
 
     // The triangle 1-to-9 schemes, 9-Split and PN-Split (nine_split_schemes.cpp), face by
-    // face.
+    // face. The steps of one face are inlined into it (they are defined and used there
+    // alone): as calls they cost a few percent of the step.
     void rebuildTrianglesIntoNine(bool pn);
     void splitTriangleNine(FaceId f, bool pn);
-    void placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool pn, VertexId p[6], bool waiting[3]);
-    VertexId addCentre(const VertexId v[3], const VertexId p[6], bool pn);
-    void buildNineTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId p[6], VertexId q);
-    void stitchThirds(const HalfEdgeId h[3], const HalfEdgeId slot[3], const VertexId p[6], const bool waiting[3]);
+    [[gnu::always_inline]] inline void placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool pn,
+                                                   VertexId p[6], bool waiting[3]);
+    [[gnu::always_inline]] inline VertexId addCentre(const VertexId v[3], const VertexId p[6], bool pn);
+    [[gnu::always_inline]] inline void buildNineTriangles(const HalfEdgeId h[3], const VertexId v[3],
+                                                          const VertexId p[6], VertexId q);
+    [[gnu::always_inline]] inline void stitchThirds(const HalfEdgeId h[3], const HalfEdgeId slot[3],
+                                                    const VertexId p[6], const bool waiting[3]);
     Vector3 pnEdgePoint(VertexId a, VertexId b) const;
 
     // Doo-Sabin (doo_sabin.cpp).
