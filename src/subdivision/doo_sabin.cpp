@@ -323,15 +323,16 @@ void Subdivider::fillVertexHoles() {
 
 namespace {
 
-// The first half-edge turning about h's origin from h that `stops` accepts.
+// The first half-edge turning about h's origin from h that `stops` accepts; there is one on
+// every turn these fills take. The mesh's own step, without the orbit's check for the start
+// coming back: that check costs about a percent of the whole step here.
 template <typename Stop>
 HalfEdgeId turnUntil(const Mesh& m, HalfEdgeId h, Stop stops) {
-    for (HalfEdgeId x : m.halfEdgesAround(h)) {
-        if (stops(x)) {
-            return x;
-        }
+    HalfEdgeId x = h;
+    while (!stops(x)) {
+        x = Mesh::AroundOrigin()(m, x);
     }
-    return {};
+    return x;
 }
 
 bool twinless(const Mesh& m, HalfEdgeId h) { return !m.twin(h).valid(); }

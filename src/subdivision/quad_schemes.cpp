@@ -178,13 +178,14 @@ void Subdivider::computeCatmullClarkVertexPoints() {
         Vector3 faces;
         int n = 0;
         int b = 0;
-        for (VertexId w : m.vertexRing(v)) {
-            neighbours = neighbours + m.position(w);
+        // One turn gives both sums.
+        for (HalfEdgeId g : m.halfEdgesAround(v)) {
+            neighbours = neighbours + m.position(m.target(g));
             ++n;
-        }
-        for (FaceId f : m.facesAround(v)) {
-            faces = faces + facePoints_[f];
-            ++b;
+            if (!m.isBoundary(g)) {
+                faces = faces + facePoints_[m.face(g)];
+                ++b;
+            }
         }
         const double inverseN = 1.0 / n;
         const Vector3 scaledVertex = m.position(v) * (1.0 - 2.0 * inverseN);
