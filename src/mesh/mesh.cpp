@@ -195,6 +195,24 @@ void Mesh::updateGeometry(bool manifold) {
     computeBounds();
 }
 
+bool Mesh::isBoundary(VertexId v) const {
+    for (HalfEdgeId h : halfEdgesAround(v)) {
+        if (isBoundary(h)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Mesh::cornerCount(FaceId f) const {
+    int n = 0;
+    for (HalfEdgeId h : faceLoop(f)) {
+        (void)h;
+        ++n;
+    }
+    return n;
+}
+
 int Mesh::triangleCount() const {
     int n = 0;
     for (FaceId f : faces()) {

@@ -79,6 +79,25 @@ public:
     VertexId origin(HalfEdgeId h) const { return he(h).origin; }
     FaceId face(HalfEdgeId h) const { return he(h).face; }
     static bool isOutside(FaceId f) { return f == kOutside; }
+    // The vertex h runs to: where its twin starts.
+    VertexId target(HalfEdgeId h) const { return origin(twin(h)); }
+    // The half-edge before h in its loop, found by walking the loop (none if the loop is
+    // broken, as on a mesh built from broken input).
+    HalfEdgeId prev(HalfEdgeId h) const {
+        HalfEdgeId g = h;
+        for (HalfEdgeId n = next(g); n != h; n = next(g)) {
+            if (!n.valid()) {
+                return {};
+            }
+            g = n;
+        }
+        return g;
+    }
+    // h runs along a hole: its face is the outside.
+    bool isBoundary(HalfEdgeId h) const { return isOutside(face(h)); }
+    // One of the half-edges leaving v runs along a hole (false for a vertex no face uses).
+    bool isBoundary(VertexId v) const;
+    int cornerCount(FaceId f) const;
     HalfEdgeId halfEdge(VertexId v) const { return vertexHalfEdge_[v.index()]; }
     HalfEdgeId halfEdge(FaceId f) const { return faceHalfEdge_[f.index()]; }
     const Vector3& position(VertexId v) const { return positions_[v.index()]; }
@@ -166,6 +185,58 @@ public:
     // The half-edges leaving v, turning h -> h.twin.next from v's half-edge (needs a
     // consistent mesh; empty for a vertex no face uses).
     Orbit<AroundOrigin> halfEdgesAround(VertexId v) const { return {*this, halfEdge(v)}; }
+    // The half-edges leaving h's origin, turning the same way from h.
+    Orbit<AroundOrigin> halfEdgesAround(HalfEdgeId h) const { return {*this, h}; }
+
+    // What the half-edges around a vertex lead to, in the same turn, passing over those
+    // that `View::skip` names.
+    template <typename View>
+    class AroundVertex {
+    public:
+        class Iterator {
+        public:
+            Iterator(const Mesh* mesh, Orbit<AroundOrigin>::Iterator at, Orbit<AroundOrigin>::Iterator end)
+                : mesh_(mesh), at_(at), end_(end) {
+                skip();
+            }
+            auto operator*() const { return View::value(*mesh_, *at_); }
+            Iterator& operator++() {
+                ++at_;
+                skip();
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+        private:
+            void skip() {
+                while (at_ != end_ && View::skip(*mesh_, *at_)) {
+                    ++at_;
+                }
+            }
+            const Mesh* mesh_;
+            Orbit<AroundOrigin>::Iterator at_;
+            Orbit<AroundOrigin>::Iterator end_;
+        };
+        AroundVertex(const Mesh& mesh, VertexId v) : mesh_(&mesh), orbit_(mesh.halfEdgesAround(v)) {}
+        Iterator begin() const { return Iterator(mesh_, orbit_.begin(), orbit_.end()); }
+        Iterator end() const { return Iterator(mesh_, orbit_.end(), orbit_.end()); }
+
+    private:
+        const Mesh* mesh_;
+        Orbit<AroundOrigin> orbit_;
+    };
+    struct Neighbours {
+        static VertexId value(const Mesh& m, HalfEdgeId h) { return m.target(h); }
+        static bool skip(const Mesh&, HalfEdgeId) { return false; }
+    };
+    struct FacesOnly {
+        static FaceId value(const Mesh& m, HalfEdgeId h) { return m.face(h); }
+        static bool skip(const Mesh& m, HalfEdgeId h) { return m.isBoundary(h); }
+    };
+    // v's neighbours, the ends of the half-edges leaving it (boundary ones included).
+    AroundVertex<Neighbours> vertexRing(VertexId v) const { return {*this, v}; }
+    // The faces around v, each once per corner it has at v; the outside is not one.
+    AroundVertex<FacesOnly> facesAround(VertexId v) const { return {*this, v}; }
 
     // Derived geometry, on a compacted mesh (updateGeometry compacts first).
     // Face and vertex normals are computed on all cores: each value is computed by one

@@ -13,7 +13,7 @@
 
 #include "mesh/parallel_for.h"
 #include "subdivision/rebuild_handles.h"
-#include "subdivision/subdivider.h"
+#include "subdivision/subdivider_passes.h"
 
 namespace tessary {
 
@@ -51,7 +51,7 @@ private:
 // is P_j / 4 + (3 T + 2 (cos a_j C + sin a_j S)) / 4n with T, C, S the sums of P_k, P_k cos a_k
 // and P_k sin a_k over the face.
 void largeFaceCornerPoints(const Mesh& m, const std::vector<HalfEdgeId>& corners, std::vector<double>& cosines,
-                           std::vector<double>& sines, std::vector<Vector3>& out) {
+                           std::vector<double>& sines, HalfEdgeArray<Vector3>& out) {
     const int n = static_cast<int>(corners.size());
     cosines.resize(corners.size());
     sines.resize(corners.size());
@@ -72,7 +72,7 @@ void largeFaceCornerPoints(const Mesh& m, const std::vector<HalfEdgeId>& corners
     for (int j = 0; j < n; ++j) {
         const auto at = static_cast<std::size_t>(j);
         const Vector3 wave = cosineSum * cosines[at] + sineSum * sines[at];
-        out[corners[at].index()] = m.position(m.origin(corners[at])) * 0.25 + (total * 3.0 + wave * 2.0) * scale;
+        out[corners[at]] = m.position(m.origin(corners[at])) * 0.25 + (total * 3.0 + wave * 2.0) * scale;
     }
 }
 
@@ -91,7 +91,7 @@ double Subdivider::dooSabinWeight(int j, int k, int n) {
 // Each face's corner points depend on that face alone; each is computed by one thread.
 void Subdivider::computeDooSabinCornerPoints() {
     const Mesh& m = *mesh_;
-    cornerPoints_.assign(oldHalfEdges_, Vector3());
+    cornerPoints_.assign(oldHalfEdges_);
     parallelFor(
         oldFaces_,
         [this, &m](std::size_t begin, std::size_t end) {
@@ -119,7 +119,7 @@ void Subdivider::computeDooSabinCornerPoints() {
                         p = p + m.position(m.origin(corners[static_cast<std::size_t>(k)])) *
                                     w[static_cast<std::size_t>(j * n + k)];
                     }
-                    cornerPoints_[corners[static_cast<std::size_t>(j)].index()] = p;
+                    cornerPoints_[corners[static_cast<std::size_t>(j)]] = p;
                 }
             }
         },
@@ -140,18 +140,14 @@ void Subdivider::computeDooSabinCornerPoints() {
 //        s (neighbour)              N2 = new twin of s
 void Subdivider::shrinkFace(FaceId oldFace) {
     Mesh& m = *mesh_;
-    const HalfEdgeId first = m.halfEdge(oldFace);
-    const FaceId shrunk = m.addFace(first);
-    HalfEdgeId p = first;
-    do {
-        const VertexId v = m.addVertex(cornerPoints_[p.index()]);
+    const FaceId shrunk = m.addFace(m.halfEdge(oldFace));
+    for (HalfEdgeId p : m.faceLoop(oldFace)) {
+        const VertexId v = m.addVertex(cornerPoints_[p]);
         m.setHalfEdge(v, p);
         m.setOrigin(p, v);
         m.setFace(p, shrunk);
-        p = m.next(p);
-    } while (p != first);
-    HalfEdgeId q = first;
-    do {
+    }
+    for (HalfEdgeId q : m.faceLoop(oldFace)) {
         const HalfEdgeId s = m.twin(q);
         const FaceId beside = m.face(s);
         if (Mesh::isOutside(beside) || beside.index() >= oldFaces_) {
@@ -161,125 +157,131 @@ void Subdivider::shrinkFace(FaceId oldFace) {
             m.linkTwins(n2, s);
             makeQuadFromPair(n1, n2, m.origin(m.next(q)), m.origin(q), m.origin(m.next(s)), m.origin(s));
         }
-        q = m.next(q);
-    } while (q != first);
+    }
 }
+
+namespace {
 
 // The shrink on all cores, counted up front as the other rebuilds are: a face makes its
 // shrunk face, a vertex per corner, and a quad (a face and four half-edges) for each edge
 // whose other face is newer. Each face writes its own records, and of each old edge it
-// builds the quad of, the twin of the newer face's half-edge. False, with nothing done, on
-// an open mesh or where a face holds both halves of an edge: the face-by-face shrink
-// handles those.
-bool Subdivider::shrinkFacesInParallel() {
-    Mesh& m = *mesh_;
-    const std::uint32_t faces = oldFaces_;
-    std::vector<std::uint8_t> buildsQuad(oldHalfEdges_, 0);
-    std::vector<std::uint32_t> cornerCount(faces);
-    std::vector<std::uint32_t> quadCount(faces);
+// builds the quad of, the twin of the newer face's half-edge.
+struct ShrinkPlan {
+    HalfEdgeArray<std::uint8_t> buildsQuad;  // by old half-edge
+    RebuildHandles handles;
+    // The new vertex of every corner, read by the faces on both sides of its edges.
+    HalfEdgeArray<VertexId> cornerVertex;
+};
+
+// False on an open mesh or where a face holds both halves of an edge.
+bool planShrink(const Mesh& m, std::uint32_t oldVertices, std::uint32_t oldHalfEdges, std::uint32_t oldFaces,
+                ShrinkPlan& plan) {
+    plan.buildsQuad.assign(oldHalfEdges, 0);
+    FaceArray<std::array<std::uint32_t, 3>> made(oldFaces);
     std::atomic<bool> sequentialOnly{false};
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+    parallelFor(oldFaces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            const auto f = static_cast<std::uint32_t>(i);
+            const FaceId f(static_cast<std::uint32_t>(i));
             std::uint32_t corners = 0;
             std::uint32_t quads = 0;
-            for (HalfEdgeId q : m.faceLoop(FaceId(f))) {
+            for (HalfEdgeId q : m.faceLoop(f)) {
                 ++corners;
                 const FaceId beside = m.face(m.twin(q));
-                if (Mesh::isOutside(beside) || beside.index() == f) {
+                if (Mesh::isOutside(beside) || beside == f) {
                     sequentialOnly.store(true, std::memory_order_relaxed);
-                } else if (beside.index() > f) {
-                    buildsQuad[q.index()] = 1;
+                } else if (beside.index() > f.index()) {
+                    plan.buildsQuad[q] = 1;
                     ++quads;
                 }
             }
-            cornerCount[f] = corners;
-            quadCount[f] = quads;
+            made[f] = {corners, 4 * quads, 1 + quads};
         }
     });
     if (sequentialOnly.load(std::memory_order_relaxed)) {
         return false;
     }
+    plan.handles = handlesInRebuildOrder(oldFaces, oldVertices, oldHalfEdges, [&made](FaceId f) { return made[f]; });
+    return true;
+}
 
-    // Handles, in rebuild order (newest face first).
-    const RebuildHandles handles = handlesInRebuildOrder(faces, oldVertices_, oldHalfEdges_, [&](std::uint32_t f) {
-        return std::array<std::uint32_t, 3>{cornerCount[f], 4 * quadCount[f], 1 + quadCount[f]};
-    });
-    const std::vector<std::uint32_t>& vertexBase = handles.vertexBase;
-    const std::vector<std::uint32_t>& halfEdgeBase = handles.halfEdgeBase;
-    const std::vector<std::uint32_t>& faceBase = handles.faceBase;
-    std::vector<std::uint32_t>().swap(cornerCount);
-    std::vector<std::uint32_t>().swap(quadCount);
-
-    // The new vertex of every corner, read by the faces on both sides of its edges.
-    std::vector<VertexId> cornerVertex(oldHalfEdges_);
-    parallelFor(faces, [&](std::size_t begin, std::size_t end) {
+void numberCorners(const Mesh& m, std::uint32_t oldHalfEdges, std::uint32_t oldFaces, ShrinkPlan& plan) {
+    plan.cornerVertex.resize(oldHalfEdges);
+    parallelFor(oldFaces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            std::uint32_t next = vertexBase[i];
-            for (HalfEdgeId p : m.faceLoop(FaceId(static_cast<std::uint32_t>(i)))) {
-                cornerVertex[p.index()] = VertexId(next++);
+            const FaceId f(static_cast<std::uint32_t>(i));
+            std::uint32_t next = plan.handles.vertexBase[f];
+            for (HalfEdgeId p : m.faceLoop(f)) {
+                plan.cornerVertex[p] = VertexId(next++);
             }
         }
     });
-    progress_->checkCancel();
+}
 
-    m.resizeRecords(handles.vertices, handles.halfEdges, handles.faces);
-    auto shrink = [&](std::size_t i) {
-        const auto f = static_cast<std::uint32_t>(i);
-        const HalfEdgeId first = m.halfEdge(FaceId(f));
-        const FaceId shrunk(faceBase[f]);
-        m.setHalfEdge(shrunk, first);
-        HalfEdgeId p = first;
-        do {
-            const VertexId v = cornerVertex[p.index()];
-            m.position(v) = cornerPoints_[p.index()];
-            m.setHalfEdge(v, p);
-            m.setOrigin(p, v);
-            m.setFace(p, shrunk);
-            p = m.next(p);
-        } while (p != first);
-        std::uint32_t made = 0;
-        HalfEdgeId q = first;
-        do {
-            if (buildsQuad[q.index()] != 0) {
-                const HalfEdgeId s = m.twin(q);
-                const FaceId g(faceBase[f] + 1 + made);
-                const HalfEdgeId n1(halfEdgeBase[f] + 4 * made);
-                const HalfEdgeId n2(n1.index() + 1);
-                const HalfEdgeId s1(n1.index() + 2);
-                const HalfEdgeId s2(n1.index() + 3);
-                ++made;
-                m.linkTwins(n1, q);
-                m.linkTwins(n2, s);
-                m.setHalfEdge(g, n1);
-                const HalfEdgeId loop[4] = {n1, s1, n2, s2};
-                const VertexId at[4] = {cornerVertex[m.next(q).index()], cornerVertex[q.index()],
-                                        cornerVertex[m.next(s).index()], cornerVertex[s.index()]};
-                for (int j = 0; j < 4; ++j) {
-                    m.setNext(loop[j], loop[(j + 1) % 4]);
-                    m.setOrigin(loop[j], at[j]);
-                    m.setFace(loop[j], g);
-                }
-            }
-            q = m.next(q);
-        } while (q != first);
-    };
-
-    // In a few dozen blocks, each on all cores, so that the bar moves and a cancel is seen.
-    const std::size_t block = std::max<std::size_t>(256, faces / 32);
-    progress_->beginPhase(kRulePassesEnd, kShrinkEnd, faces);
-    for (std::size_t blockBegin = 0; blockBegin < faces; blockBegin += block) {
-        const std::size_t blockEnd = std::min<std::size_t>(faces, blockBegin + block);
-        parallelFor(
-            blockEnd - blockBegin,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t i = blockBegin + begin; i < blockBegin + end; ++i) {
-                    shrink(i);
-                }
-            },
-            512);
-        progress_->advance(blockEnd);
+// Face f's shrunk face over its corner vertices, and the quads of the edges it builds.
+void shrinkInPlace(Mesh& m, FaceId f, const ShrinkPlan& plan, const HalfEdgeArray<Vector3>& cornerPoints) {
+    const FaceId shrunk(plan.handles.faceBase[f]);
+    m.setHalfEdge(shrunk, m.halfEdge(f));
+    for (HalfEdgeId p : m.faceLoop(f)) {
+        const VertexId v = plan.cornerVertex[p];
+        m.position(v) = cornerPoints[p];
+        m.setHalfEdge(v, p);
+        m.setOrigin(p, v);
+        m.setFace(p, shrunk);
     }
+    std::uint32_t made = 0;
+    for (HalfEdgeId q : m.faceLoop(f)) {
+        if (plan.buildsQuad[q] == 0) {
+            continue;
+        }
+        const HalfEdgeId s = m.twin(q);
+        const FaceId g(plan.handles.faceBase[f] + 1 + made);
+        const HalfEdgeId n1(plan.handles.halfEdgeBase[f] + 4 * made);
+        const HalfEdgeId n2(n1.index() + 1);
+        const HalfEdgeId s1(n1.index() + 2);
+        const HalfEdgeId s2(n1.index() + 3);
+        ++made;
+        m.linkTwins(n1, q);
+        m.linkTwins(n2, s);
+        m.setHalfEdge(g, n1);
+        const HalfEdgeId loop[4] = {n1, s1, n2, s2};
+        const VertexId at[4] = {plan.cornerVertex[m.next(q)], plan.cornerVertex[q], plan.cornerVertex[m.next(s)],
+                                plan.cornerVertex[s]};
+        for (int j = 0; j < 4; ++j) {
+            m.setNext(loop[j], loop[(j + 1) % 4]);
+            m.setOrigin(loop[j], at[j]);
+            m.setFace(loop[j], g);
+        }
+    }
+}
+
+}  // namespace
+
+void Subdivider::rebuildDooSabin() {
+    deleteOldVertices();
+    if (shrinkFacesInParallel()) {
+        fillVertexHolesInParallel();
+        return;
+    }
+    rebuildFaces([this](FaceId f) { shrinkFace(f); }, kShrinkEnd);
+    fillVertexHoles();
+}
+
+// False, with nothing done, where the face-by-face shrink is needed (planShrink).
+bool Subdivider::shrinkFacesInParallel() {
+    Mesh& m = *mesh_;
+    ShrinkPlan plan;
+    if (!planShrink(m, oldVertices_, oldHalfEdges_, oldFaces_, plan)) {
+        return false;
+    }
+    numberCorners(m, oldHalfEdges_, oldFaces_, plan);
+    progress_->checkCancel();
+    m.resizeRecords(plan.handles.vertices, plan.handles.halfEdges, plan.handles.faces);
+    auto shrink = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            shrinkInPlace(m, FaceId(static_cast<std::uint32_t>(i)), plan, cornerPoints_);
+        }
+    };
+    rebuildInBlocks(*progress_, oldFaces_, 256, 32, kRulePassesEnd, kShrinkEnd, shrink);
     return true;
 }
 
@@ -319,6 +321,93 @@ void Subdivider::fillVertexHoles() {
     }
 }
 
+namespace {
+
+// The first half-edge turning about h's origin from h that `stops` accepts; there is one on
+// every turn these fills take. The mesh's own step, without the orbit's check for the start
+// coming back: that check costs about a percent of the whole step here.
+template <typename Stop>
+HalfEdgeId turnUntil(const Mesh& m, HalfEdgeId h, Stop stops) {
+    HalfEdgeId x = h;
+    while (!stops(x)) {
+        x = Mesh::AroundOrigin()(m, x);
+    }
+    return x;
+}
+
+bool twinless(const Mesh& m, HalfEdgeId h) { return !m.twin(h).valid(); }
+
+// The twinless half-edge that follows each twinless one around its hole.
+HalfEdgeArray<HalfEdgeId> followingTwinless(const Mesh& m, std::uint32_t count) {
+    HalfEdgeArray<HalfEdgeId> following(count);
+    parallelFor(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const HalfEdgeId h(static_cast<std::uint32_t>(i));
+            if (twinless(m, h)) {
+                following[h] = turnUntil(m, m.next(h), [&m](HalfEdgeId x) { return twinless(m, x); });
+            }
+        }
+    });
+    return following;
+}
+
+// The holes in the order the newest-first walk meets them, each started by its newest
+// half-edge, and where each one's new half-edges start.
+struct Holes {
+    std::vector<HalfEdgeId> starts;
+    std::vector<std::uint32_t> halfEdgeBase;
+    std::uint32_t halfEdges = 0;  // the count once all are filled
+};
+
+Holes holesInWalkOrder(const HalfEdgeArray<HalfEdgeId>& following, std::uint32_t count) {
+    Holes holes;
+    HalfEdgeArray<std::uint8_t> met(count, 0);
+    holes.halfEdges = count;
+    for (std::uint32_t i = count; i-- > 0;) {
+        const HalfEdgeId h(i);
+        if (!following[h].valid() || met[h] != 0) {
+            continue;
+        }
+        std::uint32_t size = 0;
+        HalfEdgeId x = h;
+        do {
+            met[x] = 1;
+            ++size;
+            x = following[x];
+        } while (x != h);
+        holes.starts.push_back(h);
+        holes.halfEdgeBase.push_back(holes.halfEdges);
+        holes.halfEdges += size;
+    }
+    return holes;
+}
+
+// The hole started by h as face g: R (twin of H) first, then a new twin T for each following
+// twinless X, each T running into the one made before it; R runs into the last. Each takes
+// its origin from the next X round the hole.
+void fillHoleInPlace(Mesh& m, HalfEdgeId h, FaceId g, HalfEdgeId r, const HalfEdgeArray<HalfEdgeId>& following) {
+    m.setHalfEdge(g, r);
+    m.linkTwins(r, h);
+    m.setFace(r, g);
+    HalfEdgeId s = r;
+    HalfEdgeId made = r;
+    for (HalfEdgeId x = following[h];; x = following[x]) {
+        m.setOrigin(s, m.origin(x));
+        if (x == h) {
+            break;
+        }
+        const HalfEdgeId t(made.index() + 1);
+        made = t;
+        m.linkTwins(t, x);
+        m.setFace(t, g);
+        m.setNext(t, s);
+        s = t;
+    }
+    m.setNext(r, s);
+}
+
+}  // namespace
+
 // The vertex faces on all cores, after a shrink on all cores (the mesh is closed and every
 // corner has one hole beside it). The face-by-face fill walks the half-edges newest first and
 // closes the hole of each twinless one it meets: it starts a hole at its newest twinless
@@ -329,73 +418,17 @@ void Subdivider::fillVertexHolesInParallel() {
     Mesh& m = *mesh_;
     const auto count = static_cast<std::uint32_t>(m.halfEdgeCount());
     progress_->beginPhase(kShrinkEnd, kRebuildEnd, 4);
-    // The twinless half-edge that follows each one around its hole.
-    std::vector<HalfEdgeId> following(count);
-    parallelFor(count, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const HalfEdgeId h(static_cast<std::uint32_t>(i));
-            if (m.twin(h).valid()) {
-                continue;
-            }
-            HalfEdgeId x = m.next(h);
-            while (m.twin(x).valid()) {
-                x = m.next(m.twin(x));
-            }
-            following[i] = x;
-        }
-    });
+    const HalfEdgeArray<HalfEdgeId> following = followingTwinless(m, count);
     progress_->advance(1);
-    // Holes in the order the walk meets them: each is started by its newest half-edge.
-    std::vector<std::uint8_t> met(count, 0);
-    std::vector<std::uint32_t> starts;
-    std::vector<std::uint32_t> halfEdgeBase;
-    std::uint32_t halfEdges = count;
-    for (std::uint32_t i = count; i-- > 0;) {
-        if (!following[i].valid() || met[i] != 0) {
-            continue;
-        }
-        std::uint32_t size = 0;
-        std::uint32_t x = i;
-        do {
-            met[x] = 1;
-            ++size;
-            x = following[x].index();
-        } while (x != i);
-        starts.push_back(i);
-        halfEdgeBase.push_back(halfEdges);
-        halfEdges += size;
-    }
-    std::vector<std::uint8_t>().swap(met);
+    const Holes holes = holesInWalkOrder(following, count);
     progress_->advance(2);
     const auto faceBase = static_cast<std::uint32_t>(m.faceCount());
-    m.resizeRecords(static_cast<std::size_t>(m.vertexCount()), halfEdges, faceBase + starts.size());
+    m.resizeRecords(static_cast<std::size_t>(m.vertexCount()), holes.halfEdges, faceBase + holes.starts.size());
     progress_->advance(3);
-    // R (twin of H) first, then a new twin T for each following twinless X, each T running
-    // into the one made before it; R runs into the last. Each takes its origin from the next
-    // X round the hole.
-    parallelFor(starts.size(), [&](std::size_t begin, std::size_t end) {
+    parallelFor(holes.starts.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            const HalfEdgeId h(starts[k]);
-            const FaceId g(faceBase + static_cast<std::uint32_t>(k));
-            const HalfEdgeId r(halfEdgeBase[k]);
-            m.setHalfEdge(g, r);
-            m.linkTwins(r, h);
-            m.setFace(r, g);
-            HalfEdgeId s = r;
-            HalfEdgeId made = r;
-            for (HalfEdgeId x = following[h.index()];; x = following[x.index()]) {
-                m.setOrigin(s, m.origin(x));
-                if (x == h) {
-                    break;
-                }
-                const HalfEdgeId t(made.index() + 1);
-                made = t;
-                m.linkTwins(t, x);
-                m.setFace(t, g);
-                m.setNext(t, s);
-                s = t;
-            }
-            m.setNext(r, s);
+            fillHoleInPlace(m, holes.starts[k], FaceId(faceBase + static_cast<std::uint32_t>(k)),
+                            HalfEdgeId(holes.halfEdgeBase[k]), following);
         }
     });
     progress_->endPhase();
@@ -418,11 +451,10 @@ FaceId Subdivider::fillHole(HalfEdgeId h) {
     m.setFace(r, g);
     HalfEdgeId s = r;
     for (;;) {
-        HalfEdgeId x = m.next(m.twin(s));
-        while (m.twin(x).valid() && m.twin(x) != r) {
-            x = m.next(m.twin(x));
-        }
-        if (!m.twin(x).valid()) {
+        const HalfEdgeId x = turnUntil(m, m.next(m.twin(s)), [&m, r](HalfEdgeId y) {
+            return twinless(m, y) || m.twin(y) == r;
+        });
+        if (twinless(m, x)) {
             const HalfEdgeId t = m.addHalfEdge(VertexId(), g);
             m.linkTwins(t, x);
             m.setNext(t, s);

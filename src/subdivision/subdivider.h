@@ -10,10 +10,10 @@
 //
 // The rebuild gives the records of a face-by-face rebuild, newest face first. Most schemes
 // run it on all cores: each face's records are counted first, prefix sums give every record
-// its handle, and each face then builds and links its own (four_split.cpp,
-// quad_split.cpp, doo_sabin.cpp). 9-Split and PN-Split, and a mesh in which
-// a face holds both halves of an edge, rebuild face by face, appending. The old faces, the
-// oldest records, are dropped at once when the step ends.
+// its handle, and each face then builds and links its own (edge_split_rebuild.h for the
+// triangle 1-to-4 and the quad schemes, doo_sabin.cpp). 9-Split and PN-Split, and a mesh
+// in which a face holds both halves of an edge, rebuild face by face, appending. The old
+// faces, the oldest records, are dropped at once when the step ends.
 //
 // Doo-Sabin keeps the old half-edges with their faces (they become the shrunk faces over the
 // new corner vertices), builds a quad on every old edge when the second of its faces is
@@ -33,6 +33,7 @@
 
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
+#include "mesh/record_array.h"
 #include "subdivision/subdivision_scheme.h"
 
 namespace tessary {
@@ -66,6 +67,7 @@ private:
         HalfEdgeId lastThird;
     };
 
+    // The frame (subdivider.cpp): the step's phases, the bar, and what every scheme uses.
     void start(Mesh& mesh);
     void reserveResult(SubdivisionScheme scheme);
     void run(SubdivisionScheme scheme);
@@ -75,62 +77,74 @@ private:
     void beginRulePasses(int passes);
     void endRulePass();
     bool stopEarly(std::size_t i) const;
+    double rebuildBegin() const;
+    // Fills edgePoints_ with `rule(h)` of each old edge, h the half-edge of its slot.
+    template <typename Rule>
+    void forEachEdge(Rule rule);
+    // Fills vertexPoints_ with `rule(v)` of each old vertex that a face uses.
+    template <typename Rule>
+    void forEachVertex(Rule rule);
+    void commitVertexPoints();
+    template <typename Rebuild>
+    void rebuildFaces(Rebuild rebuild, double end = kRebuildEnd);
+    HalfEdgeId edgeSlot(HalfEdgeId h) const;
+    // Building blocks, creating their records in the fixed order.
+    FaceId makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c);
+    FaceId makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexId c, VertexId d);
+    // Pairs the halves of an old edge with those the other face left at `slot` (`waiting`:
+    // they were there when this face's rebuild began), splits a boundary edge at once, or
+    // leaves the split for the other face at `slot`.
+    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, HalfEdgeId slot, bool waiting);
+    void splitBoundaryEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint);
 
     // Where the phases of the bar end.
     static constexpr double kRulePassesEnd = 0.3;
     static constexpr double kShrinkEnd = 0.7;  // Doo-Sabin: the vertex faces come after
     static constexpr double kRebuildEnd = 0.9;
 
-    // Rule passes.
+    // The triangle 1-to-4 schemes, 4-Split, Loop and Butterfly (triangle_schemes.cpp):
+    // on all cores unless a face holds both halves of an edge.
     void computeLoopVertexPoints();
     void computeLoopEdgePoints();
     void computeButterflyEdgePoints();
+    void rebuildTrianglesIntoFour(bool fromPoints);
+    void splitTriangleFour(FaceId f, bool fromPoints);
+    void buildFourTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId m[3]);
+
+    // The quad schemes, Catmull-Clark and Quad-Split (quad_schemes.cpp): the same rebuild.
     void computeFacePoints();
     void computeCatmullClarkEdgePoints();
     void computeCatmullClarkVertexPoints();
     void computeMidpointEdgePoints();
-    template <typename Rule>
-    void forEachEdge(Rule rule);
-    template <typename Rule>
-    void forEachVertex(Rule rule);
-    void commitVertexPoints();
-    void computeDooSabinCornerPoints();
-
-    // Rebuilds.
-    template <typename Rebuild>
-    void rebuildFaces(Rebuild rebuild, double end = kRebuildEnd);
-    // 4-Split, Loop and Butterfly: on all cores unless a face holds both halves of an edge.
-    void rebuildTrianglesIntoFour(bool fromPoints);
-    bool rebuildFourSplitInParallel(bool fromPoints);
-    void splitTriangleFour(FaceId f);
-    void splitTriangleFourFromPoints(FaceId f);
-    // Catmull-Clark and Quad-Split: the same, either way.
     void rebuildIntoQuads();
-    bool rebuildQuadsInParallel();
     void splitFaceIntoQuads(FaceId f);
+
+    // The triangle 1-to-9 schemes, 9-Split and PN-Split (nine_split_schemes.cpp), face by
+    // face. The steps of one face are inlined into it (they are defined and used there
+    // alone): as calls they cost a few percent of the step.
+    void rebuildTrianglesIntoNine(bool pn);
     void splitTriangleNine(FaceId f, bool pn);
+    [[gnu::always_inline]] inline void placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool pn,
+                                                   VertexId p[6], bool waiting[3]);
+    [[gnu::always_inline]] inline VertexId addCentre(const VertexId v[3], const VertexId p[6], bool pn);
+    [[gnu::always_inline]] inline void buildNineTriangles(const HalfEdgeId h[3], const VertexId v[3],
+                                                          const VertexId p[6], VertexId q);
+    [[gnu::always_inline]] inline void stitchThirds(const HalfEdgeId h[3], const HalfEdgeId slot[3],
+                                                    const VertexId p[6], const bool waiting[3]);
     Vector3 pnEdgePoint(VertexId a, VertexId b) const;
+
+    // Doo-Sabin (doo_sabin.cpp).
+    void computeDooSabinCornerPoints();
+    void rebuildDooSabin();
     bool shrinkFacesInParallel();
     void shrinkFace(FaceId oldFace);
+    // A quad on two existing half-edges p (origin a) and q (origin c) with two new ones
+    // between them (origins b and d), left without twins.
+    FaceId makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c, VertexId d);
     void deleteOldVertices();
     void fillVertexHoles();
     void fillVertexHolesInParallel();
     FaceId fillHole(HalfEdgeId h);
-
-    // Building blocks, creating their records in the fixed order.
-    FaceId makeTriangle(HalfEdgeId h, VertexId a, VertexId b, VertexId c);
-    FaceId makeQuad(HalfEdgeId h, VertexId a, VertexId b, VertexId c, VertexId d);
-    // A quad on two existing half-edges p (origin a) and q (origin c) with two new ones
-    // between them (origins b and d), left without twins.
-    FaceId makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c, VertexId d);
-    void buildFourTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId m[3]);
-    // Pairs the halves of an old edge with those the other face left at `slot` (`waiting`:
-    // they were there when this face's rebuild began), splits a boundary edge at once, or
-    // leaves the split for the other face at `slot`.
-    void stitchEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint, std::uint32_t slot,
-                    bool waiting);
-    void splitBoundaryEdge(HalfEdgeId firstHalf, HalfEdgeId secondHalf, VertexId midpoint);
-    std::uint32_t edgeSlot(HalfEdgeId h) const;
 
     Mesh* mesh_ = nullptr;
     Progress* progress_ = nullptr;
@@ -140,15 +154,15 @@ private:
     std::uint32_t oldVertices_ = 0;
     std::uint32_t oldHalfEdges_ = 0;
     std::uint32_t oldFaces_ = 0;
-    std::vector<Vector3> vertexPoints_;
-    std::vector<Vector3> edgePoints_;  // by edge slot
-    std::vector<Vector3> facePoints_;
-    std::vector<Vector3> cornerPoints_;  // by old half-edge
-    std::vector<PendingSplit> pending_;  // by edge slot
-    std::vector<PendingThirds> thirds_;  // by edge slot
+    VertexArray<Vector3> vertexPoints_;
+    HalfEdgeArray<Vector3> edgePoints_;  // by edge slot
+    FaceArray<Vector3> facePoints_;
+    HalfEdgeArray<Vector3> cornerPoints_;  // by old half-edge
+    HalfEdgeArray<PendingSplit> pending_;  // by edge slot
+    HalfEdgeArray<PendingThirds> thirds_;  // by edge slot
     // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
     std::vector<HalfEdgeId> corners_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<HalfEdgeId> slots_;
     std::vector<std::uint8_t> waiting_;
     std::vector<VertexId> edgeVertices_;
 };

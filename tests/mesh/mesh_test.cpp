@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <type_traits>
 
 #include "mesh/mesh.h"
 #include "mesh/mesh_builder.h"
+#include "mesh/record_array.h"
 #include "support/mesh_signature.h"
 #include "support/test_support.h"
 
@@ -112,6 +114,83 @@ TEST(Mesh, DroppingTheOldestRecordsWithOthersRemovedCompactsAsMarkingThemWould) 
     EXPECT_EQ(dropped.faceCount(), 4);
     EXPECT_EQ(linkSignature(dropped), linkSignature(marked));
     EXPECT_EQ(dropped.position(VertexId(0)), Vector3(3, 0, 0));
+}
+
+std::vector<std::uint32_t> sorted(std::vector<std::uint32_t> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A quad 0 1 2 3 and a triangle 2 1 4 on its edge 1 2: every vertex is on the one hole.
+TEST(MeshWalks, NeighboursFacesAndLoopsOfAnOpenMesh) {
+    Mesh mesh;
+    ASSERT_EQ(toBits(test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5, 0}},
+                                     {{0, 1, 2, 3}, {2, 1, 4}})),
+              toBits(MeshFlags::HasQuads));
+    EXPECT_EQ(mesh.cornerCount(FaceId(0)), 4);
+    EXPECT_EQ(mesh.cornerCount(FaceId(1)), 3);
+    EXPECT_EQ(sorted(indices(mesh.vertexRing(VertexId(1)))), (std::vector<std::uint32_t>{0, 2, 4}));
+    EXPECT_EQ(sorted(indices(mesh.vertexRing(VertexId(3)))), (std::vector<std::uint32_t>{0, 2}));
+    // The outside is passed over wherever it falls in the turn.
+    for (std::uint32_t v = 0; v < 5; ++v) {
+        std::vector<std::uint32_t> faces;
+        std::vector<std::uint32_t> targets;
+        for (HalfEdgeId h : mesh.halfEdgesAround(VertexId(v))) {
+            if (!Mesh::isOutside(mesh.face(h))) {
+                faces.push_back(mesh.face(h).index());
+            }
+            targets.push_back(mesh.origin(mesh.next(h)).index());
+        }
+        // Turning from another of its half-edges: the same turn, rotated.
+        std::vector<std::uint32_t> rotated = indices(mesh.halfEdgesAround(VertexId(v)));
+        ASSERT_GE(rotated.size(), 2U);
+        std::rotate(rotated.begin(), rotated.begin() + 1, rotated.end());
+        EXPECT_EQ(indices(mesh.halfEdgesAround(HalfEdgeId(rotated[0]))), rotated) << "vertex " << v;
+        EXPECT_EQ(indices(mesh.facesAround(VertexId(v))), faces) << "vertex " << v;
+        EXPECT_EQ(indices(mesh.vertexRing(VertexId(v))), targets) << "vertex " << v;
+        EXPECT_TRUE(mesh.isBoundary(VertexId(v))) << "vertex " << v;
+    }
+    EXPECT_EQ(sorted(indices(mesh.facesAround(VertexId(2)))), (std::vector<std::uint32_t>{0, 1}));
+    int boundary = 0;
+    for (HalfEdgeId h : mesh.halfEdges()) {
+        EXPECT_EQ(mesh.next(mesh.prev(h)), h);
+        EXPECT_EQ(mesh.face(mesh.prev(h)), mesh.face(h));
+        EXPECT_EQ(mesh.target(h), mesh.origin(mesh.next(h)));
+        boundary += mesh.isBoundary(h) ? 1 : 0;
+    }
+    EXPECT_EQ(boundary, 5);
+}
+
+TEST(MeshWalks, ClosedMeshAndUnusedVertexHaveNoBoundary) {
+    Mesh mesh;
+    test::buildTetrahedron(mesh);
+    const VertexId unused = mesh.addVertex({5, 5, 5});
+    for (VertexId v : mesh.vertices()) {
+        EXPECT_FALSE(mesh.isBoundary(v));
+    }
+    EXPECT_EQ(indices(mesh.vertexRing(unused)).size(), 0U);
+    EXPECT_EQ(indices(mesh.facesAround(unused)).size(), 0U);
+    EXPECT_EQ(sorted(indices(mesh.facesAround(VertexId(0)))).size(), 3U);
+}
+
+// On a loop cut open (a mesh built from broken input) the walk stops at the cut.
+TEST(MeshWalks, PrevOnABrokenLoopIsNone) {
+    Mesh mesh;
+    test::buildSingleTriangle(mesh);
+    EXPECT_EQ(mesh.prev(HalfEdgeId(0)), HalfEdgeId(2));
+    mesh.setNext(HalfEdgeId(2), HalfEdgeId());
+    EXPECT_FALSE(mesh.prev(HalfEdgeId(0)).valid());
+    EXPECT_FALSE(mesh.prev(HalfEdgeId(1)).valid());
+}
+
+TEST(RecordArray, IsAddressedByItsOwnKindOfHandle) {
+    VertexArray<int> marks(3, 7);
+    marks[VertexId(2)] = 9;
+    EXPECT_EQ(marks[VertexId(0)], 7);
+    EXPECT_EQ(marks[VertexId(2)], 9);
+    static_assert(!std::is_invocable_v<decltype(&VertexArray<int>::size), FaceId>);
+    marks.release();
+    EXPECT_TRUE(marks.empty());
 }
 
 TEST(MeshBuilder, RefusesCornersOutOfRangeAndEmptyFaces) {

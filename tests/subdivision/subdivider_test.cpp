@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "subdivision/subdivider.h"
 #include "subdivision/subdivision_test_support.h"
@@ -89,6 +92,46 @@ TEST(SubdividerFrame, CountsFollowTheFormulasOnClosedAndOpenMeshes) {
             SCOPED_TRACE(std::string(fixture.name) + ", " + std::string(schemeName(scheme)));
             subdivideChecked(mesh, scheme);
             // A second step of the same scheme works on the result of the first.
+            subdivideChecked(mesh, scheme);
+        }
+    }
+}
+
+// Meshes large enough that every pass and every block of a rebuild runs on several threads,
+// closed and open, triangles and (after a first step) quads and mixed sizes.
+TEST(SubdividerFrame, StepsOnMeshesSharedOutAcrossThreads) {
+    auto icosphere = [](Mesh& m) {
+        buildIcosahedron(m);
+        for (int i = 0; i < 6; ++i) {
+            Subdivider().subdivide(m, SubdivisionScheme::FourSplit);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Mesh&)> build;
+        std::vector<SubdivisionScheme> schemes;
+    };
+    const Case cases[] = {
+        {"closed triangles", icosphere, {std::begin(kAllSchemes), std::end(kAllSchemes)}},
+        {"open triangles", [](Mesh& m) { buildFlatGrid(m, 130); },
+         {SubdivisionScheme::FourSplit, SubdivisionScheme::Loop, SubdivisionScheme::NineSplit,
+          SubdivisionScheme::CatmullClark, SubdivisionScheme::QuadSplit}},
+        {"open quads", [](Mesh& m) {
+             buildFlatGrid(m, 100);
+             Subdivider().subdivide(m, SubdivisionScheme::QuadSplit);
+         },
+         {SubdivisionScheme::CatmullClark, SubdivisionScheme::QuadSplit}},
+        {"closed mixed sizes", [icosphere](Mesh& m) {
+             icosphere(m);
+             Subdivider().subdivide(m, SubdivisionScheme::DooSabin);
+         },
+         {SubdivisionScheme::CatmullClark, SubdivisionScheme::DooSabin}},
+    };
+    for (const Case& c : cases) {
+        for (SubdivisionScheme scheme : c.schemes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::string(schemeName(scheme)));
+            Mesh mesh;
+            c.build(mesh);
             subdivideChecked(mesh, scheme);
         }
     }
