@@ -118,7 +118,7 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh,
             const Progress::Scope scope(progress, kParseShare, 1.0);
             if (!buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
                                   static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(),
-                                  OffPlain, built, flags, progress)) {
+                                  3, built, flags, progress)) {
                 return fail(error, "the faces do not form a mesh");
             }
         }
