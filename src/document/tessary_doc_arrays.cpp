@@ -79,7 +79,7 @@ bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vec
         m_strReadError = std::move(problem);
         return false;
     }
-    MeshRead read;
+    OpenedFile read;
     try {
         // The builder takes what a file holds, floats; the positions then get back their
         // full precision before anything is derived from them.
