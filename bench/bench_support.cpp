@@ -54,7 +54,7 @@ void buildFrom(const IndexedMesh& m, Mesh& mesh) {
         at += static_cast<std::size_t>(n);
     }
     MeshFlags flags = MeshFlags::None;
-    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), OffPlain, mesh,
+    buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), 3, mesh,
                      flags);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }

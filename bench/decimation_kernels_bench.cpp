@@ -120,7 +120,7 @@ void row(const Case& c) {
     const int faceCount = static_cast<int>(in.counts.size());
     MeshFlags flags = MeshFlags::None;
     Mesh mesh;
-    buildMeshFromPolygons(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), OffPlain, mesh,
+    buildMeshFromPolygons(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), 3, mesh,
                      flags);
     mesh.updateGeometry(true);
     for (SubdivisionScheme scheme : c.steps) {

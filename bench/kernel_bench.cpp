@@ -35,7 +35,7 @@ void row(long long requested) {
     MeshFlags flags = MeshFlags::None;
     Mesh mesh;
     buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
-                     OffPlain, mesh, flags);
+                     3, mesh, flags);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     const double buildSeconds = build.seconds();
     const double kept = currentMemoryMiB() - before;

@@ -29,7 +29,7 @@ void row(SubdivisionScheme scheme, long long requested) {
     MeshFlags flags = MeshFlags::None;
     Mesh mesh;
     buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
-                     OffPlain, mesh, flags);
+                     3, mesh, flags);
     mesh.updateGeometry(true);
     resetPeakMemory();
     Stopwatch step;
@@ -54,7 +54,7 @@ void largeFacesRow(int corners) {
     const int* faces[2] = {front.data(), back.data()};
     MeshFlags flags = MeshFlags::None;
     Mesh mesh;
-    buildMeshFromPolygons(corners, coords.data(), 2, counts, faces, OffPlain, mesh, flags);
+    buildMeshFromPolygons(corners, coords.data(), 2, counts, faces, 3, mesh, flags);
     mesh.updateGeometry(true);
     Stopwatch step;
     Subdivider().subdivide(mesh, SubdivisionScheme::DooSabin);

@@ -70,7 +70,7 @@ bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, Mes
         faces[j] = polygons.indices.data() + polygons.starts[j];
     }
     return buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
-                            static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), OffPlain,
+                            static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), 3,
                             mesh, flags);
 }
 

@@ -143,28 +143,26 @@ bool CTessaryApp::OpenDocumentFile(const QString& path, OpenResult* result) {
 
 CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    // Read into a document of its own: until the file has read completely, and the user has
-    // let the modified document go, the window keeps showing what it showed.
-    CTessaryDoc opened;
+    // Read aside: until the file has read completely, and the user has let the modified
+    // document go, the window keeps showing what it showed.
+    OpenedFile opened;
     const QString label = QStringLiteral("Open %1\u2026").arg(QFileInfo(absolute).fileName());
     const bool read = view().runLong(QStringLiteral("Open"), label, [&](Progress& progress) {
-        opened.setProgress(&progress);
-        const bool ok = opened.OnOpenDocument(localPath(absolute));
-        opened.setProgress(nullptr);
-        return ok;
+        opened = CTessaryDoc::readFile(localPath(absolute), progress);
+        return opened.read;
     });
     if (!read) {
         // Stopped by the user: the document that was open stays, and there is nothing to say.
-        if (view().lastCommandCancelled() || opened.lastCommandCancelled()) {
+        if (view().lastCommandCancelled() || opened.cancelled) {
             return OpenResult::Cancelled;
         }
-        AfxMessageBox(opened.lastError());
+        AfxMessageBox(opened.failureText());
         return OpenResult::Unreadable;
     }
     if (!SaveModified()) {
         return OpenResult::Cancelled;
     }
-    m_doc->takeOpenedFile(opened);
+    m_doc->openFile(std::move(opened));
     m_frame->fileOpened();
     AddToRecentFileList(absolute);
     documentShown();

@@ -83,60 +83,50 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) {
         return;  // saving goes through OnSaveDocument
     }
-    m_offFormat = OffPlain;
-    const std::string path = ar.GetFile()->GetFilePath();
-    ar.Flush();
-    bool read = false;
-    if (m_pOpening != nullptr) {
-        read = m_pOpening->read;
-        if (read) {
-            adoptRead(*m_pOpening);
-        } else {
-            m_strReadError = m_pOpening->error;
-        }
-    } else {
-        read = readMeshFile(path);
+    OpenedFile file = readOpen(*ar.GetFile(), progress());
+    if (!file.read) {
+        m_offFormat = OffPlain;
+        m_strReadError = file.error;
+        AfxThrowArchiveException(CArchiveException::badSchema, file.failureText());
     }
-    if (!read) {
-        AfxThrowArchiveException(CArchiveException::badSchema, "Cannot open " + path + ": " + m_strReadError);
-    }
-    m_bHasMesh = true;
-    m_strFilePath = path;
-    m_strMeshName = meshNameFromPath(path);
-    m_bCanRevert = true;
-    m_revertFormat = m_offFormat;
+    DeleteContents();
+    adoptFile(file);
 }
 
 bool CTessaryDoc::OnOpenDocument(const std::string& path) {
-    MeshRead opening;
-    if (!readAside(path, opening)) {
-        return false;
+    m_bLastCommandCancelled = false;
+    try {
+        return CDocument::OnOpenDocument(path);
+    } catch (const OperationCancelled&) {
+        m_strReadError = "cancelled";
+        return cancelled();
     }
-    m_pOpening = &opening;
-    const bool opened = CDocument::OnOpenDocument(path);
-    m_pOpening = nullptr;
-    return opened;
 }
 
-void CTessaryDoc::takeOpenedFile(CTessaryDoc& opened) {
+OpenedFile CTessaryDoc::readFile(const std::string& path, Progress& progress) {
+    CFile file;
+    if (!file.openForReading(path)) {
+        OpenedFile unopened;
+        unopened.path = path;
+        unopened.error = file.error();
+        return unopened;
+    }
+    try {
+        return readOpen(file, progress);
+    } catch (const OperationCancelled&) {
+        OpenedFile stopped;
+        stopped.path = path;
+        stopped.cancelled = true;
+        stopped.error = "cancelled";
+        return stopped;
+    }
+}
+
+void CTessaryDoc::openFile(OpenedFile&& file) {
     DeleteContents();
-    m_model.mesh = std::move(opened.m_model.mesh);
-    opened.m_model.mesh = Mesh();
-    m_model.meshKind = opened.m_model.meshKind;
-    m_bHasMesh = opened.m_bHasMesh;
-    m_offFormat = opened.m_offFormat;
-    m_bCanRevert = opened.m_bCanRevert;
-    m_revertFormat = opened.m_revertFormat;
-    m_strFilePath = opened.m_strFilePath;
-    m_strMeshName = opened.m_strMeshName;
-    m_meshFlags = opened.m_meshFlags;
-    m_fileFormat = opened.m_fileFormat;
-    m_bRegular = opened.m_bRegular;
-    m_bClosed = opened.m_bClosed;
-    m_model.meshChanged();
-    SetPathName(opened.GetPathName());
+    adoptFile(file);
+    SetPathName(file.path);
     SetModifiedFlag(false);
-    opened.DeleteContents();
 }
 
 bool CTessaryDoc::hideWireframeForLargeMesh() {
@@ -154,15 +144,15 @@ bool CTessaryDoc::cancelled() {
     return false;
 }
 
-bool CTessaryDoc::readAside(const std::string& path, MeshRead& out) {
-    m_bLastCommandCancelled = false;
-    Progress& progress = this->progress();
+OpenedFile CTessaryDoc::readOpen(const CFile& file, Progress& progress) {
+    OpenedFile out;
+    out.path = file.GetFilePath();
     MeshReadError error;
     try {
         {
             // Reading and building; the derived geometry takes the rest of the bar.
             const Progress::Scope reading(progress, 0.0, 0.9);
-            out.read = tessary::readMeshFile(path, out.mesh, out.flags, out.kind, &error, progress);
+            out.read = readOpenMeshFile(file.descriptor(), out.path, out.mesh, out.flags, out.kind, &error, progress);
         }
         if (out.read) {
             const Progress::Scope geometry(progress, 0.9, 1.0);
@@ -172,18 +162,14 @@ bool CTessaryDoc::readAside(const std::string& path, MeshRead& out) {
         out.mesh = Mesh();
         out.read = false;
         error = {0, "not enough memory to read the mesh"};
-    } catch (const OperationCancelled&) {
-        out.mesh = Mesh();
-        m_strReadError = "cancelled";
-        return cancelled();
     }
     if (!out.read) {
         out.error = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message : error.message;
     }
-    return true;
+    return out;
 }
 
-void CTessaryDoc::adoptRead(MeshRead& read) {
+void CTessaryDoc::adoptRead(OpenedFile& read) {
     m_strReadError.clear();
     m_model.mesh = std::move(read.mesh);
     read.mesh = Mesh();
@@ -202,10 +188,21 @@ void CTessaryDoc::adoptRead(MeshRead& read) {
     m_model.meshChanged();
 }
 
+void CTessaryDoc::adoptFile(OpenedFile& file) {
+    adoptRead(file);
+    m_bHasMesh = true;
+    m_strFilePath = file.path;
+    m_strMeshName = meshNameFromPath(file.path);
+    m_bCanRevert = true;
+    m_revertFormat = m_offFormat;
+}
+
 bool CTessaryDoc::readMeshFile(const std::string& path) {
-    MeshRead read;
-    if (!readAside(path, read)) {
-        return false;
+    m_bLastCommandCancelled = false;
+    OpenedFile read = readFile(path, progress());
+    if (read.cancelled) {
+        m_strReadError = read.error;
+        return cancelled();
     }
     if (!read.read) {
         m_strReadError = read.error;

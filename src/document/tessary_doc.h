@@ -64,6 +64,23 @@ std::string meshNameFromPath(const std::string& path);
 // so a mesh that large opens with it hidden.
 inline constexpr int kLargeMeshFaces = 250000;
 
+// A mesh file read completely and no document's yet: File > Open reads into one while the
+// window still shows the document that was open, and moves it in once the user has let that
+// document go.
+struct OpenedFile {
+    std::string path;
+    Mesh mesh;
+    MeshFlags flags = MeshFlags::None;
+    MeshFileKind kind;
+    bool read = false;
+    bool cancelled = false;
+    // Why it did not read ("line 3: ..."); "cancelled" after a cancel.
+    std::string error;
+
+    // What the user is told when it did not read.
+    std::string failureText() const { return "Cannot open " + path + ": " + error; }
+};
+
 class CTessaryDoc : public CDocument {
 public:
     bool m_bHasMesh = false;
@@ -82,18 +99,20 @@ public:
     CTessaryDoc();
     ~CTessaryDoc() override = default;
 
-    // Framework steps. Opening reads the whole file aside first, so that a cancelled open
-    // keeps the document that was open.
+    // Framework steps. Serialize reads the whole file through its archive before it replaces
+    // the contents, so that a cancelled open keeps the document that was open.
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
     void DeleteContents() override;
     void Serialize(CArchive& ar) override;
     bool OnSaveDocument(const std::string& path) override;
 
-    // The second half of File > Open: `opened` has read its file completely (OnOpenDocument
-    // returned true); its mesh and everything known about the file become this document's,
-    // unmodified, and `opened` is left empty. The display settings stay this document's.
-    void takeOpenedFile(CTessaryDoc& opened);
+    // File > Open in two halves, so that the window can ask about the modified document in
+    // between. readFile opens the file once and reads it completely, touching no document
+    // (it may run on another thread). openFile makes a file that read this document's mesh,
+    // path and everything known about the file, unmodified; the display settings stay.
+    static OpenedFile readFile(const std::string& path, Progress& progress = noProgress());
+    void openFile(OpenedFile&& file);
     // Turns the wireframe off when the mesh has more than kLargeMeshFaces faces; true when
     // it was on and is now off. Called once a file has opened.
     bool hideWireframeForLargeMesh();
@@ -230,17 +249,12 @@ public:
     int nextRandom();
 
 private:
-    // A file read aside: its mesh and what the reader said, until the document takes it.
-    struct MeshRead {
-        Mesh mesh;
-        MeshFlags flags = MeshFlags::None;
-        MeshFileKind kind;
-        bool read = false;
-        std::string error;
-    };
-    // Reads `path` into `out` with the derived geometry; false only when cancelled.
-    bool readAside(const std::string& path, MeshRead& out);
-    void adoptRead(MeshRead& read);
+    // Reads the open `file` with the derived geometry. A cancel throws OperationCancelled.
+    static OpenedFile readOpen(const CFile& file, Progress& progress);
+    // Makes the mesh of a read this document's, with what the reader said about it.
+    void adoptRead(OpenedFile& read);
+    // The same, for a read of a file: the file becomes the one to revert to.
+    void adoptFile(OpenedFile& file);
     // The one place that turns a cancel into the command's result: false, with
     // lastCommandCancelled() true.
     bool cancelled();
@@ -301,8 +315,6 @@ private:
     Progress* m_pProgress = nullptr;
     bool m_bLastCommandCancelled = false;
 
-    // Set by OnOpenDocument for Serialize: the file it has read already.
-    MeshRead* m_pOpening = nullptr;
     std::string m_strReadError;
     std::string m_strCommandMessage;
     std::mt19937 m_random;

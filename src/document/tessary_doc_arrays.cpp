@@ -79,7 +79,7 @@ bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vec
         m_strReadError = std::move(problem);
         return false;
     }
-    MeshRead read;
+    OpenedFile read;
     try {
         // The builder takes what a file holds, floats; the positions then get back their
         // full precision before anything is derived from them.
@@ -94,7 +94,7 @@ bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vec
         {
             const Progress::Scope building(p, 0.0, 0.9);
             if (!buildMeshFromPolygons(static_cast<int>(coords.size() / 3), coords.data(),
-                                       static_cast<int>(counts.size()), counts.data(), faces.data(), OffPlain,
+                                       static_cast<int>(counts.size()), counts.data(), faces.data(), 3,
                                        read.mesh, read.flags, p)) {
                 m_strReadError = "the faces do not form a mesh";
                 return false;

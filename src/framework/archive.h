@@ -1,7 +1,7 @@
 #pragma once
 // The small part of a document framework's file services that opening a document needs:
-// a read-only file that knows its path, an archive over it that reads the first bytes, and
-// the one exception the document raises when a file cannot be opened as a mesh.
+// a read-only file that knows its path, an archive over it that the document reads the file
+// through, and the one exception the document raises when a file cannot be opened as a mesh.
 
 #include <cstddef>
 #include <stdexcept>
@@ -21,6 +21,8 @@ public:
     std::size_t read(void* buffer, std::size_t count);
     void close();
     const std::string& GetFilePath() const { return path_; }
+    // The open descriptor, for readers that take the whole file at once; -1 when closed.
+    int descriptor() const { return fd_; }
     const std::string& error() const { return error_; }
 
 private:

@@ -16,7 +16,6 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         setLastError("Cannot open " + path + ": " + file.error());
         return false;
     }
-    DeleteContents();
     try {
         CArchive ar(file, CArchive::load);
         Serialize(ar);

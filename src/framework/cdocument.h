@@ -22,7 +22,9 @@ public:
     // New: empties the document; untitled and unmodified.
     virtual bool OnNewDocument();
     // Open: a file that cannot be opened for reading leaves the document as it was; otherwise
-    // the document is emptied and Serialize reads it. A CArchiveException leaves it empty.
+    // Serialize reads it through the archive and replaces the contents (DeleteContents first)
+    // once the whole file has read, so that any other exception it lets out (a cancel) passes
+    // through with the document as it was. A CArchiveException leaves the document empty.
     // False on failure, with the reason in lastError().
     virtual bool OnOpenDocument(const std::string& path);
     // Save: the document's own save step. The base writes nothing.

@@ -66,11 +66,11 @@ bool InputFile::readStart(const std::string& path, std::size_t maxBytes) {
     return readUpTo(path, maxBytes, noProgress());
 }
 
+bool InputFile::read(int fd, Progress& progress) { return readUpTo(fd, UINT64_MAX, progress); }
+
+bool InputFile::readStart(int fd, std::size_t maxBytes) { return readUpTo(fd, maxBytes, noProgress()); }
+
 bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes, Progress& progress) {
-    bytes_.reset();
-    size_ = 0;
-    fileSize_ = 0;
-    error_.clear();
     std::string why;
     const int fd = openRegularFileForReading(path, why);
     if (fd < 0) {
@@ -80,7 +80,14 @@ bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes, Progre
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
+    return readUpTo(fd, maxBytes, progress);
+}
 
+bool InputFile::readUpTo(int fd, std::uint64_t maxBytes, Progress& progress) {
+    bytes_.reset();
+    size_ = 0;
+    fileSize_ = 0;
+    error_.clear();
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return fail("cannot read the file: " + std::string(std::strerror(errno)));
@@ -106,7 +113,7 @@ bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes, Progre
     while (done < size) {
         progress.advance(done);
         const std::size_t want = std::min<std::size_t>(kChunkBytes, static_cast<std::size_t>(size) - done);
-        const ssize_t n = ::read(fd, bytes_.get() + done, want);
+        const ssize_t n = ::pread(fd, bytes_.get() + done, want, static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

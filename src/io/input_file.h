@@ -43,6 +43,12 @@ public:
     // before the rest is read; fileSize() says how long the whole file is.
     bool readStart(const std::string& path, std::size_t maxBytes);
 
+    // The same two reads from a descriptor already open on a regular file (see
+    // openRegularFileForReading), from its first byte whatever its offset, so that one
+    // descriptor serves the look at the start and then the whole read.
+    bool read(int fd, Progress& progress = noProgress());
+    bool readStart(int fd, std::size_t maxBytes);
+
     // The file's size when it was opened; size() when the whole file was read.
     std::uint64_t fileSize() const { return fileSize_; }
 
@@ -54,6 +60,7 @@ public:
 private:
     bool fail(std::string message);
     bool readUpTo(const std::string& path, std::uint64_t maxBytes, Progress& progress);
+    bool readUpTo(int fd, std::uint64_t maxBytes, Progress& progress);
 
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;

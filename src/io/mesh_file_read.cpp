@@ -32,12 +32,15 @@ std::optional<OffFormat> decodeOffKeyword(const char* bytes, std::size_t size) {
     return format;
 }
 
-bool withInputFileBytes(const std::string& path, MeshReadError* error,
-                        const std::function<bool(const char* data, std::size_t size)>& read, Progress& progress) {
+namespace {
+
+template <typename Source>
+bool withBytesOf(const Source& source, MeshReadError* error,
+                 const std::function<bool(const char* data, std::size_t size)>& read, Progress& progress) {
     InputFile file;
     {
         const Progress::Scope scope(progress, 0.0, kFileReadShare);
-        if (!file.read(path, progress)) {
+        if (!file.read(source, progress)) {
             if (error != nullptr) {
                 *error = {0, file.error()};
             }
@@ -46,6 +49,18 @@ bool withInputFileBytes(const std::string& path, MeshReadError* error,
     }
     const Progress::Scope scope(progress, kFileReadShare, 1.0);
     return read(file.data(), file.size());
+}
+
+}  // namespace
+
+bool withInputFileBytes(const std::string& path, MeshReadError* error,
+                        const std::function<bool(const char* data, std::size_t size)>& read, Progress& progress) {
+    return withBytesOf(path, error, read, progress);
+}
+
+bool withInputFileBytes(int fd, MeshReadError* error, const std::function<bool(const char* data, std::size_t size)>& read,
+                        Progress& progress) {
+    return withBytesOf(fd, error, read, progress);
 }
 
 }  // namespace tessary

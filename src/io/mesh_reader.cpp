@@ -1,5 +1,7 @@
 #include "io/mesh_reader.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -118,7 +120,7 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh,
             const Progress::Scope scope(progress, kParseShare, 1.0);
             if (!buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
                                   static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(),
-                                  OffPlain, built, flags, progress)) {
+                                  3, built, flags, progress)) {
                 return fail(error, "the faces do not form a mesh");
             }
         }
@@ -237,12 +239,12 @@ bool readMeshData(const char* data, std::size_t size, const std::string& name, M
     return false;
 }
 
-bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind,
-                         MeshReadError* error, Progress& progress) {
+bool readOpenMeshFile(int fd, const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind,
+                      MeshReadError* error, Progress& progress) {
     // A file that is no mesh is refused from its first bytes, before the whole file is loaded.
     {
         InputFile start;
-        if (!start.readStart(path, kStartBytes)) {
+        if (!start.readStart(fd, kStartBytes)) {
             if (error != nullptr) {
                 *error = {0, start.error()};
             }
@@ -257,9 +259,26 @@ bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFil
             }
         }
     }
-    return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
+    return withInputFileBytes(fd, error, [&](const char* data, std::size_t size) {
         return readMeshData(data, size, path, mesh, flags, kind, error, progress);
     }, progress);
+}
+
+bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind,
+                         MeshReadError* error, Progress& progress) {
+    std::string why;
+    const int fd = openRegularFileForReading(path, why);
+    if (fd < 0) {
+        if (error != nullptr) {
+            *error = {0, why};
+        }
+        return false;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    return readOpenMeshFile(fd, path, mesh, flags, kind, error, progress);
 }
 
 }  // namespace tessary

@@ -556,7 +556,7 @@ public:
                 faces[j] = indices_.data() + faceStart_[j];
             }
         });
-        return buildMeshFromPolygons(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(), coordsFormat_,
+        return buildMeshFromPolygons(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(), offStride(coordsFormat_),
                                 mesh, flags, progress);
     }
 

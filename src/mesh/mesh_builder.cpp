@@ -98,14 +98,14 @@ void increment(std::vector<std::uint32_t>& counts, std::size_t i) {
 }  // namespace
 
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                      const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                      const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags,
                       TwinSearch search) {
-    return buildMeshFromPolygons(vertexCount, coords, faceCount, counts, indices, format, mesh, flags, noProgress(),
+    return buildMeshFromPolygons(vertexCount, coords, faceCount, counts, indices, stride, mesh, flags, noProgress(),
                             search);
 }
 
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                      const int* const* indices, OffFormat format, Mesh& mesh, MeshFlags& flags,
+                      const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags,
                       Progress& progress, TwinSearch search) {
     // Four phases of about equal cost: the plan, the twins, the records, the boundary.
     progress.beginPhase(0.0, 0.25, 1);
@@ -155,7 +155,6 @@ bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, 
     mesh.clear();
     mesh.resizeRecords(vertices, corners + boundary, faces);
     progress.advance(1);
-    const int stride = offStride(format);
     lightParallelFor(vertices, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             mesh.position(VertexId(static_cast<std::uint32_t>(i)))

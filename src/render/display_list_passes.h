@@ -1,8 +1,7 @@
 #pragma once
-// The layout of a model's display list, whichever mesh kernel draws it: which passes it has
-// (points, wireframe, faces), the GL state around each pass, and each pass's share of the
-// progress bar. The kernels differ only in how a pass emits its primitives, so the two
-// lists carry the same state changes in the same order.
+// The layout of a model's display list: which passes it has (points, wireframe, faces), the
+// GL state around each pass, and each pass's share of the progress bar. The list and the
+// pictures drawn from arrays (model_picture.h) follow the same passes.
 
 #include <GL/gl.h>
 

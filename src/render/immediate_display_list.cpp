@@ -1,7 +1,6 @@
 // The display list of a mesh, vertex by vertex in immediate mode. Mesa's list
 // compiler takes each element of an array draw through its own immediate-mode path and then
-// some, so on this driver single vertices compile faster than the array draws of
-// array_display_list.cpp; the model's list is compiled here. Both draw the same vertices.
+// some, so on this driver single vertices compile faster than array draws would.
 #include <GL/gl.h>
 
 #include <cstdint>

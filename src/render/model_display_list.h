@@ -36,11 +36,8 @@ unsigned displayListOf(Model& model, Progress& progress);
 unsigned compileDisplayList(const Model& model);
 unsigned compileDisplayList(const Model& model, Progress& progress);
 
-// The same for a mesh with its derived geometry, drawn as `settings` say: its corners
-// filled into arrays on all cores and drawn a block of faces per glDrawArrays.
-unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings);
-unsigned compileDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress);
-// The same picture with a glVertex call per corner, as the model's list is compiled.
+// The same for a mesh with its derived geometry, drawn as `settings` say, with a glVertex
+// call per corner.
 unsigned compileImmediateDisplayList(const Mesh& mesh, const DisplaySettings& settings, Progress& progress);
 
 // Takes `list`, which the model dropped, back as its current list (a later list it has goes

@@ -1,6 +1,6 @@
 #pragma once
-// The decimation queue of the decimator: the binary min-heap of IndexedHeap
-// (indexed_heap.h), with the same sifts, the same tie-breaks and the same repair, so that after
+// The decimation queue of the decimator: the plain binary min-heap that its tests keep as the
+// reference (IndexedHeap), with the same sifts, the same tie-breaks and the same repair, so that after
 // any sequence of calls both hold exactly the same array. Only the memory work differs, which
 // is what a large queue costs: a sift carries the moving slot in hand and writes it once, the
 // two children of a slot always share one cache line, each step down fetches the next two

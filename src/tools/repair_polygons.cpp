@@ -58,7 +58,7 @@ void buildMeshFromRepair(const RepairPolygons& polygons, Mesh& mesh, MeshFlags& 
         indices[f] = polygons.corners.data() + polygons.starts[f];
     }
     buildMeshFromPolygons(static_cast<int>(vertices), coords.data(), static_cast<int>(faces), counts.data(),
-                          indices.data(), OffPlain, mesh, flags, progress);
+                          indices.data(), 3, mesh, flags, progress);
     for (std::size_t i = 0; i < vertices; ++i) {
         mesh.position(VertexId(static_cast<std::uint32_t>(i))) = polygons.positions[i];
     }

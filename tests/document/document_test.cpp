@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "document/tessary_doc.h"
+#include "support/recorded_progress.h"
 #include "support/test_support.h"
 
 namespace tessary::test {
@@ -57,6 +59,77 @@ TEST(Document, ABadFileLeavesAnEmptyDocumentAndAMissingOneLeavesItAlone) {
     EXPECT_NE(doc.lastError().find("bad.off"), std::string::npos) << doc.lastError();
     EXPECT_FALSE(doc.m_bHasMesh);
     EXPECT_TRUE(doc.mesh().isEmpty());
+}
+
+TEST(Document, ReadsTheFileItsArchiveHasOpenNotWhatThePathNamesLater) {
+    ScratchDir dir;
+    writeFile(dir.file("mesh.off"), kTetra);
+    writeFile(dir.file("square.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    CFile file;
+    ASSERT_TRUE(file.openForReading(dir.file("mesh.off"))) << file.error();
+    // Another file takes the name while the first is open.
+    ASSERT_EQ(std::rename(dir.file("square.obj").c_str(), dir.file("mesh.off").c_str()), 0);
+
+    CTessaryDoc doc;
+    CArchive ar(file, CArchive::load);
+    doc.Serialize(ar);
+    EXPECT_EQ(doc.mesh().vertexCount(), 4);
+    EXPECT_EQ(doc.m_model.meshKind, MeshKind::Triangles);
+    EXPECT_EQ(doc.m_strMeshName, "mesh");
+    EXPECT_MESH_VALID(doc.mesh());
+}
+
+// File > Open reads aside, then moves the read in; the framework's open does both at once.
+TEST(Document, AFileReadAsideMovesInAsTheFrameworkWouldOpenIt) {
+    ScratchDir dir;
+    writeFile(dir.file("tetra.off"), kTetra);
+    writeFile(dir.file("square.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("tetra.off")));
+    ASSERT_TRUE(doc.perturb(0.5));  // modified, with history
+    doc.m_model.setFlag(ShowPoints, true);
+
+    OpenedFile opened = CTessaryDoc::readFile(dir.file("square.obj"));
+    ASSERT_TRUE(opened.read) << opened.error;
+    doc.openFile(std::move(opened));
+    CTessaryDoc framework;
+    ASSERT_TRUE(framework.OnOpenDocument(dir.file("square.obj")));
+    for (CTessaryDoc* d : {&doc, &framework}) {
+        EXPECT_EQ(d->GetPathName(), dir.file("square.obj"));
+        EXPECT_EQ(d->GetTitle(), "square.obj");
+        EXPECT_EQ(d->m_strMeshName, "square");
+        EXPECT_EQ(d->m_fileFormat, MeshFileFormat::Obj);
+        EXPECT_EQ(d->m_model.meshKind, MeshKind::Quads);
+        EXPECT_EQ(d->mesh().vertexCount(), 4);
+        EXPECT_FALSE(d->IsModified());
+        EXPECT_FALSE(d->canUndo());
+        EXPECT_MESH_VALID(d->mesh());
+    }
+    EXPECT_TRUE(doc.m_model.hasFlag(ShowPoints)) << "the display settings stay the window's";
+    EXPECT_TRUE(doc.m_model.mesh.position(VertexId(2)) == framework.mesh().position(VertexId(2)));
+    // Revert goes back to the new file.
+    ASSERT_TRUE(doc.perturb(0.5));
+    ASSERT_TRUE(doc.revert()) << doc.lastError();
+    EXPECT_EQ(doc.mesh().position(VertexId(2)).y, 1.0);
+}
+
+TEST(Document, AFileReadAsideThatFailsSaysWhatTheFrameworkSays) {
+    ScratchDir dir;
+    writeFile(dir.file("bad.off"), "OFF\n3 1 0\n0 0 0\n");
+    writeFile(dir.file("tetra.off"), kTetra);
+    for (const char* name : {"missing.off", "bad.off"}) {
+        const OpenedFile opened = CTessaryDoc::readFile(dir.file(name));
+        EXPECT_FALSE(opened.read) << name;
+        EXPECT_FALSE(opened.cancelled) << name;
+        CTessaryDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(dir.file(name)));
+        EXPECT_EQ(opened.failureText(), doc.lastError()) << name;
+    }
+    test::RecordedProgress cancel(0.0);
+    const OpenedFile stopped = CTessaryDoc::readFile(dir.file("tetra.off"), cancel);
+    EXPECT_FALSE(stopped.read);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_TRUE(stopped.mesh.isEmpty());
 }
 
 // Counts what the document asks of the wait cursor, and whether it was showing at the time

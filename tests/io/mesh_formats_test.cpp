@@ -2,14 +2,17 @@
 // variants each format is written in, a table of refusals with the line or byte and the
 // reason, and round trips through Tessary's own writers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "io/input_file.h"
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
 #include "io/three_mf_writer.h"
@@ -495,6 +498,30 @@ TEST(MeshFileFormats, AFileReadFromItsStartEndsAsReadingAllOfIt) {
             EXPECT_EQ(meshSignature(mesh), all.signature) << c.name;
         }
     }
+}
+
+TEST(MeshFileFormats, AnOpenFileIsReadFromItsDescriptorAlone) {
+    // Longer than the start the format is told from, so that both reads happen.
+    const std::string bytes = "#" + std::string(8000, 'c') + "\n" + kSquareOff.substr(4);
+    ScratchDir dir;
+    writeFile(dir.file("a.off"), bytes);
+    std::string why;
+    const int fd = openRegularFileForReading(dir.file("a.off"), why);
+    ASSERT_GE(fd, 0) << why;
+    // Gone by name and read to the end already: only the descriptor, from its start, can serve.
+    ASSERT_EQ(std::remove(dir.file("a.off").c_str()), 0);
+    char skipped[64];
+    ASSERT_GT(::read(fd, skipped, sizeof skipped), 0);
+
+    Mesh mesh;
+    MeshFlags flags{};
+    MeshFileKind kind;
+    MeshReadError error;
+    const bool ok = readOpenMeshFile(fd, dir.file("a.off"), mesh, flags, kind, &error);
+    ::close(fd);
+    ASSERT_TRUE(ok) << error.message;
+    EXPECT_MESH_VALID(mesh);
+    EXPECT_EQ(meshSignature(mesh), readBytes(bytes, "a.off").signature);
 }
 
 // --- round trips through Tessary's writers ---

@@ -74,10 +74,10 @@ TEST(BuilderParallel, BothTwinSearchesGiveTheSameRecordsAndFlags) {
         Mesh reference;
         MeshFlags referenceFlags{};
         const bool built = buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(),
-                                            OffPlain, reference, referenceFlags, TwinSearch::EdgeIndex);
+                                            3, reference, referenceFlags, TwinSearch::EdgeIndex);
         Mesh mesh;
         MeshFlags flags{};
-        ASSERT_EQ(buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(), OffPlain, mesh,
+        ASSERT_EQ(buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(), 3, mesh,
                                    flags),
                   built);
         if (!built) {

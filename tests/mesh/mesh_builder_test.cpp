@@ -87,8 +87,8 @@ TEST(MeshBuilder, RefusesBadIndicesWithoutTouchingTheMesh) {
     const int bad[] = {0, 1, 3};
     const int* indices[] = {bad};
     MeshFlags flags{};
-    EXPECT_FALSE(buildMeshFromPolygons(3, coords, 1, counts, indices, OffPlain, mesh, flags));
-    EXPECT_FALSE(buildMeshFromPolygons(-1, coords, 1, counts, indices, OffPlain, mesh, flags));
+    EXPECT_FALSE(buildMeshFromPolygons(3, coords, 1, counts, indices, 3, mesh, flags));
+    EXPECT_FALSE(buildMeshFromPolygons(-1, coords, 1, counts, indices, 3, mesh, flags));
     EXPECT_EQ(mesh.vertexCount(), 4);
     EXPECT_MESH_VALID(mesh);
 }

@@ -201,9 +201,9 @@ TEST(MeshBuilder, RefusesCornersOutOfRangeAndEmptyFaces) {
     const int none[] = {0};
     Mesh mesh;
     MeshFlags flags;
-    EXPECT_FALSE(buildMeshFromPolygons(3, coords, 1, three, faces, OffPlain, mesh, flags));  // index 3 of 3
-    EXPECT_FALSE(buildMeshFromPolygons(3, coords, 1, none, faces, OffPlain, mesh, flags));   // no corners
-    EXPECT_FALSE(buildMeshFromPolygons(-1, coords, 0, three, faces, OffPlain, mesh, flags));
+    EXPECT_FALSE(buildMeshFromPolygons(3, coords, 1, three, faces, 3, mesh, flags));  // index 3 of 3
+    EXPECT_FALSE(buildMeshFromPolygons(3, coords, 1, none, faces, 3, mesh, flags));   // no corners
+    EXPECT_FALSE(buildMeshFromPolygons(-1, coords, 0, three, faces, 3, mesh, flags));
 }
 
 // Normals on all cores: a mesh large enough to be split among threads gives, bit for bit,

@@ -30,7 +30,7 @@ Mesh build(const Polygons& p) {
     Mesh mesh;
     MeshFlags flags = MeshFlags::None;
     EXPECT_TRUE(buildMeshFromPolygons(static_cast<int>(p.xyz.size() / 3), p.xyz.data(), static_cast<int>(p.faces.size()),
-                                      counts.data(), corners.data(), OffPlain, mesh, flags));
+                                      counts.data(), corners.data(), 3, mesh, flags));
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     EXPECT_EQ(checkMeshInvariants(mesh), "");
     return mesh;

@@ -63,7 +63,7 @@ MeshFlags buildMeshRecords(Mesh& mesh, const std::vector<Vector3>& positions,
     }
     MeshFlags flags = MeshFlags::None;
     const bool ok = buildMeshFromPolygons(static_cast<int>(positions.size()), coords.data(),
-                                     static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain, mesh,
+                                     static_cast<int>(faces.size()), counts.data(), indices.data(), 3, mesh,
                                      flags, search);
     EXPECT_TRUE(ok);
     return flags;

@@ -20,7 +20,7 @@ Mesh buildMesh(const std::vector<float>& coords, const std::vector<std::vector<i
     }
     Mesh mesh;
     EXPECT_TRUE(buildMeshFromPolygons(static_cast<int>(coords.size() / 3), coords.data(),
-                                      static_cast<int>(faces.size()), counts.data(), indices.data(), OffPlain,
+                                      static_cast<int>(faces.size()), counts.data(), indices.data(), 3,
                                       mesh, flags));
     return mesh;
 }

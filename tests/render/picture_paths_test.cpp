@@ -1,7 +1,7 @@
-// The ways a mesh is drawn: the display list vertex by vertex, the list from arrays, and the
-// arrays without a list, from buffer objects and from client memory (all an OpenGL 1.1
-// context has). Drawn in the same frame setup, the pictures read back must agree in every
-// pixel, for each way of grouping faces and each display flag, and the bar must move alike.
+// The ways a mesh is drawn: the display list vertex by vertex, and the arrays without a list,
+// from buffer objects and from client memory (all an OpenGL 1.1 context has). Drawn in the
+// same frame setup, the pictures read back must agree in every pixel, for each way of
+// grouping faces and each display flag.
 #include <GL/gl.h>
 
 #include <QGuiApplication>
@@ -132,7 +132,7 @@ void build(const Polygons& p, Mesh& built) {
     const int vertices = static_cast<int>(p.xyz.size() / 3);
     const int faces = static_cast<int>(p.faces.size());
     MeshFlags flags = MeshFlags::None;
-    QVERIFY(buildMeshFromPolygons(vertices, p.xyz.data(), faces, counts.data(), corners.data(), OffPlain, built, flags));
+    QVERIFY(buildMeshFromPolygons(vertices, p.xyz.data(), faces, counts.data(), corners.data(), 3, built, flags));
     built.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }
 
@@ -153,26 +153,16 @@ Polygons shape(int which) {
     }
 }
 
-// Records every fraction the bar is told.
-class RecordedProgress final : public Progress {
-public:
-    std::vector<double> fractions;
-
-protected:
-    void onProgress(double fraction) override { fractions.push_back(fraction); }
-};
-
 }  // namespace
 
-class ArrayDisplayListTest : public QObject {
+class PicturePathsTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void arraysAndImmediateModeGiveTheSamePixels_data();
-    void arraysAndImmediateModeGiveTheSamePixels();
-    void barMovesAlikeForBothLists();
+    void arraysAndTheListGiveTheSamePixels_data();
+    void arraysAndTheListGiveTheSamePixels();
 
 private:
     QImage draw(unsigned list);
@@ -182,25 +172,25 @@ private:
     test::OffscreenGlTarget gl_;
 };
 
-void ArrayDisplayListTest::initTestCase() { QVERIFY(gl_.open(kSize)); }
+void PicturePathsTest::initTestCase() { QVERIFY(gl_.open(kSize)); }
 
-void ArrayDisplayListTest::cleanupTestCase() { gl_.close(); }
+void PicturePathsTest::cleanupTestCase() { gl_.close(); }
 
 // The list in a fresh frame, seen from above one side so that the inside of open sheets and
 // the sides of closed shapes show, with the light placed.
-QImage ArrayDisplayListTest::draw(unsigned list) {
+QImage PicturePathsTest::draw(unsigned list) {
     setUpFrame();
     drawFrameOfList(list);
     return gl_.picture();
 }
 
-QImage ArrayDisplayListTest::draw(const PictureToDraw& picture) {
+QImage PicturePathsTest::draw(const PictureToDraw& picture) {
     setUpFrame();
     drawFrameOfPicture(picture);
     return gl_.picture();
 }
 
-void ArrayDisplayListTest::setUpFrame() {
+void PicturePathsTest::setUpFrame() {
     Camera camera;
     camera.from = Vector3(1.2, -1.9, 2.4);
     camera.nearPlane = 0.1;
@@ -212,7 +202,7 @@ void ArrayDisplayListTest::setUpFrame() {
     uploadLight(light, camera);
 }
 
-void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels_data() {
+void PicturePathsTest::arraysAndTheListGiveTheSamePixels_data() {
     QTest::addColumn<int>("shape");  // see shape()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("flags");
@@ -241,7 +231,7 @@ void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels_data() {
     QTest::newRow("vertices alone") << 5 << triangles << flat;
 }
 
-void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels() {
+void PicturePathsTest::arraysAndTheListGiveTheSamePixels() {
     QFETCH(int, shape);
     QFETCH(int, kind);
     QFETCH(int, flags);
@@ -253,11 +243,8 @@ void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels() {
     settings.wireColor = {0xE0, 0x80, 0x20};
     settings.insideMaterial = Material(kPresetMatteGray);
 
-    const unsigned arrayList = compileDisplayList(built, settings);
     const unsigned immediateList = compileImmediateDisplayList(built, settings, noProgress());
-    const QImage fromArrays = draw(arrayList);
     const QImage expected = draw(immediateList);
-    glDeleteLists(arrayList, 1);
     glDeleteLists(immediateList, 1);
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
 
@@ -278,45 +265,25 @@ void ArrayDisplayListTest::arraysAndImmediateModeGiveTheSamePixels() {
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
 
     int drawn = 0;
-    int differing[3] = {0, 0, 0};
+    int differing[2] = {0, 0};
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             drawn += expected.pixel(x, y) != QRgb(0xFF000000 | kBackground) ? 1 : 0;
-            differing[0] += expected.pixel(x, y) != fromArrays.pixel(x, y) ? 1 : 0;
-            differing[1] += expected.pixel(x, y) != fromBuffers.pixel(x, y) ? 1 : 0;
-            differing[2] += expected.pixel(x, y) != fromClientMemory.pixel(x, y) ? 1 : 0;
+            differing[0] += expected.pixel(x, y) != fromBuffers.pixel(x, y) ? 1 : 0;
+            differing[1] += expected.pixel(x, y) != fromClientMemory.pixel(x, y) ? 1 : 0;
         }
     }
     QCOMPARE(differing[0], 0);
     QCOMPARE(differing[1], 0);
-    QCOMPARE(differing[2], 0);
     // A comparison of two empty pictures proves nothing where there is something to draw.
     const bool something = built.vertexCount() > 0 && (kind != int(MeshKind::None) || built.faceCount() == 0);
     QCOMPARE(drawn > 0, something);
 }
 
-void ArrayDisplayListTest::barMovesAlikeForBothLists() {
-    // More faces than one block of the count, and not a whole number of blocks.
-    Mesh built;
-    build(torus(100, 60, true), built);
-    DisplaySettings settings;
-    settings.displayFlags = ShowFaces | FlatShading | ShowWireframe | ShowPoints;
-    for (MeshKind kind : {MeshKind::Triangles, MeshKind::Polygons}) {
-        settings.meshKind = kind;
-        RecordedProgress arrayBar;
-        RecordedProgress immediateBar;
-        glDeleteLists(compileDisplayList(built, settings, arrayBar), 1);
-        glDeleteLists(compileImmediateDisplayList(built, settings, immediateBar), 1);
-        QVERIFY2(immediateBar.fractions.size() > 6, qPrintable(QString::number(immediateBar.fractions.size())));
-        QCOMPARE(arrayBar.fractions, immediateBar.fractions);
-        QCOMPARE(immediateBar.fraction(), 1.0);
-    }
-}
-
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    ArrayDisplayListTest test;
+    PicturePathsTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "array_display_list_test.moc"
+#include "picture_paths_test.moc"

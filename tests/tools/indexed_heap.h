@@ -1,5 +1,6 @@
 #pragma once
-// A binary min-heap of items 0 .. n-1 keyed by doubles, that knows where each item sits, so
+// The reference the decimation queue is checked against, written for clarity rather than
+// speed: a binary min-heap of items 0 .. n-1 keyed by doubles, that knows where each item sits, so
 // that changing the keys of a few items and repairing costs only a few sifts.
 //
 // Ties are part of the result (they decide which edge a decimation collapses first), so the
