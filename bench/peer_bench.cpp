@@ -7,7 +7,9 @@
 // whole tessary-cli processes (open, the step, exit and freeing included), and its memory is
 // the process's peak resident size; the ratios are then that column's.
 //
-// Usage: peer_bench [--runs N] [--cli PATH] FILE.off ...   (make_closed_mesh writes test meshes)
+// --ours leaves the peers out, for timing a change to Tessary beside an earlier table.
+//
+// Usage: peer_bench [--runs N] [--cli PATH] [--ours] FILE.off ...   (make_closed_mesh writes test meshes)
 // Only the peers found at configure time take part.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,6 +103,8 @@ bool runTessaryBare(PeerOperation op, const std::string& path, PeerResult& resul
 
 // The command-line program to time, when given.
 std::string g_cliPath;
+// Tessary's columns alone.
+bool g_oursOnly = false;
 
 // The face count on an OFF file's counts line, for the decimation's target.
 long long offFaceCount(const std::string& path) {
@@ -234,6 +238,9 @@ struct Cell {
 Cell measure(const Library& library, PeerOperation op, const std::string& path, int runs) {
     std::vector<double> times;
     Cell cell;
+    if (g_oursOnly && &library >= kLibraries + kOurColumns) {
+        return cell;
+    }
     for (int i = 0; i < runs; ++i) {
         PeerResult r;
         if (!runIsolated(library, op, path, r)) {
@@ -315,12 +322,14 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--cli") == 0 && i + 1 < argc) {
             g_cliPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--ours") == 0) {
+            g_oursOnly = true;
         } else {
             files.emplace_back(argv[i]);
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: peer_bench [--runs N] [--cli PATH] FILE.off ...\n");
+        std::fprintf(stderr, "usage: peer_bench [--runs N] [--cli PATH] [--ours] FILE.off ...\n");
         return 1;
     }
     for (const std::string& f : files) {

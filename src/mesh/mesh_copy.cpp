@@ -1,5 +1,7 @@
 #include "mesh/mesh_copy.h"
 
+#include <utility>
+
 namespace tessary {
 
 void copyMesh(const Mesh& from, Mesh& to) {
@@ -7,7 +9,9 @@ void copyMesh(const Mesh& from, Mesh& to) {
         return;
     }
     try {
-        to = from;
+        Mesh made;
+        copyMeshArrays(from, made);
+        to = std::move(made);
     } catch (...) {
         to = Mesh();
         throw;

@@ -134,6 +134,25 @@ TEST(MeshSnapshot, UnpackAndCopyGiveTheSameMeshInEveryState) {
     }
 }
 
+// A mesh large enough to be copied on several cores comes out the same, record for record,
+// its removal marks included: compacting both gives one mesh.
+TEST(MeshSnapshot, ALargeMeshCopiesWhole) {
+    Mesh mesh;
+    test::buildFlatGrid(mesh, 150);
+    ASSERT_GE(static_cast<std::size_t>(mesh.halfEdgeCount()), kParallelCopyHalfEdges);
+    mesh.updateGeometry(true);
+    mesh.removeVertex(mesh.addVertex(Vector3(9, 9, 9)));
+    mesh.position(VertexId(5)).x += 0.25;
+    Mesh copy;
+    copyMesh(mesh, copy);
+    expectSameMesh(copy, mesh, "grid copied");
+    EXPECT_TRUE(copy.isRemoved(VertexId(static_cast<std::uint32_t>(mesh.vertexCount()))));
+    EXPECT_EQ(copy.memoryBytes(), Mesh(mesh).memoryBytes());
+    copy.compact();
+    mesh.compact();
+    expectSameMesh(copy, mesh, "grid copied, then compacted");
+}
+
 // A mesh with removed records packs as its compacted self.
 TEST(MeshSnapshot, RemovedRecordsPackAsCompacted) {
     MeshFlags flags{};
