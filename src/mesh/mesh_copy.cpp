@@ -1,7 +1,5 @@
 #include "mesh/mesh_copy.h"
 
-#include <utility>
-
 namespace tessary {
 
 void copyMesh(const Mesh& from, Mesh& to) {
@@ -9,9 +7,7 @@ void copyMesh(const Mesh& from, Mesh& to) {
         return;
     }
     try {
-        Mesh made;
-        copyMeshArrays(from, made);
-        to = std::move(made);
+        to = from;
     } catch (...) {
         to = Mesh();
         throw;

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <system_error>
-#include <thread>
-
-#include "mesh/mesh_copy.h"
 
 namespace tessary {
 
@@ -81,59 +76,6 @@ struct MeshArrays {
             }
         }
         return true;
-    }
-
-    // The arrays copied three at a time: a large mesh's copy is bound by the pages it first
-    // touches, and those are taken faster from several cores. `to` is a new mesh.
-    static void copy(const Mesh& from, Mesh& to) {
-        if (from.halfEdges_.size() < kParallelCopyHalfEdges) {
-            to = from;
-            return;
-        }
-        std::exception_ptr failed[2];
-        auto guarded = [&failed](int i, auto copyArrays) {
-            return [&failed, i, copyArrays] {
-                try {
-                    copyArrays();
-                } catch (...) {
-                    failed[i] = std::current_exception();
-                }
-            };
-        };
-        try {
-            std::jthread vertices(guarded(0, [&] {
-                to.positions_ = from.positions_;
-                to.vertexNormals_ = from.vertexNormals_;
-                to.vertexHalfEdge_ = from.vertexHalfEdge_;
-            }));
-            std::jthread faces(guarded(1, [&] {
-                to.faceHalfEdge_ = from.faceHalfEdge_;
-                to.faceNormals_ = from.faceNormals_;
-            }));
-            to.halfEdges_ = from.halfEdges_;
-        } catch (const std::system_error&) {
-            // No thread to be had: the copy is made here, in one go.
-            to = from;
-            return;
-        }
-        for (const std::exception_ptr& e : failed) {
-            if (e) {
-                std::rethrow_exception(e);
-            }
-        }
-        // Every other member of Mesh, as its copy would take it; a member added to Mesh
-        // must be added here too, which the size check below asks for.
-        static_assert(sizeof(Mesh) == 3 * sizeof(Vector3) + 9 * sizeof(std::vector<Vector3>) + 3 * sizeof(std::size_t),
-                      "copy every member of Mesh");
-        to.boundsMin = from.boundsMin;
-        to.boundsMax = from.boundsMax;
-        to.positionSum = from.positionSum;
-        to.vertexRemoved_ = from.vertexRemoved_;
-        to.halfEdgeRemoved_ = from.halfEdgeRemoved_;
-        to.faceRemoved_ = from.faceRemoved_;
-        to.removedVertices_ = from.removedVertices_;
-        to.removedHalfEdges_ = from.removedHalfEdges_;
-        to.removedFaces_ = from.removedFaces_;
     }
 
     static PackedMesh pack(const Mesh& m, Progress& progress) {
@@ -270,8 +212,6 @@ PackedMesh packMesh(const Mesh& mesh, Progress& progress) {
     compacted.compact();
     return MeshArrays::pack(compacted, progress);
 }
-
-void copyMeshArrays(const Mesh& from, Mesh& to) { MeshArrays::copy(from, to); }
 
 void unpackMesh(const PackedMesh& packed, Mesh& mesh, Progress& progress) {
     try {

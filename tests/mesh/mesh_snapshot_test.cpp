@@ -134,12 +134,11 @@ TEST(MeshSnapshot, UnpackAndCopyGiveTheSameMeshInEveryState) {
     }
 }
 
-// A mesh large enough to be copied on several cores comes out the same, record for record,
-// its removal marks included: compacting both gives one mesh.
-TEST(MeshSnapshot, ALargeMeshCopiesWhole) {
+// A copy is the same record for record, its removal marks, bounds and position sum
+// included: compacting both gives one mesh.
+TEST(MeshSnapshot, ACopyIsWhole) {
     Mesh mesh;
     test::buildFlatGrid(mesh, 150);
-    ASSERT_GE(static_cast<std::size_t>(mesh.halfEdgeCount()), kParallelCopyHalfEdges);
     mesh.updateGeometry(true);
     mesh.removeVertex(mesh.addVertex(Vector3(9, 9, 9)));
     mesh.position(VertexId(5)).x += 0.25;
