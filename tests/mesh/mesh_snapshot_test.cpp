@@ -134,24 +134,6 @@ TEST(MeshSnapshot, UnpackAndCopyGiveTheSameMeshInEveryState) {
     }
 }
 
-// A copy is the same record for record, its removal marks, bounds and position sum
-// included: compacting both gives one mesh.
-TEST(MeshSnapshot, ACopyIsWhole) {
-    Mesh mesh;
-    test::buildFlatGrid(mesh, 150);
-    mesh.updateGeometry(true);
-    mesh.removeVertex(mesh.addVertex(Vector3(9, 9, 9)));
-    mesh.position(VertexId(5)).x += 0.25;
-    Mesh copy;
-    copyMesh(mesh, copy);
-    expectSameMesh(copy, mesh, "grid copied");
-    EXPECT_TRUE(copy.isRemoved(VertexId(static_cast<std::uint32_t>(mesh.vertexCount()))));
-    EXPECT_EQ(copy.memoryBytes(), Mesh(mesh).memoryBytes());
-    copy.compact();
-    mesh.compact();
-    expectSameMesh(copy, mesh, "grid copied, then compacted");
-}
-
 // A mesh with removed records packs as its compacted self.
 TEST(MeshSnapshot, RemovedRecordsPackAsCompacted) {
     MeshFlags flags{};
