@@ -3,15 +3,20 @@
 // of its own; the table gives median times, the ratio Tessary / peer (below 1: Tessary is
 // faster), and the resident memory right after the open. Tessary has two columns, the
 // document (which runs on the mesh) and the mesh's own reader and commands;
-// the ratios are the mesh's wherever it has the operation.
+// the ratios are the mesh's wherever it has the operation. With --cli, a third column times
+// whole tessary-cli processes (open, the step, exit and freeing included), and its memory is
+// the process's peak resident size; the ratios are then that column's.
 //
-// Usage: peer_bench [--runs N] FILE.off ...   (make_closed_mesh writes test meshes)
+// --ours leaves the peers out, for timing a change to Tessary beside an earlier table.
+//
+// Usage: peer_bench [--runs N] [--cli PATH] [--ours] FILE.off ...   (make_closed_mesh writes test meshes)
 // Only the peers found at configure time take part.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,16 +101,82 @@ bool runTessaryBare(PeerOperation op, const std::string& path, PeerResult& resul
     return ok;
 }
 
+// The command-line program to time, when given.
+std::string g_cliPath;
+// Tessary's columns alone.
+bool g_oursOnly = false;
+
+// The face count on an OFF file's counts line, for the decimation's target.
+long long offFaceCount(const std::string& path) {
+    std::ifstream in(path);
+    std::string keyword;
+    long long vertices = 0;
+    long long faces = 0;
+    in >> keyword >> vertices >> faces;
+    return faces;
+}
+
+// One tessary-cli process from exec to exit, its output thrown away.
+bool runTessaryCli(PeerOperation op, const std::string& path, PeerResult& result) {
+    if (g_cliPath.empty()) {
+        return false;
+    }
+    std::vector<std::string> args = {g_cliPath, path};
+    switch (op) {
+    case PeerOperation::Open:
+        args.emplace_back("--info");
+        break;
+    case PeerOperation::Loop:
+        args.insert(args.end(), {"--subdivide", "loop"});
+        break;
+    case PeerOperation::CatmullClark:
+        args.insert(args.end(), {"--subdivide", "catmull-clark"});
+        break;
+    case PeerOperation::DooSabin:
+        args.insert(args.end(), {"--subdivide", "doo-sabin"});
+        break;
+    case PeerOperation::DecimateTenth:
+        args.insert(args.end(), {"--decimate", std::to_string(offFaceCount(path) / 10)});
+        break;
+    }
+    args.emplace_back("--info");
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    Stopwatch clock;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::FILE* sink = std::freopen("/dev/null", "w", stdout);
+        (void)sink;
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return false;
+    }
+    result.seconds = clock.seconds();
+    result.openMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // Its output is not read: the other columns give the faces.
+    result.faces = 0;
+    return true;
+}
+
 struct Library {
     const char* name;
     PeerRunner run;
 };
 
 // The first kOurColumns are Tessary's.
-constexpr std::size_t kOurColumns = 2;
+constexpr std::size_t kOurColumns = 3;
 const Library kLibraries[] = {
     {"Tessary", runTessaryDocument},
     {"Tessary bare", runTessaryBare},
+    {"tessary-cli", runTessaryCli},
 #ifdef TESSARY_PEER_OPENMESH
     {"OpenMesh", runOpenMesh},
 #endif
@@ -167,6 +238,9 @@ struct Cell {
 Cell measure(const Library& library, PeerOperation op, const std::string& path, int runs) {
     std::vector<double> times;
     Cell cell;
+    if (g_oursOnly && &library >= kLibraries + kOurColumns) {
+        return cell;
+    }
     for (int i = 0; i < runs; ++i) {
         PeerResult r;
         if (!runIsolated(library, op, path, r)) {
@@ -199,8 +273,8 @@ void benchFile(const std::string& path, int runs) {
         double ours = 0.0;
         for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
             const Cell c = measure(kLibraries[i], o.op, path, runs);
-            if (i < kOurColumns && c.ran) {
-                ours = c.seconds;  // the mesh's when it ran
+            if (i < kOurColumns && c.ran && (i == 1 || i == 2 || ours == 0.0)) {
+                ours = c.seconds;  // the process's, else the mesh's, when it ran
             }
             if (o.op == PeerOperation::Open && c.ran) {
                 openMiB[i] = c.openMiB;
@@ -211,7 +285,11 @@ void benchFile(const std::string& path, int runs) {
             if (!c.ran) {
                 std::printf(i < kOurColumns ? " — |" : " — | — |");
             } else if (i < kOurColumns) {
-                std::printf(" %.3f s (%lld faces) |", c.seconds, c.faces);
+                if (c.faces > 0) {
+                    std::printf(" %.3f s (%lld faces) |", c.seconds, c.faces);
+                } else {
+                    std::printf(" %.3f s |", c.seconds);
+                }
             } else {
                 std::printf(" %.3f s (%lld faces) | %.2f |", c.seconds, c.faces, ours > 0.0 ? ours / c.seconds : 0.0);
             }
@@ -224,7 +302,10 @@ void benchFile(const std::string& path, int runs) {
         const double perFace = inputFaces > 0 ? openMiB[i] * 1048576.0 / static_cast<double>(inputFaces) : 0.0;
         std::printf(" %.0f MiB (%.0f B/face) |", openMiB[i], perFace);
         if (i >= kOurColumns) {
-            const double ourMiB = openMiB[kOurColumns - 1] > 0.0 ? openMiB[kOurColumns - 1] : openMiB[0];
+            double ourMiB = openMiB[0];
+            for (std::size_t k = 1; k < kOurColumns; ++k) {
+                ourMiB = openMiB[k] > 0.0 ? openMiB[k] : ourMiB;
+            }
             std::printf(" %.2f |", openMiB[i] > 0.0 ? ourMiB / openMiB[i] : 0.0);
         }
     }
@@ -239,12 +320,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--cli") == 0 && i + 1 < argc) {
+            g_cliPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--ours") == 0) {
+            g_oursOnly = true;
         } else {
             files.emplace_back(argv[i]);
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: peer_bench [--runs N] FILE.off ...\n");
+        std::fprintf(stderr, "usage: peer_bench [--runs N] [--cli PATH] [--ours] FILE.off ...\n");
         return 1;
     }
     for (const std::string& f : files) {

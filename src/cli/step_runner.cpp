@@ -353,8 +353,17 @@ int runCommandLine(CTessaryDoc& doc, const CommandLine& cl, std::ostream& out, s
         return status;
     }
     doc.hideWireframeForLargeMesh();
-    for (const Step& s : cl.steps) {
-        const int status = runner.runStep(s);
+    // The run knows its steps: past the last --undo or --redo, no command's state is ever
+    // asked for again, and none is packed.
+    std::size_t historyEnd = 0;
+    for (std::size_t i = 0; i < cl.steps.size(); ++i) {
+        if (cl.steps[i].kind == StepKind::Undo || cl.steps[i].kind == StepKind::Redo) {
+            historyEnd = i + 1;
+        }
+    }
+    for (std::size_t i = 0; i < cl.steps.size(); ++i) {
+        doc.setHistoryWanted(i < historyEnd);
+        const int status = runner.runStep(cl.steps[i]);
         if (status != ExitOk) {
             out.flush();
             return status;

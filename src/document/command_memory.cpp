@@ -86,24 +86,26 @@ std::uint64_t resultFacesOf(const Counts& c, SubdivisionScheme scheme) {
     return 4 * c.f;
 }
 
-// The kept mesh, and the most its packed state can take.
-std::uint64_t keptAndPackedBytes(const Counts& c) { return recordBytes(c) + packedMeshBytes(c.v, c.h, c.f); }
+// The kept mesh, and the most its packed state can take when there is one.
+std::uint64_t keptAndPackedBytes(const Counts& c, bool packsState) {
+    return recordBytes(c) + (packsState ? packedMeshBytes(c.v, c.h, c.f) : 0);
+}
 
 }  // namespace
 
-CommandMemory subdivisionMemory(const Mesh& mesh, SubdivisionScheme scheme) {
+CommandMemory subdivisionMemory(const Mesh& mesh, SubdivisionScheme scheme, bool packsState) {
     const Counts c = countsOf(mesh);
     const std::uint64_t side = kSideBytesPerHalfEdge[static_cast<std::size_t>(scheme)] * c.h;
-    const std::uint64_t peak = keptAndPackedBytes(c) + recordBytes(workingCopyOf(c, scheme)) + side;
+    const std::uint64_t peak = keptAndPackedBytes(c, packsState) + recordBytes(workingCopyOf(c, scheme)) + side;
     return {resultFacesOf(c, scheme), recordBytes(c), withAllocatorSlack(peak)};
 }
 
-CommandMemory tessellationMemory(const Mesh& mesh) {
+CommandMemory tessellationMemory(const Mesh& mesh, bool packsState) {
     const Counts c = countsOf(mesh);
     // An n-gon becomes n - 2 triangles with n - 3 new edges.
     const std::uint64_t extra = c.corners > 3 * c.f ? c.corners - 3 * c.f : 0;
     const Counts result{c.v, c.h + 2 * extra, c.f + extra, 0};
-    return {result.f, recordBytes(c), withAllocatorSlack(keptAndPackedBytes(c) + recordBytes(result))};
+    return {result.f, recordBytes(c), withAllocatorSlack(keptAndPackedBytes(c, packsState) + recordBytes(result))};
 }
 
 CommandMemory decimationMemory(const Mesh& mesh) {

@@ -25,10 +25,11 @@ struct CommandMemory {
     std::uint64_t extraBytes() const { return peakBytes > heldBytes ? peakBytes - heldBytes : 0; }
 };
 
-// One step of `scheme` on `mesh` (the result an upper bound at boundaries).
-CommandMemory subdivisionMemory(const Mesh& mesh, SubdivisionScheme scheme);
+// One step of `scheme` on `mesh` (the result an upper bound at boundaries). `packsState`:
+// the history packs the kept mesh (see CTessaryDoc::setHistoryWanted).
+CommandMemory subdivisionMemory(const Mesh& mesh, SubdivisionScheme scheme, bool packsState = true);
 // Tessellation of `mesh` into triangles.
-CommandMemory tessellationMemory(const Mesh& mesh);
+CommandMemory tessellationMemory(const Mesh& mesh, bool packsState = true);
 // Decimation of `mesh`: the result is smaller, the side arrays of the run are what it needs.
 CommandMemory decimationMemory(const Mesh& mesh);
 // A repair step, which reads the mesh as polygons and builds it again from them (`rebuilds`),

@@ -224,6 +224,12 @@ public:
     // that command and those before it cannot be undone.
     bool historyOff() const { return m_bHistoryOff; }
     void setHistoryBudget(std::uint64_t bytes) { m_history.setBudget(bytes); }
+    // Whether an Undo or Redo may still be asked for. A caller that knows none will (the
+    // command line, which has all its steps) spares each command the packing of its state:
+    // the history is then let go as each command completes, as if its state had been kept
+    // and dropped, and the commands' memory needs leave the packed state out.
+    void setHistoryWanted(bool wanted) { m_bHistoryWanted = wanted; }
+    bool historyWanted() const { return m_bHistoryWanted; }
     const CommandHistory& history() const { return m_history; }
 
     // How the window keeps its saved views in a state: `capture` packs them, `restore` puts
@@ -302,6 +308,9 @@ private:
     // The command's state did not fit the budget: the history goes once the command has run.
     bool m_bDropHistory = false;
     bool m_bHistoryOff = false;
+    bool m_bHistoryWanted = true;
+    // A command ran with no history wanted: the stored states go once it has run.
+    bool m_bForgetHistory = false;
     std::uint64_t m_stateId = 0;
     std::uint64_t m_savedStateId = 0;
     std::uint64_t m_nextStateId = 1;

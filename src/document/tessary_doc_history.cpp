@@ -31,6 +31,10 @@ DocumentState CTessaryDoc::captureState(const Mesh* mesh, Progress& progress) {
 void CTessaryDoc::rememberState(const char* command, bool refitsViews, const Mesh* before) {
     m_bPending = false;
     m_bDropHistory = false;
+    if (!m_bHistoryWanted) {
+        m_bForgetHistory = true;
+        return;
+    }
     const Mesh& mesh = before != nullptr ? *before : m_model.mesh;
     // The least a packed state takes (positions and links, normals left to be computed):
     // a mesh beyond that is not packed at all; one that packs larger is let go after. Either
@@ -68,12 +72,17 @@ void CTessaryDoc::dropPendingState() {
     m_pending = HistoryEntry();
     m_bPending = false;
     m_bDropHistory = false;
+    m_bForgetHistory = false;
 }
 
 void CTessaryDoc::finishMeshCommand() {
     m_lastCommandRefusal = Refusal::None;
     m_model.meshChanged();
     m_stateId = m_nextStateId++;
+    if (m_bForgetHistory) {
+        m_history.clear();
+        m_bForgetHistory = false;
+    }
     if (m_bDropHistory) {
         m_history.clear();
         m_bHistoryOff = true;

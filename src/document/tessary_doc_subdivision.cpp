@@ -58,7 +58,7 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    const CommandMemory need = subdivisionMemory(m_model.mesh, scheme);
+    const CommandMemory need = subdivisionMemory(m_model.mesh, scheme, m_bHistoryWanted);
     const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), need); };
     const bool done = runWithinMemory(need, refusal, schemeCommandName(scheme), [&] {
         Subdivider subdivider;

@@ -199,7 +199,7 @@ bool CTessaryDoc::tessellate() {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    const CommandMemory need = tessellationMemory(m_model.mesh);
+    const CommandMemory need = tessellationMemory(m_model.mesh, m_bHistoryWanted);
     const auto refusal = [&] { return notEnoughMemoryText("Tessellation", need); };
     const bool fans = fansWhole();
     const bool done = runWithinMemory(need, refusal, "Tessellate", [&] {

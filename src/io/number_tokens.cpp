@@ -1,5 +1,6 @@
 #include "io/number_tokens.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -86,42 +87,66 @@ bool isDecimalToken(std::string_view t) {
 
 namespace {
 
-// Most coordinates have few digits: m x 10^e with m < 2^24 and |e| <= 10 are two floats held
-// exactly, and one IEEE multiplication or division then rounds the exact value correctly, as
-// strtof does. Returns false (out untouched) when the token is not of that simple form.
+// Most coordinates have few digits, and are read in one pass here. Returns false (out
+// untouched) when the token is not of the simple form [+-]?digits[.digits] or needs the
+// general conversion.
+//
+// Up to 8 digits: m x 10^-s with m <= 2^24 and s <= 10 are two floats held exactly, and one
+// IEEE division rounds the exact quotient correctly, as strtof does.
+//
+// Up to 15 digits (m < 2^53, s <= 22): m and 10^s are doubles held exactly, so the division
+// gives the double nearest the exact value x. Rounding that double to float gives strtof's
+// float unless the double lies exactly halfway between two floats: every such halfway point
+// is itself a double, so when the double is not one, x and the double are on the same side
+// of every halfway point. The halfway case, rare, goes to the general conversion.
 bool parseShortDecimal(std::string_view t, float& out) {
-    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    static constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMostDigits = 15;
     std::size_t i = 0;
     const std::size_t n = t.size();
     const bool negative = n > 0 && t[0] == '-';
     if (n > 0 && (t[0] == '+' || t[0] == '-')) {
         ++i;
     }
-    std::uint32_t m = 0;
+    std::uint64_t m = 0;
     int digits = 0;
     int scale = 0;
     while (i < n && isDigit(t[i])) {
-        m = m * 10 + static_cast<std::uint32_t>(t[i] - '0');
+        m = m * 10 + static_cast<std::uint64_t>(t[i] - '0');
         ++i;
-        if (++digits > 8) {
+        if (++digits > kMostDigits) {
             return false;
         }
     }
     if (i < n && t[i] == '.') {
         ++i;
         while (i < n && isDigit(t[i])) {
-            m = m * 10 + static_cast<std::uint32_t>(t[i] - '0');
+            m = m * 10 + static_cast<std::uint64_t>(t[i] - '0');
             ++i;
             ++scale;
-            if (++digits > 8) {
+            if (++digits > kMostDigits) {
                 return false;
             }
         }
     }
-    if (i != n || digits == 0 || m > (1u << 24) || scale > 10) {
+    if (i != n || digits == 0) {
         return false;
     }
-    float v = static_cast<float>(m) / kPow10[scale];
+    if (m <= (1u << 24) && scale <= 10) {
+        const float v = static_cast<float>(m) / kPow10f[scale];
+        out = negative ? -v : v;
+        return true;
+    }
+    const double d = static_cast<double>(m) / kPow10[scale];
+    // The 29 bits a float drops from a double's 52-bit fraction: exactly the top one set is
+    // a halfway point. Every quotient here is a normal float or zero.
+    const std::uint64_t dropped = std::bit_cast<std::uint64_t>(d) & ((std::uint64_t{1} << 29) - 1);
+    if (dropped == (std::uint64_t{1} << 28)) {
+        return false;
+    }
+    const auto v = static_cast<float>(d);
     out = negative ? -v : v;
     return true;
 }

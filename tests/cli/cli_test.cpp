@@ -135,6 +135,35 @@ TEST(Cli, UndoAndRedoStepThroughTheHistoryAndAreRefusedPastItsEnds) {
     }
 }
 
+// The run packs no state past its last --undo or --redo: each of them, wherever it stands,
+// still reaches back across every command before it, and the commands after it give the
+// bytes of a run without any.
+TEST(Cli, UndoReachesBackWhereverItStands) {
+    ScratchDir dir;
+    const std::string in = sharedMeshPath("gv-octa.off");
+    const std::string a = dir.file("a.off");
+    const std::string b = dir.file("b.off");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--save", a, "--subdivide", "loop", "--info", "--stats", "--undo", "--save", b},
+        {"--subdivide", "loop", "--save", a, "--normalize", "--subdivide", "4-split", "--undo", "--undo", "--save", b},
+        {"--save", a, "--subdivide", "loop", "--normalize", "--undo", "--save", dir.file("c.off"), "--undo", "--save", b},
+        {"--subdivide", "loop", "--save", a, "--undo", "--subdivide", "loop", "--undo", "--redo", "--save", b},
+    };
+    for (const auto& steps : cases) {
+        std::vector<std::string> args{in};
+        args.insert(args.end(), steps.begin(), steps.end());
+        const ProcessResult r = cli(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(readFile(b), readFile(a)) << steps[1] << " ... " << steps.back();
+    }
+    const ProcessResult tail =
+        cli({in, "--subdivide", "loop", "--undo", "--subdivide", "catmull-clark", "--normalize", "--save", a});
+    const ProcessResult direct = cli({in, "--subdivide", "catmull-clark", "--normalize", "--save", b});
+    ASSERT_EQ(tail.exitCode, 0) << tail.err;
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    EXPECT_EQ(readFile(a), readFile(b));
+}
+
 TEST(Cli, AnUnwritableOutputExitsFour) {
     ScratchDir dir;
     const ProcessResult r = cli({sharedMeshPath("gv-tetra.off"), "--save", dir.file("no/dir/x.off")});

@@ -239,6 +239,45 @@ TEST_F(HistoryTest, ACommandThatDoesNotRunKeepsNoStateAndLeavesTheRedoStates) {
     EXPECT_TRUE(saved() == before);
 }
 
+// With no Undo to come, each command packs nothing, gives the same bytes, and lets the
+// history go once it has run; a refused command keeps what there was.
+TEST_F(HistoryTest, WithoutHistoryWantedCommandsKeepNoStateAndGiveTheSameBytes) {
+    const std::string path = test::sharedMeshPath("gv-octa.off");
+    ASSERT_TRUE(open(path));
+    ASSERT_TRUE(doc_.subdivide(SubdivisionScheme::Loop));
+    doc_.seedRandom(5);
+    ASSERT_TRUE(doc_.perturb(0.01));
+    const std::string kept = saved();
+    ASSERT_TRUE(doc_.normalize());
+    const std::string withHistory = saved();
+
+    ASSERT_TRUE(open(path));
+    ASSERT_TRUE(doc_.subdivide(SubdivisionScheme::Loop));
+    doc_.seedRandom(5);
+    ASSERT_TRUE(doc_.perturb(0.01));
+    ASSERT_TRUE(doc_.undo());
+    ASSERT_TRUE(doc_.canRedo());
+    doc_.setHistoryWanted(false);
+    EXPECT_FALSE(doc_.perturb(1e39));
+    EXPECT_TRUE(doc_.canUndo());
+    EXPECT_TRUE(doc_.canRedo());
+    ASSERT_TRUE(doc_.redo());
+    EXPECT_TRUE(saved() == kept);
+    ASSERT_TRUE(doc_.normalize());
+    expectValid("normalize");
+    EXPECT_TRUE(saved() == withHistory);
+    EXPECT_FALSE(doc_.canUndo());
+    EXPECT_FALSE(doc_.canRedo());
+    EXPECT_FALSE(doc_.historyOff());
+    EXPECT_EQ(doc_.history().storedBytes(), 0u);
+
+    // Wanted again, the next command can be undone to the state before it.
+    doc_.setHistoryWanted(true);
+    ASSERT_TRUE(doc_.subdivide(SubdivisionScheme::FourSplit));
+    ASSERT_TRUE(doc_.undo());
+    EXPECT_TRUE(saved() == withHistory);
+}
+
 TEST_F(HistoryTest, KeepsToItsBudgetDroppingTheOldestStateFirst) {
     ASSERT_TRUE(open(test::sharedMeshPath("sphere966.off")));
     const std::uint64_t one = packMesh(doc_.mesh()).byteSize();
