@@ -123,7 +123,7 @@ CommandMemory decimationMemory(const Mesh& mesh) {
     return {c.f, recordBytes(c), withAllocatorSlack(2 * recordBytes(c) + run + renumbering)};
 }
 
-CommandMemory repairMemory(const Mesh& mesh, bool rebuilds) {
+CommandMemory repairMemory(const Mesh& mesh, bool rebuilds, bool packsState) {
     const Counts c = countsOf(mesh);
     // The polygons: a position per vertex, a number per corner and an offset per face; the
     // step's own tables are of the same order (a number or two per corner).
@@ -133,7 +133,7 @@ CommandMemory repairMemory(const Mesh& mesh, bool rebuilds) {
     // with the builder's corner tables, or the smoothed positions twice over.
     const std::uint64_t step = rebuilds ? polygons + recordBytes(c) + c.corners * 4 * sizeof(std::uint32_t)
                                         : polygons + 2 * c.v * sizeof(Vector3);
-    return {c.f, recordBytes(c), withAllocatorSlack(keptAndPackedBytes(c) + recordBytes(c) + step)};
+    return {c.f, recordBytes(c), withAllocatorSlack(keptAndPackedBytes(c, packsState) + recordBytes(c) + step)};
 }
 
 std::uint64_t historyStepExtraBytes(const Mesh& present, std::uint64_t targetVertices, std::uint64_t targetHalfEdges,

@@ -34,7 +34,7 @@ CommandMemory tessellationMemory(const Mesh& mesh, bool packsState = true);
 CommandMemory decimationMemory(const Mesh& mesh);
 // A repair step, which reads the mesh as polygons and builds it again from them (`rebuilds`),
 // or moves the vertices of a copy (smoothing): the result at most the size of `mesh`.
-CommandMemory repairMemory(const Mesh& mesh, bool rebuilds);
+CommandMemory repairMemory(const Mesh& mesh, bool rebuilds, bool packsState = true);
 // Undo or redo: the present mesh packed beside it, and the stored state unpacked.
 std::uint64_t historyStepExtraBytes(const Mesh& present, std::uint64_t targetVertices, std::uint64_t targetHalfEdges,
                                     std::uint64_t targetFaces);

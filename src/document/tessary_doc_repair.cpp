@@ -43,7 +43,7 @@ Refusal CTessaryDoc::fillHolesRefusal() const {
 bool CTessaryDoc::runRepairStep(const char* command, const std::function<void(RepairPolygons&, Progress&)>& step) {
     CWaitCursor wait(waitIndicator());
     // The polygons and the rebuilt mesh stand beside the copy the command works on.
-    const CommandMemory result = repairMemory(m_model.mesh, true);
+    const CommandMemory result = repairMemory(m_model.mesh, true, m_bHistoryWanted);
     const auto refusal = [&] { return notEnoughMemoryText(command, result); };
     MeshFlags flags = MeshFlags::None;
     bool nothingLeft = false;
@@ -169,7 +169,7 @@ bool CTessaryDoc::smooth(SmoothingMethod method, int iterations) {
     }
     CWaitCursor wait(waitIndicator());
     // The neighbour lists and two position arrays beside the copy.
-    const CommandMemory result = repairMemory(m_model.mesh, false);
+    const CommandMemory result = repairMemory(m_model.mesh, false, m_bHistoryWanted);
     const auto refusal = [&] { return notEnoughMemoryText("Smoothing", result); };
     const bool fans = fansWhole();
     const bool done = runWithinMemory(result, refusal, "Smooth", [&] {

@@ -245,7 +245,8 @@ TEST(MemorySafety, TheCommandLineRefusesWithExitThree) {
         kTwoGiB);
     EXPECT_EQ(status, 3);
     const std::string said = readFile(errPath);
-    EXPECT_EQ(said.rfind("tessary-cli: --subdivide loop: Not enough memory: Loop subdivision would make 10,387,456 "
+    // No --undo follows, so the steps keep no undo state: the eighth is the one that does not fit.
+    EXPECT_EQ(said.rfind("tessary-cli: --subdivide loop: Not enough memory: Loop subdivision would make 41,549,824 "
                          "faces, about ",
                          0),
               0u)
