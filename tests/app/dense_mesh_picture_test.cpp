@@ -5,12 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QSet>
-#include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +18,8 @@
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -64,14 +62,13 @@ void verifyLitAndGraded(const Shading& s, const char* what) {
 
 }  // namespace
 
-class DenseMeshPictureTest : public QObject {
+class DenseMeshPictureTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-        spherePath = fixtures->path("sphere.off");
+        sharedFiles = std::make_unique<Fixtures>();
+        spherePath = sharedFiles->path("sphere.off");
         QFile file(spherePath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         const std::string text = sphereOff(500, 1000);
@@ -112,16 +109,10 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Fixtures> fixtures;
+    std::unique_ptr<Fixtures> sharedFiles;
     QString spherePath;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    DenseMeshPictureTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(DenseMeshPictureTest)
 
 #include "dense_mesh_picture_test.moc"

@@ -9,19 +9,18 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QWindow>
 #include <QUrl>
-#include <clocale>
 
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "app/window_placement.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -68,16 +67,11 @@ void writePlacement(const QVariant& left, const QVariant& top, const QVariant& w
 
 }  // namespace
 
-class DesktopTest : public QObject {
+class DesktopTest : public WindowTestCase {
     Q_OBJECT
-    std::unique_ptr<Fixtures> fixtures;
 
 private slots:
-    void init() {
-        fixtures = std::make_unique<Fixtures>();
-        QSettings("Quillworks", "Tessary").remove("Window");
-    }
-    void cleanup() { fixtures.reset(); }
+
 
     void droppedFileOpensAsFileOpenDoes();
     void dropOnAModifiedDocumentAsksFirst_data();
@@ -328,12 +322,6 @@ void DesktopTest::aboutBoxShowsTheVersion() {
     QVERIFY(labels.contains(QString("Tessary Version " TESSARY_EXPECTED_VERSION)));
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    DesktopTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(DesktopTest)
 
 #include "desktop_test.moc"

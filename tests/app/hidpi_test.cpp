@@ -3,17 +3,16 @@
 // mouse turns the camera by the same angle per logical pixel as at scale 1.
 #include <QApplication>
 #include <QFile>
-#include <QMouseEvent>
-#include <QSurfaceFormat>
 #include <QTest>
-#include <clocale>
 #include <cmath>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "framework/profile.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -21,19 +20,6 @@ using namespace tessary::test;
 namespace {
 
 constexpr QRgb kBackground = qRgb(192, 192, 192);
-
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPointF at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void drag(QWidget* w, Qt::MouseButton button, QPointF from, QPointF to) {
-    sendMouse(w, QEvent::MouseButtonPress, button, from);
-    sendMouse(w, QEvent::MouseMove, button, to);
-    sendMouse(w, QEvent::MouseButtonRelease, button, to);
-}
 
 // The smallest rectangle holding every pixel that is not background.
 QRect drawnArea(const QImage& image) {
@@ -85,13 +71,10 @@ private:
 
 }  // namespace
 
-class HiDpiTest : public QObject {
+class HiDpiTest : public WindowTestCase {
     Q_OBJECT
-    std::unique_ptr<Fixtures> fixtures;
 
 private slots:
-    void init() { fixtures = std::make_unique<Fixtures>(); }
-    void cleanup() { fixtures.reset(); }
 
     void runsAtScaleTwo();
     void pictureFillsTheWholeView();
@@ -180,12 +163,6 @@ void HiDpiTest::viewportFollowsANewScaleWithoutAResize() {
              qPrintable(QString("cube centred at %1,%2").arg(cube.center().x()).arg(cube.center().y())));
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    HiDpiTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(HiDpiTest)
 
 #include "hidpi_test.moc"

@@ -4,10 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QSettings>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "app/main_frame.h"
 #include "document/mesh_status_text.h"
@@ -16,10 +13,12 @@
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/progress_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -29,18 +28,6 @@ Q_DECLARE_METATYPE(tessary::Vector3)
 namespace {
 
 QString sharedMesh(const char* name) { return QString::fromStdString(sharedMeshPath(name)); }
-
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void wheel(QWidget* w, QPoint at, int angle) {
-    QWheelEvent event(QPointF(at), w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-}
 
 // The cube turned inside out: every face wound the other way, so its outer side is GL's back.
 const char* const kInsideOutCubeOff =
@@ -60,15 +47,10 @@ QImage pictureAlong(CTessaryApp& app, DrawPath path) {
 
 }  // namespace
 
-class MovingPictureTest : public QObject {
+class MovingPictureTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     // A drag and a wheel draw the stand-in while they last; the picture after them is the
     // full mesh's, the very pixels of one drawn afresh.
@@ -268,9 +250,7 @@ private slots:
         QVERIFY2(seen.contains(expected), qPrintable(seen.join(" | ")));
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-QTEST_MAIN(MovingPictureTest)
+TESSARY_WINDOW_TEST_MAIN(MovingPictureTest)
 #include "moving_picture_test.moc"

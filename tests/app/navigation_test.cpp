@@ -5,18 +5,16 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QSettings>
-#include <QSurfaceFormat>
 #include <QTest>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -87,37 +85,12 @@ bool near(const Vector3& a, const Vector3& b, double tolerance = 1e-9) {
 
 QString text(const Vector3& v) { return QString("(%1, %2, %3)").arg(v.x).arg(v.y).arg(v.z); }
 
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, modifiers);
-    QApplication::sendEvent(w, &event);
-}
-
-void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    sendMouse(w, QEvent::MouseButtonPress, button, from, modifiers);
-    sendMouse(w, QEvent::MouseMove, button, to, modifiers);
-    sendMouse(w, QEvent::MouseButtonRelease, button, to, modifiers);
-}
-
-void wheel(QWidget* w, QPoint at, int angle) {
-    QWheelEvent event(QPointF(at), w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-}
-
 }  // namespace
 
-class NavigationTest : public QObject {
+class NavigationTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     void wheelZoomsTowardThePointUnderThePointer();
     void panDragsKeepThePointUnderThePointer();
@@ -130,8 +103,6 @@ private slots:
     void pointCloudShowsItsPoints();
     void statusPaneShowsCountsAndKind();
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
 void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
@@ -468,11 +439,6 @@ void NavigationTest::statusPaneShowsCountsAndKind() {
     QCOMPARE(pane->text(), QString());
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    NavigationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(NavigationTest)
 
 #include "navigation_test.moc"

@@ -25,13 +25,14 @@
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -154,12 +155,10 @@ const std::map<QString, CancelCase>& cancelCases() {
 
 Q_DECLARE_METATYPE(CancelBy)
 
-class ProgressWindowTest : public QObject {
+class ProgressWindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { fixtures = std::make_unique<Fixtures>(); }
-    void cleanup() { fixtures.reset(); }
 
     void aLongCommandShowsItsNameWhileTheMenusWaitThenItsResult() {
         auto app = startApp(sharedMesh("eight.off"));
@@ -392,9 +391,7 @@ private slots:
         QVERIFY(pixelsUnlike(compiledWithBar, centrePixel(compiledWithBar)) > 1000);
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-QTEST_MAIN(ProgressWindowTest)
+TESSARY_WINDOW_TEST_MAIN(ProgressWindowTest)
 #include "progress_window_test.moc"

@@ -5,11 +5,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QToolBar>
 
-#include <clocale>
 #include <fstream>
 #include <sstream>
 
@@ -17,10 +15,11 @@
 #include "document/history_settings.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -40,12 +39,10 @@ std::string savedBytes(CTessaryDoc& doc, const QString& path) {
 
 }  // namespace
 
-class UndoWindowTest : public QObject {
+class UndoWindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { fixtures = std::make_unique<Fixtures>(); }
-    void cleanup() { fixtures.reset(); }
 
     void menuUndoAndRedoGiveBackThePictureAndTheBytes() {
         auto app = startApp(fixtures->write("tricube.off", kTriangleCubeOff));
@@ -182,16 +179,8 @@ private slots:
         writeHistoryMegabytes(app->view().profile(), kHistoryMegabytesUnset);
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    UndoWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(UndoWindowTest)
 
 #include "undo_window_test.moc"

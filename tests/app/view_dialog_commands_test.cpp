@@ -30,9 +30,10 @@
 #include "render/model_display_list.h"
 #include "support/screenshot.h"
 #include "support/test_support.h"
+#include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/dialog_exchange.h"
 #include "ui/file_filter_qt.h"
 #include "ui/integer_value_dlg.h"
@@ -105,12 +106,10 @@ bool sameVectors(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y 
 
 }  // namespace
 
-class ViewDialogCommandsTest : public QObject {
+class ViewDialogCommandsTest : public WindowTestCase {
     Q_OBJECT
 private slots:
-    void init() {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillworks", "Tessary").clear();
-    }
+
 
     // --- colours and the profile ---
 
@@ -816,10 +815,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ViewDialogCommandsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(ViewDialogCommandsTest)
 
 #include "view_dialog_commands_test.moc"

@@ -8,14 +8,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
-#include <clocale>
 #include <functional>
 
 #include "app/main_frame.h"
@@ -24,7 +21,9 @@
 #include "ui/command_ids.h"
 #include "ui/file_filter_qt.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -54,19 +53,6 @@ void mirrorInX(CTessaryDoc& doc) {
     QVERIFY(doc.transform(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(0, 0, 0)));
 }
 
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to) {
-    sendMouse(w, QEvent::MouseButtonPress, button, from);
-    sendMouse(w, QEvent::MouseMove, button, to);
-    sendMouse(w, QEvent::MouseButtonRelease, button, to);
-}
-
 double eyeDistance(const Camera& c) { return (c.from - c.at).length(); }
 
 // The title as the window system shows it: the modified marker resolved.
@@ -74,16 +60,10 @@ QString shownTitle(const QWidget& window) { return window.windowHandle()->title(
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        // Every test starts as a first run: no colours, no recent files.
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     void noMeshShowsOnlyTheBackground();
     void cubeShowsOutsideMaterialAndMirroredCubeTheInside();
@@ -109,8 +89,6 @@ private slots:
     void openAndSaveAsTakeTheChoosersAnswer();
     void profileColoursShowAtStartUp();
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
 void WindowTest::noMeshShowsOnlyTheBackground() {
@@ -760,12 +738,6 @@ void WindowTest::profileColoursShowAtStartUp() {
     QCOMPARE(outside.diffuse[3], 1.0f);
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    WindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(WindowTest)
 
 #include "window_test.moc"

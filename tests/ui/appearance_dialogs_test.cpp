@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/color_swatch.h"
 #include "ui/lighting_dlg.h"
 #include "support/screenshot.h"

@@ -2,7 +2,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/smooth_dlg.h"
 
 using namespace tessary;

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"

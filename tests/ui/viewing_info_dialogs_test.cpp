@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "document/mesh_info.h"
 #include "support/test_support.h"
 #include "ui/mesh_info_dlg.h"
