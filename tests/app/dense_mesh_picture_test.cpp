@@ -72,7 +72,7 @@ private slots:
         QFile file(spherePath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         const std::string text = sphereOff(500, 1000);
-        QVERIFY(file.write(text.data(), qint64(text.size())) == qint64(text.size()));
+        QCOMPARE(file.write(text.data(), qint64(text.size())), qint64(text.size()));
     }
 
     void denseMeshShowsLitWithoutItsWireframe() {
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(doc.mesh().faceCount(), 998000);
         // Every face is below the guard: its stored normal keeps its short length.
         const FaceId f = *doc.mesh().faces().begin();
-        QVERIFY(doc.mesh().normal(f).length() < 0.0001);
+        QCOMPARE_LT(doc.mesh().normal(f).length(), 0.0001);
 
         QVERIFY(!doc.m_model.hasFlag(ShowWireframe));
         QCOMPARE(app->frame().statusBar()->currentMessage(),
@@ -93,7 +93,7 @@ private slots:
         verifyLitAndGraded(shadingOf(picture(*app)), "flat");
         QVERIFY(app->frame().runCommand(ID_VIEW_SMOOTH));
         verifyLitAndGraded(shadingOf(picture(*app)), "smooth");
-        QVERIFY(doc.mesh().normal(f).length() < 0.0001);  // drawing normalised nothing in the mesh
+        QCOMPARE_LT(doc.mesh().normal(f).length(), 0.0001);  // drawing normalised nothing in the mesh
     }
 
     // The command-line picture goes through the same open rule and start state.

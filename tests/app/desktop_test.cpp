@@ -102,7 +102,7 @@ void DesktopTest::droppedFileOpensAsFileOpenDoes() {
     QCOMPARE(app->document().m_model.meshKind, MeshKind::Quads);
     QVERIFY(!app->document().IsModified());
     // The view was fitted to the new mesh, as after File > Open: the cube shows at the centre.
-    QVERIFY(centrePixel(picture(*app)) != qRgb(192, 192, 192));
+    QCOMPARE_NE(centrePixel(picture(*app)), qRgb(192, 192, 192));
 }
 
 void DesktopTest::dropOnAModifiedDocumentAsksFirst_data() {
@@ -288,7 +288,7 @@ void DesktopTest::rememberedPlacementIsFittedToTheScreens() {
     const QRect g = app.frame().geometry();
     if (remembered) {
         QVERIFY2(screen.contains(g), qPrintable(QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
-        QVERIFY(g.width() == std::min(width.toInt(), screen.width()));
+        QCOMPARE(g.width(), std::min(width.toInt(), screen.width()));
     } else {
         QCOMPARE(g.size(), QSize(800, 600));
     }

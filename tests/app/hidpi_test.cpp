@@ -135,11 +135,11 @@ void HiDpiTest::mouseTurnsByLogicalPixels() {
     // 90 logical pixels right turn the eye a quarter round, as at scale 1.
     drag(&view, Qt::LeftButton, QPointF(100, 100), QPointF(190, 100));
     QVERIFY2(std::abs(std::abs(view.m_camera.from.x) - 4.0) < 1e-9, qPrintable(QString::number(view.m_camera.from.x)));
-    QVERIFY(std::abs(view.m_camera.from.z) < 1e-9);
+    QCOMPARE_LT(std::abs(view.m_camera.from.z), 1e-9);
     // 30 logical pixels down move the eye a tenth farther, as at scale 1.
     const double d = (view.m_camera.from - view.m_camera.at).length();
     drag(&view, Qt::RightButton, QPointF(100, 100), QPointF(100, 130));
-    QVERIFY(std::abs((view.m_camera.from - view.m_camera.at).length() - 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs((view.m_camera.from - view.m_camera.at).length() - 1.1 * d), 1e-9);
 }
 
 void HiDpiTest::viewportFollowsANewScaleWithoutAResize() {

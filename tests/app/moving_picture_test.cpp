@@ -71,11 +71,11 @@ private slots:
         sendMouse(&view, QEvent::MouseButtonRelease, Qt::LeftButton, centre + QPoint(3, 0));
         QVERIFY(!view.isMoving());
         const QImage released = picture(*app);
-        QVERIFY(pixelsUnlike(dragging, background) > 1000);
-        QVERIFY(dragging != released);
+        QCOMPARE_GT(pixelsUnlike(dragging, background), 1000);
+        QCOMPARE_NE(dragging, released);
         app->document().m_model.meshChanged();
         QVERIFY(!view.hasStandIn());  // dropped with the mesh it stood for
-        QVERIFY(picture(*app) == released);
+        QCOMPARE(picture(*app), released);
 
         QTRY_VERIFY(view.hasStandIn());
         wheel(&view, centre, 120);
@@ -83,9 +83,9 @@ private slots:
         const QImage wheeling = picture(*app);
         QTRY_VERIFY(!view.isMoving());
         const QImage afterWheel = picture(*app);
-        QVERIFY(wheeling != afterWheel);
+        QCOMPARE_NE(wheeling, afterWheel);
         app->document().m_model.meshChanged();
-        QVERIFY(picture(*app) == afterWheel);
+        QCOMPARE(picture(*app), afterWheel);
     }
 
     // A mesh within the budget has no stand-in: moving draws it whole.
@@ -100,7 +100,7 @@ private slots:
         const QImage dragging = picture(*app);
         QVERIFY(!view.hasStandIn());
         view.endMotion();
-        QVERIFY(picture(*app) == dragging);
+        QCOMPARE(picture(*app), dragging);
         sendMouse(&view, QEvent::MouseButtonRelease, Qt::LeftButton, centre + QPoint(3, 0));
     }
 
@@ -128,9 +128,9 @@ private slots:
             QVERIFY(app->frame().runCommand(command));
         }
         const QImage buffers = pictureAlong(*app, DrawPath::Buffers);
-        QVERIFY(pixelsUnlike(buffers, buffers.pixel(0, 0)) > 500);
-        QVERIFY(pictureAlong(*app, DrawPath::ClientArrays) == buffers);
-        QVERIFY(pictureAlong(*app, DrawPath::DisplayList) == buffers);
+        QCOMPARE_GT(pixelsUnlike(buffers, buffers.pixel(0, 0)), 500);
+        QCOMPARE(pictureAlong(*app, DrawPath::ClientArrays), buffers);
+        QCOMPARE(pictureAlong(*app, DrawPath::DisplayList), buffers);
     }
 
     // Closed meshes, whichever way they are wound, seen from outside, from within and cut
@@ -169,7 +169,7 @@ private slots:
         view.applyCamera();
         const Camera placed = view.m_camera;
         const QImage list = pictureAlong(*app, DrawPath::DisplayList);
-        QVERIFY(pixelsUnlike(list, list.pixel(0, 0)) > 100);
+        QCOMPARE_GT(pixelsUnlike(list, list.pixel(0, 0)), 100);
         app->view().setDrawPath(DrawPath::Buffers);
         const QPoint centre(view.width() / 2, view.height() / 2);
         sendMouse(&view, QEvent::MouseButtonPress, Qt::LeftButton, centre);
@@ -222,13 +222,13 @@ private slots:
         QVERIFY(cancelShown);
         QVERIFY(app->frame().commandRunner().lastRunCancelAsked());
         QVERIFY(!model.listCurrent);
-        QVERIFY(picture(*app) == old);
-        QVERIFY(picture(*app) == old);  // a repaint does not build it behind the user's back
+        QCOMPARE(picture(*app), old);
+        QCOMPARE(picture(*app), old);  // a repaint does not build it behind the user's back
         QVERIFY(app->frame().menuBar()->isEnabled());
 
         QVERIFY(app->frame().runCommand(ID_VIEW_SMOOTH));
         const QImage redrawn = picture(*app);
-        QVERIFY(redrawn != old);
+        QCOMPARE_NE(redrawn, old);
         QVERIFY(model.listCurrent);
     }
 

@@ -125,7 +125,7 @@ void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
     QVERIFY2(std::abs(after.right() - before.right()) <= 1 && std::abs(after.top() - before.top()) <= 1,
              qPrintable(QString("corner moved from (%1, %2) to (%3, %4)")
                             .arg(before.right()).arg(before.top()).arg(after.right()).arg(after.top())));
-    QVERIFY(after.width() > before.width() * 1.2);
+    QCOMPARE_GT(after.width(), before.width() * 1.2);
 
     // A quarter notch, as a smooth touchpad sends, and back out: the distance follows 0.9^n.
     const double d = (c.from - c.at).length();
@@ -228,7 +228,7 @@ void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
     const Camera& c = view.m_camera;
     // Sphere of radius sqrt(3) in the narrower field of view (the vertical one: the view is
     // wider than high), 5% to spare; same line of sight.
-    QVERIFY(view.m_clientWidth > view.m_clientHeight);
+    QCOMPARE_GT(view.m_clientWidth, view.m_clientHeight);
     const double distance = 1.05 * std::sqrt(3.0) / std::sin(22.5 * kPi / 180.0);
     QVERIFY(near(c.at, Vector3(0, 0, 0)));
     QVERIFY2(near(c.from, sight * (distance / sight.length())), qPrintable(text(c.from)));
@@ -238,7 +238,7 @@ void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
     const int margin = 10;
     QVERIFY2(image.rect().adjusted(margin, margin, -margin, -margin).contains(drawn),
              qPrintable(QString("mesh at %1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
-    QVERIFY(drawn.height() > image.height() / 3);
+    QCOMPARE_GT(drawn.height(), image.height() / 3);
     // Fit needs a mesh, like the other commands that look at it.
     QVERIFY(frame.runCommand(ID_FILE_NEW));
     QVERIFY(!frame.runCommand(ID_VIEW_FIT_MESH));
@@ -328,13 +328,13 @@ void NavigationTest::orthographicKeepsTheSizeAtTheTargetAndParallelsParallel() {
     // Every column of a cube has the same height: its top and bottom edges run parallel.
     const QRect nearCube = meshRect(parallel.copy(0, 0, view.m_clientWidth / 2, h));
     for (int x = nearCube.left() + 1; x < nearCube.right(); ++x) {
-        QVERIFY(std::abs(columnHeight(parallel, x) - columnHeight(parallel, left)) <= 1);
+        QCOMPARE_LE(std::abs(columnHeight(parallel, x) - columnHeight(parallel, left)), 1);
     }
 
     // The wheel and the right drag still zoom; the toggle comes back to the same picture.
     const double d = (view.m_camera.from - view.m_camera.at).length();
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 80));
-    QVERIFY(columnHeight(picture(*app), left) > columnHeight(parallel, left));
+    QCOMPARE_GT(columnHeight(picture(*app), left), columnHeight(parallel, left));
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 80));
     QVERIFY(near((view.m_camera.from - view.m_camera.at).length(), 0.81 * d, 1e-9));
     QVERIFY(frame.runCommand(ID_VIEW_LOAD_DEFAULT));

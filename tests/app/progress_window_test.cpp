@@ -180,7 +180,7 @@ private slots:
                 toolbarOff = !frame.toolBar()->isEnabled();
                 viewFrozen = frame.view()->isFrozen();
                 // The window repaints from the frame it showed, not from the mesh being built.
-                QVERIFY(picture(*app) == before);
+                QCOMPARE(picture(*app), before);
             },
             ModalAnswer::Once, AnswerCloses::Later);
         run(*app, ID_SUBDIVIDE_LOOP);
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(frame.menuBar()->isEnabled() && frame.toolBar()->isEnabled());
         QVERIFY(!frame.view()->isFrozen());
         QCOMPARE(app->document().mesh().faceCount(), 4 * faces);
-        QVERIFY(picture(*app) != before);
+        QCOMPARE_NE(picture(*app), before);
         QCOMPARE(frame.action(ID_EDIT_UNDO)->text(), QStringLiteral("&Undo Loop Subdivision\tCtrl+Z"));
         QVERIFY(frame.isWindowModified());
     }
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(frame.menuBar()->isEnabled());
         // Drawn from the list it had: a cancel does not wait for the mesh to be compiled again.
         QCOMPARE(doc.m_model.displayList, listBefore);
-        QVERIFY(picture(*app) == before);
+        QCOMPARE(picture(*app), before);
         // Saved through the window after the cancel: the very bytes of before.
         const QString after = fixtures->path("after.off");
         choosers.choose(after.toStdString());
@@ -387,8 +387,8 @@ private slots:
         const QImage compiledWithBar = picture(*app);
 
         app->document().m_model.meshChanged();  // compiled again in the next paint
-        QVERIFY(picture(*app) == compiledWithBar);
-        QVERIFY(pixelsUnlike(compiledWithBar, centrePixel(compiledWithBar)) > 1000);
+        QCOMPARE(picture(*app), compiledWithBar);
+        QCOMPARE_GT(pixelsUnlike(compiledWithBar, centrePixel(compiledWithBar)), 1000);
     }
 
 };

@@ -170,7 +170,7 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
         }
     }
     delete answerer.data();
-    QVERIFY(200 / files.size() >= 3);
+    QCOMPARE_GE(200 / files.size(), 3);
     const long grown = afterLastFullPass - afterSecondPass;
     qInfo("answered %d modal windows; %ld KiB more resident after the last full pass than after the second",
           answered, grown);

@@ -59,15 +59,15 @@ private slots:
         QVERIFY(frame.runCommand(ID_SUBDIVIDE_LOOP));
         const QImage after = picture(*app);
         const std::string bytesAfter = savedBytes(doc, out);
-        QVERIFY(after != before);
+        QCOMPARE_NE(after, before);
         QCOMPARE(undo->text(), QString("&Undo Loop Subdivision\tCtrl+Z"));
         QVERIFY(undo->isEnabled());
         QCOMPARE(redo->text(), QString("&Redo\tCtrl+Y"));
         QVERIFY(!redo->isEnabled());
 
         QVERIFY(frame.runCommand(ID_EDIT_UNDO));
-        QVERIFY(picture(*app) == before);
-        QVERIFY(savedBytes(doc, out) == bytesBefore);
+        QCOMPARE(picture(*app), before);
+        QCOMPARE(savedBytes(doc, out), bytesBefore);
         QVERIFY(!doc.IsModified());
         QVERIFY(!frame.isWindowModified());
         QCOMPARE(undo->text(), QString("&Undo\tCtrl+Z"));
@@ -76,8 +76,8 @@ private slots:
         QVERIFY(redo->isEnabled());
 
         QVERIFY(frame.runCommand(ID_EDIT_REDO));
-        QVERIFY(picture(*app) == after);
-        QVERIFY(savedBytes(doc, out) == bytesAfter);
+        QCOMPARE(picture(*app), after);
+        QCOMPARE(savedBytes(doc, out), bytesAfter);
         QVERIFY(frame.isWindowModified());
         QVERIFY(!frame.runCommand(ID_EDIT_REDO));
 
@@ -111,14 +111,14 @@ private slots:
         for (const Key& k : keys) {
             QTest::keyClick(&frame, k.key, k.modifiers);
             QTRY_COMPARE(int(doc.m_model.meshKind), int(k.undoes ? MeshKind::Quads : MeshKind::Triangles));
-            QVERIFY(savedBytes(doc, out) == (k.undoes ? quads : triangles));
+            QCOMPARE(savedBytes(doc, out), (k.undoes ? quads : triangles));
         }
         QTest::keyClick(&frame, Qt::Key_Z, Qt::ControlModifier);
         QTRY_COMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
-        QVERIFY(picture(*app) == quadPicture);
+        QCOMPARE(picture(*app), quadPicture);
         // Nothing left to undo: the key does nothing.
         QTest::keyClick(&frame, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(savedBytes(doc, out) == quads);
+        QCOMPARE(savedBytes(doc, out), quads);
     }
 
     void savedViewsComeBackOnlyWhereTheCommandRefittedThem() {

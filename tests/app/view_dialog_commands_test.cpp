@@ -133,9 +133,9 @@ private slots:
         const Material gold(3);
         const Material m = app->document().m_model.getOutsideMaterial();
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(std::abs(m.ambient[i] - gold.ambient[i]) <= 1.0f / 255.0f);
-            QVERIFY(std::abs(m.diffuse[i] - gold.diffuse[i]) <= 1.0f / 255.0f);
-            QVERIFY(std::abs(m.specular[i] - gold.specular[i]) <= 1.0f / 255.0f);
+            QCOMPARE_LE(std::abs(m.ambient[i] - gold.ambient[i]), 1.0f / 255.0f);
+            QCOMPARE_LE(std::abs(m.diffuse[i] - gold.diffuse[i]), 1.0f / 255.0f);
+            QCOMPARE_LE(std::abs(m.specular[i] - gold.specular[i]), 1.0f / 255.0f);
         }
         QCOMPARE(m.ambient[3], 1.0f);
         QCOMPARE(m.getShininess(), 51.2f);
@@ -153,7 +153,7 @@ private slots:
             pressCancel(d);
         });
         app->frame().runCommand(ID_COLOR_INSIDE_SET);
-        QVERIFY(app->document().m_model.getInsideMaterial() == before);
+        QCOMPARE(app->document().m_model.getInsideMaterial(), before);
         QCOMPARE(profileInt("InsideAmbient"), -1);
     }
 
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(profileInt("OutsideSpecular"), 11711154);
         QCOMPARE(profileInt("OutsideShininess"), 1112014848);
         QCOMPARE(profileInt("Wireframe"), 0);
-        QVERIFY(app->document().m_model.getOutsideMaterial() == Material(kPresetDefaultOutside));
+        QCOMPARE(app->document().m_model.getOutsideMaterial(), Material(kPresetDefaultOutside));
     }
 
     void backgroundAndWireframeColoursComeFromTheChooser() {
@@ -314,7 +314,7 @@ private slots:
             });
             app->frame().runCommand(ID_VIEWING_SET);
             QCOMPARE(view.m_camera.farPlane, 1.0);
-            QVERIFY(view.renderPicture() != whole);  // the far plane cuts the mesh away
+            QCOMPARE_NE(view.renderPicture(), whole);  // the far plane cuts the mesh away
             QVERIFY(app->frame().runCommand(command));
             QVERIFY2(view.renderPicture() == whole, qPrintable(app->frame().action(command)->text()));
         }
@@ -419,8 +419,8 @@ private slots:
             QCOMPARE(message, QString());
             QVERIFY(!stayedOpen);
             // A collapse takes two faces of a closed mesh, so 19 gives 18.
-            QVERIFY(app->document().mesh().faceCount() <= typed.toInt());
-            QVERIFY(app->document().mesh().faceCount() >= typed.toInt() - 1);
+            QCOMPARE_LE(app->document().mesh().faceCount(), typed.toInt());
+            QCOMPARE_GE(app->document().mesh().faceCount(), typed.toInt() - 1);
             QVERIFY(app->document().IsModified());
         }
     }
@@ -595,7 +595,7 @@ private slots:
         app->frame().runCommand(ID_EXPORT_IMAGE);
         QCOMPARE(chooser.requests.size(), std::size_t(1));
         const FileChooserRequest& asked = chooser.requests[0];
-        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.kind, FileChooserRequest::Kind::Save);
         QCOMPARE(asked.initialName, std::string("None"));
         QCOMPARE(asked.defaultExtension, std::string("bmp"));
         QCOMPARE(shownFilter(asked), QStringLiteral("Windows Bitmaps (*.bmp *.BMP)"));
@@ -641,7 +641,7 @@ private slots:
             QCOMPARE(int(static_cast<unsigned char>(f[at + 1])), c.green());
             QCOMPARE(int(static_cast<unsigned char>(f[at])), c.blue());
         }
-        QVERIFY(f.compare(54 + row * std::size_t(h / 2) + 3 * std::size_t(w / 2), 3, "\xC0\xC0\xC0") != 0);
+        QCOMPARE_NE(f.compare(54 + row * std::size_t(h / 2) + 3 * std::size_t(w / 2), 3, "\xC0\xC0\xC0"), 0);
     }
 
     // The command-line picture is the window's picture: same start state, default view and
@@ -712,7 +712,7 @@ private slots:
         app->frame().runCommand(command);
         QCOMPARE(chooser.requests.size(), std::size_t(1));
         const FileChooserRequest& asked = chooser.requests[0];
-        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.kind, FileChooserRequest::Kind::Save);
         QCOMPARE(asked.initialName, std::string("gv-tetra"));
         QCOMPARE(asked.defaultExtension, extension.toStdString());
         QCOMPARE(shownFilter(asked), filter);
@@ -763,7 +763,7 @@ private slots:
         QCOMPARE(offered, QStringLiteral("gv-tetra"));
         // Nothing exported before: the chooser starts beside the document.
         QCOMPARE(startFolder, QFileInfo(sharedMesh("gv-tetra.off")).absolutePath());
-        QVERIFY(QFileInfo(typed + ".stl").size() > 0);
+        QCOMPARE_GT(QFileInfo(typed + ".stl").size(), 0);
     }
 
     // --- other formats ---
@@ -800,7 +800,7 @@ private slots:
         chooser.choose(dir.file("part.off"));
         app->frame().runCommand(ID_FILE_SAVE);
         QCOMPARE(chooser.requests.size(), std::size_t(1));
-        QVERIFY(chooser.requests[0].kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(chooser.requests[0].kind, FileChooserRequest::Kind::Save);
         QCOMPARE(chooser.requests[0].initialName, dir.file("part.off"));
         QCOMPARE(chooser.requests[0].defaultExtension, std::string("off"));
         QVERIFY(std::filesystem::exists(dir.file("part.off")));

@@ -340,7 +340,7 @@ private slots:
         QVERIFY2(about.width() >= 235 * average / 4, qPrintable(QString::number(about.width())));
         QVERIFY2(about.height() >= 55 * metrics.height() / 8, qPrintable(QString::number(about.height())));
         // Room for the whole caption beside the title bar's buttons.
-        QVERIFY(about.width() > metrics.horizontalAdvance(about.windowTitle()) + 6 * metrics.height());
+        QCOMPARE_GT(about.width(), metrics.horizontalAdvance(about.windowTitle()) + 6 * metrics.height());
     }
 
     void viewingDialogShowsFifteenDigitValuesWhole() {

@@ -125,13 +125,13 @@ void WindowTest::displayTogglesChangeWhatIsDrawn() {
     CMainFrame& frame = app->frame();
     const QImage both = picture(*app);
     const int blackInBoth = both.width() * both.height() - pixelsUnlike(both, qRgb(0, 0, 0), 40);
-    QVERIFY(blackInBoth > 0);
+    QCOMPARE_GT(blackInBoth, 0);
 
     QVERIFY(frame.runCommand(ID_VIEW_SHADED));  // wireframe only: unlit black lines
     const QImage lines = picture(*app);
     QCOMPARE(centrePixel(lines), kBackground);
     const int blackInLines = lines.width() * lines.height() - pixelsUnlike(lines, qRgb(0, 0, 0), 40);
-    QVERIFY(blackInLines > 0);
+    QCOMPARE_GT(blackInLines, 0);
     QCOMPARE(pixelsUnlike(lines, kBackground, 0) - blackInLines, 0);
 
     QVERIFY(frame.runCommand(ID_VIEW_WIREFRAME));  // neither: background only
@@ -152,7 +152,7 @@ void WindowTest::smoothShadingChangesTheShading() {
     QVERIFY(frame.runCommand(ID_VIEW_SMOOTH));
     QVERIFY(!app->document().m_model.hasFlag(FlatShading));
     const QImage smooth = picture(*app);
-    QVERIFY(flat != smooth);
+    QCOMPARE_NE(flat, smooth);
     // Same silhouette: shading changes colours, not coverage.
     QCOMPARE(pixelsUnlike(flat, kBackground, 0), pixelsUnlike(smooth, kBackground, 0));
 }
@@ -166,16 +166,16 @@ void WindowTest::leftDragOrbitsAndRightDragZooms() {
 
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(190, 100));  // 90 pixels right
     QCOMPARE(view.m_camera.at, at);
-    QVERIFY(std::abs(std::abs(view.m_camera.from.x) - 4.0) < 1e-9);
-    QVERIFY(std::abs(view.m_camera.from.z) < 1e-9);
+    QCOMPARE_LT(std::abs(std::abs(view.m_camera.from.x) - 4.0), 1e-9);
+    QCOMPARE_LT(std::abs(view.m_camera.from.z), 1e-9);
 
     const double d = eyeDistance(view.m_camera);
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 130));  // down: farther
-    QVERIFY(std::abs(eyeDistance(view.m_camera) - 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs(eyeDistance(view.m_camera) - 1.1 * d), 1e-9);
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 60));  // up: nearer
-    QVERIFY(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d), 1e-9);
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(150, 100));  // sideways: stays
-    QVERIFY(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d), 1e-9);
 
     // Both buttons: nothing moves.
     const Camera before = view.m_camera;
@@ -191,7 +191,7 @@ void WindowTest::leftDragOrbitsAndRightDragZooms() {
     const Vector3 eye = view.m_camera.from;
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(120, 90));
     QCOMPARE(view.m_camera.from, eye);
-    QVERIFY(view.m_camera.at != at);
+    QCOMPARE_NE(view.m_camera.at, at);
 }
 
 void WindowTest::keysLoadAndSaveViewsAndToggleFreeCamera() {
@@ -693,7 +693,7 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     chooser.choose(cube.toStdString());
     QVERIFY(frame.runCommand(ID_FILE_OPEN));
     QCOMPARE(chooser.requests.size(), std::size_t(2));
-    QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
+    QCOMPARE(chooser.requests[1].kind, FileChooserRequest::Kind::Open);
 #ifdef TESSARY_HAS_SCENE_IMPORT
     const QString scenes = " *.gltf *.GLTF *.glb *.GLB *.3mf *.3MF *.dae *.DAE *.fbx *.FBX *.3ds *.3DS";
     const QString sceneFilter = "Scenes (" + scenes.mid(1) + ");;";
@@ -712,10 +712,10 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     chooser.choose(copy.toStdString());
     QVERIFY(frame.runCommand(ID_FILE_SAVE_AS));
     const FileChooserRequest& saveAs = chooser.requests.back();
-    QVERIFY(saveAs.kind == FileChooserRequest::Kind::Save);
+    QCOMPARE(saveAs.kind, FileChooserRequest::Kind::Save);
     QCOMPARE(QString::fromStdString(saveAs.initialName), QFileInfo(cube).absoluteFilePath());
     QCOMPARE(saveAs.defaultExtension, std::string("off"));
-    QVERIFY(QFileInfo(copy).size() > 0);
+    QCOMPARE_GT(QFileInfo(copy).size(), 0);
     QCOMPARE(shownTitle(frame), QString("copy.off - Tessary"));
 }
 
@@ -731,7 +731,7 @@ void WindowTest::profileColoursShowAtStartUp() {
     const QImage image = picture(*app);
     QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
     const int green = image.width() * image.height() - pixelsUnlike(image, qRgb(0, 255, 0), 0);
-    QVERIFY(green > 0);
+    QCOMPARE_GT(green, 0);
     const Material outside = app->document().m_model.getOutsideMaterial();
     QCOMPARE(outside.getDiffuse(), 0x00FF00u);
     QCOMPARE(outside.getAmbient(), Material(kPresetDefaultOutside).getAmbient());

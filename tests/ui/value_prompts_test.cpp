@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
         QCOMPARE(shown, QStringList({"1", "0", "1", "1", "0", "0"}));
         const std::array<double, 9> m{1, 2, 0, 0, 1, 0, -0.5, 0, 1};
-        QVERIFY(dlg.m_matrix == m);
+        QCOMPARE(dlg.m_matrix, m);
         QVERIFY((dlg.m_translation == std::array<double, 3>{0, 3.25, 0}));
     }
 
