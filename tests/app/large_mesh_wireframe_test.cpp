@@ -129,7 +129,8 @@ private slots:
         QTRY_COMPARE(frame.width(), 800);
         QStatusBar* bar = frame.statusBar();
         QCOMPARE(bar->currentMessage(), kHint);
-        QVERIFY(frame.meshStatusPane()->toolTip().contains(QString::fromUtf8("View \u203a Display \u203a Wireframe")));
+        QVERIFY2(frame.meshStatusPane()->toolTip().contains(QString::fromUtf8("View \u203a Display \u203a Wireframe")),
+                 qPrintable(frame.meshStatusPane()->toolTip()));
 
         frame.meshStatusPane()->setText(QString::fromUtf8("2,073,602 vertices \u00b7 4,147,200 triangles \u00b7 closed"));
         bar->layout()->activate();

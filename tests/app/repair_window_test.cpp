@@ -92,11 +92,13 @@ private slots:
         CMainFrame& frame = app->frame();
         frame.updateCommandStates();
         QVERIFY(!frame.action(ID_SUBDIVIDE_LOOP)->isEnabled());
-        QVERIFY(frame.action(ID_SUBDIVIDE_LOOP)->statusTip().contains(QStringLiteral("Make Regular")));
+        QVERIFY2(frame.action(ID_SUBDIVIDE_LOOP)->statusTip().contains(QStringLiteral("Make Regular")),
+                 qPrintable(frame.action(ID_SUBDIVIDE_LOOP)->statusTip()));
         QVERIFY(frame.runCommand(ID_REPAIR_MAKE_REGULAR));
         QVERIFY(app->document().m_bRegular);
         QVERIFY(frame.action(ID_SUBDIVIDE_LOOP)->isEnabled());
-        QVERIFY(frame.action(ID_EDIT_UNDO)->text().contains(QStringLiteral("Make Regular")));
+        QVERIFY2(frame.action(ID_EDIT_UNDO)->text().contains(QStringLiteral("Make Regular")),
+                 qPrintable(frame.action(ID_EDIT_UNDO)->text()));
         QVERIFY(frame.runCommand(ID_EDIT_UNDO));
         QVERIFY(!app->document().m_bRegular);
         QVERIFY(!frame.action(ID_SUBDIVIDE_LOOP)->isEnabled());

@@ -785,7 +785,8 @@ private slots:
         QVERIFY(app->document().m_bHasMesh);
         QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
         QVERIFY(app->document().m_bClosed);  // the welded icosahedron
-        QVERIFY(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")));
+        QVERIFY2(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")),
+                 qPrintable(app->frame().windowHandle()->title()));
     }
 
     // The original is never overwritten in another format: Save asks for NAME.off beside it.

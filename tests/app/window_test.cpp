@@ -669,11 +669,12 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     QCOMPARE(app->recentFiles(), QStringList({QFileInfo(tri).absoluteFilePath(), QFileInfo(cube).absoluteFilePath()}));
     CMainFrame& frame = app->frame();
     frame.updateRecentFileMenu();
-    QVERIFY(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"));
+    QVERIFY2(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"),
+             qPrintable(frame.action(ID_FILE_MRU_FIRST + 1)->text()));
     QVERIFY(frame.runCommand(ID_FILE_MRU_FIRST + 1));
     QCOMPARE(int(app->document().m_model.meshKind), int(MeshKind::Quads));
     QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
-    QVERIFY(app->recentFiles().first().endsWith("cube.off"));
+    QVERIFY2(app->recentFiles().first().endsWith("cube.off"), qPrintable(app->recentFiles().first()));
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
     QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
