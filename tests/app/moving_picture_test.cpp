@@ -93,7 +93,7 @@ private slots:
         auto app = startApp(sharedMesh("cow.off"));
         QVERIFY(app);
         CTessaryView& view = app->view();
-        QVERIFY(app->document().mesh().faceCount() < static_cast<int>(view.standInFaces()));
+        QCOMPARE_LT(app->document().mesh().faceCount(), static_cast<int>(view.standInFaces()));
         const QPoint centre(view.width() / 2, view.height() / 2);
         sendMouse(&view, QEvent::MouseButtonPress, Qt::LeftButton, centre);
         sendMouse(&view, QEvent::MouseMove, Qt::LeftButton, centre + QPoint(3, 0));
