@@ -19,6 +19,7 @@
 #include "ui/integer_value_dlg.h"
 #include "viewer/tessary_view.h"
 #include "support/window_fixtures.h"
+#include "support/vector_printer.h"
 #include "support/window_test_case.h"
 
 using namespace tessary;
@@ -132,8 +133,8 @@ private slots:
         // Normalize refits the views: Undo brings back the user's view and the old fit.
         QVERIFY(frame.runCommand(ID_TOOLS_NORMALIZE));
         const Vector3 normalizedFrom = view.m_viewSlots[0].from;
-        QVERIFY(!(normalizedFrom == fittedFrom));
-        QVERIFY(!(view.m_viewSlots[1].from == Vector3(7, 7, 7)));
+        QCOMPARE_NE(normalizedFrom, fittedFrom);
+        QCOMPARE_NE(view.m_viewSlots[1].from, Vector3(7, 7, 7));
         QVERIFY(frame.runCommand(ID_EDIT_UNDO));
         QCOMPARE(view.m_viewSlots[1].from, Vector3(7, 7, 7));
         QCOMPARE(view.m_viewSlots[0].from, fittedFrom);

@@ -30,6 +30,7 @@
 #include "render/model_display_list.h"
 #include "support/screenshot.h"
 #include "support/test_support.h"
+#include "support/vector_printer.h"
 #include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
@@ -102,7 +103,6 @@ QPointer<QObject> answerMessage(QString& text) {
     });
 }
 
-bool sameVectors(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 }  // namespace
 
@@ -292,8 +292,8 @@ private slots:
         QCOMPARE(shown, message);
         QVERIFY(stayedOpen);
         QCOMPARE(kept, value);
-        QVERIFY(sameVectors(view.m_camera.from, before.from));
-        QVERIFY(sameVectors(view.m_camera.up, before.up));
+        QCOMPARE(view.m_camera.from, before.from);
+        QCOMPARE(view.m_camera.up, before.up);
         QCOMPARE(view.m_camera.viewAngle, before.viewAngle);
         QCOMPARE(view.m_camera.nearPlane, before.nearPlane);
         QCOMPARE(view.m_camera.farPlane, before.farPlane);
@@ -334,7 +334,7 @@ private slots:
         });
         app->frame().runCommand(ID_VIEWING_SET);
         QCOMPARE(shown, QStringList({"45", "0.1", "1"}));
-        QVERIFY(sameVectors(view.m_camera.up, Vector3(0, 1, 0)));  // stored normalised
+        QCOMPARE(view.m_camera.up, Vector3(0, 1, 0));  // stored normalised
         QCOMPARE(view.m_camera.viewAngle, 30.0);
     }
 
@@ -349,12 +349,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&frame));
         QTest::keyClick(&frame, Qt::Key_1, Qt::ControlModifier);
         QTest::keyClick(&frame, Qt::Key_Home);
-        QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
+        QCOMPARE(view.m_camera.from, view.m_viewSlots[0].from);
         view.m_camera.viewAngle = 60.0;
         QTest::keyClick(&frame, Qt::Key_1);
-        QVERIFY(sameVectors(view.m_camera.from, saved.from));
-        QVERIFY(sameVectors(view.m_camera.at, saved.at));
-        QVERIFY(sameVectors(view.m_camera.up, saved.up));
+        QCOMPARE(view.m_camera.from, saved.from);
+        QCOMPARE(view.m_camera.at, saved.at);
+        QCOMPARE(view.m_camera.up, saved.up);
         QCOMPARE(view.m_camera.viewAngle, 60.0);  // the projection is not part of a view
     }
 
@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(shown, QStringList({"1", "0", "0", "0", "1", "0", "0", "0", "1", "0", "0", "0"}));
         // Even an identity marks the document modified and returns to the default view.
         QVERIFY(app->document().IsModified());
-        QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
+        QCOMPARE(view.m_camera.from, view.m_viewSlots[0].from);
     }
 
     void perturbPromptsForOnePercentAndRefits() {
@@ -537,7 +537,7 @@ private slots:
         });
         app->frame().runCommand(ID_TOOLS_PERTURB);
         QVERIFY(app->document().IsModified());
-        QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
+        QCOMPARE(view.m_camera.from, view.m_viewSlots[0].from);
     }
 
     // --- mesh information ---
