@@ -83,6 +83,7 @@ bool near(const Vector3& a, const Vector3& b, double tolerance = 1e-9) {
     return near(a.x, b.x, tolerance) && near(a.y, b.y, tolerance) && near(a.z, b.z, tolerance);
 }
 
+QString text(double v) { return QString::number(v, 'g', 17); }
 QString text(const Vector3& v) { return QString("(%1, %2, %3)").arg(v.x).arg(v.y).arg(v.z); }
 
 }  // namespace
@@ -119,7 +120,8 @@ void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
     // The pivot is the point of the face z = 1 under the pointer.
     QVERIFY2(near(c.from.z, 1.0 + 0.81 * 3.0, 1e-4), qPrintable(text(c.from)));
     QVERIFY2(near(c.at.z, 1.0 - 0.81, 1e-4), qPrintable(text(c.at)));
-    QVERIFY(near((c.from - c.at).length(), 4.0 * 0.81, 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), 4.0 * 0.81, 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(4.0 * 0.81)));
     const QRect after = meshRect(picture(*app));
     // The corner stays under the pointer while the face grows away from it.
     QVERIFY2(std::abs(after.right() - before.right()) <= 1 && std::abs(after.top() - before.top()) <= 1,
@@ -130,9 +132,11 @@ void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
     // A quarter notch, as a smooth touchpad sends, and back out: the distance follows 0.9^n.
     const double d = (c.from - c.at).length();
     wheel(&view, corner, 30);
-    QVERIFY(near((c.from - c.at).length(), d * std::pow(0.9, 0.25), 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), d * std::pow(0.9, 0.25), 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(d * std::pow(0.9, 0.25))));
     wheel(&view, corner, -30);
-    QVERIFY(near((c.from - c.at).length(), d, 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), d, 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(d)));
 
     // Over the background the pivot is the point at the target's depth under the pointer,
     // which then stays where it is on screen.
@@ -140,7 +144,8 @@ void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
     const QPoint empty(5, 5);
     const Vector3 target = c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5);
     wheel(&view, empty, 120);
-    QVERIFY(near(c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5), target, 1e-9));
+    QVERIFY2(near(c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5), target, 1e-9),
+             qPrintable(text(c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5)) + " against " + text(target)));
 }
 
 void NavigationTest::panDragsKeepThePointUnderThePointer() {
@@ -166,7 +171,8 @@ void NavigationTest::panDragsKeepThePointUnderThePointer() {
     // The free camera pans the same way; a plain left drag still turns the view.
     view.OnFreeCamera();
     drag(&view, Qt::MiddleButton, QPoint(300, 190), QPoint(200, 250));
-    QVERIFY(near(c.from, Vector3(0, 0, 4)) && near(c.at, Vector3(0, 0, 0)));
+    QVERIFY2(near(c.from, Vector3(0, 0, 4)) && near(c.at, Vector3(0, 0, 0)),
+             qPrintable(text(c.from) + " looking at " + text(c.at)));
     QVERIFY(sameRect(meshRect(picture(*app)), start));
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(110, 100));
     QCOMPARE(c.from, Vector3(0, 0, 4));
@@ -209,7 +215,8 @@ void NavigationTest::leftDragTurnsTheViewWithThePointer() {
     const Vector3 moved = (free ? c.at - c.from : c.from - c.at) - before;
     const auto sign = [](double v) { return std::abs(v) < 1e-9 ? 0 : (v > 0 ? 1 : -1); };
     QVERIFY2(sign(moved.x) == alongX && sign(moved.y) == alongY, qPrintable(text(moved)));
-    QVERIFY(near((c.from - c.at).length(), 4.0, 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), 4.0, 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(4.0)));
 }
 
 void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
@@ -230,7 +237,7 @@ void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
     // wider than high), 5% to spare; same line of sight.
     QCOMPARE_GT(view.m_clientWidth, view.m_clientHeight);
     const double distance = 1.05 * std::sqrt(3.0) / std::sin(22.5 * kPi / 180.0);
-    QVERIFY(near(c.at, Vector3(0, 0, 0)));
+    QVERIFY2(near(c.at, Vector3(0, 0, 0)), qPrintable(text(c.at) + " against " + text(Vector3(0, 0, 0))));
     QVERIFY2(near(c.from, sight * (distance / sight.length())), qPrintable(text(c.from)));
 
     const QImage image = picture(*app);
@@ -336,7 +343,8 @@ void NavigationTest::orthographicKeepsTheSizeAtTheTargetAndParallelsParallel() {
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 80));
     QCOMPARE_GT(columnHeight(picture(*app), left), columnHeight(parallel, left));
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 80));
-    QVERIFY(near((view.m_camera.from - view.m_camera.at).length(), 0.81 * d, 1e-9));
+    QVERIFY2(near((view.m_camera.from - view.m_camera.at).length(), 0.81 * d, 1e-9),
+             qPrintable(text((view.m_camera.from - view.m_camera.at).length()) + " against " + text(0.81 * d)));
     QVERIFY(frame.runCommand(ID_VIEW_LOAD_DEFAULT));
     QVERIFY(view.m_camera.orthographic);  // the default view keeps the projection that is on
     QCOMPARE(picture(*app), parallel);
