@@ -1,5 +1,6 @@
 #include "support/window_test_case.h"
 
+#include <QMetaObject>
 #include <QSettings>
 #include <QSurfaceFormat>
 #include <clocale>
@@ -17,6 +18,18 @@ void WindowTestCase::init() {
 }
 
 void WindowTestCase::cleanup() { fixtures.reset(); }
+
+bool keepsTheSharedStart(const QObject& test) {
+    const int shared = WindowTestCase::staticMetaObject.methodCount();
+    for (const char* slot : {"init()", "cleanup()"}) {
+        if (test.metaObject()->indexOfMethod(slot) >= shared) {
+            qCritical("%s declares %s: put what it adds to each test in prepare()", test.metaObject()->className(),
+                      slot);
+            return false;
+        }
+    }
+    return true;
+}
 
 void beforeApplication() { QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat()); }
 

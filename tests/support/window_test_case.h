@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTest>
 #include <memory>
+#include <type_traits>
 
 #include "support/window_fixtures.h"
 
@@ -34,12 +35,20 @@ private slots:
 void beforeApplication();
 void afterApplication();
 
+// False, with a message, when the test class has an init() or cleanup() of its own: that would
+// hide the one that clears the settings.
+bool keepsTheSharedStart(const QObject& test);
+
 template <typename TestClass>
 int runWindowTests(int argc, char** argv) {
+    static_assert(std::is_base_of_v<WindowTestCase, TestClass>, "a window test class derives from WindowTestCase");
     beforeApplication();
     QApplication application(argc, argv);
     afterApplication();
     TestClass test;
+    if (!keepsTheSharedStart(test)) {
+        return 1;
+    }
     return QTest::qExec(&test, argc, argv);
 }
 
