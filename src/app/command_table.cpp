@@ -72,7 +72,8 @@ void addEditRows(Rows& rows, const CommandTargets& t) {
                     .keys = {key(Qt::CTRL | Qt::Key_Z), key(Qt::ALT | Qt::Key_Backspace)},
                     .handler = [&v] { v.OnEditUndo(); }, .update = [&v](CCmdUI* ui) { v.OnUpdateEditUndo(ui); },
                     .reason = [&doc] { return undoDisabledReason(doc); }});
-    rows.push_back({.id = ID_EDIT_REDO, .menu = edit, .text = "&Redo", .prompt = "Redo the previously undone action\nRedo",
+    rows.push_back({.id = ID_EDIT_REDO, .menu = edit, .text = "&Redo",
+                    .prompt = "Redo the previously undone action\nRedo",
                     .keys = {key(Qt::CTRL | Qt::Key_Y), key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
                     .handler = [&v] { v.OnEditRedo(); }, .update = [&v](CCmdUI* ui) { v.OnUpdateEditRedo(ui); }});
     rows.push_back(separator(edit));
@@ -159,19 +160,13 @@ void addColorRows(Rows& rows, const CommandTargets& t) {
                     .update = lighting});
 }
 
-void addViewingRows(Rows& rows, const CommandTargets& t) {
+void addSavedViewRows(Rows& rows, const CommandTargets& t) {
     CTessaryView& v = t.view;
-    CViewDialogCommands& d = t.dialogs;
     const Update savedView = [&v](CCmdUI* ui) { v.OnUpdateSavedView(ui); };
-    const Update needsMesh = [&v](CCmdUI* ui) { v.OnUpdateNeedsMesh(ui); };
-    const char* viewing = "&View/Vie&wing";
     const char* load = "&View/Vie&wing/&Load";
     const char* save = "&View/Vie&wing/&Save";
-    const char* lookAt = "&View/Vie&wing/Look &At";
-    rows.push_back({.id = ID_VIEWING_SET, .menu = viewing, .text = "&Set...",
-                    .prompt = "Manually set viewing parameters\nSet Viewing Parameters",
-                    .handler = [&d] { d.OnViewingSet(); }, .update = [&d](CCmdUI* ui) { d.OnUpdateViewingSet(ui); }});
-    rows.push_back({.id = ID_VIEW_LOAD_DEFAULT, .menu = load, .text = "&Default", .prompt = "Load default view\nDefault View",
+    rows.push_back({.id = ID_VIEW_LOAD_DEFAULT, .menu = load, .text = "&Default",
+                    .prompt = "Load default view\nDefault View",
                     .keys = {key(Qt::Key_Home)}, .handler = [&v] { v.OnViewDefault(); }, .update = savedView});
     rows.push_back({.id = ID_VIEW_LOAD_ONE, .menu = load, .text = "View One", .prompt = "Load saved view one\nView One",
                     .keys = {key(Qt::Key_1)}, .keyLabel = "&1", .handler = [&v] { v.OnLoadViewOne(); },
@@ -188,9 +183,22 @@ void addViewingRows(Rows& rows, const CommandTargets& t) {
     rows.push_back({.id = ID_VIEW_SAVE_TWO, .menu = save, .text = "View Two", .prompt = "Save view two\nView Two",
                     .keys = {key(Qt::CTRL | Qt::Key_2)}, .keyLabel = "Ctrl+&2",
                     .handler = [&v] { v.OnSaveViewTwo(); }, .update = savedView});
-    rows.push_back({.id = ID_VIEW_SAVE_THREE, .menu = save, .text = "View Three", .prompt = "Save view three\nView Three",
+    rows.push_back({.id = ID_VIEW_SAVE_THREE, .menu = save, .text = "View Three",
+                    .prompt = "Save view three\nView Three",
                     .keys = {key(Qt::CTRL | Qt::Key_3)}, .keyLabel = "Ctrl+&3",
                     .handler = [&v] { v.OnSaveViewThree(); }, .update = savedView});
+}
+
+void addViewingRows(Rows& rows, const CommandTargets& t) {
+    CTessaryView& v = t.view;
+    CViewDialogCommands& d = t.dialogs;
+    const Update needsMesh = [&v](CCmdUI* ui) { v.OnUpdateNeedsMesh(ui); };
+    const char* viewing = "&View/Vie&wing";
+    const char* lookAt = "&View/Vie&wing/Look &At";
+    rows.push_back({.id = ID_VIEWING_SET, .menu = viewing, .text = "&Set...",
+                    .prompt = "Manually set viewing parameters\nSet Viewing Parameters",
+                    .handler = [&d] { d.OnViewingSet(); }, .update = [&d](CCmdUI* ui) { d.OnUpdateViewingSet(ui); }});
+    addSavedViewRows(rows, t);
     rows.push_back({.id = ID_LOOKAT_CENTER, .menu = lookAt, .text = "&Center",
                     .prompt = "Look at the center of the bounding box of the mesh\nLook At Center",
                     .handler = [&v] { v.OnLookAtCenter(); }, .update = needsMesh});
@@ -252,7 +260,8 @@ void addViewRows(Rows& rows, const CommandTargets& t) {
                     .handler = [&v] { v.OnFitMesh(); }, .update = [&v](CCmdUI* ui) { v.OnUpdateNeedsMesh(ui); }});
     addStandardViewRows(rows, t);
     rows.push_back(separator(view));
-    rows.push_back({.id = ID_VIEW_TOOLBAR, .menu = view, .text = "&Toolbar", .prompt = "Show or hide the toolbar\nToggle ToolBar",
+    rows.push_back({.id = ID_VIEW_TOOLBAR, .menu = view, .text = "&Toolbar",
+                    .prompt = "Show or hide the toolbar\nToggle ToolBar",
                     .handler = [&frame] { frame.toolBar()->setVisible(frame.toolBar()->isHidden()); },
                     .update =
                         [&frame](CCmdUI* ui) {
@@ -299,7 +308,9 @@ void addSubdivisionRows(Rows& rows, const CommandTargets& t) {
             {.id = s.id, .menu = "&Subdivision", .text = s.text, .prompt = s.prompt,
              .handler = [&v, scheme] { v.OnSubdivide(scheme); },
              .update = [&v, scheme](CCmdUI* ui) { v.OnUpdateSubdivide(ui, scheme); },
-             .reason = [&doc, scheme] { return disabledReason(doc, doc.subdivideRefusal(scheme), subdivisionNeeds(scheme)); }});
+             .reason = [&doc, scheme] {
+                 return disabledReason(doc, doc.subdivideRefusal(scheme), subdivisionNeeds(scheme));
+             }});
     }
 }
 
@@ -342,7 +353,8 @@ void addToolRows(Rows& rows, const CommandTargets& t) {
                     .prompt = "Transform the mesh by a matrix\nMatrix Transform",
                     .handler = [&d] { d.OnMatrixTransform(); },
                     .update = [&d](CCmdUI* ui) { d.OnUpdateMatrixTransform(ui); }, .reason = vertexTool});
-    rows.push_back({.id = ID_TOOLS_DECIMATE, .menu = menu, .text = "&Decimate...", .prompt = "Decimate the mesh\nDecimate",
+    rows.push_back({.id = ID_TOOLS_DECIMATE, .menu = menu, .text = "&Decimate...",
+                    .prompt = "Decimate the mesh\nDecimate",
                     .handler = [&d] { d.OnDecimate(); }, .update = [&d](CCmdUI* ui) { d.OnUpdateDecimate(ui); },
                     .reason = [&doc] { return disabledReason(doc, doc.decimateRefusal(), {false, true}); }});
     rows.push_back({.id = ID_TOOLS_PERTURB, .menu = menu, .text = "&Perturb...",

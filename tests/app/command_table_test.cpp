@@ -44,7 +44,8 @@ private slots:
         QVERIFY(app);
         for (QAction* item : menuItems(app->frame())) {
             const unsigned id = item->data().toUInt();
-            QVERIFY2(app->frame().action(id) == item, qPrintable(item->text() + " shares its id " + QString::number(id)));
+            QVERIFY2(app->frame().action(id) == item,
+                     qPrintable(item->text() + " shares its id " + QString::number(id)));
         }
     }
 
