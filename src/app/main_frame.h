@@ -5,7 +5,8 @@
 // A long command runs off the GUI thread (CommandRunner): while it does, the menus and the
 // toolbar are greyed and the window takes no input; closing the window asks to stop it first.
 //
-// Commands are kept in a table: identifier, action, handler and update handler. Update
+// The menus, the shortcuts and the toolbar are built from the command table
+// (command_table.h); each command keeps its action, handler and update handler here. Update
 // handlers run before any menu opens and after every command, and a command runs only when
 // its own update handler enables it, so a greyed item and a refused command always agree.
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_table.h"
 #include "app/large_mesh_wireframe.h"
 #include "ui/command_update_qt.h"
 
@@ -84,26 +86,15 @@ private:
         Reason reason;   // while disabled, the prompt says why (mesh commands)
     };
 
-    QAction* addCommand(QMenu* menu, unsigned id, const char* text, const char* prompt, Handler handler,
-                        UpdateHandler update = {});
+    void addCommand(CommandRow row, QMenu* menu);
     void runUpdate(unsigned id, Command& command);
+    // The menu of a table path ("&View/&Display"), made with its parents the first time.
+    QMenu* menuAt(const QString& path);
     void buildMenus();
-    void buildFileMenu();
-    void buildEditMenu();
-    void buildViewMenu();
-    void buildSubdivisionMenu();
-    void buildExportMenu();
-    void buildToolsMenu();
-    void buildRepairMenu(QMenu* tools);
-    void buildHelpMenu();
     void buildToolBar();
     void buildStatusBar();
     // "Ready", or the last command's note while there is one.
     QString idleText() const;
-    void setShortcuts(unsigned id, const QList<QKeySequence>& keys);
-    // A disabled mesh command's prompt tells why it cannot run.
-    void setDisabledReason(unsigned id, Reason reason);
-    void setMeshCommandReasons();
     void updateMeshStatus();
     // After a command: the large-mesh rule, or the user's own choice of the wireframe.
     void applyWireframeRule(unsigned id, int facesBefore);
@@ -130,8 +121,7 @@ private:
     // the idle text would be until the next command runs.
     QString m_commandNote;
     LargeMeshWireframe m_largeMeshWireframe;
-    QMenu* m_fileMenu = nullptr;
-    QAction* m_recentSeparator = nullptr;
+    std::map<QString, QMenu*> m_menus;
     QList<QAction*> m_recentActions;
     std::map<unsigned, Command> m_commands;
 };

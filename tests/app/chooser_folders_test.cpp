@@ -5,17 +5,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QSurfaceFormat>
 #include <QTest>
-#include <clocale>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -33,19 +31,17 @@ QString startFolderOf(CMainFrame& frame, unsigned command, const QString& answer
 
 }  // namespace
 
-class ChooserFoldersTest : public QObject {
+class ChooserFoldersTest : public WindowTestCase {
     Q_OBJECT
 
-private slots:
-    void init() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
+protected:
+    void prepare() override {
         for (const char* folder : {"first", "second", "exports", "saved"}) {
             QVERIFY(QDir().mkpath(fixtures->path(folder)));
         }
     }
-    void cleanup() { fixtures.reset(); }
 
+private slots:
     void choosersStartInTheLastFolderOfTheirKindOrBesideTheDocument() {
         const QString first = fixtures->path("first");
         const QString second = fixtures->path("second");
@@ -83,16 +79,8 @@ private slots:
         QCOMPARE(startFolderOf(again->frame(), ID_FILE_OPEN), saved);
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    ChooserFoldersTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(ChooserFoldersTest)
 
 #include "chooser_folders_test.moc"

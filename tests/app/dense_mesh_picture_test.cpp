@@ -5,12 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QSet>
-#include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +18,8 @@
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -64,18 +62,17 @@ void verifyLitAndGraded(const Shading& s, const char* what) {
 
 }  // namespace
 
-class DenseMeshPictureTest : public QObject {
+class DenseMeshPictureTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-        spherePath = fixtures->path("sphere.off");
+        sharedFiles = std::make_unique<Fixtures>();
+        spherePath = sharedFiles->path("sphere.off");
         QFile file(spherePath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         const std::string text = sphereOff(500, 1000);
-        QVERIFY(file.write(text.data(), qint64(text.size())) == qint64(text.size()));
+        QCOMPARE(file.write(text.data(), qint64(text.size())), qint64(text.size()));
     }
 
     void denseMeshShowsLitWithoutItsWireframe() {
@@ -85,7 +82,7 @@ private slots:
         QCOMPARE(doc.mesh().faceCount(), 998000);
         // Every face is below the guard: its stored normal keeps its short length.
         const FaceId f = *doc.mesh().faces().begin();
-        QVERIFY(doc.mesh().normal(f).length() < 0.0001);
+        QCOMPARE_LT(doc.mesh().normal(f).length(), 0.0001);
 
         QVERIFY(!doc.m_model.hasFlag(ShowWireframe));
         QCOMPARE(app->frame().statusBar()->currentMessage(),
@@ -96,7 +93,7 @@ private slots:
         verifyLitAndGraded(shadingOf(picture(*app)), "flat");
         QVERIFY(app->frame().runCommand(ID_VIEW_SMOOTH));
         verifyLitAndGraded(shadingOf(picture(*app)), "smooth");
-        QVERIFY(doc.mesh().normal(f).length() < 0.0001);  // drawing normalised nothing in the mesh
+        QCOMPARE_LT(doc.mesh().normal(f).length(), 0.0001);  // drawing normalised nothing in the mesh
     }
 
     // The command-line picture goes through the same open rule and start state.
@@ -112,16 +109,10 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Fixtures> fixtures;
+    std::unique_ptr<Fixtures> sharedFiles;
     QString spherePath;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    DenseMeshPictureTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(DenseMeshPictureTest)
 
 #include "dense_mesh_picture_test.moc"

@@ -9,19 +9,18 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QWindow>
 #include <QUrl>
-#include <clocale>
 
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "app/window_placement.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -68,16 +67,11 @@ void writePlacement(const QVariant& left, const QVariant& top, const QVariant& w
 
 }  // namespace
 
-class DesktopTest : public QObject {
+class DesktopTest : public WindowTestCase {
     Q_OBJECT
-    std::unique_ptr<Fixtures> fixtures;
 
 private slots:
-    void init() {
-        fixtures = std::make_unique<Fixtures>();
-        QSettings("Quillworks", "Tessary").remove("Window");
-    }
-    void cleanup() { fixtures.reset(); }
+
 
     void droppedFileOpensAsFileOpenDoes();
     void dropOnAModifiedDocumentAsksFirst_data();
@@ -108,7 +102,7 @@ void DesktopTest::droppedFileOpensAsFileOpenDoes() {
     QCOMPARE(app->document().m_model.meshKind, MeshKind::Quads);
     QVERIFY(!app->document().IsModified());
     // The view was fitted to the new mesh, as after File > Open: the cube shows at the centre.
-    QVERIFY(centrePixel(picture(*app)) != qRgb(192, 192, 192));
+    QCOMPARE_NE(centrePixel(picture(*app)), qRgb(192, 192, 192));
 }
 
 void DesktopTest::dropOnAModifiedDocumentAsksFirst_data() {
@@ -294,7 +288,7 @@ void DesktopTest::rememberedPlacementIsFittedToTheScreens() {
     const QRect g = app.frame().geometry();
     if (remembered) {
         QVERIFY2(screen.contains(g), qPrintable(QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
-        QVERIFY(g.width() == std::min(width.toInt(), screen.width()));
+        QCOMPARE(g.width(), std::min(width.toInt(), screen.width()));
     } else {
         QCOMPARE(g.size(), QSize(800, 600));
     }
@@ -328,12 +322,6 @@ void DesktopTest::aboutBoxShowsTheVersion() {
     QVERIFY(labels.contains(QString("Tessary Version " TESSARY_EXPECTED_VERSION)));
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    DesktopTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(DesktopTest)
 
 #include "desktop_test.moc"

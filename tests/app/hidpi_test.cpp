@@ -3,17 +3,16 @@
 // mouse turns the camera by the same angle per logical pixel as at scale 1.
 #include <QApplication>
 #include <QFile>
-#include <QMouseEvent>
-#include <QSurfaceFormat>
 #include <QTest>
-#include <clocale>
 #include <cmath>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "framework/profile.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -21,19 +20,6 @@ using namespace tessary::test;
 namespace {
 
 constexpr QRgb kBackground = qRgb(192, 192, 192);
-
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPointF at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void drag(QWidget* w, Qt::MouseButton button, QPointF from, QPointF to) {
-    sendMouse(w, QEvent::MouseButtonPress, button, from);
-    sendMouse(w, QEvent::MouseMove, button, to);
-    sendMouse(w, QEvent::MouseButtonRelease, button, to);
-}
 
 // The smallest rectangle holding every pixel that is not background.
 QRect drawnArea(const QImage& image) {
@@ -85,13 +71,10 @@ private:
 
 }  // namespace
 
-class HiDpiTest : public QObject {
+class HiDpiTest : public WindowTestCase {
     Q_OBJECT
-    std::unique_ptr<Fixtures> fixtures;
 
 private slots:
-    void init() { fixtures = std::make_unique<Fixtures>(); }
-    void cleanup() { fixtures.reset(); }
 
     void runsAtScaleTwo();
     void pictureFillsTheWholeView();
@@ -152,11 +135,11 @@ void HiDpiTest::mouseTurnsByLogicalPixels() {
     // 90 logical pixels right turn the eye a quarter round, as at scale 1.
     drag(&view, Qt::LeftButton, QPointF(100, 100), QPointF(190, 100));
     QVERIFY2(std::abs(std::abs(view.m_camera.from.x) - 4.0) < 1e-9, qPrintable(QString::number(view.m_camera.from.x)));
-    QVERIFY(std::abs(view.m_camera.from.z) < 1e-9);
+    QCOMPARE_LT(std::abs(view.m_camera.from.z), 1e-9);
     // 30 logical pixels down move the eye a tenth farther, as at scale 1.
     const double d = (view.m_camera.from - view.m_camera.at).length();
     drag(&view, Qt::RightButton, QPointF(100, 100), QPointF(100, 130));
-    QVERIFY(std::abs((view.m_camera.from - view.m_camera.at).length() - 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs((view.m_camera.from - view.m_camera.at).length() - 1.1 * d), 1e-9);
 }
 
 void HiDpiTest::viewportFollowsANewScaleWithoutAResize() {
@@ -180,12 +163,6 @@ void HiDpiTest::viewportFollowsANewScaleWithoutAResize() {
              qPrintable(QString("cube centred at %1,%2").arg(cube.center().x()).arg(cube.center().y())));
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    HiDpiTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(HiDpiTest)
 
 #include "hidpi_test.moc"

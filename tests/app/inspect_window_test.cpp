@@ -2,10 +2,7 @@
 // of Measure Distance give the distance and a line, and Boundaries and Problems draw their
 // marks where those edges are. Checked in the status bar and in the pixels read back.
 #include <QApplication>
-#include <QMouseEvent>
-#include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <cmath>
 
@@ -15,7 +12,9 @@
 #include "render/inspection_gl.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -47,26 +46,6 @@ QPoint pixelOf(const CTessaryView& view, double x, double y) {
     const double halfWidth = halfHeight * w / h;
     return {static_cast<int>(std::floor(w / 2 + x / halfWidth * w / 2)),
             static_cast<int>(std::floor(h / 2 - y / halfHeight * h / 2))};
-}
-
-void click(QWidget* w, QPoint at) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
-    }
-}
-
-void leftDrag(QWidget* w, QPoint from, QPoint to) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), w->mapToGlobal(QPointF(from)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
 }
 
 QRgb rgb(const float (&c)[3]) {
@@ -105,15 +84,10 @@ QImage markedPicture(CTessaryApp& app) {
 
 }  // namespace
 
-class InspectWindowTest : public QObject {
+class InspectWindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     void aClickPicksTheFaceAndItsNearestVertex() {
         auto app = startApp(fixtures->write("grid.off", kGridOff));
@@ -147,7 +121,7 @@ private slots:
         QVERIFY(!showsNear(picture(*app), pixelOf(view, -0.9, -0.2), rgb(kPickColor)));
 
         // A drag orbits and picks nothing; the background picks nothing.
-        leftDrag(&view, at, at + QPoint(5, 0));
+        drag(&view, Qt::LeftButton, at, at + QPoint(5, 0));
         QVERIFY(!view.inspection().pick.has_value());
         picture(*app);
         click(&view, QPoint(2, 2));
@@ -224,15 +198,8 @@ private slots:
         QVERIFY(!app->document().IsModified());
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    InspectWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(InspectWindowTest)
 
 #include "inspect_window_test.moc"

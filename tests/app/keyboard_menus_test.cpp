@@ -5,21 +5,19 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QWindow>
-#include <clocale>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/progress_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -53,11 +51,10 @@ void chooseWithArrows(const QString& text) {
 
 }  // namespace
 
-class KeyboardMenusTest : public QObject {
+class KeyboardMenusTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QSettings("Quillworks", "Tessary").clear(); }
 
     void menusOpenFromTheKeyboardAfterALongCommand() {
         auto app = startApp(QString::fromStdString(sharedMeshPath("eight.off")));
@@ -103,12 +100,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    KeyboardMenusTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(KeyboardMenusTest)
 
 #include "keyboard_menus_test.moc"

@@ -9,12 +9,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QWindow>
-#include <clocale>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
@@ -22,7 +19,8 @@
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -40,29 +38,28 @@ void open(CTessaryApp& app, const QString& path) {
     QCOMPARE(QString::fromStdString(app.document().GetPathName()), path);
 }
 
-QString writeText(const Fixtures& fixtures, const QString& name, const std::string& text) {
-    QFile file(fixtures.path(name));
+QString writeText(const Fixtures& sharedFiles, const QString& name, const std::string& text) {
+    QFile file(sharedFiles.path(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
         qFatal("cannot write %s", qPrintable(name));
     }
-    return fixtures.path(name);
+    return sharedFiles.path(name);
 }
 
 }  // namespace
 
-class LargeMeshWireframeTest : public QObject {
+class LargeMeshWireframeTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
+        sharedFiles = std::make_unique<Fixtures>();
         // Sized from the limit: the large sphere just above it, the growing one at about half
         // of it, so that one Loop step (four times the faces) takes it past.
-        largePath = writeText(*fixtures, "large.off", sphereOff(251, kLargeMeshFaces / 500 + 1));
+        largePath = writeText(*sharedFiles, "large.off", sphereOff(251, kLargeMeshFaces / 500 + 1));
         growingFaces = 2 * 100 * (kLargeMeshFaces / 400 + 1);
-        growingPath = writeText(*fixtures, "growing.off", sphereOff(101, kLargeMeshFaces / 400 + 1));
-        smallPath = fixtures->write("cube.off", kTriangleCubeOff);
+        growingPath = writeText(*sharedFiles, "growing.off", sphereOff(101, kLargeMeshFaces / 400 + 1));
+        smallPath = sharedFiles->write("cube.off", kTriangleCubeOff);
         QVERIFY(growingFaces <= kLargeMeshFaces && 4 * growingFaces > kLargeMeshFaces);
     }
 
@@ -132,7 +129,8 @@ private slots:
         QTRY_COMPARE(frame.width(), 800);
         QStatusBar* bar = frame.statusBar();
         QCOMPARE(bar->currentMessage(), kHint);
-        QVERIFY(frame.meshStatusPane()->toolTip().contains(QString::fromUtf8("View \u203a Display \u203a Wireframe")));
+        QVERIFY2(frame.meshStatusPane()->toolTip().contains(QString::fromUtf8("View \u203a Display \u203a Wireframe")),
+                 qPrintable(frame.meshStatusPane()->toolTip()));
 
         frame.meshStatusPane()->setText(QString::fromUtf8("2,073,602 vertices \u00b7 4,147,200 triangles \u00b7 closed"));
         bar->layout()->activate();
@@ -163,19 +161,13 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Fixtures> fixtures;
+    std::unique_ptr<Fixtures> sharedFiles;
     QString largePath;
     QString growingPath;
     QString smallPath;
     int growingFaces = 0;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    LargeMeshWireframeTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(LargeMeshWireframeTest)
 
 #include "large_mesh_wireframe_test.moc"

@@ -4,10 +4,7 @@
 // active again.
 #include <QApplication>
 #include <QMessageBox>
-#include <QSettings>
-#include <QSurfaceFormat>
 #include <QTest>
-#include <clocale>
 #include <functional>
 
 #include "app/main_frame.h"
@@ -16,10 +13,11 @@
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/progress_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -65,13 +63,10 @@ private:
 
 }  // namespace
 
-class MessageBoxesTest : public QObject {
+class MessageBoxesTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QSettings("Quillworks", "Tessary").clear(); }
-    void init() { fixtures = std::make_unique<Fixtures>(); }
-    void cleanup() { fixtures.reset(); }
 
     void boxesComeUpOverTheMainWindow_data() {
         QTest::addColumn<QString>("command");
@@ -108,16 +103,8 @@ private slots:
                                 .arg(place.geometry.center().y())));
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    MessageBoxesTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(MessageBoxesTest)
 
 #include "message_boxes_test.moc"

@@ -4,10 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QSettings>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "app/main_frame.h"
 #include "document/mesh_status_text.h"
@@ -16,10 +13,12 @@
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/progress_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -29,18 +28,6 @@ Q_DECLARE_METATYPE(tessary::Vector3)
 namespace {
 
 QString sharedMesh(const char* name) { return QString::fromStdString(sharedMeshPath(name)); }
-
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void wheel(QWidget* w, QPoint at, int angle) {
-    QWheelEvent event(QPointF(at), w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-}
 
 // The cube turned inside out: every face wound the other way, so its outer side is GL's back.
 const char* const kInsideOutCubeOff =
@@ -60,15 +47,10 @@ QImage pictureAlong(CTessaryApp& app, DrawPath path) {
 
 }  // namespace
 
-class MovingPictureTest : public QObject {
+class MovingPictureTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     // A drag and a wheel draw the stand-in while they last; the picture after them is the
     // full mesh's, the very pixels of one drawn afresh.
@@ -89,11 +71,11 @@ private slots:
         sendMouse(&view, QEvent::MouseButtonRelease, Qt::LeftButton, centre + QPoint(3, 0));
         QVERIFY(!view.isMoving());
         const QImage released = picture(*app);
-        QVERIFY(pixelsUnlike(dragging, background) > 1000);
-        QVERIFY(dragging != released);
+        QCOMPARE_GT(pixelsUnlike(dragging, background), 1000);
+        QCOMPARE_NE(dragging, released);
         app->document().m_model.meshChanged();
         QVERIFY(!view.hasStandIn());  // dropped with the mesh it stood for
-        QVERIFY(picture(*app) == released);
+        QCOMPARE(picture(*app), released);
 
         QTRY_VERIFY(view.hasStandIn());
         wheel(&view, centre, 120);
@@ -101,9 +83,9 @@ private slots:
         const QImage wheeling = picture(*app);
         QTRY_VERIFY(!view.isMoving());
         const QImage afterWheel = picture(*app);
-        QVERIFY(wheeling != afterWheel);
+        QCOMPARE_NE(wheeling, afterWheel);
         app->document().m_model.meshChanged();
-        QVERIFY(picture(*app) == afterWheel);
+        QCOMPARE(picture(*app), afterWheel);
     }
 
     // A mesh within the budget has no stand-in: moving draws it whole.
@@ -111,14 +93,14 @@ private slots:
         auto app = startApp(sharedMesh("cow.off"));
         QVERIFY(app);
         CTessaryView& view = app->view();
-        QVERIFY(app->document().mesh().faceCount() < static_cast<int>(view.standInFaces()));
+        QCOMPARE_LT(app->document().mesh().faceCount(), static_cast<int>(view.standInFaces()));
         const QPoint centre(view.width() / 2, view.height() / 2);
         sendMouse(&view, QEvent::MouseButtonPress, Qt::LeftButton, centre);
         sendMouse(&view, QEvent::MouseMove, Qt::LeftButton, centre + QPoint(3, 0));
         const QImage dragging = picture(*app);
         QVERIFY(!view.hasStandIn());
         view.endMotion();
-        QVERIFY(picture(*app) == dragging);
+        QCOMPARE(picture(*app), dragging);
         sendMouse(&view, QEvent::MouseButtonRelease, Qt::LeftButton, centre + QPoint(3, 0));
     }
 
@@ -146,9 +128,9 @@ private slots:
             QVERIFY(app->frame().runCommand(command));
         }
         const QImage buffers = pictureAlong(*app, DrawPath::Buffers);
-        QVERIFY(pixelsUnlike(buffers, buffers.pixel(0, 0)) > 500);
-        QVERIFY(pictureAlong(*app, DrawPath::ClientArrays) == buffers);
-        QVERIFY(pictureAlong(*app, DrawPath::DisplayList) == buffers);
+        QCOMPARE_GT(pixelsUnlike(buffers, buffers.pixel(0, 0)), 500);
+        QCOMPARE(pictureAlong(*app, DrawPath::ClientArrays), buffers);
+        QCOMPARE(pictureAlong(*app, DrawPath::DisplayList), buffers);
     }
 
     // Closed meshes, whichever way they are wound, seen from outside, from within and cut
@@ -187,7 +169,7 @@ private slots:
         view.applyCamera();
         const Camera placed = view.m_camera;
         const QImage list = pictureAlong(*app, DrawPath::DisplayList);
-        QVERIFY(pixelsUnlike(list, list.pixel(0, 0)) > 100);
+        QCOMPARE_GT(pixelsUnlike(list, list.pixel(0, 0)), 100);
         app->view().setDrawPath(DrawPath::Buffers);
         const QPoint centre(view.width() / 2, view.height() / 2);
         sendMouse(&view, QEvent::MouseButtonPress, Qt::LeftButton, centre);
@@ -240,13 +222,13 @@ private slots:
         QVERIFY(cancelShown);
         QVERIFY(app->frame().commandRunner().lastRunCancelAsked());
         QVERIFY(!model.listCurrent);
-        QVERIFY(picture(*app) == old);
-        QVERIFY(picture(*app) == old);  // a repaint does not build it behind the user's back
+        QCOMPARE(picture(*app), old);
+        QCOMPARE(picture(*app), old);  // a repaint does not build it behind the user's back
         QVERIFY(app->frame().menuBar()->isEnabled());
 
         QVERIFY(app->frame().runCommand(ID_VIEW_SMOOTH));
         const QImage redrawn = picture(*app);
-        QVERIFY(redrawn != old);
+        QCOMPARE_NE(redrawn, old);
         QVERIFY(model.listCurrent);
     }
 
@@ -268,9 +250,7 @@ private slots:
         QVERIFY2(seen.contains(expected), qPrintable(seen.join(" | ")));
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-QTEST_MAIN(MovingPictureTest)
+TESSARY_WINDOW_TEST_MAIN(MovingPictureTest)
 #include "moving_picture_test.moc"

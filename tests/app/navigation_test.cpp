@@ -5,18 +5,16 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QSettings>
-#include <QSurfaceFormat>
 #include <QTest>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -85,39 +83,15 @@ bool near(const Vector3& a, const Vector3& b, double tolerance = 1e-9) {
     return near(a.x, b.x, tolerance) && near(a.y, b.y, tolerance) && near(a.z, b.z, tolerance);
 }
 
+QString text(double v) { return QString::number(v, 'g', 17); }
 QString text(const Vector3& v) { return QString("(%1, %2, %3)").arg(v.x).arg(v.y).arg(v.z); }
-
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, modifiers);
-    QApplication::sendEvent(w, &event);
-}
-
-void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    sendMouse(w, QEvent::MouseButtonPress, button, from, modifiers);
-    sendMouse(w, QEvent::MouseMove, button, to, modifiers);
-    sendMouse(w, QEvent::MouseButtonRelease, button, to, modifiers);
-}
-
-void wheel(QWidget* w, QPoint at, int angle) {
-    QWheelEvent event(QPointF(at), w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-}
 
 }  // namespace
 
-class NavigationTest : public QObject {
+class NavigationTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     void wheelZoomsTowardThePointUnderThePointer();
     void panDragsKeepThePointUnderThePointer();
@@ -130,8 +104,6 @@ private slots:
     void pointCloudShowsItsPoints();
     void statusPaneShowsCountsAndKind();
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
 void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
@@ -148,20 +120,23 @@ void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
     // The pivot is the point of the face z = 1 under the pointer.
     QVERIFY2(near(c.from.z, 1.0 + 0.81 * 3.0, 1e-4), qPrintable(text(c.from)));
     QVERIFY2(near(c.at.z, 1.0 - 0.81, 1e-4), qPrintable(text(c.at)));
-    QVERIFY(near((c.from - c.at).length(), 4.0 * 0.81, 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), 4.0 * 0.81, 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(4.0 * 0.81)));
     const QRect after = meshRect(picture(*app));
     // The corner stays under the pointer while the face grows away from it.
     QVERIFY2(std::abs(after.right() - before.right()) <= 1 && std::abs(after.top() - before.top()) <= 1,
              qPrintable(QString("corner moved from (%1, %2) to (%3, %4)")
                             .arg(before.right()).arg(before.top()).arg(after.right()).arg(after.top())));
-    QVERIFY(after.width() > before.width() * 1.2);
+    QCOMPARE_GT(after.width(), before.width() * 1.2);
 
     // A quarter notch, as a smooth touchpad sends, and back out: the distance follows 0.9^n.
     const double d = (c.from - c.at).length();
     wheel(&view, corner, 30);
-    QVERIFY(near((c.from - c.at).length(), d * std::pow(0.9, 0.25), 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), d * std::pow(0.9, 0.25), 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(d * std::pow(0.9, 0.25))));
     wheel(&view, corner, -30);
-    QVERIFY(near((c.from - c.at).length(), d, 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), d, 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(d)));
 
     // Over the background the pivot is the point at the target's depth under the pointer,
     // which then stays where it is on screen.
@@ -169,7 +144,8 @@ void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
     const QPoint empty(5, 5);
     const Vector3 target = c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5);
     wheel(&view, empty, 120);
-    QVERIFY(near(c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5), target, 1e-9));
+    QVERIFY2(near(c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5), target, 1e-9),
+             qPrintable(text(c.pointAtTargetDepth(empty.x() + 0.5, empty.y() + 0.5)) + " against " + text(target)));
 }
 
 void NavigationTest::panDragsKeepThePointUnderThePointer() {
@@ -195,7 +171,8 @@ void NavigationTest::panDragsKeepThePointUnderThePointer() {
     // The free camera pans the same way; a plain left drag still turns the view.
     view.OnFreeCamera();
     drag(&view, Qt::MiddleButton, QPoint(300, 190), QPoint(200, 250));
-    QVERIFY(near(c.from, Vector3(0, 0, 4)) && near(c.at, Vector3(0, 0, 0)));
+    QVERIFY2(near(c.from, Vector3(0, 0, 4)) && near(c.at, Vector3(0, 0, 0)),
+             qPrintable(text(c.from) + " looking at " + text(c.at)));
     QVERIFY(sameRect(meshRect(picture(*app)), start));
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(110, 100));
     QCOMPARE(c.from, Vector3(0, 0, 4));
@@ -238,7 +215,8 @@ void NavigationTest::leftDragTurnsTheViewWithThePointer() {
     const Vector3 moved = (free ? c.at - c.from : c.from - c.at) - before;
     const auto sign = [](double v) { return std::abs(v) < 1e-9 ? 0 : (v > 0 ? 1 : -1); };
     QVERIFY2(sign(moved.x) == alongX && sign(moved.y) == alongY, qPrintable(text(moved)));
-    QVERIFY(near((c.from - c.at).length(), 4.0, 1e-9));
+    QVERIFY2(near((c.from - c.at).length(), 4.0, 1e-9),
+             qPrintable(text((c.from - c.at).length()) + " against " + text(4.0)));
 }
 
 void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
@@ -257,9 +235,9 @@ void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
     const Camera& c = view.m_camera;
     // Sphere of radius sqrt(3) in the narrower field of view (the vertical one: the view is
     // wider than high), 5% to spare; same line of sight.
-    QVERIFY(view.m_clientWidth > view.m_clientHeight);
+    QCOMPARE_GT(view.m_clientWidth, view.m_clientHeight);
     const double distance = 1.05 * std::sqrt(3.0) / std::sin(22.5 * kPi / 180.0);
-    QVERIFY(near(c.at, Vector3(0, 0, 0)));
+    QVERIFY2(near(c.at, Vector3(0, 0, 0)), qPrintable(text(c.at) + " against " + text(Vector3(0, 0, 0))));
     QVERIFY2(near(c.from, sight * (distance / sight.length())), qPrintable(text(c.from)));
 
     const QImage image = picture(*app);
@@ -267,7 +245,7 @@ void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
     const int margin = 10;
     QVERIFY2(image.rect().adjusted(margin, margin, -margin, -margin).contains(drawn),
              qPrintable(QString("mesh at %1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
-    QVERIFY(drawn.height() > image.height() / 3);
+    QCOMPARE_GT(drawn.height(), image.height() / 3);
     // Fit needs a mesh, like the other commands that look at it.
     QVERIFY(frame.runCommand(ID_FILE_NEW));
     QVERIFY(!frame.runCommand(ID_VIEW_FIT_MESH));
@@ -357,15 +335,16 @@ void NavigationTest::orthographicKeepsTheSizeAtTheTargetAndParallelsParallel() {
     // Every column of a cube has the same height: its top and bottom edges run parallel.
     const QRect nearCube = meshRect(parallel.copy(0, 0, view.m_clientWidth / 2, h));
     for (int x = nearCube.left() + 1; x < nearCube.right(); ++x) {
-        QVERIFY(std::abs(columnHeight(parallel, x) - columnHeight(parallel, left)) <= 1);
+        QCOMPARE_LE(std::abs(columnHeight(parallel, x) - columnHeight(parallel, left)), 1);
     }
 
     // The wheel and the right drag still zoom; the toggle comes back to the same picture.
     const double d = (view.m_camera.from - view.m_camera.at).length();
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 80));
-    QVERIFY(columnHeight(picture(*app), left) > columnHeight(parallel, left));
+    QCOMPARE_GT(columnHeight(picture(*app), left), columnHeight(parallel, left));
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 80));
-    QVERIFY(near((view.m_camera.from - view.m_camera.at).length(), 0.81 * d, 1e-9));
+    QVERIFY2(near((view.m_camera.from - view.m_camera.at).length(), 0.81 * d, 1e-9),
+             qPrintable(text((view.m_camera.from - view.m_camera.at).length()) + " against " + text(0.81 * d)));
     QVERIFY(frame.runCommand(ID_VIEW_LOAD_DEFAULT));
     QVERIFY(view.m_camera.orthographic);  // the default view keeps the projection that is on
     QCOMPARE(picture(*app), parallel);
@@ -468,11 +447,6 @@ void NavigationTest::statusPaneShowsCountsAndKind() {
     QCOMPARE(pane->text(), QString());
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    NavigationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(NavigationTest)
 
 #include "navigation_test.moc"

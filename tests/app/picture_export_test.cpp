@@ -16,10 +16,11 @@
 #include "support/test_support.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/image_export_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -70,10 +71,11 @@ const unsigned char* pixelAt(const Picture& p, int x, int y) {
 
 }  // namespace
 
-class PictureExportTest : public QObject {
+class PictureExportTest : public WindowTestCase {
     Q_OBJECT
+    void prepare() override { failOnUnexpectedModalWindows(); }
+
 private slots:
-    void init() { failOnUnexpectedModalWindows(); }
 
     // At the size offered (the view's), the picture is the one Image to BMP writes; and a
     // bitmap chosen here at that size is that very file.
@@ -208,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PictureExportTest)
+TESSARY_WINDOW_TEST_MAIN(PictureExportTest)
 #include "picture_export_test.moc"

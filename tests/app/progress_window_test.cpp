@@ -25,14 +25,15 @@
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/image_export_dlg.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -165,12 +166,10 @@ const std::map<QString, CancelCase>& cancelCases() {
 
 Q_DECLARE_METATYPE(CancelBy)
 
-class ProgressWindowTest : public QObject {
+class ProgressWindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { fixtures = std::make_unique<Fixtures>(); }
-    void cleanup() { fixtures.reset(); }
 
     void aLongCommandShowsItsNameWhileTheMenusWaitThenItsResult() {
         auto app = startApp(sharedMesh("eight.off"));
@@ -192,7 +191,7 @@ private slots:
                 toolbarOff = !frame.toolBar()->isEnabled();
                 viewFrozen = frame.view()->isFrozen();
                 // The window repaints from the frame it showed, not from the mesh being built.
-                QVERIFY(picture(*app) == before);
+                QCOMPARE(picture(*app), before);
             },
             ModalAnswer::Once, AnswerCloses::Later);
         run(*app, ID_SUBDIVIDE_LOOP);
@@ -204,7 +203,7 @@ private slots:
         QVERIFY(frame.menuBar()->isEnabled() && frame.toolBar()->isEnabled());
         QVERIFY(!frame.view()->isFrozen());
         QCOMPARE(app->document().mesh().faceCount(), 4 * faces);
-        QVERIFY(picture(*app) != before);
+        QCOMPARE_NE(picture(*app), before);
         QCOMPARE(frame.action(ID_EDIT_UNDO)->text(), QStringLiteral("&Undo Loop Subdivision\tCtrl+Z"));
         QVERIFY(frame.isWindowModified());
     }
@@ -295,7 +294,7 @@ private slots:
         QVERIFY(frame.menuBar()->isEnabled());
         // Drawn from the list it had: a cancel does not wait for the mesh to be compiled again.
         QCOMPARE(doc.m_model.displayList, listBefore);
-        QVERIFY(picture(*app) == before);
+        QCOMPARE(picture(*app), before);
         // Saved through the window after the cancel: the very bytes of before.
         const QString after = fixtures->path("after.off");
         choosers.choose(after.toStdString());
@@ -399,13 +398,11 @@ private slots:
         const QImage compiledWithBar = picture(*app);
 
         app->document().m_model.meshChanged();  // compiled again in the next paint
-        QVERIFY(picture(*app) == compiledWithBar);
-        QVERIFY(pixelsUnlike(compiledWithBar, centrePixel(compiledWithBar)) > 1000);
+        QCOMPARE(picture(*app), compiledWithBar);
+        QCOMPARE_GT(pixelsUnlike(compiledWithBar, centrePixel(compiledWithBar)), 1000);
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-QTEST_MAIN(ProgressWindowTest)
+TESSARY_WINDOW_TEST_MAIN(ProgressWindowTest)
 #include "progress_window_test.moc"

@@ -9,11 +9,12 @@
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/smooth_dlg.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -41,13 +42,11 @@ QStringList itemTexts(const QMenu* menu) {
 
 }  // namespace
 
-class RepairWindowTest : public QObject {
+class RepairWindowTest : public WindowTestCase {
     Q_OBJECT
 private:
-    std::unique_ptr<Fixtures> fixtures;
 
 private slots:
-    void initTestCase() { fixtures = std::make_unique<Fixtures>(); }
 
     void theItemsSitInToolsAndItsRepairSubmenu() {
         auto app = startApp();
@@ -93,11 +92,13 @@ private slots:
         CMainFrame& frame = app->frame();
         frame.updateCommandStates();
         QVERIFY(!frame.action(ID_SUBDIVIDE_LOOP)->isEnabled());
-        QVERIFY(frame.action(ID_SUBDIVIDE_LOOP)->statusTip().contains(QStringLiteral("Make Regular")));
+        QVERIFY2(frame.action(ID_SUBDIVIDE_LOOP)->statusTip().contains(QStringLiteral("Make Regular")),
+                 qPrintable(frame.action(ID_SUBDIVIDE_LOOP)->statusTip()));
         QVERIFY(frame.runCommand(ID_REPAIR_MAKE_REGULAR));
         QVERIFY(app->document().m_bRegular);
         QVERIFY(frame.action(ID_SUBDIVIDE_LOOP)->isEnabled());
-        QVERIFY(frame.action(ID_EDIT_UNDO)->text().contains(QStringLiteral("Make Regular")));
+        QVERIFY2(frame.action(ID_EDIT_UNDO)->text().contains(QStringLiteral("Make Regular")),
+                 qPrintable(frame.action(ID_EDIT_UNDO)->text()));
         QVERIFY(frame.runCommand(ID_EDIT_UNDO));
         QVERIFY(!app->document().m_bRegular);
         QVERIFY(!frame.action(ID_SUBDIVIDE_LOOP)->isEnabled());
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RepairWindowTest)
+TESSARY_WINDOW_TEST_MAIN(RepairWindowTest)
 #include "repair_window_test.moc"

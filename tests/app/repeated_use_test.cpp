@@ -21,11 +21,12 @@
 #include "mesh/mesh_validation.h"
 #include "support/process_memory.h"
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 
@@ -79,7 +80,7 @@ void setFirstEdit(QWidget* dialog, const QString& text) {
 
 }  // namespace
 
-class RepeatedUseTest : public QObject {
+class RepeatedUseTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
@@ -169,7 +170,7 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
         }
     }
     delete answerer.data();
-    QVERIFY(200 / files.size() >= 3);
+    QCOMPARE_GE(200 / files.size(), 3);
     const long grown = afterLastFullPass - afterSecondPass;
     qInfo("answered %d modal windows; %ld KiB more resident after the last full pass than after the second",
           answered, grown);
@@ -180,5 +181,5 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
 #endif
 }
 
-QTEST_MAIN(RepeatedUseTest)
+TESSARY_WINDOW_TEST_MAIN(RepeatedUseTest)
 #include "repeated_use_test.moc"

@@ -5,11 +5,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QToolBar>
 
-#include <clocale>
 #include <fstream>
 #include <sstream>
 
@@ -17,10 +15,12 @@
 #include "document/history_settings.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/vector_printer.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -40,12 +40,10 @@ std::string savedBytes(CTessaryDoc& doc, const QString& path) {
 
 }  // namespace
 
-class UndoWindowTest : public QObject {
+class UndoWindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { fixtures = std::make_unique<Fixtures>(); }
-    void cleanup() { fixtures.reset(); }
 
     void menuUndoAndRedoGiveBackThePictureAndTheBytes() {
         auto app = startApp(fixtures->write("tricube.off", kTriangleCubeOff));
@@ -62,15 +60,15 @@ private slots:
         QVERIFY(frame.runCommand(ID_SUBDIVIDE_LOOP));
         const QImage after = picture(*app);
         const std::string bytesAfter = savedBytes(doc, out);
-        QVERIFY(after != before);
+        QCOMPARE_NE(after, before);
         QCOMPARE(undo->text(), QString("&Undo Loop Subdivision\tCtrl+Z"));
         QVERIFY(undo->isEnabled());
         QCOMPARE(redo->text(), QString("&Redo\tCtrl+Y"));
         QVERIFY(!redo->isEnabled());
 
         QVERIFY(frame.runCommand(ID_EDIT_UNDO));
-        QVERIFY(picture(*app) == before);
-        QVERIFY(savedBytes(doc, out) == bytesBefore);
+        QCOMPARE(picture(*app), before);
+        QCOMPARE(savedBytes(doc, out), bytesBefore);
         QVERIFY(!doc.IsModified());
         QVERIFY(!frame.isWindowModified());
         QCOMPARE(undo->text(), QString("&Undo\tCtrl+Z"));
@@ -79,8 +77,8 @@ private slots:
         QVERIFY(redo->isEnabled());
 
         QVERIFY(frame.runCommand(ID_EDIT_REDO));
-        QVERIFY(picture(*app) == after);
-        QVERIFY(savedBytes(doc, out) == bytesAfter);
+        QCOMPARE(picture(*app), after);
+        QCOMPARE(savedBytes(doc, out), bytesAfter);
         QVERIFY(frame.isWindowModified());
         QVERIFY(!frame.runCommand(ID_EDIT_REDO));
 
@@ -114,14 +112,14 @@ private slots:
         for (const Key& k : keys) {
             QTest::keyClick(&frame, k.key, k.modifiers);
             QTRY_COMPARE(int(doc.m_model.meshKind), int(k.undoes ? MeshKind::Quads : MeshKind::Triangles));
-            QVERIFY(savedBytes(doc, out) == (k.undoes ? quads : triangles));
+            QCOMPARE(savedBytes(doc, out), (k.undoes ? quads : triangles));
         }
         QTest::keyClick(&frame, Qt::Key_Z, Qt::ControlModifier);
         QTRY_COMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
-        QVERIFY(picture(*app) == quadPicture);
+        QCOMPARE(picture(*app), quadPicture);
         // Nothing left to undo: the key does nothing.
         QTest::keyClick(&frame, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(savedBytes(doc, out) == quads);
+        QCOMPARE(savedBytes(doc, out), quads);
     }
 
     void savedViewsComeBackOnlyWhereTheCommandRefittedThem() {
@@ -135,8 +133,8 @@ private slots:
         // Normalize refits the views: Undo brings back the user's view and the old fit.
         QVERIFY(frame.runCommand(ID_TOOLS_NORMALIZE));
         const Vector3 normalizedFrom = view.m_viewSlots[0].from;
-        QVERIFY(!(normalizedFrom == fittedFrom));
-        QVERIFY(!(view.m_viewSlots[1].from == Vector3(7, 7, 7)));
+        QCOMPARE_NE(normalizedFrom, fittedFrom);
+        QCOMPARE_NE(view.m_viewSlots[1].from, Vector3(7, 7, 7));
         QVERIFY(frame.runCommand(ID_EDIT_UNDO));
         QCOMPARE(view.m_viewSlots[1].from, Vector3(7, 7, 7));
         QCOMPARE(view.m_viewSlots[0].from, fittedFrom);
@@ -182,16 +180,8 @@ private slots:
         writeHistoryMegabytes(app->view().profile(), kHistoryMegabytesUnset);
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    UndoWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(UndoWindowTest)
 
 #include "undo_window_test.moc"

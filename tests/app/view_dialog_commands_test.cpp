@@ -30,9 +30,11 @@
 #include "render/model_display_list.h"
 #include "support/screenshot.h"
 #include "support/test_support.h"
+#include "support/vector_printer.h"
+#include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/dialog_exchange.h"
 #include "ui/file_filter_qt.h"
 #include "ui/integer_value_dlg.h"
@@ -101,16 +103,13 @@ QPointer<QObject> answerMessage(QString& text) {
     });
 }
 
-bool sameVectors(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 }  // namespace
 
-class ViewDialogCommandsTest : public QObject {
+class ViewDialogCommandsTest : public WindowTestCase {
     Q_OBJECT
 private slots:
-    void init() {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillworks", "Tessary").clear();
-    }
+
 
     // --- colours and the profile ---
 
@@ -134,9 +133,9 @@ private slots:
         const Material gold(3);
         const Material m = app->document().m_model.getOutsideMaterial();
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(std::abs(m.ambient[i] - gold.ambient[i]) <= 1.0f / 255.0f);
-            QVERIFY(std::abs(m.diffuse[i] - gold.diffuse[i]) <= 1.0f / 255.0f);
-            QVERIFY(std::abs(m.specular[i] - gold.specular[i]) <= 1.0f / 255.0f);
+            QCOMPARE_LE(std::abs(m.ambient[i] - gold.ambient[i]), 1.0f / 255.0f);
+            QCOMPARE_LE(std::abs(m.diffuse[i] - gold.diffuse[i]), 1.0f / 255.0f);
+            QCOMPARE_LE(std::abs(m.specular[i] - gold.specular[i]), 1.0f / 255.0f);
         }
         QCOMPARE(m.ambient[3], 1.0f);
         QCOMPARE(m.getShininess(), 51.2f);
@@ -154,7 +153,7 @@ private slots:
             pressCancel(d);
         });
         app->frame().runCommand(ID_COLOR_INSIDE_SET);
-        QVERIFY(app->document().m_model.getInsideMaterial() == before);
+        QCOMPARE(app->document().m_model.getInsideMaterial(), before);
         QCOMPARE(profileInt("InsideAmbient"), -1);
     }
 
@@ -173,7 +172,7 @@ private slots:
         QCOMPARE(profileInt("OutsideSpecular"), 11711154);
         QCOMPARE(profileInt("OutsideShininess"), 1112014848);
         QCOMPARE(profileInt("Wireframe"), 0);
-        QVERIFY(app->document().m_model.getOutsideMaterial() == Material(kPresetDefaultOutside));
+        QCOMPARE(app->document().m_model.getOutsideMaterial(), Material(kPresetDefaultOutside));
     }
 
     void backgroundAndWireframeColoursComeFromTheChooser() {
@@ -293,8 +292,8 @@ private slots:
         QCOMPARE(shown, message);
         QVERIFY(stayedOpen);
         QCOMPARE(kept, value);
-        QVERIFY(sameVectors(view.m_camera.from, before.from));
-        QVERIFY(sameVectors(view.m_camera.up, before.up));
+        QCOMPARE(view.m_camera.from, before.from);
+        QCOMPARE(view.m_camera.up, before.up);
         QCOMPARE(view.m_camera.viewAngle, before.viewAngle);
         QCOMPARE(view.m_camera.nearPlane, before.nearPlane);
         QCOMPARE(view.m_camera.farPlane, before.farPlane);
@@ -315,7 +314,7 @@ private slots:
             });
             app->frame().runCommand(ID_VIEWING_SET);
             QCOMPARE(view.m_camera.farPlane, 1.0);
-            QVERIFY(view.renderPicture() != whole);  // the far plane cuts the mesh away
+            QCOMPARE_NE(view.renderPicture(), whole);  // the far plane cuts the mesh away
             QVERIFY(app->frame().runCommand(command));
             QVERIFY2(view.renderPicture() == whole, qPrintable(app->frame().action(command)->text()));
         }
@@ -335,7 +334,7 @@ private slots:
         });
         app->frame().runCommand(ID_VIEWING_SET);
         QCOMPARE(shown, QStringList({"45", "0.1", "1"}));
-        QVERIFY(sameVectors(view.m_camera.up, Vector3(0, 1, 0)));  // stored normalised
+        QCOMPARE(view.m_camera.up, Vector3(0, 1, 0));  // stored normalised
         QCOMPARE(view.m_camera.viewAngle, 30.0);
     }
 
@@ -350,12 +349,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&frame));
         QTest::keyClick(&frame, Qt::Key_1, Qt::ControlModifier);
         QTest::keyClick(&frame, Qt::Key_Home);
-        QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
+        QCOMPARE(view.m_camera.from, view.m_viewSlots[0].from);
         view.m_camera.viewAngle = 60.0;
         QTest::keyClick(&frame, Qt::Key_1);
-        QVERIFY(sameVectors(view.m_camera.from, saved.from));
-        QVERIFY(sameVectors(view.m_camera.at, saved.at));
-        QVERIFY(sameVectors(view.m_camera.up, saved.up));
+        QCOMPARE(view.m_camera.from, saved.from);
+        QCOMPARE(view.m_camera.at, saved.at);
+        QCOMPARE(view.m_camera.up, saved.up);
         QCOMPARE(view.m_camera.viewAngle, 60.0);  // the projection is not part of a view
     }
 
@@ -420,8 +419,8 @@ private slots:
             QCOMPARE(message, QString());
             QVERIFY(!stayedOpen);
             // A collapse takes two faces of a closed mesh, so 19 gives 18.
-            QVERIFY(app->document().mesh().faceCount() <= typed.toInt());
-            QVERIFY(app->document().mesh().faceCount() >= typed.toInt() - 1);
+            QCOMPARE_LE(app->document().mesh().faceCount(), typed.toInt());
+            QCOMPARE_GE(app->document().mesh().faceCount(), typed.toInt() - 1);
             QVERIFY(app->document().IsModified());
         }
     }
@@ -508,7 +507,7 @@ private slots:
         QCOMPARE(shown, QStringList({"1", "0", "0", "0", "1", "0", "0", "0", "1", "0", "0", "0"}));
         // Even an identity marks the document modified and returns to the default view.
         QVERIFY(app->document().IsModified());
-        QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
+        QCOMPARE(view.m_camera.from, view.m_viewSlots[0].from);
     }
 
     void perturbPromptsForOnePercentAndRefits() {
@@ -538,7 +537,7 @@ private slots:
         });
         app->frame().runCommand(ID_TOOLS_PERTURB);
         QVERIFY(app->document().IsModified());
-        QVERIFY(sameVectors(view.m_camera.from, view.m_viewSlots[0].from));
+        QCOMPARE(view.m_camera.from, view.m_viewSlots[0].from);
     }
 
     // --- mesh information ---
@@ -596,7 +595,7 @@ private slots:
         app->frame().runCommand(ID_EXPORT_IMAGE);
         QCOMPARE(chooser.requests.size(), std::size_t(1));
         const FileChooserRequest& asked = chooser.requests[0];
-        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.kind, FileChooserRequest::Kind::Save);
         QCOMPARE(asked.initialName, std::string("None"));
         QCOMPARE(asked.defaultExtension, std::string("bmp"));
         QCOMPARE(shownFilter(asked), QStringLiteral("Windows Bitmaps (*.bmp *.BMP)"));
@@ -642,7 +641,7 @@ private slots:
             QCOMPARE(int(static_cast<unsigned char>(f[at + 1])), c.green());
             QCOMPARE(int(static_cast<unsigned char>(f[at])), c.blue());
         }
-        QVERIFY(f.compare(54 + row * std::size_t(h / 2) + 3 * std::size_t(w / 2), 3, "\xC0\xC0\xC0") != 0);
+        QCOMPARE_NE(f.compare(54 + row * std::size_t(h / 2) + 3 * std::size_t(w / 2), 3, "\xC0\xC0\xC0"), 0);
     }
 
     // The command-line picture is the window's picture: same start state, default view and
@@ -713,7 +712,7 @@ private slots:
         app->frame().runCommand(command);
         QCOMPARE(chooser.requests.size(), std::size_t(1));
         const FileChooserRequest& asked = chooser.requests[0];
-        QVERIFY(asked.kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(asked.kind, FileChooserRequest::Kind::Save);
         QCOMPARE(asked.initialName, std::string("gv-tetra"));
         QCOMPARE(asked.defaultExtension, extension.toStdString());
         QCOMPARE(shownFilter(asked), filter);
@@ -764,7 +763,7 @@ private slots:
         QCOMPARE(offered, QStringLiteral("gv-tetra"));
         // Nothing exported before: the chooser starts beside the document.
         QCOMPARE(startFolder, QFileInfo(sharedMesh("gv-tetra.off")).absolutePath());
-        QVERIFY(QFileInfo(typed + ".stl").size() > 0);
+        QCOMPARE_GT(QFileInfo(typed + ".stl").size(), 0);
     }
 
     // --- other formats ---
@@ -786,7 +785,8 @@ private slots:
         QVERIFY(app->document().m_bHasMesh);
         QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
         QVERIFY(app->document().m_bClosed);  // the welded icosahedron
-        QVERIFY(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")));
+        QVERIFY2(app->frame().windowHandle()->title().contains(QStringLiteral("scan.stl")),
+                 qPrintable(app->frame().windowHandle()->title()));
     }
 
     // The original is never overwritten in another format: Save asks for NAME.off beside it.
@@ -801,7 +801,7 @@ private slots:
         chooser.choose(dir.file("part.off"));
         app->frame().runCommand(ID_FILE_SAVE);
         QCOMPARE(chooser.requests.size(), std::size_t(1));
-        QVERIFY(chooser.requests[0].kind == FileChooserRequest::Kind::Save);
+        QCOMPARE(chooser.requests[0].kind, FileChooserRequest::Kind::Save);
         QCOMPARE(chooser.requests[0].initialName, dir.file("part.off"));
         QCOMPARE(chooser.requests[0].defaultExtension, std::string("off"));
         QVERIFY(std::filesystem::exists(dir.file("part.off")));
@@ -816,10 +816,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ViewDialogCommandsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(ViewDialogCommandsTest)
 
 #include "view_dialog_commands_test.moc"

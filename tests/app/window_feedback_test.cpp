@@ -8,15 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyleOptionFrame>
-#include <QSurfaceFormat>
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
 
-#include <clocale>
 
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
@@ -25,11 +22,12 @@
 #include "document/tessary_doc.h"
 #include "ui/material_dlg.h"
 #include "ui/chooser_answers.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/real_value_dlg.h"
 #include "viewer/tessary_view.h"
 #include "ui/viewing_dlg.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -64,15 +62,10 @@ private:
 
 }  // namespace
 
-class WindowFeedbackTest : public QObject {
+class WindowFeedbackTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     // --- opening and reverting ---
 
@@ -347,7 +340,7 @@ private slots:
         QVERIFY2(about.width() >= 235 * average / 4, qPrintable(QString::number(about.width())));
         QVERIFY2(about.height() >= 55 * metrics.height() / 8, qPrintable(QString::number(about.height())));
         // Room for the whole caption beside the title bar's buttons.
-        QVERIFY(about.width() > metrics.horizontalAdvance(about.windowTitle()) + 6 * metrics.height());
+        QCOMPARE_GT(about.width(), metrics.horizontalAdvance(about.windowTitle()) + 6 * metrics.height());
     }
 
     void viewingDialogShowsFifteenDigitValuesWhole() {
@@ -374,16 +367,8 @@ private slots:
         QCOMPARE(tooNarrow, QStringList());
     }
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    WindowFeedbackTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(WindowFeedbackTest)
 
 #include "window_feedback_test.moc"

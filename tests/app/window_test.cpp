@@ -8,14 +8,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
-#include <clocale>
 #include <functional>
 
 #include "app/main_frame.h"
@@ -24,7 +21,9 @@
 #include "ui/command_ids.h"
 #include "ui/file_filter_qt.h"
 #include "viewer/tessary_view.h"
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -54,19 +53,6 @@ void mirrorInX(CTessaryDoc& doc) {
     QVERIFY(doc.transform(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(0, 0, 0)));
 }
 
-void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to) {
-    sendMouse(w, QEvent::MouseButtonPress, button, from);
-    sendMouse(w, QEvent::MouseMove, button, to);
-    sendMouse(w, QEvent::MouseButtonRelease, button, to);
-}
-
 double eyeDistance(const Camera& c) { return (c.from - c.at).length(); }
 
 // The title as the window system shows it: the modified marker resolved.
@@ -74,16 +60,10 @@ QString shownTitle(const QWidget& window) { return window.windowHandle()->title(
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init() {
-        // Every test starts as a first run: no colours, no recent files.
-        QSettings("Quillworks", "Tessary").clear();
-        fixtures = std::make_unique<Fixtures>();
-    }
-    void cleanup() { fixtures.reset(); }
 
     void noMeshShowsOnlyTheBackground();
     void cubeShowsOutsideMaterialAndMirroredCubeTheInside();
@@ -109,8 +89,6 @@ private slots:
     void openAndSaveAsTakeTheChoosersAnswer();
     void profileColoursShowAtStartUp();
 
-private:
-    std::unique_ptr<Fixtures> fixtures;
 };
 
 void WindowTest::noMeshShowsOnlyTheBackground() {
@@ -147,13 +125,13 @@ void WindowTest::displayTogglesChangeWhatIsDrawn() {
     CMainFrame& frame = app->frame();
     const QImage both = picture(*app);
     const int blackInBoth = both.width() * both.height() - pixelsUnlike(both, qRgb(0, 0, 0), 40);
-    QVERIFY(blackInBoth > 0);
+    QCOMPARE_GT(blackInBoth, 0);
 
     QVERIFY(frame.runCommand(ID_VIEW_SHADED));  // wireframe only: unlit black lines
     const QImage lines = picture(*app);
     QCOMPARE(centrePixel(lines), kBackground);
     const int blackInLines = lines.width() * lines.height() - pixelsUnlike(lines, qRgb(0, 0, 0), 40);
-    QVERIFY(blackInLines > 0);
+    QCOMPARE_GT(blackInLines, 0);
     QCOMPARE(pixelsUnlike(lines, kBackground, 0) - blackInLines, 0);
 
     QVERIFY(frame.runCommand(ID_VIEW_WIREFRAME));  // neither: background only
@@ -174,7 +152,7 @@ void WindowTest::smoothShadingChangesTheShading() {
     QVERIFY(frame.runCommand(ID_VIEW_SMOOTH));
     QVERIFY(!app->document().m_model.hasFlag(FlatShading));
     const QImage smooth = picture(*app);
-    QVERIFY(flat != smooth);
+    QCOMPARE_NE(flat, smooth);
     // Same silhouette: shading changes colours, not coverage.
     QCOMPARE(pixelsUnlike(flat, kBackground, 0), pixelsUnlike(smooth, kBackground, 0));
 }
@@ -188,16 +166,16 @@ void WindowTest::leftDragOrbitsAndRightDragZooms() {
 
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(190, 100));  // 90 pixels right
     QCOMPARE(view.m_camera.at, at);
-    QVERIFY(std::abs(std::abs(view.m_camera.from.x) - 4.0) < 1e-9);
-    QVERIFY(std::abs(view.m_camera.from.z) < 1e-9);
+    QCOMPARE_LT(std::abs(std::abs(view.m_camera.from.x) - 4.0), 1e-9);
+    QCOMPARE_LT(std::abs(view.m_camera.from.z), 1e-9);
 
     const double d = eyeDistance(view.m_camera);
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 130));  // down: farther
-    QVERIFY(std::abs(eyeDistance(view.m_camera) - 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs(eyeDistance(view.m_camera) - 1.1 * d), 1e-9);
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(100, 60));  // up: nearer
-    QVERIFY(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d), 1e-9);
     drag(&view, Qt::RightButton, QPoint(100, 100), QPoint(150, 100));  // sideways: stays
-    QVERIFY(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d) < 1e-9);
+    QCOMPARE_LT(std::abs(eyeDistance(view.m_camera) - 0.9 * 1.1 * d), 1e-9);
 
     // Both buttons: nothing moves.
     const Camera before = view.m_camera;
@@ -213,7 +191,7 @@ void WindowTest::leftDragOrbitsAndRightDragZooms() {
     const Vector3 eye = view.m_camera.from;
     drag(&view, Qt::LeftButton, QPoint(100, 100), QPoint(120, 90));
     QCOMPARE(view.m_camera.from, eye);
-    QVERIFY(view.m_camera.at != at);
+    QCOMPARE_NE(view.m_camera.at, at);
 }
 
 void WindowTest::keysLoadAndSaveViewsAndToggleFreeCamera() {
@@ -691,11 +669,12 @@ void WindowTest::recentFileOpensLikeFileOpen() {
     QCOMPARE(app->recentFiles(), QStringList({QFileInfo(tri).absoluteFilePath(), QFileInfo(cube).absoluteFilePath()}));
     CMainFrame& frame = app->frame();
     frame.updateRecentFileMenu();
-    QVERIFY(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"));
+    QVERIFY2(frame.action(ID_FILE_MRU_FIRST + 1)->text().endsWith("cube.off"),
+             qPrintable(frame.action(ID_FILE_MRU_FIRST + 1)->text()));
     QVERIFY(frame.runCommand(ID_FILE_MRU_FIRST + 1));
     QCOMPARE(int(app->document().m_model.meshKind), int(MeshKind::Quads));
     QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
-    QVERIFY(app->recentFiles().first().endsWith("cube.off"));
+    QVERIFY2(app->recentFiles().first().endsWith("cube.off"), qPrintable(app->recentFiles().first()));
     // Unused entries are hidden and disabled.
     QVERIFY(!frame.action(ID_FILE_MRU_FIRST + 2)->isVisible());
     QVERIFY(!frame.runCommand(ID_FILE_MRU_FIRST + 2));
@@ -715,7 +694,7 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     chooser.choose(cube.toStdString());
     QVERIFY(frame.runCommand(ID_FILE_OPEN));
     QCOMPARE(chooser.requests.size(), std::size_t(2));
-    QVERIFY(chooser.requests[1].kind == FileChooserRequest::Kind::Open);
+    QCOMPARE(chooser.requests[1].kind, FileChooserRequest::Kind::Open);
 #ifdef TESSARY_HAS_SCENE_IMPORT
     const QString scenes = " *.gltf *.GLTF *.glb *.GLB *.3mf *.3MF *.dae *.DAE *.fbx *.FBX *.3ds *.3DS";
     const QString sceneFilter = "Scenes (" + scenes.mid(1) + ");;";
@@ -734,10 +713,10 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     chooser.choose(copy.toStdString());
     QVERIFY(frame.runCommand(ID_FILE_SAVE_AS));
     const FileChooserRequest& saveAs = chooser.requests.back();
-    QVERIFY(saveAs.kind == FileChooserRequest::Kind::Save);
+    QCOMPARE(saveAs.kind, FileChooserRequest::Kind::Save);
     QCOMPARE(QString::fromStdString(saveAs.initialName), QFileInfo(cube).absoluteFilePath());
     QCOMPARE(saveAs.defaultExtension, std::string("off"));
-    QVERIFY(QFileInfo(copy).size() > 0);
+    QCOMPARE_GT(QFileInfo(copy).size(), 0);
     QCOMPARE(shownTitle(frame), QString("copy.off - Tessary"));
 }
 
@@ -753,19 +732,13 @@ void WindowTest::profileColoursShowAtStartUp() {
     const QImage image = picture(*app);
     QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
     const int green = image.width() * image.height() - pixelsUnlike(image, qRgb(0, 255, 0), 0);
-    QVERIFY(green > 0);
+    QCOMPARE_GT(green, 0);
     const Material outside = app->document().m_model.getOutsideMaterial();
     QCOMPARE(outside.getDiffuse(), 0x00FF00u);
     QCOMPARE(outside.getAmbient(), Material(kPresetDefaultOutside).getAmbient());
     QCOMPARE(outside.diffuse[3], 1.0f);
 }
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    WindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TESSARY_WINDOW_TEST_MAIN(WindowTest)
 
 #include "window_test.moc"

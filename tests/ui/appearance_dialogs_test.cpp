@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/color_swatch.h"
 #include "ui/lighting_dlg.h"
 #include "support/screenshot.h"
@@ -104,7 +104,7 @@ private slots:
         dlg.DoModal();
         QCOMPARE(current, shown);
         if (shown.isEmpty()) {
-            QVERIFY(dlg.m_material == before);
+            QCOMPARE(dlg.m_material, before);
         }
     }
 
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(shininess, QStringLiteral("128"));
         QCOMPARE(specular, PackedColor{0});
         QCOMPARE(diffuse, PackedColor{0x7F7F7F});
-        QVERIFY(dlg.m_material == Material(kPresetMatteGray));
+        QCOMPARE(dlg.m_material, Material(kPresetMatteGray));
     }
 
     // Gold's ambient truncates to 63, 50, 18; its shininess 51.2 is stored as float bits.

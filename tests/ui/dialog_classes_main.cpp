@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 
 QObject* makeValuePromptsTest();
 QObject* makeAppearanceDialogsTest();

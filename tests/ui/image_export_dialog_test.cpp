@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/image_export_dlg.h"
 
 using namespace tessary;

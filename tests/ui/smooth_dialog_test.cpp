@@ -2,7 +2,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/smooth_dlg.h"
 
 using namespace tessary;
@@ -28,7 +28,7 @@ private slots:
         QCOMPARE(shownIterations, QStringLiteral("7"));
         QCOMPARE(shownMethod, 1);
         QCOMPARE(dlg.m_nIterations, 25);
-        QVERIFY(dlg.m_method == SmoothingMethod::Laplacian);
+        QCOMPARE(dlg.m_method, SmoothingMethod::Laplacian);
     }
 
     // A count the command would refuse keeps the dialog open and the fields as they were.
@@ -54,7 +54,7 @@ private slots:
             QCOMPARE(dlg.DoModal(), int(QDialog::Rejected));
             QCOMPARE(message, QString::fromLatin1(c.message));
             QCOMPARE(dlg.m_nIterations, 10);
-            QVERIFY(dlg.m_method == SmoothingMethod::Taubin);
+            QCOMPARE(dlg.m_method, SmoothingMethod::Taubin);
         }
     }
 };

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(dlg.DoModal(), int(QDialog::Accepted));
         QCOMPARE(shown, QStringList({"1", "0", "1", "1", "0", "0"}));
         const std::array<double, 9> m{1, 2, 0, 0, 1, 0, -0.5, 0, 1};
-        QVERIFY(dlg.m_matrix == m);
+        QCOMPARE(dlg.m_matrix, m);
         QVERIFY((dlg.m_translation == std::array<double, 3>{0, 3.25, 0}));
     }
 

@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "document/mesh_info.h"
 #include "support/test_support.h"
 #include "ui/mesh_info_dlg.h"
@@ -88,9 +88,9 @@ private slots:
         const Vector3 entered = up;
         QCOMPARE(int(checkViewingParameters(from, at, up)), problem);
         if (problem != int(ViewingProblem::None)) {
-            QVERIFY(up == entered);  // a refusal leaves everything as entered
+            QCOMPARE(up, entered);  // a refusal leaves everything as entered
         } else if (entered.length() > 0.0001) {
-            QVERIFY(std::abs(up.length() - 1.0) < 1e-12);
+            QCOMPARE_LT(std::abs(up.length() - 1.0), 1e-12);
         }
     }
 

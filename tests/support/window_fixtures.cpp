@@ -1,4 +1,4 @@
-#include "window_fixtures.h"
+#include "support/window_fixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/main_frame.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary::test {
