@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
@@ -350,7 +353,28 @@ void CMainFrame::buildStatusBar() {
         pane->setEnabled(false);
         bar->addPermanentWidget(pane);
     }
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) { fitStatusMessage(text); });
     bar->showMessage(QString::fromLatin1(kIdleText));
+}
+
+void CMainFrame::fitStatusMessage(const QString& text) {
+    QStatusBar* bar = statusBar();
+    if (!bar->isVisible() || bar->width() <= 0) {
+        m_meshStatus->setVisible(true);
+        return;
+    }
+    // The bar draws its message from a few pixels in up to the first of its panes, which stand
+    // at the right with the layout's spacing between them and the size grip after them.
+    const int spacing = std::max(0, bar->layout()->spacing());
+    int used = m_meshStatus->sizeHint().width() + spacing;
+    for (const QLabel* pane : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pane != m_meshStatus && pane->isVisible()) {
+            used += pane->width() + spacing;
+        }
+    }
+    const int grip = bar->isSizeGripEnabled() ? 16 : 0;
+    const int room = bar->width() - used - grip - 8;
+    m_meshStatus->setVisible(bar->fontMetrics().horizontalAdvance(text) <= room);
 }
 
 QString CMainFrame::idleText() const {
@@ -370,6 +394,11 @@ bool CMainFrame::event(QEvent* event) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusBar()->showMessage(tip.isEmpty() ? idleText() : tip);
         return true;
+    }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        const bool handled = QMainWindow::event(event);
+        fitStatusMessage(statusBar()->currentMessage());
+        return handled;
     }
     return QMainWindow::event(event);
 }

@@ -93,6 +93,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    // A message too long to stand beside the mesh's counts takes their pane while it shows.
+    void fitStatusMessage(const QString& text);
     // "Ready", or the last command's note while there is one.
     QString idleText() const;
     void updateMeshStatus();

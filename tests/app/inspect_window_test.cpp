@@ -3,6 +3,7 @@
 // marks where those edges are. Checked in the status bar and in the pixels read back.
 #include <QApplication>
 #include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 #include <cmath>
 
@@ -107,6 +108,17 @@ private slots:
         QVERIFY2(status.startsWith(QString::fromUtf8("vertex 8 (1, 1, 0) \u00b7 face 3 \u00b7 point (0.")),
                  qPrintable(status));
         QVERIFY(showsNear(picture(*app), at, rgb(kPickColor)));
+        // At the window's default width the pick's text is wider than the room beside the
+        // counts: their pane gives way while it shows, and comes back with the idle text.
+        auto* counts = app->frame().statusBar()->findChild<QLabel*>(QStringLiteral("meshStatus"));
+        QVERIFY(counts != nullptr);
+        const QString longPick = QString::fromUtf8(
+            "vertex 1,662 (0.018997, \u22120.00829344, 0.109188) \u00b7 face 3,765 \u00b7 point (0.01899689, "
+            "\u22120.008293441, 0.1091883)");
+        app->frame().statusBar()->showMessage(longPick);
+        QVERIFY2(!counts->isVisible(), qPrintable(counts->text()));
+        app->frame().statusBar()->showMessage(QStringLiteral("Ready"));
+        QVERIFY(counts->isVisible());
 
         // The lower left cell, nearest its corner at (-1, 0).
         click(&view, pixelOf(view, -0.9, -0.2));
