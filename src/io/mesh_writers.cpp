@@ -183,7 +183,9 @@ bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string&
     return finish(file, error, progress);
 }
 
-bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
+bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress,
+              ColorOutput colors) {
+    const bool withColors = colors == ColorOutput::Written;
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
@@ -193,7 +195,7 @@ bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Pro
     appendInt(out, mesh.vertexCount());
     out += "\nproperty double x\nproperty double y\nproperty double z";
     std::optional<ColorText> vertexColors;
-    if (mesh.hasVertexColors()) {
+    if (withColors && mesh.hasVertexColors()) {
         vertexColors = anyTranslucent(mesh.vertexColors()) ? ColorText::BytesWithAlpha : ColorText::Bytes;
         appendColorProperties(out, vertexColors == ColorText::BytesWithAlpha);
     }
@@ -201,7 +203,7 @@ bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Pro
     appendInt(out, mesh.faceCount());
     out += "\nproperty list uchar int vertex_index";
     std::optional<ColorText> faceColors;
-    if (mesh.hasFaceColors()) {
+    if (withColors && mesh.hasFaceColors()) {
         faceColors = anyTranslucent(mesh.faceColors()) ? ColorText::BytesWithAlpha : ColorText::Bytes;
         appendColorProperties(out, faceColors == ColorText::BytesWithAlpha);
     }
@@ -222,7 +224,8 @@ bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Pro
     return finish(file, error, progress);
 }
 
-bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
+bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress,
+              ColorOutput colors) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
@@ -231,7 +234,7 @@ bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Pro
     progress.beginPhase(0.0, 0.4, static_cast<std::size_t>(mesh.vertexCount()));
     // OBJ has no face colours and no alpha: vertex colours are written as r g b after the position.
     writeVertexPositions(file, mesh, "v ", progress,
-                         mesh.hasVertexColors() ? std::optional(ColorText::Fractions) : std::nullopt);
+                         colors == ColorOutput::Written && mesh.hasVertexColors() ? std::optional(ColorText::Fractions) : std::nullopt);
     const auto faces = static_cast<std::size_t>(mesh.faceCount());
     progress.beginPhase(0.4, 1.0, faces);
     writeRecordBlocks(file, faces, progress, [&](std::size_t i, std::string& text) {
