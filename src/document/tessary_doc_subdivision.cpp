@@ -53,6 +53,21 @@ Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
 
 // No scheme changes whether the mesh is closed or regular, so those stay as the reader left
 // them; the derived geometry is refreshed by the step itself.
+// The schemes do not mix colours yet: rather than keep colours that no longer belong to their
+// records, a subdivided mesh has none, and the window says so the first time.
+void CTessaryDoc::dropColorsAfterSubdivision() {
+    Mesh& m = m_model.mesh;
+    if (!m.hasVertexColors() && !m.hasFaceColors()) {
+        return;
+    }
+    m.setVertexColors({});
+    m.setFaceColors({});
+    if (!m_bToldSubdivisionDropsColors) {
+        m_bToldSubdivisionDropsColors = true;
+        m_strCommandMessage = "Subdivision does not keep colours: the subdivided mesh has none";
+    }
+}
+
 bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
     if (const Refusal r = subdivideRefusal(scheme); r != Refusal::None) {
         return refuse(r);
@@ -68,6 +83,7 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         dropPendingState();
         return false;
     }
+    dropColorsAfterSubdivision();
     if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {
         m_model.meshKind = MeshKind::Quads;
     } else if (scheme == SubdivisionScheme::DooSabin) {
