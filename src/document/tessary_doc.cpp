@@ -278,12 +278,16 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
 
 void CTessaryDoc::noteColorsLeftOut() {
     const Mesh& m = m_model.mesh;
-    if (m_bToldOffDropsColors || (!m.hasVertexColors() && !m.hasFaceColors())) {
+    if (!m_bExportsColors || m_bToldOffDropsColors || (!m.hasVertexColors() && !m.hasFaceColors())) {
         return;
     }
     m_bToldOffDropsColors = true;
-    m_strCommandMessage = "OFF keeps no colours: Export PLY keeps them";
-    m_strCommandMessage += m.hasFaceColors() ? "" : " (so does Export OBJ)";
+    try {
+        m_strCommandMessage = "OFF keeps no colours: Export PLY keeps them";
+        m_strCommandMessage += m.hasFaceColors() ? "" : " (so does Export OBJ)";
+    } catch (const std::bad_alloc&) {
+        // The file is saved; only the note is lost.
+    }
 }
 
 bool CTessaryDoc::revert() {

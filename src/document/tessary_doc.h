@@ -313,7 +313,7 @@ private:
     ColorOutput colorOutput() const { return m_bExportsColors ? ColorOutput::Written : ColorOutput::Left; }
     void noteColorsLeftOut();
     bool m_bToldSubdivisionDropsColors = false;
-    void dropColorsAfterSubdivision();
+    void noteSubdivisionDroppedColors();
     std::mt19937 m_random;
 };
 
