@@ -76,6 +76,35 @@ TEST(ColorReading, EachFormatGivesTheColoursItHolds) {
     }
 }
 
+// Binary PLY: uchar channels on the vertices, float ones on the face.
+TEST(ColorReading, BinaryPlyChannelsOfEitherType) {
+    std::string text =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+        "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\nelement face 1\n"
+        "property float red\nproperty list uchar int vertex_indices\nproperty float green\nproperty float blue\n"
+        "end_header\n";
+    auto put = [&text](const auto value) { text.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    const float corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        for (float c : corners[i]) {
+            put(c);
+        }
+        for (int k = 0; k < 3; ++k) {
+            put(static_cast<std::uint8_t>(10 * i + k));
+        }
+    }
+    put(0.5F);
+    put(static_cast<std::uint8_t>(3));
+    for (int i = 0; i < 3; ++i) {
+        put(i);
+    }
+    put(1.0F);
+    put(0.0F);
+    const Mesh mesh = readText(text, "binary.ply");
+    EXPECT_EQ(mesh.vertexColors(), (std::vector<Rgba>{{0, 1, 2, 255}, {10, 11, 12, 255}, {20, 21, 22, 255}}));
+    EXPECT_EQ(mesh.faceColors(), (std::vector<Rgba>{{128, 255, 0, 255}}));
+}
+
 TEST(ColorReading, ABadColourValueIsRefusedWithItsLine) {
     const std::string text =
         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
