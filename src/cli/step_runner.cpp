@@ -108,7 +108,11 @@ void printInfo(const CTessaryDoc& doc, std::ostream& out) {
 class Runner {
 public:
     Runner(CTessaryDoc& doc, std::ostream& out, std::ostream& err, SnapshotRenderer renderer, RunControl control)
-        : doc_(doc), out_(out), err_(err), snapshot_(renderer), control_(control) {}
+        : doc_(doc), out_(out), err_(err), snapshot_(renderer), control_(control) {
+        // Scripts compare what the command line writes byte for byte: its PLY and OBJ stay
+        // the shape alone, as they always were.
+        doc_.setExportsColors(false);
+    }
 
     // The signal that stopped the run, or 0.
     int signal() const { return control_.signal != nullptr ? control_.signal->load() : 0; }

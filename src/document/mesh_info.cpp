@@ -24,6 +24,8 @@ MeshInfoText meshInfoText(const Mesh& mesh) {
     t.maxCorner = formatPoint3(mesh.boundsMax);
     t.center = formatPoint3((mesh.boundsMin + mesh.boundsMax) * 0.5);
     t.centroid = formatPoint3(mesh.centroid());
+    t.colors = mesh.hasVertexColors() ? (mesh.hasFaceColors() ? "vertex and face" : "vertex")
+                                      : (mesh.hasFaceColors() ? "face" : "none");
     return t;
 }
 

@@ -25,6 +25,8 @@ struct MeshInfoText {
     std::string kind;
     std::string closed;
     std::string regular;
+    // "vertex", "face", "vertex and face" or "none": the colours the mesh carries.
+    std::string colors;
     // The topology and measures, label and value, in the order --stats prints them; empty
     // until withTopology() adds them (measuring walks the whole mesh).
     std::vector<std::pair<std::string, std::string>> topology;

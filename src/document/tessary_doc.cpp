@@ -72,6 +72,8 @@ void CTessaryDoc::DeleteContents() {
     m_model.clear();
     m_bHasMesh = false;
     m_bCanRevert = false;
+    m_bToldOffDropsColors = false;
+    m_bToldSubdivisionDropsColors = false;
     resetHistory();
     // The exports propose the mesh name: an emptied document has none of the old file's.
     m_strFilePath.clear();
@@ -267,7 +269,22 @@ bool CTessaryDoc::OnSaveDocument(const std::string& path) {
     m_fileFormat = MeshFileFormat::Off;
     m_savedStateId = m_stateId;
     SetModifiedFlag(false);
+    noteColorsLeftOut();
     return true;
+}
+
+void CTessaryDoc::noteColorsLeftOut() {
+    const Mesh& m = m_model.mesh;
+    if (!m_bExportsColors || m_bToldOffDropsColors || (!m.hasVertexColors() && !m.hasFaceColors())) {
+        return;
+    }
+    m_bToldOffDropsColors = true;
+    try {
+        m_strCommandMessage = "OFF keeps no colours: Export PLY keeps them";
+        m_strCommandMessage += m.hasFaceColors() ? "" : " (so does Export OBJ)";
+    } catch (const std::bad_alloc&) {
+        // The file is saved; only the note is lost.
+    }
 }
 
 bool CTessaryDoc::revert() {
@@ -352,7 +369,7 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
-    const bool written = runWriter(error, [&](Progress& p) { return writePly(path, m_model.mesh, &error, p); });
+    const bool written = runWriter(error, [&](Progress& p) { return writePly(path, m_model.mesh, &error, p, colorOutput()); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -361,7 +378,7 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
-    const bool written = runWriter(error, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p); });
+    const bool written = runWriter(error, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p, colorOutput()); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }

@@ -19,6 +19,7 @@
 #include "document/command_history.h"
 #include "framework/cdocument.h"
 #include "io/mesh_file_format.h"
+#include "io/mesh_writers.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_flags.h"
 #include "mesh/off_format.h"
@@ -150,6 +151,8 @@ public:
     bool exportStlAscii(const std::string& path);
     bool exportPoints(const std::string& path);
     bool exportPly(const std::string& path);
+    // PLY and OBJ exports write the mesh's colours unless told to leave them out.
+    void setExportsColors(bool exports) { m_bExportsColors = exports; }
     bool exportObj(const std::string& path);
     // One object in millimetres, polygons as fans of triangles.
     bool exportThreeMf(const std::string& path);
@@ -326,6 +329,12 @@ private:
 
     std::string m_strReadError;
     std::string m_strCommandMessage;
+    bool m_bExportsColors = true;
+    bool m_bToldOffDropsColors = false;  // the OFF save says once per document that colours stay behind
+    ColorOutput colorOutput() const { return m_bExportsColors ? ColorOutput::Written : ColorOutput::Left; }
+    void noteColorsLeftOut();
+    bool m_bToldSubdivisionDropsColors = false;
+    void noteSubdivisionDroppedColors();
     std::mt19937 m_random;
 };
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "mesh/rgba.h"
+
 
 namespace tessary {
 
@@ -14,6 +16,8 @@ struct IndexedPolygons {
     std::vector<int> counts;            // corners per face
     std::vector<std::size_t> starts{0};  // face j's corners are indices[starts[j] .. starts[j + 1])
     std::vector<int> indices;
+    std::vector<Rgba> vertexColors;  // one per vertex, or none
+    std::vector<Rgba> faceColors;    // one per face, or none
 
     std::size_t vertexCount() const { return coords.size() / 3; }
     std::size_t faceCount() const { return counts.size(); }

@@ -124,6 +124,8 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh,
                 return fail(error, "the faces do not form a mesh");
             }
         }
+        built.setVertexColors(std::move(polygons.vertexColors));
+        built.setFaceColors(std::move(polygons.faceColors));
         progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
         mesh = std::move(built);
     } catch (const std::bad_alloc&) {

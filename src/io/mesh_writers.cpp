@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "io/block_writer.h"
 #include "io/record_text.h"
@@ -76,13 +78,51 @@ void putInt32(char*& p, std::int32_t v) {
     p += sizeof v;
 }
 
-void writeVertexPositions(OutputFile& file, const Mesh& mesh, const char* prefix, Progress& progress) {
+// A colour as a line's tail: " r g b" in 0..255 and " a" too when the file keeps alpha, or
+// (for OBJ) " r g b" as fractions of full, enough digits to read back the same byte.
+enum class ColorText { Bytes, BytesWithAlpha, Fractions };
+
+void appendColorText(std::string& out, const Rgba& c, ColorText form) {
+    const std::uint8_t channels[4] = {c.r, c.g, c.b, c.a};
+    const int count = form == ColorText::BytesWithAlpha ? 4 : 3;
+    for (int k = 0; k < count; ++k) {
+        out += ' ';
+        if (form == ColorText::Fractions) {
+            appendGeneral6(out, channels[k] / 255.0);
+        } else {
+            appendInt(out, channels[k]);
+        }
+    }
+}
+
+bool anyTranslucent(const std::vector<Rgba>& colors) {
+    for (const Rgba& c : colors) {
+        if (c.a != 255) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void writeVertexPositions(OutputFile& file, const Mesh& mesh, const char* prefix, Progress& progress,
+                          std::optional<ColorText> colors = std::nullopt) {
     const auto vertices = static_cast<std::size_t>(mesh.vertexCount());
     writeRecordBlocks(file, vertices, progress, [&](std::size_t i, std::string& text) {
         text += prefix;
-        appendVectorText(text, mesh.position(vertexAt(vertices, i)));
+        const VertexId v = vertexAt(vertices, i);
+        appendVectorText(text, mesh.position(v));
+        if (colors) {
+            appendColorText(text, mesh.color(v), *colors);
+        }
         text += '\n';
     });
+}
+
+void appendColorProperties(std::string& out, bool alpha) {
+    out += "\nproperty uchar red\nproperty uchar green\nproperty uchar blue";
+    if (alpha) {
+        out += "\nproperty uchar alpha";
+    }
 }
 
 }  // namespace
@@ -143,7 +183,9 @@ bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string&
     return finish(file, error, progress);
 }
 
-bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
+bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress,
+              ColorOutput colors) {
+    const bool withColors = colors == ColorOutput::Written;
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
@@ -151,26 +193,48 @@ bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Pro
     std::string& out = file.text();
     out += "ply\nformat ascii 1.0\ncomment Created by Tessary.\nelement vertex ";
     appendInt(out, mesh.vertexCount());
-    out += "\nproperty double x\nproperty double y\nproperty double z\nelement face ";
+    out += "\nproperty double x\nproperty double y\nproperty double z";
+    std::optional<ColorText> vertexColors;
+    if (withColors && mesh.hasVertexColors()) {
+        vertexColors = anyTranslucent(mesh.vertexColors()) ? ColorText::BytesWithAlpha : ColorText::Bytes;
+        appendColorProperties(out, vertexColors == ColorText::BytesWithAlpha);
+    }
+    out += "\nelement face ";
     appendInt(out, mesh.faceCount());
-    out += "\nproperty list uchar int vertex_index\nend_header\n";
+    out += "\nproperty list uchar int vertex_index";
+    std::optional<ColorText> faceColors;
+    if (withColors && mesh.hasFaceColors()) {
+        faceColors = anyTranslucent(mesh.faceColors()) ? ColorText::BytesWithAlpha : ColorText::Bytes;
+        appendColorProperties(out, faceColors == ColorText::BytesWithAlpha);
+    }
+    out += "\nend_header\n";
     progress.beginPhase(0.0, 0.4, static_cast<std::size_t>(mesh.vertexCount()));
-    writeVertexPositions(file, mesh, "", progress);
+    writeVertexPositions(file, mesh, "", progress, vertexColors);
     const auto faces = static_cast<std::size_t>(mesh.faceCount());
     progress.beginPhase(0.4, 1.0, faces);
-    writeRecordBlocks(file, faces, progress,
-                      [&](std::size_t i, std::string& text) { appendFaceLine(text, mesh, faceAt(faces, i)); });
+    writeRecordBlocks(file, faces, progress, [&](std::size_t i, std::string& text) {
+        const FaceId f = faceAt(faces, i);
+        appendFaceLine(text, mesh, f);
+        if (faceColors) {
+            text.pop_back();  // the line's end goes after the colour
+            appendColorText(text, mesh.color(f), *faceColors);
+            text += '\n';
+        }
+    });
     return finish(file, error, progress);
 }
 
-bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
+bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress,
+              ColorOutput colors) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
     }
     file.text() += "# Created by Tessary.\n";
     progress.beginPhase(0.0, 0.4, static_cast<std::size_t>(mesh.vertexCount()));
-    writeVertexPositions(file, mesh, "v ", progress);
+    // OBJ has no face colours and no alpha: vertex colours are written as r g b after the position.
+    writeVertexPositions(file, mesh, "v ", progress,
+                         colors == ColorOutput::Written && mesh.hasVertexColors() ? std::optional(ColorText::Fractions) : std::nullopt);
     const auto faces = static_cast<std::size_t>(mesh.faceCount());
     progress.beginPhase(0.4, 1.0, faces);
     writeRecordBlocks(file, faces, progress, [&](std::size_t i, std::string& text) {

@@ -71,6 +71,9 @@ public:
         if (out_.vertexCount() == 0) {
             return fail(error_, 0, "the OBJ file holds no vertices (no v lines)");
         }
+        if (!out_.vertexColors.empty()) {
+            out_.vertexColors.resize(out_.vertexCount());
+        }
         // Positive indices may point forward; check them against the final count.
         const std::size_t n = out_.vertexCount();
         for (std::size_t j = 0; j < out_.faceCount(); ++j) {
@@ -132,13 +135,29 @@ private:
                                                std::to_string(out_.vertexCount() + 1) + ", found " + quotedToken(t));
             }
         }
-        // A weight or a colour may follow, written by some exporters as nan or a word: only the
-        // position matters here, so the rest of the line is not read.
         if (out_.vertexCount() >= static_cast<std::size_t>(INT_MAX)) {
             return fail(error_, line_, "too many vertices for Tessary to open");
         }
+        readVertexColor(words);
         out_.addVertex(p);
         return true;
+    }
+
+    // Exactly three numbers after the position are a colour, each a fraction of full. Anything
+    // else (a weight, or what some exporters write as nan or a word) is not read. Vertices
+    // without a colour in a file where others have one are white.
+    void readVertexColor(LineWords& words) {
+        float c[3];
+        for (float& v : c) {
+            if (!parseCoordinate(words.next(), v)) {
+                return;
+            }
+        }
+        if (!words.next().empty()) {
+            return;
+        }
+        out_.vertexColors.resize(out_.vertexCount());
+        out_.vertexColors.push_back({channelFromUnit(c[0]), channelFromUnit(c[1]), channelFromUnit(c[2]), 255});
     }
 
     bool readFace(LineWords& words) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/number_tokens.h"
+#include "io/off_colors.h"
 #include "mesh/huge_pages.h"
 #include "mesh/mesh_builder.h"
 #include "mesh/memory_budget.h"
@@ -213,6 +214,8 @@ public:
         faceStart.assign(static_cast<std::size_t>(faceCount_) + 1, 0);
         coords_ = coords.data();
         counts_ = counts.data();
+        faceColors_.assign(static_cast<std::size_t>(faceCount_), Rgba{});
+        faceColorAt_ = faceColors_.data();
         parallelFor(
             chunkCount,
             [&](std::size_t begin, std::size_t end) {
@@ -383,8 +386,29 @@ private:
             }
             indices.push_back(index);
         }
-        return true;  // the rest of the line is a face colour or anything else
+        // The rest of the line is a face colour or anything else.
+        std::string_view tail[5];
+        int tailCount = 0;
+        while (tailCount < 5 && !(tail[tailCount] = token(p, lineEnd)).empty()) {
+            ++tailCount;
+        }
+        if (const auto color = offFaceColor(tail, tailCount)) {
+            faceColorAt_[j] = *color;
+            anyFaceColor_.store(true, std::memory_order_relaxed);
+        }
+        return true;
     }
+
+public:
+    // The face colours the lines held, or none when no line held one.
+    std::vector<Rgba> takeFaceColors() {
+        if (!anyFaceColor_.load()) {
+            return {};
+        }
+        return std::move(faceColors_);
+    }
+
+private:
 
     const char* data_;
     const char* end_;
@@ -395,6 +419,9 @@ private:
     int* counts_ = nullptr;
     std::vector<Chunk> chunks_;
     std::atomic<bool> failed_{false};
+    std::vector<Rgba> faceColors_;
+    Rgba* faceColorAt_ = nullptr;  // written by the line parses, each its own faces
+    mutable std::atomic<bool> anyFaceColor_{false};
 };
 
 // What the first word of a relaxed file says: the keyword's letters, the dimension letters,
@@ -543,6 +570,7 @@ public:
             return false;
         }
         coordsFormat_ = format_;
+        faceColors_ = body.takeFaceColors();
         parallelBodies.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
@@ -556,8 +584,27 @@ public:
                 faces[j] = indices_.data() + faceStart_[j];
             }
         });
-        return buildMeshFromPolygons(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(), offStride(coordsFormat_),
-                                mesh, flags, progress);
+        if (!buildMeshFromPolygons(vertexCount_, coords_.data(), faceCount_, counts_.data(), faces.data(),
+                                   offStride(coordsFormat_), mesh, flags, progress)) {
+            return false;
+        }
+        mesh.setVertexColors(vertexColors());
+        mesh.setFaceColors(std::move(faceColors_));
+        return true;
+    }
+
+    // A vertex's colour follows its position and normal, when the keyword says it has one.
+    std::vector<Rgba> vertexColors() const {
+        if ((coordsFormat_ & OffHasColors) == 0) {
+            return {};
+        }
+        const auto stride = static_cast<std::size_t>(offStride(coordsFormat_));
+        const std::size_t at = (coordsFormat_ & OffHasNormals) != 0 ? 6 : 3;
+        std::vector<Rgba> colors(static_cast<std::size_t>(vertexCount_));
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            colors[i] = offColorFromNumbers(coords_.data() + i * stride + at, 3);
+        }
+        return colors;
     }
 
 private:
@@ -758,7 +805,17 @@ private:
             indices_.push_back(index);
             progress_->advance(in_.position());  // one face may hold most of the file
         }
-        in_.skipLine();  // a face colour, or anything else, up to the line end
+        // A face colour, or anything else, up to the line end.
+        std::string_view tail[5];
+        int tailCount = 0;
+        while (tailCount < 5 && !(tail[tailCount] = in_.tokenOnLine()).empty()) {
+            ++tailCount;
+        }
+        if (const auto color = offFaceColor(tail, tailCount)) {
+            faceColors_.resize(static_cast<std::size_t>(faceCount_));
+            faceColors_[static_cast<std::size_t>(j)] = *color;
+        }
+        in_.skipLine();
         return true;
     }
 
@@ -777,6 +834,7 @@ private:
     std::vector<int> counts_;
     std::vector<std::size_t> faceStart_;
     std::vector<int> indices_;
+    std::vector<Rgba> faceColors_;  // empty while no face line has held a colour
 };
 
 

@@ -1,5 +1,6 @@
 #include "io/ply_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
 
 #include "io/number_tokens.h"
 
@@ -81,7 +83,41 @@ struct Layout {
     int faceElement = -1;
     int x = -1, y = -1, z = -1;  // property numbers in the vertex element
     int corners = -1;            // the list property in the face element
+    // red, green, blue, alpha property numbers; colours count only when all of r, g, b are there
+    int vertexColor[4] = {-1, -1, -1, -1};
+    int faceColor[4] = {-1, -1, -1, -1};
 };
+
+int channelOf(const std::string& name) {
+    if (name == "red") {
+        return 0;
+    }
+    if (name == "green") {
+        return 1;
+    }
+    if (name == "blue") {
+        return 2;
+    }
+    return name == "alpha" ? 3 : -1;
+}
+
+void noteColorProperty(const Property& p, int k, int (&slots)[4]) {
+    const int c = channelOf(p.name);
+    if (c >= 0 && !p.isList && slots[c] < 0) {
+        slots[c] = k;
+    }
+}
+
+bool hasRgb(const int (&slots)[4]) { return slots[0] >= 0 && slots[1] >= 0 && slots[2] >= 0; }
+
+int channelAt(const int (&slots)[4], int k) {
+    for (int c = 0; c < 4; ++c) {
+        if (slots[c] == k) {
+            return c;
+        }
+    }
+    return -1;
+}
 
 bool fail(MeshReadError* error, int line, const std::string& message) {
     if (error != nullptr) {
@@ -225,6 +261,7 @@ private:
                     if (slot != nullptr && !p.isList && *slot < 0) {
                         *slot = static_cast<int>(k);
                     }
+                    noteColorProperty(p, static_cast<int>(k), layout_.vertexColor);
                 }
             } else if (el.name == "face" && layout_.faceElement < 0) {
                 layout_.faceElement = static_cast<int>(e);
@@ -233,6 +270,7 @@ private:
                     if (p.isList && (p.name == "vertex_indices" || p.name == "vertex_index") && layout_.corners < 0) {
                         layout_.corners = static_cast<int>(k);
                     }
+                    noteColorProperty(p, static_cast<int>(k), layout_.faceColor);
                 }
             }
         }
@@ -250,6 +288,12 @@ private:
         }
         if (layout_.corners >= 0 && !isInteger(elements_[layout_.faceElement].properties[layout_.corners].type)) {
             return fail(error_, 0, "the face corners are not integers");
+        }
+        if (!hasRgb(layout_.vertexColor)) {
+            std::fill(std::begin(layout_.vertexColor), std::end(layout_.vertexColor), -1);
+        }
+        if (layout_.corners < 0 || !hasRgb(layout_.faceColor)) {
+            std::fill(std::begin(layout_.faceColor), std::end(layout_.faceColor), -1);
         }
         return true;
     }
@@ -280,6 +324,14 @@ private:
             out_.counts.reserve(elements_[layout_.faceElement].count);
             out_.starts.reserve(elements_[layout_.faceElement].count + 1);
         }
+        const bool vertexColors = hasRgb(layout_.vertexColor);
+        const bool faceColors = hasRgb(layout_.faceColor);
+        if (vertexColors) {
+            out_.vertexColors.reserve(vertices.count);
+        }
+        if (faceColors) {
+            out_.faceColors.reserve(elements_[layout_.faceElement].count);
+        }
         progress_.beginPhase(0.0, kParseShare, size_);
         for (std::size_t e = 0; e < elements_.size(); ++e) {
             const Element& el = elements_[e];
@@ -292,10 +344,18 @@ private:
                     return false;
                 }
                 float p[3] = {0, 0, 0};
+                std::uint8_t rgba[4] = {255, 255, 255, 255};
                 for (std::size_t k = 0; k < el.properties.size(); ++k) {
                     const Property& prop = el.properties[k];
                     const int kk = static_cast<int>(k);
-                    if (prop.isList) {
+                    const int channel = isVertex && vertexColors ? channelAt(layout_.vertexColor, kk)
+                                        : isFace && faceColors ? channelAt(layout_.faceColor, kk)
+                                                               : -1;
+                    if (channel >= 0) {
+                        if (!readChannel(prop, rgba[channel], what, i)) {
+                            return false;
+                        }
+                    } else if (prop.isList) {
                         const bool corners = isFace && kk == layout_.corners;
                         if (!readList(prop, corners, el, i)) {
                             return false;
@@ -310,6 +370,9 @@ private:
                 }
                 if (isVertex) {
                     out_.addVertex(p);
+                }
+                if ((isVertex && vertexColors) || (isFace && faceColors)) {
+                    (isVertex ? out_.vertexColors : out_.faceColors).push_back({rgba[0], rgba[1], rgba[2], rgba[3]});
                 }
             }
         }
@@ -468,6 +531,36 @@ private:
             return fail(error_, 0, "byte " + std::to_string(at) + ": " + what + " has a coordinate that is not a finite float");
         }
         return true;
+    }
+
+    // A colour channel: integers are the channel itself (clamped to 0..255), floats a fraction of full.
+    bool readChannel(const Property& prop, std::uint8_t& out, const char* what, std::uint64_t entry) {
+        double v = 0;
+        if (encoding_ == Encoding::Ascii) {
+            const std::string_view w = asciiToken();
+            if (w.empty()) {
+                return cutShort(what);
+            }
+            int whole = 0;
+            float fraction = 0;
+            if (isInteger(prop.type) ? parseIntToken(w, whole) != IntToken::Ok : !parseCoordinate(w, fraction)) {
+                return fail(error_, line_, "expected a colour value for " + entryName(what) + " " +
+                                               std::to_string(entry) + ", found " + quotedToken(w));
+            }
+            v = isInteger(prop.type) ? whole : fraction;
+        } else if (!binaryValue(prop.type, v)) {
+            return cutShort(what);
+        }
+        if (!isInteger(prop.type)) {
+            out = channelFromUnit(v);
+        } else {
+            out = static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+        return true;
+    }
+
+    static std::string entryName(const char* what) {
+        return std::string_view(what) == "vertices" ? "vertex" : std::string_view(what) == "faces" ? "face" : "entry";
     }
 
     // An integer value of a list (its count or an item).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <thread>
 
 #include "mesh/huge_pages.h"
 #include "mesh/parallel_for.h"
@@ -18,6 +20,8 @@ void Mesh::clear() {
     vertexRemoved_.clear();
     halfEdgeRemoved_.clear();
     faceRemoved_.clear();
+    vertexColors_.clear();
+    faceColors_.clear();
     removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
     boundsMin = Vector3(-1.0, -1.0, -1.0);
     boundsMax = Vector3(1.0, 1.0, 1.0);
@@ -42,6 +46,7 @@ void Mesh::resizeRecords(std::size_t vertices, std::size_t halfEdges, std::size_
         halfEdges_.resize(halfEdges);
         faceHalfEdge_.resize(faces);
         faceNormals_.resize(faces);
+        resizeColors(vertices, faces);
         return;
     }
     reserveLarge(positions_, vertices);
@@ -75,12 +80,39 @@ void Mesh::resizeRecords(std::size_t vertices, std::size_t halfEdges, std::size_
             std::rethrow_exception(e);
         }
     }
+    resizeColors(vertices, faces);
+}
+
+void Mesh::resizeColors(std::size_t vertices, std::size_t faces) {
+    if (hasVertexColors()) {
+        vertexColors_.resize(vertices);
+    }
+    if (hasFaceColors()) {
+        faceColors_.resize(faces);
+    }
+}
+
+void Mesh::setVertexColors(std::vector<Rgba> colors) {
+    if (!colors.empty() && colors.size() != positions_.size()) {
+        throw std::invalid_argument("one colour per vertex record");
+    }
+    vertexColors_ = std::move(colors);
+}
+
+void Mesh::setFaceColors(std::vector<Rgba> colors) {
+    if (!colors.empty() && colors.size() != faceHalfEdge_.size()) {
+        throw std::invalid_argument("one colour per face record");
+    }
+    faceColors_ = std::move(colors);
 }
 
 VertexId Mesh::addVertex(const Vector3& position) {
     positions_.push_back(position);
     vertexNormals_.emplace_back();
     vertexHalfEdge_.emplace_back();
+    if (hasVertexColors()) {
+        vertexColors_.emplace_back();
+    }
     return VertexId(static_cast<std::uint32_t>(positions_.size() - 1));
 }
 
@@ -92,6 +124,9 @@ HalfEdgeId Mesh::addHalfEdge(VertexId origin, FaceId face) {
 FaceId Mesh::addFace(HalfEdgeId first) {
     faceHalfEdge_.push_back(first);
     faceNormals_.emplace_back();
+    if (hasFaceColors()) {
+        faceColors_.emplace_back();
+    }
     return FaceId(static_cast<std::uint32_t>(faceHalfEdge_.size() - 1));
 }
 
@@ -285,6 +320,12 @@ void Mesh::compact() {
     keep(halfEdges_, halfEdgeTo);
     keep(faceHalfEdge_, faceTo);
     keep(faceNormals_, faceTo);
+    if (hasVertexColors()) {
+        keep(vertexColors_, vertexTo);
+    }
+    if (hasFaceColors()) {
+        keep(faceColors_, faceTo);
+    }
     vertexRemoved_.clear();
     halfEdgeRemoved_.clear();
     faceRemoved_.clear();
@@ -323,12 +364,19 @@ void Mesh::dropOldest(std::size_t vertices, std::size_t faces) {
     dropFront(vertexHalfEdge_, vertices);
     dropFront(faceHalfEdge_, faces);
     dropFront(faceNormals_, faces);
+    if (hasVertexColors()) {
+        dropFront(vertexColors_, vertices);
+    }
+    if (hasFaceColors()) {
+        dropFront(faceColors_, faces);
+    }
 }
 
 std::size_t Mesh::memoryBytes() const {
     return positions_.capacity() * sizeof(Vector3) + vertexNormals_.capacity() * sizeof(Vector3) +
            vertexHalfEdge_.capacity() * sizeof(HalfEdgeId) + halfEdges_.capacity() * sizeof(HalfEdgeRecord) +
-           faceHalfEdge_.capacity() * sizeof(HalfEdgeId) + faceNormals_.capacity() * sizeof(Vector3);
+           faceHalfEdge_.capacity() * sizeof(HalfEdgeId) + faceNormals_.capacity() * sizeof(Vector3) +
+           (vertexColors_.capacity() + faceColors_.capacity()) * sizeof(Rgba);
 }
 
 }  // namespace tessary

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mesh/mesh_handles.h"
+#include "mesh/rgba.h"
 #include "mesh/vector3.h"
 
 namespace tessary {
@@ -252,6 +253,22 @@ public:
     // Resident bytes of the arrays (capacity, not size), for benchmarks.
     std::size_t memoryBytes() const;
 
+    // Colours are optional: an empty array means the mesh has none of that kind, otherwise
+    // it holds one colour per vertex (or face) record. Records added later get opaque white.
+    bool hasVertexColors() const { return !vertexColors_.empty(); }
+    bool hasFaceColors() const { return !faceColors_.empty(); }
+    const Rgba& color(VertexId v) const { return vertexColors_[v.index()]; }
+    const Rgba& color(FaceId f) const { return faceColors_[f.index()]; }
+    void setColor(VertexId v, const Rgba& c) { vertexColors_[v.index()] = c; }
+    void setColor(FaceId f, const Rgba& c) { faceColors_[f.index()] = c; }
+    const std::vector<Rgba>& vertexColors() const { return vertexColors_; }
+    const std::vector<Rgba>& faceColors() const { return faceColors_; }
+    std::size_t vertexRecordCount() const { return positions_.size(); }
+    std::size_t faceRecordCount() const { return faceHalfEdge_.size(); }
+    // Each array must hold one colour per record, or be empty to drop that kind.
+    void setVertexColors(std::vector<Rgba> colors);
+    void setFaceColors(std::vector<Rgba> colors);
+
 private:
     // The packed undo state reads and refills the arrays directly (mesh_snapshot.h).
     friend struct MeshArrays;
@@ -278,6 +295,7 @@ private:
     HalfEdgeRecord& he(HalfEdgeId h) { return halfEdges_[h.index()]; }
     const HalfEdgeRecord& he(HalfEdgeId h) const { return halfEdges_[h.index()]; }
     Vector3 computeFaceNormal(FaceId f) const;
+    void resizeColors(std::size_t vertices, std::size_t faces);
 
     std::vector<Vector3> positions_;
     std::vector<Vector3> vertexNormals_;
@@ -291,6 +309,8 @@ private:
     std::size_t removedVertices_ = 0;
     std::size_t removedHalfEdges_ = 0;
     std::size_t removedFaces_ = 0;
+    std::vector<Rgba> vertexColors_;
+    std::vector<Rgba> faceColors_;
 };
 
 }  // namespace tessary

@@ -129,6 +129,8 @@ struct MeshArrays {
         p.boundsMin = m.boundsMin;
         p.boundsMax = m.boundsMax;
         p.positionSum = m.positionSum;
+        p.vertexColors = m.vertexColors_;
+        p.faceColors = m.faceColors_;
         progress.endPhase();
         return p;
     }
@@ -189,6 +191,8 @@ struct MeshArrays {
         m.boundsMin = p.boundsMin;
         m.boundsMax = p.boundsMax;
         m.positionSum = p.positionSum;
+        m.vertexColors_ = p.vertexColors;
+        m.faceColors_ = p.faceColors;
         progress.endPhase();
     }
 };
@@ -196,7 +200,7 @@ struct MeshArrays {
 std::uint64_t PackedMesh::byteSize() const {
     return sizeof(PackedMesh) + vectorBytes(positions) + vectorBytes(vertexHalfEdges) +
            vectorBytes(halfEdgeLinks) + vectorBytes(faceHalfEdges) + vectorBytes(vertexNormals) +
-           vectorBytes(faceNormals);
+           vectorBytes(faceNormals) + vectorBytes(vertexColors) + vectorBytes(faceColors);
 }
 
 std::uint64_t packedMeshBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces) {

@@ -35,6 +35,8 @@ struct PackedMesh {
     Vector3 boundsMin;
     Vector3 boundsMax;
     Vector3 positionSum;
+    std::vector<Rgba> vertexColors;  // empty when the mesh has none
+    std::vector<Rgba> faceColors;
 
     std::uint64_t byteSize() const;
 };

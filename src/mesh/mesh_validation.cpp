@@ -55,6 +55,12 @@ std::string checkMeshInvariants(const Mesh& mesh, MeshCheck level) {
         !countsMatch("half-edge", mesh.halfEdgeCount(), halfEdges, problem)) {
         return problem;
     }
+    if (mesh.hasVertexColors() && mesh.vertexColors().size() != mesh.vertexRecordCount()) {
+        return "the vertex colours are not one per vertex record";
+    }
+    if (mesh.hasFaceColors() && mesh.faceColors().size() != mesh.faceRecordCount()) {
+        return "the face colours are not one per face record";
+    }
 
     // Every link names a live record first, so that a link to a removed record (or to none,
     // what compact() makes of it) is named as such rather than by what it breaks further on.

@@ -153,9 +153,16 @@ void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, c
         write(d, progress, path, [](CTessaryDoc& doc) { return doc.stlExportRefusal(); },
               [&](CTessaryDoc& doc) { return ascii ? doc.exportStlAscii(path) : doc.exportStlBinary(path); });
     } else if (ext == "ply") {
-        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportPly(path); });
+        // The module writes what the command line writes: the shape without colours.
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) {
+            doc.setExportsColors(false);
+            return doc.exportPly(path);
+        });
     } else if (ext == "obj") {
-        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportObj(path); });
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) {
+            doc.setExportsColors(false);
+            return doc.exportObj(path);
+        });
     } else if (ext == "pts") {
         write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportPoints(path); });
     } else if (ext == "off") {

@@ -198,6 +198,9 @@ void Decimator::collapseTowards(int target, Progress& progress) {
         if (canCollapse(h)) {
             lookAhead();
             queue_.removeTop();
+            if (mesh_->hasVertexColors()) {
+                colorAtPlacement(h, position_[c]);
+            }
             const VertexId u = collapse(h);
             mesh_->position(u) = position_[c];
             updateAround(u);
@@ -448,6 +451,18 @@ bool Decimator::isNeighbour(VertexId a, VertexId b) const {
 }
 
 // --- the collapse ------------------------------------------------------------------------
+
+// The surviving vertex takes the colour found where its placement projects onto the edge,
+// mixed between the two ends (clamped to the edge).
+void Decimator::colorAtPlacement(HalfEdgeId h, const Vector3& placement) {
+    Mesh& m = *mesh_;
+    const VertexId u = m.origin(h);
+    const VertexId v = m.origin(m.twin(h));
+    const Vector3 edge = m.position(v) - m.position(u);
+    const double length2 = edge.dot(edge);
+    const double t = length2 > 0.0 ? (placement - m.position(u)).dot(edge) / length2 : 0.0;
+    m.setColor(u, mixColors(m.color(u), m.color(v), t));
+}
 
 // Turns around h's origin over the half-edges that end there until the one whose next is h;
 // a fan, not the whole loop, which on the outside face can be the whole boundary.

@@ -70,6 +70,7 @@ private:
     // The half-edge of h's loop whose next is h.
     HalfEdgeId previous(HalfEdgeId h) const;
     VertexId collapse(HalfEdgeId h);
+    void colorAtPlacement(HalfEdgeId h, const Vector3& placement);
 
     int& fanSize(VertexId v) { return fanSize_[v.index()]; }
     int fanSize(VertexId v) const { return fanSize_[v.index()]; }

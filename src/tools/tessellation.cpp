@@ -59,6 +59,9 @@ bool cutTriangle(Mesh& mesh, FaceId face) {
     mesh.setNext(r, t);
 
     const FaceId n = mesh.addFace(p);
+    if (mesh.hasFaceColors()) {
+        mesh.setColor(n, mesh.color(face));  // the cut-off triangle is still part of its face
+    }
     mesh.setFace(p, n);
     mesh.setFace(q, n);
     mesh.setFace(s, n);

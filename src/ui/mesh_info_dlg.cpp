@@ -44,6 +44,7 @@ CMeshInfoDlg::CMeshInfoDlg(QWidget* parent) : QDialog(parent) {
     m_kind = addValue(kindForm, kind, "Kind:", "kind");
     m_closed = addValue(kindForm, kind, "Closed:", "closed");
     m_regular = addValue(kindForm, kind, "Regular:", "regular");
+    m_colors = addValue(kindForm, kind, "Colors:", "colors");
 
     // The labels are the figures' own, so that the dialog and --stats cannot drift apart.
     auto* topology = new QGroupBox(QStringLiteral("Topology"), this);
@@ -78,6 +79,7 @@ void CMeshInfoDlg::setInfo(const MeshInfoText& info) {
     m_strKind = info.kind;
     m_strClosed = info.closed;
     m_strRegular = info.regular;
+    m_strColors = info.colors;
     m_topology = info.topology;
 }
 
@@ -92,6 +94,7 @@ int CMeshInfoDlg::DoModal() {
     m_kind->setText(QString::fromStdString(m_strKind));
     m_closed->setText(QString::fromStdString(m_strClosed));
     m_regular->setText(QString::fromStdString(m_strRegular));
+    m_colors->setText(QString::fromStdString(m_strColors));
     for (std::size_t i = 0; i < m_topologyValues.size(); ++i) {
         m_topologyValues[i]->setText(i < m_topology.size() ? QString::fromStdString(m_topology[i].second) : QString());
     }

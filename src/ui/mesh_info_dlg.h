@@ -27,6 +27,7 @@ public:
     std::string m_strKind;
     std::string m_strClosed;
     std::string m_strRegular;
+    std::string m_strColors;
     // Label and value of each topology figure, in their fixed order.
     std::vector<std::pair<std::string, std::string>> m_topology;
 
@@ -47,6 +48,7 @@ private:
     QLabel* m_kind;
     QLabel* m_closed;
     QLabel* m_regular;
+    QLabel* m_colors;
     std::vector<QLabel*> m_topologyValues;
 };
 

@@ -84,6 +84,31 @@ TEST(DecimatorRun, ReachesTheTargetAndPlacesVerticesOnEdgesOnly) {
     }
 }
 
+// On a colour that varies linearly over the grid, each survivor's colour is the one at its
+// place: mixing along the edge at the placement, up to the rounding of the collapses it took.
+TEST(DecimatorRun, SurvivorsTakeTheColourAtTheirPlacement) {
+    Mesh mesh;
+    test::buildFlatGrid(mesh, 8);
+    std::vector<Rgba> colors;
+    for (VertexId v : mesh.vertices()) {
+        const Vector3& p = mesh.position(v);
+        colors.push_back({static_cast<std::uint8_t>(30 * p.x), static_cast<std::uint8_t>(30 * p.y), 9, 255});
+    }
+    std::reverse(colors.begin(), colors.end());  // vertices() runs newest first
+    mesh.setVertexColors(colors);
+    EXPECT_TRUE(decimateChecked(mesh, 40));
+    ASSERT_TRUE(mesh.hasVertexColors());
+    bool mixed = false;
+    for (VertexId v : mesh.vertices()) {
+        const Vector3& p = mesh.position(v);
+        EXPECT_NEAR(mesh.color(v).r, 30 * p.x, 3.0) << p.x << " " << p.y;
+        EXPECT_NEAR(mesh.color(v).g, 30 * p.y, 3.0) << p.x << " " << p.y;
+        EXPECT_EQ(mesh.color(v).b, 9);
+        mixed = mixed || p.x != std::floor(p.x) || p.y != std::floor(p.y);
+    }
+    EXPECT_TRUE(mixed) << "no survivor was placed between two corners";
+}
+
 // The seven-vertex torus: every two vertices are joined by an edge, so every collapse
 // would meet five common neighbours where only two are allowed.
 void buildSevenVertexTorus(Mesh& mesh) {

@@ -136,6 +136,36 @@ TEST(Tessellation, QuadCubeDoublesItsFaces) {
     EXPECT_EQ(tessellateMesh(mesh), 0);  // nothing left to cut
 }
 
+// Each triangle cut off a coloured face keeps that face's colour; the vertices keep theirs.
+TEST(Tessellation, CutTrianglesKeepTheirFacesColour) {
+    Mesh mesh;
+    test::buildUnitCube(mesh);
+    std::vector<Rgba> faces, vertices;
+    for (std::uint8_t i = 0; i < 6; ++i) {
+        faces.push_back({i, static_cast<std::uint8_t>(10 * i), 0, 255});
+    }
+    for (std::uint8_t i = 0; i < 8; ++i) {
+        vertices.push_back({0, 0, i, 255});
+    }
+    mesh.setFaceColors(faces);
+    mesh.setVertexColors(vertices);
+    ASSERT_EQ(tessellateMesh(mesh), 6);
+    ASSERT_MESH_VALID(mesh);
+    mesh.updateGeometry(true);
+    // The two triangles of one colour are the two halves of one side: they face the same way.
+    for (const Rgba& c : faces) {
+        std::vector<Vector3> normals;
+        for (FaceId f : mesh.faces()) {
+            if (mesh.color(f) == c) {
+                normals.push_back(mesh.normal(f));
+            }
+        }
+        ASSERT_EQ(normals.size(), 2U);
+        EXPECT_EQ(normals[0], normals[1]);
+    }
+    EXPECT_EQ(mesh.vertexColors(), vertices);
+}
+
 TEST(Tessellation, LeavesFacesOfFewerThanThreeSidesAlone) {
     // A broken file: a two-corner face beside a quad and a one-corner face.
     Mesh mesh;
