@@ -155,8 +155,64 @@ while IFS= read -r lists; do
   done
 done < <(find src -name CMakeLists.txt | sort)
 
+# --- what each target links: a target of src/<layer> links only targets of its own layer
+# and of the layers it may include, and reaches Qt and OpenGL (through everything it links)
+# only in the layers marked for them; the command line's snapshot reads the profile through
+# Qt Core alone ---
+qt_core_layers=" cli "
+declare -A layer_of_target=()  # target -> its folder
+declare -A links_of=()         # target -> the targets and packages it links
+while IFS= read -r lists; do
+  layer=$(basename "$(dirname "$lists")")
+  flat=$(grep -v '^[[:space:]]*#' "$lists" | tr '\n' ' ')
+  while read -r name; do
+    [ -n "$name" ] && layer_of_target[$name]=$layer
+  done < <(grep -oE '(add_library|add_executable)\([[:space:]]*[A-Za-z0-9_-]+' <<<"$flat" | sed -E 's/.*\([[:space:]]*//')
+  while read -r call; do
+    [ -n "$call" ] || continue
+    set -- $call
+    name=$1
+    shift
+    links_of[$name]="${links_of[$name]:-} $*"
+  done < <(grep -oE 'target_link_libraries\([^)]*\)' <<<"$flat" | sed -E 's/target_link_libraries\(//; s/\)$//; s/\b(PUBLIC|PRIVATE|INTERFACE)\b//g')
+done < <(find src -name CMakeLists.txt | sort)
+reaches() {  # reaches TARGET: every target and package TARGET links, directly or not
+  local seen=" " todo=$1 next dep
+  while [ -n "$todo" ]; do
+    set -- $todo
+    next=$1
+    shift
+    todo="$*"
+    for dep in ${links_of[$next]:-}; do
+      case $seen in *" $dep "*) continue ;; esac
+      seen="$seen$dep "
+      todo="$todo $dep"
+    done
+  done
+  echo "$seen"
+}
+for target in "${!layer_of_target[@]}"; do
+  layer=${layer_of_target[$target]}
+  for dep in ${links_of[$target]:-}; do
+    dep_layer=${layer_of_target[$dep]:-}
+    [ -n "$dep_layer" ] || continue
+    allowed "$layer" "$dep_layer" || breach "src/$layer/CMakeLists.txt: $target ($layer) may not link $dep ($dep_layer)"
+  done
+  for dep in $(reaches "$target"); do
+    case $dep in
+      Qt6::Core)
+        [[ $qt_layers == *" $layer "* || $qt_core_layers == *" $layer "* ]] ||
+          breach "src/$layer/CMakeLists.txt: $target reaches Qt ($dep) outside the Qt layers" ;;
+      Qt6::*)
+        [[ $qt_layers == *" $layer "* ]] || breach "src/$layer/CMakeLists.txt: $target reaches Qt ($dep) outside the Qt layers" ;;
+      OpenGL::*)
+        [[ $gl_layers == *" $layer "* ]] || breach "src/$layer/CMakeLists.txt: $target reaches OpenGL ($dep) outside the GL layers" ;;
+    esac
+  done
+done
+
 if [ "$breaches" -gt 0 ]; then
   echo "$breaches breach(es) of the layering"
   exit 1
 fi
-echo "layers: ${#may_use[@]} folders of src/, includes one way, no cycle, each folder builds its own files"
+echo "layers: ${#may_use[@]} folders of src/, includes one way, no cycle, each folder builds its own files and links one way"
