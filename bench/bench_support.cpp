@@ -55,7 +55,7 @@ void buildFrom(const IndexedMesh& m, Mesh& mesh) {
     }
     MeshFlags flags = MeshFlags::None;
     buildMeshFromPolygons(m.vertexCount(), m.coords.data(), m.faceCount(), m.counts.data(), faces.data(), 3, mesh,
-                     flags);
+                          flags);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }
 
@@ -79,8 +79,12 @@ void writeOff(const IndexedMesh& m, const std::string& path) {
     std::fclose(f);
 }
 
-double peakMemoryMiB() { return static_cast<double>(peakResidentKiB()) / 1024.0; }
-double currentMemoryMiB() { return static_cast<double>(residentKiB()) / 1024.0; }
+double peakMemoryMiB() {
+    return static_cast<double>(peakResidentKiB()) / 1024.0;
+}
+double currentMemoryMiB() {
+    return static_cast<double>(residentKiB()) / 1024.0;
+}
 
 void resetPeakMemory() {
     std::ofstream out("/proc/self/clear_refs");

@@ -107,7 +107,7 @@ std::string phaseTimes(const PhaseClock& p) {
 struct Case {
     const char* name;
     Polygons file;
-    long long torusFaces = 0;  // or a generated torus of about this many faces
+    long long torusFaces = 0;              // or a generated torus of about this many faces
     std::vector<SubdivisionScheme> steps;  // run on the mesh before it is decimated
     double keep = 0.1;                     // of the faces after the steps; 0: down to `target` faces
     int target = 10;
@@ -120,8 +120,7 @@ void row(const Case& c) {
     const int faceCount = static_cast<int>(in.counts.size());
     MeshFlags flags = MeshFlags::None;
     Mesh mesh;
-    buildMeshFromPolygons(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), 3, mesh,
-                     flags);
+    buildMeshFromPolygons(vertexCount, in.coords.data(), faceCount, in.counts.data(), in.starts.data(), 3, mesh, flags);
     mesh.updateGeometry(true);
     for (SubdivisionScheme scheme : c.steps) {
         Subdivider().subdivide(mesh, scheme);
@@ -178,8 +177,12 @@ int main(int argc, char** argv) {
     for (long long faces : sizes) {
         cases.push_back({"torus", {}, faces, {}, 0.1, 0});
     }
-    std::printf("| mesh             |     faces |   target |   result | time s   | ns/face  | peak MiB | most fan | refused  |\n");
-    std::printf("|------------------|-----------|----------|----------|----------|----------|----------|----------|----------|\n");
+    std::printf(
+        "| mesh             |     faces |   target |   result | time s   | ns/face  | peak MiB | most fan | refused  "
+        "|\n");
+    std::printf(
+        "|------------------|-----------|----------|----------|----------|----------|----------|----------|----------|"
+        "\n");
     for (const Case& c : cases) {
         runIsolated([&] { row(c); });
     }

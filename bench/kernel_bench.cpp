@@ -34,8 +34,8 @@ void row(long long requested) {
     Stopwatch build;
     MeshFlags flags = MeshFlags::None;
     Mesh mesh;
-    buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
-                     3, mesh, flags);
+    buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
+                          faces.data(), 3, mesh, flags);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     const double buildSeconds = build.seconds();
     const double kept = currentMemoryMiB() - before;

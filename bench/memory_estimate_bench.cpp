@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     for (int s = 0; s < kSubdivisionSchemeCount; ++s) {
         const auto scheme = static_cast<SubdivisionScheme>(s);
         const CommandMemory need = subdivisionMemory(mesh, scheme);
-        std::printf("%-16s %12.1f %12.1f\n", std::string(schemeName(scheme)).c_str(), mib(need.peakBytes), mib(need.extraBytes()));
+        std::printf("%-16s %12.1f %12.1f\n", std::string(schemeName(scheme)).c_str(), mib(need.peakBytes),
+                    mib(need.extraBytes()));
     }
     const CommandMemory tessellation = tessellationMemory(mesh);
     std::printf("%-16s %12.1f %12.1f\n", "tessellate", mib(tessellation.peakBytes), mib(tessellation.extraBytes()));

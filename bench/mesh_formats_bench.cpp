@@ -54,10 +54,8 @@ int main(int argc, char** argv) {
         bool (*write)(const std::string&, const Mesh&);
     };
     const Format formats[] = {
-        {"OFF", base + ".off",
-         [](const std::string& p, const Mesh& m) { return writeOff(p, m, false); }},
-        {"STL binary", base + ".stl",
-         [](const std::string& p, const Mesh& m) { return writeStlBinary(p, m); }},
+        {"OFF", base + ".off", [](const std::string& p, const Mesh& m) { return writeOff(p, m, false); }},
+        {"STL binary", base + ".stl", [](const std::string& p, const Mesh& m) { return writeStlBinary(p, m); }},
         {"STL ASCII", base + "-ascii.stl",
          [](const std::string& p, const Mesh& m) { return writeStlAscii(p, m, "b"); }},
         {"PLY ASCII", base + ".ply", [](const std::string& p, const Mesh& m) { return writePly(p, m); }},

@@ -3,10 +3,10 @@
 // Usage: mesh_io_bench [MAX_FACES] [FOLDER]   (default 4000000, the system's temporary folder)
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "bench_support.h"
 #include "io/off_reader.h"

@@ -116,10 +116,12 @@ void sizeRows(long long requested) {
         if (peer.run == nullptr) {
             continue;
         }
-        const double seconds = bestInFreshProcesses([&] {
-            PeerResult result;
-            peer.run(PeerOperation::Open, path, result);
-        }, 3);
+        const double seconds = bestInFreshProcesses(
+            [&] {
+                PeerResult result;
+                peer.run(PeerOperation::Open, path, result);
+            },
+            3);
         std::printf("| %9d | open by %s | %8.3f | Tessary / peer %.2f |\n", input.faceCount(), peer.name, seconds,
                     compactOpen / seconds);
     }

@@ -16,19 +16,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "document/tessary_doc.h"
 #include "io/mesh_reader.h"
+#include "peer_operations.h"
 #include "subdivision/subdivider.h"
 #include "tools/decimator.h"
-#include "bench_support.h"
-#include "peer_operations.h"
 
 using namespace tessary;
 using namespace tessary::bench;
@@ -44,20 +44,20 @@ bool runTessaryDocument(PeerOperation op, const std::string& path, PeerResult& r
     result.openMiB = currentMemoryMiB();
     bool ok = true;
     switch (op) {
-    case PeerOperation::Open:
-        break;
-    case PeerOperation::Loop:
-        ok = doc.subdivide(SubdivisionScheme::Loop);
-        break;
-    case PeerOperation::CatmullClark:
-        ok = doc.subdivide(SubdivisionScheme::CatmullClark);
-        break;
-    case PeerOperation::DooSabin:
-        ok = doc.subdivide(SubdivisionScheme::DooSabin);
-        break;
-    case PeerOperation::DecimateTenth:
-        ok = doc.decimate(doc.m_model.mesh.faceCount() / 10);
-        break;
+        case PeerOperation::Open:
+            break;
+        case PeerOperation::Loop:
+            ok = doc.subdivide(SubdivisionScheme::Loop);
+            break;
+        case PeerOperation::CatmullClark:
+            ok = doc.subdivide(SubdivisionScheme::CatmullClark);
+            break;
+        case PeerOperation::DooSabin:
+            ok = doc.subdivide(SubdivisionScheme::DooSabin);
+            break;
+        case PeerOperation::DecimateTenth:
+            ok = doc.decimate(doc.m_model.mesh.faceCount() / 10);
+            break;
     }
     result.seconds = clock.seconds();
     result.faces = doc.m_model.mesh.faceCount();
@@ -81,20 +81,20 @@ bool runTessaryBare(PeerOperation op, const std::string& path, PeerResult& resul
     };
     bool ok = true;
     switch (op) {
-    case PeerOperation::Open:
-        break;
-    case PeerOperation::Loop:
-        ok = subdivide(SubdivisionScheme::Loop);
-        break;
-    case PeerOperation::CatmullClark:
-        ok = subdivide(SubdivisionScheme::CatmullClark);
-        break;
-    case PeerOperation::DooSabin:
-        ok = subdivide(SubdivisionScheme::DooSabin);
-        break;
-    case PeerOperation::DecimateTenth:
-        Decimator(mesh).run(mesh.faceCount() / 10);
-        break;
+        case PeerOperation::Open:
+            break;
+        case PeerOperation::Loop:
+            ok = subdivide(SubdivisionScheme::Loop);
+            break;
+        case PeerOperation::CatmullClark:
+            ok = subdivide(SubdivisionScheme::CatmullClark);
+            break;
+        case PeerOperation::DooSabin:
+            ok = subdivide(SubdivisionScheme::DooSabin);
+            break;
+        case PeerOperation::DecimateTenth:
+            Decimator(mesh).run(mesh.faceCount() / 10);
+            break;
     }
     result.seconds = clock.seconds();
     result.faces = mesh.faceCount();
@@ -123,21 +123,21 @@ bool runTessaryCli(PeerOperation op, const std::string& path, PeerResult& result
     }
     std::vector<std::string> args = {g_cliPath, path};
     switch (op) {
-    case PeerOperation::Open:
-        args.emplace_back("--info");
-        break;
-    case PeerOperation::Loop:
-        args.insert(args.end(), {"--subdivide", "loop"});
-        break;
-    case PeerOperation::CatmullClark:
-        args.insert(args.end(), {"--subdivide", "catmull-clark"});
-        break;
-    case PeerOperation::DooSabin:
-        args.insert(args.end(), {"--subdivide", "doo-sabin"});
-        break;
-    case PeerOperation::DecimateTenth:
-        args.insert(args.end(), {"--decimate", std::to_string(offFaceCount(path) / 10)});
-        break;
+        case PeerOperation::Open:
+            args.emplace_back("--info");
+            break;
+        case PeerOperation::Loop:
+            args.insert(args.end(), {"--subdivide", "loop"});
+            break;
+        case PeerOperation::CatmullClark:
+            args.insert(args.end(), {"--subdivide", "catmull-clark"});
+            break;
+        case PeerOperation::DooSabin:
+            args.insert(args.end(), {"--subdivide", "doo-sabin"});
+            break;
+        case PeerOperation::DecimateTenth:
+            args.insert(args.end(), {"--decimate", std::to_string(offFaceCount(path) / 10)});
+            break;
     }
     args.emplace_back("--info");
     std::vector<char*> argv;

@@ -28,26 +28,26 @@ bool runCgal(PeerOperation op, const std::string& path, PeerResult& result) {
     result.openMiB = currentMemoryMiB();
     namespace params = CGAL::parameters;
     switch (op) {
-    case PeerOperation::Open:
-        break;
-    case PeerOperation::Loop:
-        CGAL::Subdivision_method_3::Loop_subdivision(mesh, params::number_of_iterations(1));
-        break;
-    case PeerOperation::CatmullClark:
-        CGAL::Subdivision_method_3::CatmullClark_subdivision(mesh, params::number_of_iterations(1));
-        break;
-    case PeerOperation::DooSabin:
-        CGAL::Subdivision_method_3::DooSabin_subdivision(mesh, params::number_of_iterations(1));
-        break;
-    case PeerOperation::DecimateTenth: {
-        namespace SMS = CGAL::Surface_mesh_simplification;
-        // Stops on the edge count; on a closed triangle mesh a tenth of the edges is a tenth
-        // of the faces.
-        SMS::Count_ratio_stop_predicate<SurfaceMesh> stop(0.1);
-        SMS::edge_collapse(mesh, stop);
-        mesh.collect_garbage();
-        break;
-    }
+        case PeerOperation::Open:
+            break;
+        case PeerOperation::Loop:
+            CGAL::Subdivision_method_3::Loop_subdivision(mesh, params::number_of_iterations(1));
+            break;
+        case PeerOperation::CatmullClark:
+            CGAL::Subdivision_method_3::CatmullClark_subdivision(mesh, params::number_of_iterations(1));
+            break;
+        case PeerOperation::DooSabin:
+            CGAL::Subdivision_method_3::DooSabin_subdivision(mesh, params::number_of_iterations(1));
+            break;
+        case PeerOperation::DecimateTenth: {
+            namespace SMS = CGAL::Surface_mesh_simplification;
+            // Stops on the edge count; on a closed triangle mesh a tenth of the edges is a tenth
+            // of the faces.
+            SMS::Count_ratio_stop_predicate<SurfaceMesh> stop(0.1);
+            SMS::edge_collapse(mesh, stop);
+            mesh.collect_garbage();
+            break;
+        }
     }
     result.seconds = clock.seconds();
     result.faces = static_cast<long long>(mesh.number_of_faces());

@@ -32,46 +32,46 @@ bool open(M& mesh, const std::string& path, PeerResult& result) {
 bool runOpenMesh(PeerOperation op, const std::string& path, PeerResult& result) {
     Stopwatch clock;
     switch (op) {
-    case PeerOperation::Open:
-    case PeerOperation::Loop:
-    case PeerOperation::DecimateTenth: {
-        TriMesh mesh;
-        if (!open(mesh, path, result)) {
-            return false;
+        case PeerOperation::Open:
+        case PeerOperation::Loop:
+        case PeerOperation::DecimateTenth: {
+            TriMesh mesh;
+            if (!open(mesh, path, result)) {
+                return false;
+            }
+            if (op == PeerOperation::Loop) {
+                OpenMesh::Subdivider::Uniform::LoopT<TriMesh> loop;
+                loop.attach(mesh);
+                loop(1);
+                loop.detach();
+            } else if (op == PeerOperation::DecimateTenth) {
+                const auto target = mesh.n_faces() / 10;
+                OpenMesh::Decimater::DecimaterT<TriMesh> decimater(mesh);
+                OpenMesh::Decimater::ModQuadricT<TriMesh>::Handle quadric;
+                decimater.add(quadric);
+                decimater.initialize();
+                decimater.decimate_to_faces(0, target);
+                mesh.garbage_collection();
+            }
+            result.seconds = clock.seconds();
+            result.faces = static_cast<long long>(mesh.n_faces());
+            return true;
         }
-        if (op == PeerOperation::Loop) {
-            OpenMesh::Subdivider::Uniform::LoopT<TriMesh> loop;
-            loop.attach(mesh);
-            loop(1);
-            loop.detach();
-        } else if (op == PeerOperation::DecimateTenth) {
-            const auto target = mesh.n_faces() / 10;
-            OpenMesh::Decimater::DecimaterT<TriMesh> decimater(mesh);
-            OpenMesh::Decimater::ModQuadricT<TriMesh>::Handle quadric;
-            decimater.add(quadric);
-            decimater.initialize();
-            decimater.decimate_to_faces(0, target);
-            mesh.garbage_collection();
+        case PeerOperation::CatmullClark: {
+            PolyMesh mesh;
+            if (!open(mesh, path, result)) {
+                return false;
+            }
+            OpenMesh::Subdivider::Uniform::CatmullClarkT<PolyMesh> catmullClark;
+            catmullClark.attach(mesh);
+            catmullClark(1);
+            catmullClark.detach();
+            result.seconds = clock.seconds();
+            result.faces = static_cast<long long>(mesh.n_faces());
+            return true;
         }
-        result.seconds = clock.seconds();
-        result.faces = static_cast<long long>(mesh.n_faces());
-        return true;
-    }
-    case PeerOperation::CatmullClark: {
-        PolyMesh mesh;
-        if (!open(mesh, path, result)) {
-            return false;
-        }
-        OpenMesh::Subdivider::Uniform::CatmullClarkT<PolyMesh> catmullClark;
-        catmullClark.attach(mesh);
-        catmullClark(1);
-        catmullClark.detach();
-        result.seconds = clock.seconds();
-        result.faces = static_cast<long long>(mesh.n_faces());
-        return true;
-    }
-    case PeerOperation::DooSabin:
-        return false;  // no Doo-Sabin subdivider
+        case PeerOperation::DooSabin:
+            return false;  // no Doo-Sabin subdivider
     }
     return false;
 }

@@ -11,9 +11,9 @@ namespace tessary::bench {
 enum class PeerOperation { Open, Loop, CatmullClark, DooSabin, DecimateTenth };
 
 struct PeerResult {
-    double seconds = 0.0;     // from before the file is opened to the end of the operation
-    double openMiB = 0.0;     // resident memory right after the open
-    long long faces = 0;      // faces when done
+    double seconds = 0.0;  // from before the file is opened to the end of the operation
+    double openMiB = 0.0;  // resident memory right after the open
+    long long faces = 0;   // faces when done
 };
 
 // Runs `op` on the file at `path` (the open included); false when the library has no such

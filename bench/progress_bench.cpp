@@ -75,9 +75,7 @@ struct Row {
 
 std::vector<Row> rows() {
     std::vector<Row> r;
-    r.push_back({"open", false, [](CTessaryDoc& d, const std::string&) {
-                     return d.OnOpenDocument(d.GetPathName());
-                 }});
+    r.push_back({"open", false, [](CTessaryDoc& d, const std::string&) { return d.OnOpenDocument(d.GetPathName()); }});
     const std::pair<const char*, SubdivisionScheme> schemes[] = {
         {"4-split", SubdivisionScheme::FourSplit},   {"9-split", SubdivisionScheme::NineSplit},
         {"pn-split", SubdivisionScheme::PnSplit},    {"loop", SubdivisionScheme::Loop},
@@ -88,9 +86,8 @@ std::vector<Row> rows() {
         const SubdivisionScheme s = scheme;
         r.push_back({name, false, [s](CTessaryDoc& d, const std::string&) { return d.subdivide(s); }});
     }
-    r.push_back({"decimate", false, [](CTessaryDoc& d, const std::string&) {
-                     return d.decimate(d.mesh().faceCount() / 2);
-                 }});
+    r.push_back(
+        {"decimate", false, [](CTessaryDoc& d, const std::string&) { return d.decimate(d.mesh().faceCount() / 2); }});
     r.push_back({"perturb", false, [](CTessaryDoc& d, const std::string&) { return d.perturb(0.001); }});
     r.push_back({"normalize", false, [](CTessaryDoc& d, const std::string&) { return d.normalize(); }});
     r.push_back({"transform", false, [](CTessaryDoc& d, const std::string&) {
@@ -105,14 +102,12 @@ std::vector<Row> rows() {
                      d.undo();
                  }});
     r.push_back({"save", false, [](CTessaryDoc& d, const std::string& out) { return d.DoSave(out); }});
-    r.push_back({"export-stl", false,
-                 [](CTessaryDoc& d, const std::string& out) { return d.exportStlBinary(out); }});
-    r.push_back({"export-stl-ascii", false,
-                 [](CTessaryDoc& d, const std::string& out) { return d.exportStlAscii(out); }});
+    r.push_back({"export-stl", false, [](CTessaryDoc& d, const std::string& out) { return d.exportStlBinary(out); }});
+    r.push_back(
+        {"export-stl-ascii", false, [](CTessaryDoc& d, const std::string& out) { return d.exportStlAscii(out); }});
     r.push_back({"export-ply", false, [](CTessaryDoc& d, const std::string& out) { return d.exportPly(out); }});
     r.push_back({"export-obj", false, [](CTessaryDoc& d, const std::string& out) { return d.exportObj(out); }});
-    r.push_back({"export-points", false,
-                 [](CTessaryDoc& d, const std::string& out) { return d.exportPoints(out); }});
+    r.push_back({"export-points", false, [](CTessaryDoc& d, const std::string& out) { return d.exportPoints(out); }});
     return r;
 }
 
@@ -170,7 +165,6 @@ double timedRun(const Row& row, const std::string& input, const std::string& out
     return result[0];
 }
 
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -198,8 +192,8 @@ int main(int argc, char** argv) {
         std::printf("%-18s %10s %10s %10s %10s   (seconds from the cancel to the return)\n", "command", "at 0%",
                     "at 10%", "at 50%", "at 90%");
     } else {
-        std::printf("%-18s %12s %12s %9s %10s %14s\n", "command", "silent s", "listened s", "reports",
-                    "overhead", "spread");
+        std::printf("%-18s %12s %12s %9s %10s %14s\n", "command", "silent s", "listened s", "reports", "overhead",
+                    "spread");
     }
     for (const Row& row : rows()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), row.name) == wanted.end()) {

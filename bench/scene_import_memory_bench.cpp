@@ -4,8 +4,8 @@
 // the reader gives a file must stay well above these figures.
 //
 // scene_import_memory_bench [FACES...]   (default 100000 1000000)
-#include <assimp/Exporter.hpp>
 #include <assimp/scene.h>
+#include <assimp/Exporter.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ aiScene* gridScene(unsigned faces) {
     scene->mRootNode->mNumMeshes = 1;
     scene->mRootNode->mMeshes = new unsigned[1]{0};
     scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial*[1]{new aiMaterial};
+    scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
     scene->mNumMeshes = 1;
     scene->mMeshes = new aiMesh*[1];
     auto* mesh = new aiMesh;
@@ -141,8 +141,11 @@ int main(int argc, char** argv) {
         const char* extension;
         const char* extra;  // a file the export writes beside, or nullptr
     };
-    const Format formats[] = {{"collada", "dae", nullptr}, {"gltf2", "gltf", "bin"}, {"glb2", "glb", nullptr},
-                              {"fbxa", "fbx", nullptr},    {"3ds", "3ds", nullptr}};
+    const Format formats[] = {{"collada", "dae", nullptr},
+                              {"gltf2", "gltf", "bin"},
+                              {"glb2", "glb", nullptr},
+                              {"fbxa", "fbx", nullptr},
+                              {"3ds", "3ds", nullptr}};
     std::printf("%-8s %10s %12s %12s %14s %10s\n", "format", "faces", "file bytes", "with refs", "least budget",
                 "per byte");
     for (const unsigned faces : sizes) {

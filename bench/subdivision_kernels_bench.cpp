@@ -28,8 +28,8 @@ void row(SubdivisionScheme scheme, long long requested) {
     }
     MeshFlags flags = MeshFlags::None;
     Mesh mesh;
-    buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(), faces.data(),
-                     3, mesh, flags);
+    buildMeshFromPolygons(input.vertexCount(), input.coords.data(), input.faceCount(), input.counts.data(),
+                          faces.data(), 3, mesh, flags);
     mesh.updateGeometry(true);
     resetPeakMemory();
     Stopwatch step;

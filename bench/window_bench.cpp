@@ -23,8 +23,8 @@
 #include "bench_support.h"
 #include "document/tessary_doc.h"
 #include "render/model_picture.h"
-#include "subdivision/subdivision_scheme.h"
 #include "scene/model.h"
+#include "subdivision/subdivision_scheme.h"
 #include "viewer/tessary_view.h"
 
 using namespace tessary;
@@ -48,8 +48,8 @@ struct Figures {
     double standInBuilt = 0;  // after the first picture
     double backAfterRelease = 0;
     unsigned long long standInFaces = 0;  // the budget, once the drags have measured it
-    double loopWindow = 0;    // a Loop step from the menu until its picture is on screen
-    double loopDocument = 0;  // the same step of the document alone, as the command line runs it
+    double loopWindow = 0;                // a Loop step from the menu until its picture is on screen
+    double loopDocument = 0;              // the same step of the document alone, as the command line runs it
 };
 
 class Window {
@@ -225,7 +225,8 @@ int main(int argc, char** argv) {
     Window window(app);
     window.paintOnce();
     if (app.view().makeContextCurrent()) {
-        std::printf("GL renderer: %s, %s; buffer objects: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+        std::printf("GL renderer: %s, %s; buffer objects: %s\n",
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)), contextHasBuffers() ? "yes" : "no");
     }
     std::printf("view %dx%d device pixels, stand-in above %llu faces\n", app.view().m_clientWidth,
@@ -235,17 +236,20 @@ int main(int argc, char** argv) {
     for (long long faces : sizes) {
         rows.push_back(measure(app, window, faces, loop));
     }
-    std::printf("\n| faces | first picture | the same, display list | orbit at rest | the same, display list "
-                "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
-                "| full picture after release | stand-in budget |\n");
+    std::printf(
+        "\n| faces | first picture | the same, display list | orbit at rest | the same, display list "
+        "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
+        "| full picture after release | stand-in budget |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Figures& f : rows) {
-        std::printf("| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s | %llu |\n",
-                    f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitList, f.orbitFullWire,
-                    f.orbitStandIn, f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
+        std::printf(
+            "| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s | %llu |\n",
+            f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitList, f.orbitFullWire, f.orbitStandIn,
+            f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
     }
     if (loop) {
-        std::printf("\n| faces | Loop step, window until its picture | the step of the document alone |\n|---|---|---|\n");
+        std::printf(
+            "\n| faces | Loop step, window until its picture | the step of the document alone |\n|---|---|---|\n");
         for (const Figures& f : rows) {
             std::printf("| %lld | %.2f s | %.2f s |\n", f.faces, f.loopWindow, f.loopDocument);
         }

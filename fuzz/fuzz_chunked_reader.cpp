@@ -38,7 +38,8 @@ std::vector<double> signature(const Mesh& mesh) {
         const Vector3& p = mesh.position(v);
         out.insert(out.end(), {pos(mesh.halfEdge(v), halfEdges), p.x, p.y, p.z});
     }
-    for (FaceId f : mesh.faces()) out.push_back(pos(mesh.halfEdge(f), halfEdges));
+    for (FaceId f : mesh.faces())
+        out.push_back(pos(mesh.halfEdge(f), halfEdges));
     return out;
 }
 

@@ -36,7 +36,9 @@ void requireInvariants(const Mesh& mesh, MeshCheck level, const std::string& aft
     }
 }
 
-bool allTriangles(const Mesh& mesh) { return mesh.triangleCount() == mesh.faceCount(); }
+bool allTriangles(const Mesh& mesh) {
+    return mesh.triangleCount() == mesh.faceCount();
+}
 
 bool closed(const Mesh& mesh) {
     for (const HalfEdgeId h : mesh.halfEdges()) {
@@ -58,8 +60,8 @@ bool allowed(const Mesh& mesh, SubdivisionScheme scheme) {
 
 // Moving the vertices of a mesh near the float range is not what this target looks for.
 bool safeToMove(const Mesh& mesh) {
-    for (double c : {mesh.boundsMin.x, mesh.boundsMin.y, mesh.boundsMin.z, mesh.boundsMax.x, mesh.boundsMax.y,
-                     mesh.boundsMax.z}) {
+    for (double c :
+         {mesh.boundsMin.x, mesh.boundsMin.y, mesh.boundsMin.z, mesh.boundsMax.x, mesh.boundsMax.y, mesh.boundsMax.z}) {
         if (!(std::fabs(c) < 1e30)) {
             return false;
         }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "io/mesh_reader.h"
-#include "io/off_reader.h"
 #include "io/obj_reader.h"
+#include "io/off_reader.h"
 #include "io/ply_reader.h"
 #include "io/scene_reader.h"
 #include "io/stl_reader.h"
@@ -22,8 +22,7 @@ using namespace tessary;
 
 enum class Reader { Off, Stl, Ply, Obj, Scene, Any };
 
-bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags,
-              MeshReadError& error) {
+bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError& error) {
     IndexedPolygons polygons;
     bool ok = false;
     switch (reader) {
@@ -70,8 +69,8 @@ bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, Mes
         faces[j] = polygons.indices.data() + polygons.starts[j];
     }
     return buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
-                            static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), 3,
-                            mesh, flags);
+                                 static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), 3, mesh,
+                                 flags);
 }
 
 constexpr Reader kReader = Reader::TESSARY_FUZZ_READER;

@@ -7,7 +7,9 @@ namespace tessary {
 LargeMeshWireframe::LargeMeshWireframe(Model& model)
     : m_model(model), m_bUserShowsWireframe(model.hasFlag(ShowWireframe)) {}
 
-bool LargeMeshWireframe::isLarge(int faces) { return faces > kLargeMeshFaces; }
+bool LargeMeshWireframe::isLarge(int faces) {
+    return faces > kLargeMeshFaces;
+}
 
 bool LargeMeshWireframe::fileOpened(int faces) {
     if (isLarge(faces)) {

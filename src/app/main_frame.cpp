@@ -5,33 +5,33 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QTimer>
-#include <QUrl>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
-#include "app/tessary_app.h"
 #include "app/command_table.h"
-#include "app/view_dialog_commands.h"
 #include "app/repair_commands.h"
+#include "app/tessary_app.h"
+#include "app/view_dialog_commands.h"
 #include "app/window_placement.h"
 #include "document/mesh_status_text.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "ui/ui_services.h"
 #include "ui/toolbar_icons_qt.h"
+#include "ui/ui_services.h"
 #include "viewer/tessary_view.h"
 
 namespace tessary {
@@ -47,8 +47,12 @@ constexpr const char* kLargeMeshWireframeTip =
     "View \u203a Display \u203a Wireframe shows it.";
 
 // "Prompt\nTooltip": the status bar shows the prompt, the tooltip the rest.
-QString promptOf(const char* text) { return QString::fromUtf8(text).section('\n', 0, 0); }
-QString tooltipOf(const char* text) { return QString::fromUtf8(text).section('\n', 1); }
+QString promptOf(const char* text) {
+    return QString::fromUtf8(text).section('\n', 0, 0);
+}
+QString tooltipOf(const char* text) {
+    return QString::fromUtf8(text).section('\n', 1);
+}
 
 // Menus whose disabled items can still be highlighted, as on the platform the program was
 // designed for: the status bar then shows the item's prompt, which for a greyed mesh command
@@ -78,13 +82,13 @@ struct KeypadBinding {
 };
 
 constexpr KeypadBinding kKeypadBindings[] = {
-    {Qt::Key_1, Qt::NoModifier, ID_VIEW_FRONT},          {Qt::Key_End, Qt::NoModifier, ID_VIEW_FRONT},
-    {Qt::Key_1, Qt::ControlModifier, ID_VIEW_BACK},      {Qt::Key_End, Qt::ControlModifier, ID_VIEW_BACK},
-    {Qt::Key_3, Qt::NoModifier, ID_VIEW_RIGHT},          {Qt::Key_PageDown, Qt::NoModifier, ID_VIEW_RIGHT},
-    {Qt::Key_3, Qt::ControlModifier, ID_VIEW_LEFT},      {Qt::Key_PageDown, Qt::ControlModifier, ID_VIEW_LEFT},
-    {Qt::Key_7, Qt::NoModifier, ID_VIEW_TOP},            {Qt::Key_Home, Qt::NoModifier, ID_VIEW_TOP},
-    {Qt::Key_7, Qt::ControlModifier, ID_VIEW_BOTTOM},    {Qt::Key_Home, Qt::ControlModifier, ID_VIEW_BOTTOM},
-    {Qt::Key_5, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},   {Qt::Key_Clear, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},
+    {Qt::Key_1, Qt::NoModifier, ID_VIEW_FRONT},        {Qt::Key_End, Qt::NoModifier, ID_VIEW_FRONT},
+    {Qt::Key_1, Qt::ControlModifier, ID_VIEW_BACK},    {Qt::Key_End, Qt::ControlModifier, ID_VIEW_BACK},
+    {Qt::Key_3, Qt::NoModifier, ID_VIEW_RIGHT},        {Qt::Key_PageDown, Qt::NoModifier, ID_VIEW_RIGHT},
+    {Qt::Key_3, Qt::ControlModifier, ID_VIEW_LEFT},    {Qt::Key_PageDown, Qt::ControlModifier, ID_VIEW_LEFT},
+    {Qt::Key_7, Qt::NoModifier, ID_VIEW_TOP},          {Qt::Key_Home, Qt::NoModifier, ID_VIEW_TOP},
+    {Qt::Key_7, Qt::ControlModifier, ID_VIEW_BOTTOM},  {Qt::Key_Home, Qt::ControlModifier, ID_VIEW_BOTTOM},
+    {Qt::Key_5, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC}, {Qt::Key_Clear, Qt::NoModifier, ID_VIEW_ORTHOGRAPHIC},
 };
 
 // The command of a keypad key, or 0.
@@ -225,7 +229,7 @@ void CMainFrame::updateMeshStatus() {
     if (m_meshStatus != nullptr) {
         m_meshStatus->setText(QString::fromStdString(meshStatusText(m_doc)));
         m_meshStatus->setToolTip(m_largeMeshWireframe.hidingWireframe() ? QString::fromUtf8(kLargeMeshWireframeTip)
-                                                                         : QString());
+                                                                        : QString());
     }
 }
 

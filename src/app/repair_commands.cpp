@@ -28,8 +28,9 @@ void CRepairCommands::OnWeld() {
     }
     CRealValueDlg dlg(&m_view);
     dlg.m_strCaption = "Weld Vertices";
-    dlg.m_strPrompt = "Merge every vertex closer than this distance to an earlier vertex into that one (0: only "
-                      "vertices at the same position). Faces that become degenerate are dropped.";
+    dlg.m_strPrompt =
+        "Merge every vertex closer than this distance to an earlier vertex into that one (0: only "
+        "vertices at the same position). Faces that become degenerate are dropped.";
     dlg.m_value = m_weldTolerance;
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
@@ -87,8 +88,9 @@ void CRepairCommands::OnFillHoles() {
     }
     CIntegerValueDlg dlg(&m_view);
     dlg.m_strCaption = "Fill Holes";
-    dlg.m_strPrompt = "Close every hole of at most this many edges (with triangles on a triangle mesh, "
-                      "otherwise with one polygon per hole):";
+    dlg.m_strPrompt =
+        "Close every hole of at most this many edges (with triangles on a triangle mesh, "
+        "otherwise with one polygon per hole):";
     dlg.m_nValue = m_holeEdges;
     if (dlg.DoModal() != QDialog::Accepted) {
         return;
@@ -125,8 +127,12 @@ void CRepairCommands::OnSmooth() {
     run("Smooth", [this, method, iterations] { return m_doc.smooth(method, iterations); });
 }
 
-void CRepairCommands::OnUpdateRepair(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.repairRefusal() == Refusal::None); }
+void CRepairCommands::OnUpdateRepair(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.repairRefusal() == Refusal::None);
+}
 
-void CRepairCommands::OnUpdateFillHoles(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.fillHolesRefusal() == Refusal::None); }
+void CRepairCommands::OnUpdateFillHoles(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.fillHolesRefusal() == Refusal::None);
+}
 
 }  // namespace tessary

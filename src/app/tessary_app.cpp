@@ -38,7 +38,9 @@ constexpr const char* kOpenFilter =
     "All Files (*.*)|*.*||";
 constexpr const char* kRecentGroup = "Recent File List";
 
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string localPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // /dir/scan.stl -> /dir/scan.off
 std::string offPathBeside(const std::string& path) {
@@ -58,7 +60,9 @@ CTessaryApp::~CTessaryApp() {
     m_doc.reset();
 }
 
-CTessaryView& CTessaryApp::view() { return *m_frame->view(); }
+CTessaryView& CTessaryApp::view() {
+    return *m_frame->view();
+}
 
 bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
     m_profile = makeQtProfileStore();
@@ -106,7 +110,9 @@ void CTessaryApp::OnFileOpen() {
     }
 }
 
-bool CTessaryApp::OpenChosenFile(const QString& path) { return OpenDocumentFile(path); }
+bool CTessaryApp::OpenChosenFile(const QString& path) {
+    return OpenDocumentFile(path);
+}
 
 void CTessaryApp::OpenDroppedFiles(const QStringList& paths) {
     if (paths.isEmpty() || !OpenChosenFile(paths.first())) {
@@ -210,9 +216,9 @@ bool CTessaryApp::SaveModified() {
         return true;
     }
     const QString text = QStringLiteral("Save changes to %1?").arg(QString::fromStdString(m_doc->GetTitle()));
-    const auto answer = QMessageBox::question(m_frame.get(), QStringLiteral("Tessary"), text,
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              QMessageBox::Yes);
+    const auto answer =
+        QMessageBox::question(m_frame.get(), QStringLiteral("Tessary"), text,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No) {
         return true;
     }

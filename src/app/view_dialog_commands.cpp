@@ -10,8 +10,8 @@
 #include "document/history_settings.h"
 #include "document/mesh_info.h"
 #include "framework/wait_cursor.h"
-#include "scene/color_settings.h"
 #include "io/picture_writer.h"
+#include "scene/color_settings.h"
 #include "ui/image_export_dlg.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/lighting_dlg.h"
@@ -31,7 +31,8 @@ constexpr const char* kExportMeshErrorText = "Error exporting mesh to file.";
 constexpr const char* kExportImageErrorText = "Error exporting image to bitmap.";
 constexpr const char* kExportPictureErrorText = "Error exporting image to file.";
 constexpr const char* kPictureFilter =
-    "PNG Images (*.png)|*.png|JPEG Images (*.jpg;*.jpeg)|*.jpg;*.jpeg|Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||";
+    "PNG Images (*.png)|*.png|JPEG Images (*.jpg;*.jpeg)|*.jpg;*.jpeg|Windows Bitmaps (*.bmp)|*.bmp|All Files "
+    "(*.*)|*.*||";
 constexpr const char* kDecimateRangeText = "Unable to decimate mesh to requested number of triangles.";
 
 // A failed write's box: the fixed sentence, and under it the file and the system's reason.
@@ -84,10 +85,10 @@ void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
 void CViewDialogCommands::OnHistoryMemory() {
     CIntegerValueDlg dlg(&m_view);
     dlg.m_strCaption = "History Memory";
-    dlg.m_strPrompt = "Enter the most memory, in megabytes, that the undo history may keep. The oldest steps go "
-                      "first; 0 turns Undo off. Default: " +
-                      readableCount(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) +
-                      " (a quarter of this computer's memory).";
+    dlg.m_strPrompt =
+        "Enter the most memory, in megabytes, that the undo history may keep. The oldest steps go "
+        "first; 0 turns Undo off. Default: " +
+        readableCount(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) + " (a quarter of this computer's memory).";
     dlg.m_nValue = historyBudgetMegabytes(m_doc);
     dlg.m_nMin = 0;
     dlg.m_nMax = kHistoryMegabytesMax;
@@ -121,13 +122,16 @@ void CViewDialogCommands::OnDecimate() {
         return;
     }
     const int target = dlg.m_nValue;
-    const bool done = m_view.runDocumentCommand(QStringLiteral("Decimate"), [this, target] { return m_doc.decimate(target); });
+    const bool done =
+        m_view.runDocumentCommand(QStringLiteral("Decimate"), [this, target] { return m_doc.decimate(target); });
     if (!done && !m_view.lastCommandCancelled() && !m_doc.lastCommandMessage().empty()) {
         AfxMessageBox(m_doc.lastCommandMessage());
     }
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None);
+}
 
 void CViewDialogCommands::OnPerturb() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
@@ -153,7 +157,9 @@ void CViewDialogCommands::OnPerturb() {
     m_view.loadView(0);
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
+}
 
 void CViewDialogCommands::OnNormalize() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
@@ -165,7 +171,9 @@ void CViewDialogCommands::OnNormalize() {
         m_view.InvalidateRect();
     }
 }
-void CViewDialogCommands::OnUpdateNormalize(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateNormalize(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
+}
 
 void CViewDialogCommands::OnMatrixTransform() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
@@ -195,7 +203,9 @@ void CViewDialogCommands::OnMatrixTransform() {
     m_view.loadView(0);
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
+}
 
 // --- View > Colors ---
 
@@ -270,11 +280,21 @@ void restoreMaterial(CTessaryView& view, Model& model, MaterialSide side) {
 
 }  // namespace
 
-void CViewDialogCommands::OnOutsideMaterialSet() { editMaterial(m_view, m_doc.m_model, MaterialSide::Outside); }
-void CViewDialogCommands::OnOutsideMaterialDefault() { restoreMaterial(m_view, m_doc.m_model, MaterialSide::Outside); }
-void CViewDialogCommands::OnInsideMaterialSet() { editMaterial(m_view, m_doc.m_model, MaterialSide::Inside); }
-void CViewDialogCommands::OnInsideMaterialDefault() { restoreMaterial(m_view, m_doc.m_model, MaterialSide::Inside); }
-void CViewDialogCommands::OnUpdateColorCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+void CViewDialogCommands::OnOutsideMaterialSet() {
+    editMaterial(m_view, m_doc.m_model, MaterialSide::Outside);
+}
+void CViewDialogCommands::OnOutsideMaterialDefault() {
+    restoreMaterial(m_view, m_doc.m_model, MaterialSide::Outside);
+}
+void CViewDialogCommands::OnInsideMaterialSet() {
+    editMaterial(m_view, m_doc.m_model, MaterialSide::Inside);
+}
+void CViewDialogCommands::OnInsideMaterialDefault() {
+    restoreMaterial(m_view, m_doc.m_model, MaterialSide::Inside);
+}
+void CViewDialogCommands::OnUpdateColorCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+}
 
 // --- View > Lighting ---
 
@@ -304,7 +324,9 @@ void CViewDialogCommands::OnLightingDefault() {
     m_view.m_light.setDefaults();
     m_view.uploadLight();
 }
-void CViewDialogCommands::OnUpdateLightingCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+void CViewDialogCommands::OnUpdateLightingCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+}
 
 // --- View > Viewing ---
 
@@ -345,7 +367,9 @@ void CViewDialogCommands::OnViewingSet() {
     m_view.applyCamera();
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdateViewingSet(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+void CViewDialogCommands::OnUpdateViewingSet(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.m_bHasMesh);
+}
 
 // --- View > Mesh Info ---
 
@@ -369,7 +393,9 @@ void CViewDialogCommands::OnMeshInfo() {
     dlg.setInfo(withTopology(meshInfoText(m_doc), stats));
     dlg.DoModal();
 }
-void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.m_bHasMesh);
+}
 
 // --- Export ---
 
@@ -384,7 +410,9 @@ void CViewDialogCommands::OnExportImage() {
         AfxMessageBox(writeFailureText(kExportImageErrorText, path, reason));
     }
 }
-void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
+void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+}
 
 void CViewDialogCommands::OnExportPicture() {
     std::string path;
@@ -429,8 +457,8 @@ void CViewDialogCommands::OnExportPicture() {
         }
     }
     if (!written) {
-        AfxMessageBox(writeFailureText(format == PictureFormat::Bitmap ? kExportImageErrorText : kExportPictureErrorText,
-                                       path, reason));
+        AfxMessageBox(writeFailureText(
+            format == PictureFormat::Bitmap ? kExportImageErrorText : kExportPictureErrorText, path, reason));
     }
 }
 
@@ -471,22 +499,26 @@ void CViewDialogCommands::OnExportStlBinary() {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter, "Export Binary STL");
     }
 }
-void CViewDialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None);
+}
 
 void CViewDialogCommands::OnExportPoints() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_view, m_doc, &CTessaryDoc::exportPoints, "pts", "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||",
-                   "Export Point Cloud");
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportPoints, "pts",
+                   "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||", "Export Point Cloud");
     }
 }
 void CViewDialogCommands::OnExportPly() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_view, m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||", "Export PLY");
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||",
+                   "Export PLY");
     }
 }
 void CViewDialogCommands::OnExportObj() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
-        exportMesh(m_view, m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||", "Export OBJ");
+        exportMesh(m_view, m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||",
+                   "Export OBJ");
     }
 }
 void CViewDialogCommands::OnExportThreeMf() {
@@ -495,6 +527,8 @@ void CViewDialogCommands::OnExportThreeMf() {
                    "Export 3MF");
     }
 }
-void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None); }
+void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None);
+}
 
 }  // namespace tessary

@@ -42,7 +42,8 @@ QRect fitToScreens(const QRect& wanted, const QList<QRect>& availableAreas) {
         return wanted;
     }
     const QRect& area = *best;
-    QRect fitted(wanted.topLeft(), QSize(std::min(wanted.width(), area.width()), std::min(wanted.height(), area.height())));
+    QRect fitted(wanted.topLeft(),
+                 QSize(std::min(wanted.width(), area.width()), std::min(wanted.height(), area.height())));
     fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
     fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
     return fitted;

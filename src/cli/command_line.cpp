@@ -176,7 +176,8 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
                 ++n;
             }
             if (n != 12) {
-                error = "--transform needs one argument of 12 numbers: \"m00 m01 m02 m10 m11 m12 m20 m21 m22 tx ty tz\"";
+                error =
+                    "--transform needs one argument of 12 numbers: \"m00 m01 m02 m10 m11 m12 m20 m21 m22 tx ty tz\"";
                 return false;
             }
             return true;
@@ -240,8 +241,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             step.kind = StepKind::SmoothMesh;
             step.smoothing = args[i] == "taubin" ? SmoothingMethod::Taubin : SmoothingMethod::Laplacian;
             step.path = args[i++];
-            if (i >= args.size() || !parseLongArg(args[i], step.integer) || step.integer < 1 ||
-                step.integer > 100000) {
+            if (i >= args.size() || !parseLongArg(args[i], step.integer) || step.integer < 1 || step.integer > 100000) {
                 error = "--smooth " + step.path + " needs a number of iterations from 1 to 100000";
                 return std::nullopt;
             }

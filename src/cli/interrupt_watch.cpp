@@ -41,6 +41,8 @@ InterruptWatch::InterruptWatch(Progress& progress) {
     }
 }
 
-const std::atomic<int>& InterruptWatch::signal() const { return g_signal; }
+const std::atomic<int>& InterruptWatch::signal() const {
+    return g_signal;
+}
 
 }  // namespace tessary::cli

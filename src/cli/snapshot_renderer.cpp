@@ -61,10 +61,11 @@ private:
     Material inside_;
 };
 
-
 // The picture made for the snapshot (list or buffers) belongs to the off-screen context: delete it
 // while that context is current, so the model never calls a name of a dead context.
-void releaseModelList(Model& model) { releaseModelGL(model); }
+void releaseModelList(Model& model) {
+    releaseModelGL(model);
+}
 
 }  // namespace
 

@@ -30,8 +30,7 @@ struct RunControl {
 };
 
 // Renders the document into a picture file: the GL layer's, in a build that has one.
-using SnapshotRenderer = bool (*)(CTessaryDoc& doc, const std::string& path, int width, int height,
-                                  std::string& error);
+using SnapshotRenderer = bool (*)(CTessaryDoc& doc, const std::string& path, int width, int height, std::string& error);
 
 // Without a renderer, --snapshot is not available.
 // A stopped run abandons the step it was in (a file being written is removed, an existing

@@ -26,10 +26,18 @@ void CommandHistory::record(HistoryEntry entry) {
     add(undo_, std::move(entry));
 }
 
-HistoryEntry CommandHistory::takeUndo() { return take(undo_); }
-HistoryEntry CommandHistory::takeRedo() { return take(redo_); }
-void CommandHistory::pushUndo(HistoryEntry entry) { add(undo_, std::move(entry)); }
-void CommandHistory::pushRedo(HistoryEntry entry) { add(redo_, std::move(entry)); }
+HistoryEntry CommandHistory::takeUndo() {
+    return take(undo_);
+}
+HistoryEntry CommandHistory::takeRedo() {
+    return take(redo_);
+}
+void CommandHistory::pushUndo(HistoryEntry entry) {
+    add(undo_, std::move(entry));
+}
+void CommandHistory::pushRedo(HistoryEntry entry) {
+    add(redo_, std::move(entry));
+}
 
 void CommandHistory::clear() {
     undo_.clear();

@@ -29,8 +29,8 @@ struct DocumentState {
 };
 
 struct HistoryEntry {
-    std::string command;       // "Loop Subdivision"
-    bool refitsViews = false;  // the command fitted the saved views to the new mesh
+    std::string command;        // "Loop Subdivision"
+    bool refitsViews = false;   // the command fitted the saved views to the new mesh
     std::uint64_t stateId = 0;  // which document state this is, for the modified flag
     DocumentState state;
 };

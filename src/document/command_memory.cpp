@@ -26,11 +26,15 @@ Counts countsOf(const Mesh& mesh) {
             halfEdges - boundary};
 }
 
-std::uint64_t recordBytes(const Counts& c) { return meshRecordBytes(c.v, c.h, c.f); }
+std::uint64_t recordBytes(const Counts& c) {
+    return meshRecordBytes(c.v, c.h, c.f);
+}
 
 // What the allocator takes beyond the arrays themselves: the rounding of each block, and the
 // pages of freed side arrays it keeps for the next ones. A sixteenth, from measured peaks.
-std::uint64_t withAllocatorSlack(std::uint64_t bytes) { return bytes + bytes / 16; }
+std::uint64_t withAllocatorSlack(std::uint64_t bytes) {
+    return bytes + bytes / 16;
+}
 
 // The side arrays of one step, per old half-edge: the rule passes' new points and the
 // rebuild's handle tables (bases per face, the split halves and their midpoints per
@@ -116,8 +120,8 @@ CommandMemory decimationMemory(const Mesh& mesh) {
     // tables, a number per record, made while the allocator still holds the run's pages. The
     // kept mesh is packed only after that, and the result is smaller.
     const std::uint64_t perVertex = sizeof(Quadric) + 2 * sizeof(std::uint32_t);
-    const std::uint64_t perCandidate = sizeof(std::uint32_t) + sizeof(Vector3) + sizeof(double) +
-                                       CandidateQueue::kBytesPerItem;
+    const std::uint64_t perCandidate =
+        sizeof(std::uint32_t) + sizeof(Vector3) + sizeof(double) + CandidateQueue::kBytesPerItem;
     const std::uint64_t run = c.v * perVertex + c.h * sizeof(std::uint32_t) + c.edges() * perCandidate;
     const std::uint64_t renumbering = (c.v + c.h + c.f) * sizeof(std::uint32_t);
     return {c.f, recordBytes(c), withAllocatorSlack(2 * recordBytes(c) + run + renumbering)};
@@ -127,8 +131,8 @@ CommandMemory repairMemory(const Mesh& mesh, bool rebuilds, bool packsState) {
     const Counts c = countsOf(mesh);
     // The polygons: a position per vertex, a number per corner and an offset per face; the
     // step's own tables are of the same order (a number or two per corner).
-    const std::uint64_t polygons = c.v * sizeof(Vector3) + c.corners * 3 * sizeof(std::uint32_t) +
-                                   c.f * sizeof(std::uint64_t);
+    const std::uint64_t polygons =
+        c.v * sizeof(Vector3) + c.corners * 3 * sizeof(std::uint32_t) + c.f * sizeof(std::uint64_t);
     // Beside the kept mesh and the working copy: the polygons and the mesh built from them
     // with the builder's corner tables, or the smoothed positions twice over.
     const std::uint64_t step = rebuilds ? polygons + recordBytes(c) + c.corners * 4 * sizeof(std::uint32_t)

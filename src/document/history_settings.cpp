@@ -17,7 +17,9 @@ int readHistoryMegabytes(const ProfileStore& profile) {
     return mb < 0 || mb > kHistoryMegabytesMax ? kHistoryMegabytesUnset : mb;
 }
 
-void writeHistoryMegabytes(ProfileStore& profile, int megabytes) { WriteProfileInt(profile, kSection, kEntry, megabytes); }
+void writeHistoryMegabytes(ProfileStore& profile, int megabytes) {
+    WriteProfileInt(profile, kSection, kEntry, megabytes);
+}
 
 std::uint64_t historyBudgetBytes(int megabytes) {
     return megabytes < 0 ? CommandHistory::defaultBudget() : static_cast<std::uint64_t>(megabytes) * kMegabyte;

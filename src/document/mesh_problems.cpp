@@ -35,9 +35,8 @@ struct MeshState {
         positionSum = d->mesh().positionSum;
     }
     bool operator==(const MeshState& o) const {
-        return doc == o.doc && hasMesh == o.hasMesh && path == o.path && flags == o.flags &&
-               vertices == o.vertices && halfEdges == o.halfEdges && faces == o.faces &&
-               positionSum == o.positionSum;
+        return doc == o.doc && hasMesh == o.hasMesh && path == o.path && flags == o.flags && vertices == o.vertices &&
+               halfEdges == o.halfEdges && faces == o.faces && positionSum == o.positionSum;
     }
 };
 

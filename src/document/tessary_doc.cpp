@@ -3,15 +3,15 @@
 #include <chrono>
 #include <new>
 
-#include "framework/wait_cursor.h"
 #include <utility>
+#include "framework/wait_cursor.h"
 
 #include "io/mesh_reader.h"
 #include "io/mesh_writers.h"
 #include "io/off_writer.h"
 #include "io/three_mf_writer.h"
-#include "mesh/mesh_copy.h"
 #include "mesh/memory_budget.h"
+#include "mesh/mesh_copy.h"
 
 namespace tessary {
 
@@ -64,9 +64,13 @@ CTessaryDoc::CTessaryDoc() {
     m_random.seed(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
-int CTessaryDoc::nextRandom() { return static_cast<int>(m_random() >> 17); }
+int CTessaryDoc::nextRandom() {
+    return static_cast<int>(m_random() >> 17);
+}
 
-bool CTessaryDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+bool CTessaryDoc::OnNewDocument() {
+    return CDocument::OnNewDocument();
+}
 
 void CTessaryDoc::DeleteContents() {
     m_model.clear();
@@ -305,9 +309,13 @@ bool CTessaryDoc::revert() {
     return true;
 }
 
-Vector3 CTessaryDoc::boundsCenter() const { return (mesh().boundsMin + mesh().boundsMax) * 0.5; }
+Vector3 CTessaryDoc::boundsCenter() const {
+    return (mesh().boundsMin + mesh().boundsMax) * 0.5;
+}
 
-Vector3 CTessaryDoc::meshCentroid() const { return mesh().centroid(); }
+Vector3 CTessaryDoc::meshCentroid() const {
+    return mesh().centroid();
+}
 
 double CTessaryDoc::largestExtent() const {
     const Vector3 d = mesh().boundsMax - mesh().boundsMin;
@@ -328,7 +336,9 @@ Refusal CTessaryDoc::stlExportRefusal() const {
     return m_model.meshKind == MeshKind::Triangles ? Refusal::None : Refusal::NotTriangles;
 }
 
-Refusal CTessaryDoc::meshExportRefusal() const { return m_bHasMesh ? Refusal::None : Refusal::NoMesh; }
+Refusal CTessaryDoc::meshExportRefusal() const {
+    return m_bHasMesh ? Refusal::None : Refusal::NoMesh;
+}
 
 bool CTessaryDoc::exportStlBinary(const std::string& path) {
     m_bLastCommandCancelled = false;
@@ -351,7 +361,8 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
         return false;
     }
     std::string error;
-    const bool written = runWriter(error, [&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
+    const bool written =
+        runWriter(error, [&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -369,7 +380,8 @@ bool CTessaryDoc::exportPoints(const std::string& path) {
 
 bool CTessaryDoc::exportPly(const std::string& path) {
     std::string error;
-    const bool written = runWriter(error, [&](Progress& p) { return writePly(path, m_model.mesh, &error, p, colorOutput()); });
+    const bool written =
+        runWriter(error, [&](Progress& p) { return writePly(path, m_model.mesh, &error, p, colorOutput()); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -378,7 +390,8 @@ bool CTessaryDoc::exportPly(const std::string& path) {
 
 bool CTessaryDoc::exportObj(const std::string& path) {
     std::string error;
-    const bool written = runWriter(error, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p, colorOutput()); });
+    const bool written =
+        runWriter(error, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p, colorOutput()); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }

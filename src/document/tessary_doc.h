@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "document/background_release.h"
-#include "document/command_memory.h"
 #include "document/command_history.h"
+#include "document/command_memory.h"
 #include "framework/cdocument.h"
 #include "io/mesh_file_format.h"
 #include "io/mesh_writers.h"

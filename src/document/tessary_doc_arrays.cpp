@@ -16,7 +16,9 @@ namespace tessary {
 namespace {
 
 // The readers' own limit: a saved file carries 32-bit floats or their six-digit text.
-bool fitsAFile(double c) { return std::isfinite(c) && std::fabs(c) <= std::numeric_limits<float>::max(); }
+bool fitsAFile(double c) {
+    return std::isfinite(c) && std::fabs(c) <= std::numeric_limits<float>::max();
+}
 
 // Why the arrays cannot make a mesh, checked before anything is built; empty when they can.
 std::string arraysProblem(const std::vector<double>& xyz, const std::vector<int>& counts,
@@ -94,8 +96,8 @@ bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vec
         {
             const Progress::Scope building(p, 0.0, 0.9);
             if (!buildMeshFromPolygons(static_cast<int>(coords.size() / 3), coords.data(),
-                                       static_cast<int>(counts.size()), counts.data(), faces.data(), 3,
-                                       read.mesh, read.flags, p)) {
+                                       static_cast<int>(counts.size()), counts.data(), faces.data(), 3, read.mesh,
+                                       read.flags, p)) {
                 m_strReadError = "the faces do not form a mesh";
                 return false;
             }

@@ -7,13 +7,21 @@
 
 namespace tessary {
 
-Refusal CTessaryDoc::undoRefusal() const { return m_history.canUndo() ? Refusal::None : Refusal::NothingToUndo; }
+Refusal CTessaryDoc::undoRefusal() const {
+    return m_history.canUndo() ? Refusal::None : Refusal::NothingToUndo;
+}
 
-Refusal CTessaryDoc::redoRefusal() const { return m_history.canRedo() ? Refusal::None : Refusal::NothingToRedo; }
+Refusal CTessaryDoc::redoRefusal() const {
+    return m_history.canRedo() ? Refusal::None : Refusal::NothingToRedo;
+}
 
-std::string CTessaryDoc::undoCommandName() const { return m_history.canUndo() ? m_history.nextUndo().command : ""; }
+std::string CTessaryDoc::undoCommandName() const {
+    return m_history.canUndo() ? m_history.nextUndo().command : "";
+}
 
-std::string CTessaryDoc::redoCommandName() const { return m_history.canRedo() ? m_history.nextRedo().command : ""; }
+std::string CTessaryDoc::redoCommandName() const {
+    return m_history.canRedo() ? m_history.nextRedo().command : "";
+}
 
 DocumentState CTessaryDoc::captureState(const Mesh* mesh, Progress& progress) {
     DocumentState s;
@@ -170,9 +178,13 @@ bool CTessaryDoc::stepHistory(bool forward) {
     return true;
 }
 
-bool CTessaryDoc::undo() { return stepHistory(false); }
+bool CTessaryDoc::undo() {
+    return stepHistory(false);
+}
 
-bool CTessaryDoc::redo() { return stepHistory(true); }
+bool CTessaryDoc::redo() {
+    return stepHistory(true);
+}
 
 void CTessaryDoc::resetHistory() {
     m_history.clear();

@@ -31,7 +31,9 @@ MeshKind kindFromFlags(MeshFlags flags) {
 
 }  // namespace
 
-Refusal CTessaryDoc::repairRefusal() const { return meshCommandRefusal(); }
+Refusal CTessaryDoc::repairRefusal() const {
+    return meshCommandRefusal();
+}
 
 Refusal CTessaryDoc::fillHolesRefusal() const {
     if (const Refusal r = meshCommandRefusal(); r != Refusal::None) {
@@ -98,8 +100,9 @@ bool CTessaryDoc::weldVertices(double tolerance) {
     if (!std::isfinite(tolerance) || tolerance < 0.0) {
         return refuse(Refusal::ValueOutOfRange);
     }
-    return runRepairStep("Weld Vertices",
-                         [tolerance](RepairPolygons& p, Progress& progress) { tessary::weldVertices(p, tolerance, progress); });
+    return runRepairStep("Weld Vertices", [tolerance](RepairPolygons& p, Progress& progress) {
+        tessary::weldVertices(p, tolerance, progress);
+    });
 }
 
 bool CTessaryDoc::removeUnreferencedVertices() {
@@ -134,7 +137,8 @@ bool CTessaryDoc::orientFaces() {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runRepairStep("Orient Faces", [](RepairPolygons& p, Progress& progress) { tessary::orientFaces(p, progress); });
+    return runRepairStep("Orient Faces",
+                         [](RepairPolygons& p, Progress& progress) { tessary::orientFaces(p, progress); });
 }
 
 bool CTessaryDoc::fillHoles(int maxEdges) {
@@ -199,7 +203,8 @@ bool CTessaryDoc::makeRegular() {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runRepairStep("Make Regular", [](RepairPolygons& p, Progress& progress) { tessary::makeRegular(p, progress); });
+    return runRepairStep("Make Regular",
+                         [](RepairPolygons& p, Progress& progress) { tessary::makeRegular(p, progress); });
 }
 
 }  // namespace tessary

@@ -1,7 +1,7 @@
 // The mesh tools as document commands: decimation, the vertex tools and tessellation.
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -33,7 +33,9 @@ constexpr double kVertexToolShare = 0.3;
 // beyond the float range has no form that any of our readers takes back.
 constexpr double kLargestFileCoordinate = std::numeric_limits<float>::max();
 
-bool fitsAFile(double c) { return std::isfinite(c) && std::fabs(c) <= kLargestFileCoordinate; }
+bool fitsAFile(double c) {
+    return std::isfinite(c) && std::fabs(c) <= kLargestFileCoordinate;
+}
 
 bool positionsFitAFile(const Mesh& mesh) {
     for (VertexId v : mesh.vertices()) {
@@ -57,7 +59,9 @@ Refusal CTessaryDoc::decimateRefusal() const {
     return m_model.meshKind == MeshKind::Triangles ? Refusal::None : Refusal::NotTriangles;
 }
 
-bool CTessaryDoc::decimateTargetInRange(int target) const { return target > 3 && target < mesh().faceCount(); }
+bool CTessaryDoc::decimateTargetInRange(int target) const {
+    return target > 3 && target < mesh().faceCount();
+}
 
 bool CTessaryDoc::decimate(int target) {
     // The prompt refuses a target out of range; so does the command, rather than marking
@@ -92,8 +96,9 @@ bool CTessaryDoc::decimate(int target) {
     return true;
 }
 
-Refusal CTessaryDoc::vertexToolRefusal() const { return meshCommandRefusal(); }
-
+Refusal CTessaryDoc::vertexToolRefusal() const {
+    return meshCommandRefusal();
+}
 
 bool CTessaryDoc::perturb(double limit) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
@@ -123,8 +128,7 @@ bool CTessaryDoc::normalize() {
     });
 }
 
-bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vector3& row2,
-                            const Vector3& translation) {
+bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vector3& row2, const Vector3& translation) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }

@@ -9,7 +9,9 @@
 
 namespace tessary {
 
-CFile::~CFile() { close(); }
+CFile::~CFile() {
+    close();
+}
 
 bool CFile::openForReading(const std::string& path) {
     close();

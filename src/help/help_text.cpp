@@ -7,7 +7,7 @@ namespace tessary::help {
 namespace {
 
 constexpr std::size_t kWidth = 79;
-constexpr std::size_t kTextColumn = 29;  // where an option's text starts
+constexpr std::size_t kTextColumn = 29;   // where an option's text starts
 constexpr std::size_t kStatusColumn = 7;  // where an exit status's text starts: "  130  stopped"
 
 // Appends `text` wrapped to kWidth, every line starting with `indent` spaces; the first line

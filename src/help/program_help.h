@@ -25,15 +25,15 @@ struct HelpExample {
 };
 
 struct ProgramHelp {
-    std::string_view name;      // the command, also the man page's title
-    std::string_view summary;   // one line: what the program is
+    std::string_view name;                      // the command, also the man page's title
+    std::string_view summary;                   // one line: what the program is
     std::vector<std::string_view> synopsis;     // usage lines, without the "Usage: " prefix
     std::vector<std::string_view> description;  // paragraphs
     std::string_view optionsHeading;            // "Steps", "Options"
     std::vector<HelpOption> options;
     std::vector<HelpExitStatus> exitStatuses;
     std::vector<HelpExample> examples;
-    std::vector<std::string_view> files;  // paragraphs; empty when the program keeps nothing
+    std::vector<std::string_view> files;    // paragraphs; empty when the program keeps nothing
     std::vector<std::string_view> seeAlso;  // "tessary(1)"
 };
 

@@ -2,6 +2,8 @@
 
 namespace tessary {
 
-const char* programVersion() { return TESSARY_VERSION; }
+const char* programVersion() {
+    return TESSARY_VERSION;
+}
 
 }  // namespace tessary

@@ -8,7 +8,8 @@ const ProgramHelp& windowHelp() {
         "view and edit polygon meshes",
         {"tessary [FILE]", "tessary --help | --version"},
         {
-            "Opens FILE, a mesh (OFF, STL, PLY, OBJ or 3MF, or a glTF, Collada, FBX or 3DS scene), in a window, or starts with an empty document when no FILE is "
+            "Opens FILE, a mesh (OFF, STL, PLY, OBJ or 3MF, or a glTF, Collada, FBX or 3DS scene), in a window, or "
+            "starts with an empty document when no FILE is "
             "given. The mesh is drawn with OpenGL, flat or smooth shaded, with a wireframe over it if "
             "wished, one material outside and another inside, one light, and a camera that orbits the "
             "model or moves freely, with three saved views besides the default one.",
@@ -46,14 +47,16 @@ const ProgramHelp& windowHelp() {
             {"--version", "", "print the version and exit"},
         },
         {
-            {0, "the window was closed; a FILE that does not open leaves the window open with the "
-                "message that says why"},
+            {0,
+             "the window was closed; a FILE that does not open leaves the window open with the "
+             "message that says why"},
         },
         {
             {"tessary mesh.off", "Open mesh.off"},
         },
         {
-            "~/.config/Quillworks/Tessary.conf keeps the colours, the history memory, the recent files and the window's size, "
+            "~/.config/Quillworks/Tessary.conf keeps the colours, the history memory, the recent files and the "
+            "window's size, "
             "position and maximised state between runs (the folder follows XDG_CONFIG_HOME when it is "
             "set).",
         },

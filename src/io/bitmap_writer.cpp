@@ -50,8 +50,7 @@ std::int64_t bitmapFileBytes(int width, int height) {
     return kHeadersBytes + bitmapRowBytes(width) * height;
 }
 
-bool writeBitmap(const std::string& path, const unsigned char* pixels, int width, int height,
-                 std::string* error) {
+bool writeBitmap(const std::string& path, const unsigned char* pixels, int width, int height, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = why;

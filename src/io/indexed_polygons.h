@@ -8,12 +8,11 @@
 
 #include "mesh/rgba.h"
 
-
 namespace tessary {
 
 struct IndexedPolygons {
-    std::vector<float> coords;          // x y z per vertex
-    std::vector<int> counts;            // corners per face
+    std::vector<float> coords;           // x y z per vertex
+    std::vector<int> counts;             // corners per face
     std::vector<std::size_t> starts{0};  // face j's corners are indices[starts[j] .. starts[j + 1])
     std::vector<int> indices;
     std::vector<Rgba> vertexColors;  // one per vertex, or none

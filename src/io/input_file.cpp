@@ -66,9 +66,13 @@ bool InputFile::readStart(const std::string& path, std::size_t maxBytes) {
     return readUpTo(path, maxBytes, noProgress());
 }
 
-bool InputFile::read(int fd, Progress& progress) { return readUpTo(fd, UINT64_MAX, progress); }
+bool InputFile::read(int fd, Progress& progress) {
+    return readUpTo(fd, UINT64_MAX, progress);
+}
 
-bool InputFile::readStart(int fd, std::size_t maxBytes) { return readUpTo(fd, maxBytes, noProgress()); }
+bool InputFile::readStart(int fd, std::size_t maxBytes) {
+    return readUpTo(fd, maxBytes, noProgress());
+}
 
 bool InputFile::readUpTo(const std::string& path, std::uint64_t maxBytes, Progress& progress) {
     std::string why;

@@ -120,8 +120,7 @@ Encoded encodeJpeg(JpegSink& sink, const Picture& picture, int quality, Progress
 
 }  // namespace
 
-bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error,
-               Progress* progress) {
+bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error, Progress* progress) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = why;

@@ -58,8 +58,8 @@ bool withInputFileBytes(const std::string& path, MeshReadError* error,
     return withBytesOf(path, error, read, progress);
 }
 
-bool withInputFileBytes(int fd, MeshReadError* error, const std::function<bool(const char* data, std::size_t size)>& read,
-                        Progress& progress) {
+bool withInputFileBytes(int fd, MeshReadError* error,
+                        const std::function<bool(const char* data, std::size_t size)>& read, Progress& progress) {
     return withBytesOf(fd, error, read, progress);
 }
 

@@ -39,7 +39,8 @@ bool withInputFileBytes(const std::string& path, MeshReadError* error,
                         const std::function<bool(const char* data, std::size_t size)>& read,
                         Progress& progress = noProgress());
 // The same from a descriptor already open on the file (input_file.h).
-bool withInputFileBytes(int fd, MeshReadError* error, const std::function<bool(const char* data, std::size_t size)>& read,
+bool withInputFileBytes(int fd, MeshReadError* error,
+                        const std::function<bool(const char* data, std::size_t size)>& read,
                         Progress& progress = noProgress());
 
 }  // namespace tessary

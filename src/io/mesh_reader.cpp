@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "io/off_reader.h"
 #include "io/indexed_polygons.h"
 #include "io/input_file.h"
 #include "io/obj_reader.h"
+#include "io/off_reader.h"
 #include "io/ply_reader.h"
 #include "io/scene_reader.h"
 #include "io/stl_reader.h"
 #include "io/three_mf_reader.h"
-#include "mesh/mesh_builder.h"
 #include "mesh/memory_budget.h"
+#include "mesh/mesh_builder.h"
 
 namespace tessary {
 
@@ -98,15 +98,15 @@ std::optional<MeshFileFormat> formatFromText(const char* data, std::size_t size)
 
 // The polygons a reader fills, built into the mesh aside and moved in on success.
 template <typename Reader>
-bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags,
-                  MeshReadError* error, Progress& progress) {
+bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError* error,
+                  Progress& progress) {
     try {
         IndexedPolygons polygons;
         if (!reader(data, size, polygons, error, progress)) {
             return false;
         }
-        const std::uint64_t need = meshRecordBytes(polygons.vertexCount(), polygons.indices.size(),
-                                                   polygons.faceCount());
+        const std::uint64_t need =
+            meshRecordBytes(polygons.vertexCount(), polygons.indices.size(), polygons.faceCount());
         if (need > memoryHeadroomBytes()) {
             return fail(error, "not enough memory for a mesh of " + formatCount(polygons.faceCount()) +
                                    " faces (about " + formatBytes(need) + ")");
@@ -119,8 +119,8 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh,
         {
             const Progress::Scope scope(progress, kParseShare, 1.0);
             if (!buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
-                                  static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(),
-                                  3, built, flags, progress)) {
+                                       static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), 3,
+                                       built, flags, progress)) {
                 return fail(error, "the faces do not form a mesh");
             }
         }
@@ -202,8 +202,8 @@ Choice chooseFormat(const char* data, std::size_t size, std::uint64_t fileSize, 
 
 }  // namespace
 
-bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh,
-                         MeshFlags& flags, MeshFileKind& kind, MeshReadError* error, Progress& progress) {
+bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh, MeshFlags& flags,
+                  MeshFileKind& kind, MeshReadError* error, Progress& progress) {
     MeshFileFormat format = MeshFileFormat::Off;
     bool offKeyword = false;
     if (chooseFormat(data, size, size, name, format, offKeyword, error) != Choice::Read) {
@@ -261,13 +261,16 @@ bool readOpenMeshFile(int fd, const std::string& path, Mesh& mesh, MeshFlags& fl
             }
         }
     }
-    return withInputFileBytes(fd, error, [&](const char* data, std::size_t size) {
-        return readMeshData(data, size, path, mesh, flags, kind, error, progress);
-    }, progress);
+    return withInputFileBytes(
+        fd, error,
+        [&](const char* data, std::size_t size) {
+            return readMeshData(data, size, path, mesh, flags, kind, error, progress);
+        },
+        progress);
 }
 
-bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind,
-                         MeshReadError* error, Progress& progress) {
+bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind, MeshReadError* error,
+                  Progress& progress) {
     std::string why;
     const int fd = openRegularFileForReading(path, why);
     if (fd < 0) {

@@ -16,13 +16,12 @@
 
 namespace tessary {
 
-bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh,
-                         MeshFlags& flags, MeshFileKind& kind, MeshReadError* error = nullptr,
-                         Progress& progress = noProgress());
+bool readMeshData(const char* data, std::size_t size, const std::string& name, Mesh& mesh, MeshFlags& flags,
+                  MeshFileKind& kind, MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 // The file is opened once: the look at its first bytes and the whole read share the descriptor.
 bool readMeshFile(const std::string& path, Mesh& mesh, MeshFlags& flags, MeshFileKind& kind,
-                         MeshReadError* error = nullptr, Progress& progress = noProgress());
+                  MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 // The same from a descriptor already open on the file at `path` (which names it and gives
 // the extension), read from its first byte; the descriptor stays open.

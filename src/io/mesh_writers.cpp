@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "io/block_writer.h"
-#include "io/record_text.h"
 #include "io/number_text.h"
 #include "io/output_file.h"
+#include "io/record_text.h"
 
 namespace tessary {
 
@@ -40,7 +40,9 @@ bool finish(OutputFile& file, std::string* error, Progress& progress) {
 }
 
 // Record i of a newest-first walk over n records.
-FaceId faceAt(std::size_t faces, std::size_t i) { return FaceId(static_cast<std::uint32_t>(faces - 1 - i)); }
+FaceId faceAt(std::size_t faces, std::size_t i) {
+    return FaceId(static_cast<std::uint32_t>(faces - 1 - i));
+}
 VertexId vertexAt(std::size_t vertices, std::size_t i) {
     return VertexId(static_cast<std::uint32_t>(vertices - 1 - i));
 }
@@ -127,8 +129,7 @@ void appendColorProperties(std::string& out, bool alpha) {
 
 }  // namespace
 
-bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* error,
-                           Progress& progress) {
+bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
@@ -157,8 +158,8 @@ bool writeStlBinary(const std::string& path, const Mesh& mesh, std::string* erro
     return finish(file, error, progress);
 }
 
-bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string& solidName,
-                          std::string* error, Progress& progress) {
+bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string& solidName, std::string* error,
+                   Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
@@ -183,8 +184,7 @@ bool writeStlAscii(const std::string& path, const Mesh& mesh, const std::string&
     return finish(file, error, progress);
 }
 
-bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress,
-              ColorOutput colors) {
+bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress, ColorOutput colors) {
     const bool withColors = colors == ColorOutput::Written;
     OutputFile file;
     if (!start(file, path, error)) {
@@ -224,8 +224,7 @@ bool writePly(const std::string& path, const Mesh& mesh, std::string* error, Pro
     return finish(file, error, progress);
 }
 
-bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress,
-              ColorOutput colors) {
+bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress, ColorOutput colors) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;
@@ -233,8 +232,9 @@ bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Pro
     file.text() += "# Created by Tessary.\n";
     progress.beginPhase(0.0, 0.4, static_cast<std::size_t>(mesh.vertexCount()));
     // OBJ has no face colours and no alpha: vertex colours are written as r g b after the position.
-    writeVertexPositions(file, mesh, "v ", progress,
-                         colors == ColorOutput::Written && mesh.hasVertexColors() ? std::optional(ColorText::Fractions) : std::nullopt);
+    writeVertexPositions(
+        file, mesh, "v ", progress,
+        colors == ColorOutput::Written && mesh.hasVertexColors() ? std::optional(ColorText::Fractions) : std::nullopt);
     const auto faces = static_cast<std::size_t>(mesh.faceCount());
     progress.beginPhase(0.4, 1.0, faces);
     writeRecordBlocks(file, faces, progress, [&](std::size_t i, std::string& text) {
@@ -245,8 +245,7 @@ bool writeObj(const std::string& path, const Mesh& mesh, std::string* error, Pro
     return finish(file, error, progress);
 }
 
-bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error,
-                            Progress& progress) {
+bool writePointCloud(const std::string& path, const Mesh& mesh, std::string* error, Progress& progress) {
     OutputFile file;
     if (!start(file, path, error)) {
         return false;

@@ -16,7 +16,9 @@ void appendChars(std::string& out, double value, std::chars_format fmt, int prec
 
 }  // namespace
 
-void appendGeneral6(std::string& out, double value) { appendChars(out, value, std::chars_format::general, 6); }
+void appendGeneral6(std::string& out, double value) {
+    appendChars(out, value, std::chars_format::general, 6);
+}
 
 void appendFixed(std::string& out, double value, int decimals) {
     if (!std::isfinite(value)) {

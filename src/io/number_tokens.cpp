@@ -1,5 +1,6 @@
 #include "io/number_tokens.h"
 
+#include <locale.h>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -7,13 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 
 namespace tessary {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 locale_t cLocale() {
     static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

@@ -25,7 +25,9 @@ enum class IntToken {
 };
 
 IntToken parseIntToken(std::string_view token, int& out);
-inline bool parseInt(std::string_view token, int& out) { return parseIntToken(token, out) == IntToken::Ok; }
+inline bool parseInt(std::string_view token, int& out) {
+    return parseIntToken(token, out) == IntToken::Ok;
+}
 
 bool isDecimalToken(std::string_view token);
 

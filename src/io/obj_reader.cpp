@@ -79,9 +79,9 @@ public:
         for (std::size_t j = 0; j < out_.faceCount(); ++j) {
             for (std::size_t k = out_.starts[j]; k < out_.starts[j + 1]; ++k) {
                 if (static_cast<std::size_t>(out_.indices[k]) >= n) {
-                    return fail(error_, faceLines_[j], "face " + std::to_string(j) + " names vertex " +
-                                                           std::to_string(out_.indices[k] + 1) + ", beyond the " +
-                                                           std::to_string(n) + " vertices of the file");
+                    return fail(error_, faceLines_[j],
+                                "face " + std::to_string(j) + " names vertex " + std::to_string(out_.indices[k] + 1) +
+                                    ", beyond the " + std::to_string(n) + " vertices of the file");
                 }
             }
         }
@@ -131,8 +131,9 @@ private:
                 return fail(error_, line_, "a v line needs three coordinates");
             }
             if (!parseCoordinate(t, p[k])) {
-                return fail(error_, line_, "expected a finite decimal number for vertex " +
-                                               std::to_string(out_.vertexCount() + 1) + ", found " + quotedToken(t));
+                return fail(error_, line_,
+                            "expected a finite decimal number for vertex " + std::to_string(out_.vertexCount() + 1) +
+                                ", found " + quotedToken(t));
             }
         }
         if (out_.vertexCount() >= static_cast<std::size_t>(INT_MAX)) {
@@ -168,14 +169,15 @@ private:
             int i = 0;
             const IntToken kind = parseIntToken(index, i);
             if (kind == IntToken::NotAnInteger) {
-                return fail(error_, line_, "expected a vertex index in face " + std::to_string(face) + ", found " +
-                                               quotedToken(t));
+                return fail(error_, line_,
+                            "expected a vertex index in face " + std::to_string(face) + ", found " + quotedToken(t));
             }
             const long long count = static_cast<long long>(out_.vertexCount());
             if (kind == IntToken::TooLarge || i == 0 || (i < 0 && -static_cast<long long>(i) > count)) {
-                return fail(error_, line_, "face " + std::to_string(face) + " names vertex " + std::string(index) +
-                                               (i == 0 && kind == IntToken::Ok ? " (OBJ counts vertices from 1)"
-                                                                               : ", outside the vertices so far"));
+                return fail(error_, line_,
+                            "face " + std::to_string(face) + " names vertex " + std::string(index) +
+                                (i == 0 && kind == IntToken::Ok ? " (OBJ counts vertices from 1)"
+                                                                : ", outside the vertices so far"));
             }
             out_.indices.push_back(i > 0 ? i - 1 : static_cast<int>(count + i));
             ++corners;
@@ -207,7 +209,7 @@ bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshR
 }
 
 bool readObjPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                    Progress& progress) {
+                     Progress& progress) {
     return ObjReader(data, size, out, error, progress).read();
 }
 

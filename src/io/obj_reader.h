@@ -19,6 +19,6 @@ namespace tessary {
 bool readObjData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
 // The same, reporting to `progress` (parsing takes kParseShare of the bar).
 bool readObjPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                    Progress& progress);
+                     Progress& progress);
 
 }  // namespace tessary

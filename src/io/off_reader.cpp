@@ -12,9 +12,9 @@
 #include "io/number_tokens.h"
 #include "io/off_colors.h"
 #include "mesh/huge_pages.h"
-#include "mesh/mesh_builder.h"
-#include "mesh/memory_budget.h"
 #include "mesh/light_parallel_for.h"
+#include "mesh/memory_budget.h"
+#include "mesh/mesh_builder.h"
 #include "mesh/parallel_for.h"
 
 namespace tessary {
@@ -24,8 +24,12 @@ namespace {
 std::atomic<std::size_t> chunkBytesForTests{0};
 std::atomic<std::uint64_t> parallelBodies{0};
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Strict: the grammar as Tessary has always read it (whitespace-separated tokens, lines end at
 // LF). Relaxed: OFF as other tools write it: '#' comments, CR-only line ends, and vertex
@@ -149,7 +153,6 @@ private:
     int tokenLine_ = 1;
 };
 
-
 // The strict body when every record stands on a line of its own: after the header line,
 // line r is vertex r for r < V and face r - V after that; lines past the last face are not
 // read. The text is cut into chunks at line starts; one pass counts each chunk's lines, so
@@ -189,7 +192,8 @@ public:
                 for (std::size_t k = begin; k < end; ++k) {
                     Chunk& c = chunks_[k];
                     c.begin = lineStartFrom(body + std::min(bodyBytes, k * chunkBytes), body);
-                    c.end = k + 1 == chunkCount ? end_ : lineStartFrom(body + std::min(bodyBytes, (k + 1) * chunkBytes), body);
+                    c.end = k + 1 == chunkCount ? end_
+                                                : lineStartFrom(body + std::min(bodyBytes, (k + 1) * chunkBytes), body);
                     c.lines = countLines(c.begin, c.end, progress);
                 }
             },
@@ -245,7 +249,8 @@ public:
             [&](std::size_t begin, std::size_t end) {
                 for (std::size_t k = begin; k < end; ++k) {
                     Chunk& c = chunks_[k];
-                    std::copy(c.indices.begin(), c.indices.end(), indices.begin() + static_cast<std::ptrdiff_t>(c.firstCorner));
+                    std::copy(c.indices.begin(), c.indices.end(),
+                              indices.begin() + static_cast<std::ptrdiff_t>(c.firstCorner));
                     std::size_t at = c.firstCorner;
                     for (std::uint64_t j = c.firstFace; j < c.endFace; ++j) {
                         at += static_cast<std::size_t>(counts[j]);
@@ -373,8 +378,7 @@ private:
     bool parseFaceLine(const char* p, const char* lineEnd, std::size_t j, std::vector<int>& indices) const {
         int n = 0;
         const std::string_view t = token(p, lineEnd);
-        if (!readWhole(t, n) || n < 1 ||
-            static_cast<std::uint64_t>(n) * 2 > static_cast<std::uint64_t>(end_ - p)) {
+        if (!readWhole(t, n) || n < 1 || static_cast<std::uint64_t>(n) * 2 > static_cast<std::uint64_t>(end_ - p)) {
             return false;
         }
         counts_[j] = n;
@@ -409,7 +413,6 @@ public:
     }
 
 private:
-
     const char* data_;
     const char* end_;
     int vertexCount_;
@@ -428,7 +431,7 @@ private:
 // and a vertex count glued to it ("OFF8").
 struct RelaxedKeyword {
     OffFormat format = OffPlain;
-    bool fourDimensional = false;  // "4OFF"
+    bool fourDimensional = false;   // "4OFF"
     bool dimensionFollows = false;  // "nOFF": the dimension is the next number
     bool binary = false;            // "OFF BINARY"
     std::string_view gluedCount;
@@ -503,8 +506,8 @@ public:
         // counts cannot be honest; refusing them first keeps a tiny file from claiming gigabytes.
         // (A relaxed vertex line holds at least its position, whatever its keyword.)
         const int minStride = grammar_ == Grammar::Strict ? stride_ : 3;
-        const std::uint64_t numbers = static_cast<std::uint64_t>(vertexCount_) * minStride +
-                                      2 * static_cast<std::uint64_t>(faceCount_);
+        const std::uint64_t numbers =
+            static_cast<std::uint64_t>(vertexCount_) * minStride + 2 * static_cast<std::uint64_t>(faceCount_);
         if (2 * numbers > in_.fileSize()) {
             return fail(countLine_, "the counts (" + std::to_string(vertexCount_) + " vertices, " +
                                         std::to_string(faceCount_) + " faces) cannot fit in a file of " +
@@ -679,8 +682,8 @@ private:
         format_ = keyword->format;
         stride_ = offStride(format_);
         if (keyword->fourDimensional && !keyword->dimensionFollows) {
-            return fail(countLine_, "a 4-dimensional mesh (" + std::string(first) +
-                                        "): Tessary opens 3-dimensional meshes");
+            return fail(countLine_,
+                        "a 4-dimensional mesh (" + std::string(first) + "): Tessary opens 3-dimensional meshes");
         }
         if (keyword->dimensionFollows) {
             int dimension = 0;
@@ -775,7 +778,8 @@ private:
                 return fail(line, "face " + std::to_string(j) + " claims " + std::string(t) +
                                       " corners, more than the rest of the file can hold");
             case IntToken::NotAnInteger:
-                return fail(line, "expected the corner count of face " + std::to_string(j) + ", found " + quotedToken(t));
+                return fail(line,
+                            "expected the corner count of face " + std::to_string(j) + ", found " + quotedToken(t));
         }
         if (n < 1) {
             return fail(line, "face " + std::to_string(j) + " has " + std::to_string(n) +
@@ -837,7 +841,6 @@ private:
     std::vector<Rgba> faceColors_;  // empty while no face line has held a colour
 };
 
-
 bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, MeshReadError* error, Progress& progress) {
     auto fail = [error](std::string message) {
         if (error != nullptr) {
@@ -858,8 +861,9 @@ bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, MeshReadErr
         }
         const std::uint64_t need = parser.meshBytes();
         if (need > memoryHeadroomBytes()) {
-            return fail("not enough memory for a mesh of " + formatCount(static_cast<std::uint64_t>(parser.faceCount())) +
-                        " faces (about " + formatBytes(need) + ")");
+            return fail("not enough memory for a mesh of " +
+                        formatCount(static_cast<std::uint64_t>(parser.faceCount())) + " faces (about " +
+                        formatBytes(need) + ")");
         }
         // Built aside, so that a refusal, a cancel or a failed allocation leaves `mesh` alone.
         Mesh built;
@@ -879,18 +883,22 @@ bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, MeshReadErr
 
 }  // namespace
 
-void setOffChunkBytes(std::size_t bytes) { chunkBytesForTests.store(bytes, std::memory_order_relaxed); }
+void setOffChunkBytes(std::size_t bytes) {
+    chunkBytesForTests.store(bytes, std::memory_order_relaxed);
+}
 
-std::uint64_t compactOffParallelBodies() { return parallelBodies.load(std::memory_order_relaxed); }
+std::uint64_t compactOffParallelBodies() {
+    return parallelBodies.load(std::memory_order_relaxed);
+}
 
 bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                        MeshReadError* error, Progress& progress) {
+                 MeshReadError* error, Progress& progress) {
     BodyParser parser(data, size, format, Grammar::Strict, error);
     return parseAndBuild(parser, mesh, flags, error, progress);
 }
 
 bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
-                        MeshReadError* error, Progress& progress) {
+                 MeshReadError* error, Progress& progress) {
     // A keyword at the first byte with nothing glued to it: the strict grammar first, so every
     // file it reads keeps exactly the result it always had.
     const auto keyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes);
@@ -922,11 +930,14 @@ bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flag
     return true;
 }
 
-bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                        MeshReadError* error, Progress& progress) {
-    return withInputFileBytes(path, error, [&](const char* data, std::size_t size) {
-        return readOffText(data, size, format, mesh, flags, error, progress);
-    }, progress);
+bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags, MeshReadError* error,
+                 Progress& progress) {
+    return withInputFileBytes(
+        path, error,
+        [&](const char* data, std::size_t size) {
+            return readOffText(data, size, format, mesh, flags, error, progress);
+        },
+        progress);
 }
 
 }  // namespace tessary

@@ -38,14 +38,14 @@ namespace tessary {
 
 // The strict grammar with the keyword's format already decoded.
 bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                        MeshReadError* error = nullptr, Progress& progress = noProgress());
+                 MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 // Strict first, then the relaxed grammar; `format` receives the keyword's format.
 bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
-                        MeshReadError* error = nullptr, Progress& progress = noProgress());
+                 MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
-                        MeshReadError* error = nullptr, Progress& progress = noProgress());
+                 MeshReadError* error = nullptr, Progress& progress = noProgress());
 
 // Lines per chunk of the parallel parse are chosen from the file size; tests set a fixed
 // chunk size in bytes (0 restores the default) to put chunk boundaries where they like.

@@ -3,14 +3,13 @@
 #include <cstddef>
 
 #include "io/block_writer.h"
-#include "io/record_text.h"
 #include "io/number_text.h"
 #include "io/output_file.h"
+#include "io/record_text.h"
 
 namespace tessary {
 
-bool writeOff(const std::string& path, const Mesh& mesh, bool withNormals, std::string* error,
-                     Progress& progress) {
+bool writeOff(const std::string& path, const Mesh& mesh, bool withNormals, std::string* error, Progress& progress) {
     OutputFile file;
     if (!file.open(path)) {
         if (error != nullptr) {

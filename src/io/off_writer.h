@@ -11,7 +11,7 @@
 
 namespace tessary {
 
-bool writeOff(const std::string& path, const Mesh& mesh, bool withNormals,
-                     std::string* error = nullptr, Progress& progress = noProgress());
+bool writeOff(const std::string& path, const Mesh& mesh, bool withNormals, std::string* error = nullptr,
+              Progress& progress = noProgress());
 
 }  // namespace tessary

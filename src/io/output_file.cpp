@@ -55,7 +55,8 @@ std::string temporaryName(const OutputTarget& target) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[6] = {};
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        const auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&target));
+        const auto seed =
+            static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&target));
         for (std::size_t i = 0; i < sizeof random; ++i) {
             random[i] = static_cast<unsigned char>(seed >> (i * 5));
         }
@@ -67,7 +68,9 @@ std::string temporaryName(const OutputTarget& target) {
     return target.folder + "/" + name;
 }
 
-bool unnamedUnsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+bool unnamedUnsupported(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
 
 std::string systemTemporaryFolder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -103,13 +106,21 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-void OutputFile::preferNamedTemporaries(bool named) { g_preferNamed = named; }
+void OutputFile::preferNamedTemporaries(bool named) {
+    g_preferNamed = named;
+}
 
-OutputFile::SystemCalls OutputFile::defaultSystemCalls() { return {systemWrite, ::fsync, ::rename}; }
+OutputFile::SystemCalls OutputFile::defaultSystemCalls() {
+    return {systemWrite, ::fsync, ::rename};
+}
 
-void OutputFile::useSystemCalls(const SystemCalls& calls) { g_calls = calls; }
+void OutputFile::useSystemCalls(const SystemCalls& calls) {
+    g_calls = calls;
+}
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+    discard();
+}
 
 void OutputFile::fail(const std::string& what, int err) {
     if (!failed_) {

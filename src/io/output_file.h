@@ -78,8 +78,8 @@ private:
     void discard();
 
     OutputTarget target_;
-    std::string shownPath_;  // as the caller named it, for messages
-    std::string temp_;       // the named temporary file, when there is one
+    std::string shownPath_;                     // as the caller named it, for messages
+    std::string temp_;                          // the named temporary file, when there is one
     std::unique_ptr<TemporaryName> tempGuard_;  // removes it on SIGINT, SIGTERM, SIGHUP
     std::string pending_;
     std::string error_;

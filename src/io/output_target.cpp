@@ -105,8 +105,8 @@ bool resolveOutputTarget(const std::string& path, OutputTarget& target, std::str
             return false;
         }
         if (!mayFollow(st, folder)) {
-            error = "cannot write " + path + ": it is a link that another user made in a shared folder (" +
-                    linkFolder + "); Tessary does not follow it";
+            error = "cannot write " + path + ": it is a link that another user made in a shared folder (" + linkFolder +
+                    "); Tessary does not follow it";
             return false;
         }
         std::string dest;

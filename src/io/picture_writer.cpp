@@ -61,8 +61,8 @@ std::vector<unsigned char> bitmapRowsOf(const Picture& picture) {
     return rows;
 }
 
-bool writePicture(const std::string& path, const Picture& picture, const PictureOptions& options,
-                  std::string* error, Progress* progress) {
+bool writePicture(const std::string& path, const Picture& picture, const PictureOptions& options, std::string* error,
+                  Progress* progress) {
     if (!picture.isWellFormed()) {
         return fail(error, "the picture's pixels do not match its size");
     }

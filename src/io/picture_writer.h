@@ -22,7 +22,9 @@ enum class PictureFormat { Bitmap, Png, Jpeg };
 PictureFormat pictureFormatForPath(const std::string& path);
 
 // Whether the format can keep a transparent background.
-inline bool pictureFormatHasAlpha(PictureFormat format) { return format == PictureFormat::Png; }
+inline bool pictureFormatHasAlpha(PictureFormat format) {
+    return format == PictureFormat::Png;
+}
 
 struct Picture {
     int width = 0;

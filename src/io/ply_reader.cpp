@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "io/number_tokens.h"
 
 namespace tessary {
@@ -31,9 +30,9 @@ std::optional<Type> typeNamed(std::string_view name) {
         Type type;
     };
     static const Name names[] = {
-        {"char", Type::Int8},     {"int8", Type::Int8},       {"uchar", Type::UInt8},     {"uint8", Type::UInt8},
-        {"short", Type::Int16},   {"int16", Type::Int16},     {"ushort", Type::UInt16},   {"uint16", Type::UInt16},
-        {"int", Type::Int32},     {"int32", Type::Int32},     {"uint", Type::UInt32},     {"uint32", Type::UInt32},
+        {"char", Type::Int8},     {"int8", Type::Int8},       {"uchar", Type::UInt8},    {"uint8", Type::UInt8},
+        {"short", Type::Int16},   {"int16", Type::Int16},     {"ushort", Type::UInt16},  {"uint16", Type::UInt16},
+        {"int", Type::Int32},     {"int32", Type::Int32},     {"uint", Type::UInt32},    {"uint32", Type::UInt32},
         {"float", Type::Float32}, {"float32", Type::Float32}, {"double", Type::Float64}, {"float64", Type::Float64},
     };
     for (const Name& n : names) {
@@ -62,7 +61,9 @@ std::size_t sizeOf(Type t) {
     return 1;
 }
 
-bool isInteger(Type t) { return t != Type::Float32 && t != Type::Float64; }
+bool isInteger(Type t) {
+    return t != Type::Float32 && t != Type::Float64;
+}
 
 struct Property {
     std::string name;
@@ -108,7 +109,9 @@ void noteColorProperty(const Property& p, int k, int (&slots)[4]) {
     }
 }
 
-bool hasRgb(const int (&slots)[4]) { return slots[0] >= 0 && slots[1] >= 0 && slots[2] >= 0; }
+bool hasRgb(const int (&slots)[4]) {
+    return slots[0] >= 0 && slots[1] >= 0 && slots[2] >= 0;
+}
 
 int channelAt(const int (&slots)[4], int k) {
     for (int c = 0; c < 4; ++c) {
@@ -160,8 +163,8 @@ private:
         }
         const char* start = data_ + pos_;
         const void* nl = std::memchr(start, '\n', size_ - pos_);
-        const std::size_t len = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - start)
-                                              : size_ - pos_;
+        const std::size_t len =
+            nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : size_ - pos_;
         pos_ += len + (nl != nullptr ? 1 : 0);
         line = std::string_view(start, len);
         if (!line.empty() && line.back() == '\r') {
@@ -209,12 +212,14 @@ private:
                 }
                 const IntToken kind = parseIntToken(w[2], count);
                 if (kind == IntToken::TooLarge) {
-                    return fail(error_, line_, "the " + std::string(w[1]) + " count " + std::string(w[2]) +
-                                                   " is too large (Tessary reads at most 2147483647)");
+                    return fail(error_, line_,
+                                "the " + std::string(w[1]) + " count " + std::string(w[2]) +
+                                    " is too large (Tessary reads at most 2147483647)");
                 }
                 if (kind != IntToken::Ok || count < 0) {
-                    return fail(error_, line_, "expected the " + std::string(w[1]) + " count (a whole number), found " +
-                                                   quotedToken(w[2]));
+                    return fail(
+                        error_, line_,
+                        "expected the " + std::string(w[1]) + " count (a whole number), found " + quotedToken(w[2]));
                 }
                 elements_.push_back({std::string(w[1]), static_cast<std::uint64_t>(count), {}});
             } else if (w[0] == "property") {
@@ -257,7 +262,10 @@ private:
                 layout_.vertexElement = static_cast<int>(e);
                 for (std::size_t k = 0; k < el.properties.size(); ++k) {
                     const Property& p = el.properties[k];
-                    int* slot = p.name == "x" ? &layout_.x : p.name == "y" ? &layout_.y : p.name == "z" ? &layout_.z : nullptr;
+                    int* slot = p.name == "x"   ? &layout_.x
+                                : p.name == "y" ? &layout_.y
+                                : p.name == "z" ? &layout_.z
+                                                : nullptr;
                     if (slot != nullptr && !p.isList && *slot < 0) {
                         *slot = static_cast<int>(k);
                     }
@@ -309,8 +317,9 @@ private:
             }
             least += el.count * (perEntry == 0 ? 1 : perEntry);
             if (least > size_ - pos_) {
-                return fail(error_, 0, "the element counts (" + std::to_string(el.count) + " " + el.name +
-                                           ") cannot fit in a file of " + std::to_string(size_) + " bytes");
+                return fail(error_, 0,
+                            "the element counts (" + std::to_string(el.count) + " " + el.name +
+                                ") cannot fit in a file of " + std::to_string(size_) + " bytes");
             }
         }
         return true;
@@ -349,8 +358,8 @@ private:
                     const Property& prop = el.properties[k];
                     const int kk = static_cast<int>(k);
                     const int channel = isVertex && vertexColors ? channelAt(layout_.vertexColor, kk)
-                                        : isFace && faceColors ? channelAt(layout_.faceColor, kk)
-                                                               : -1;
+                                        : isFace && faceColors   ? channelAt(layout_.faceColor, kk)
+                                                                 : -1;
                     if (channel >= 0) {
                         if (!readChannel(prop, rgba[channel], what, i)) {
                             return false;
@@ -382,8 +391,9 @@ private:
     // --- reading values ---
     bool cutShort(const std::string& what) {
         return fail(error_, encoding_ == Encoding::Ascii ? line_ : 0,
-                    encoding_ == Encoding::Ascii ? "the file ends in the middle of the " + what
-                                                 : "byte " + std::to_string(pos_) + ": the file ends in the middle of the " + what);
+                    encoding_ == Encoding::Ascii
+                        ? "the file ends in the middle of the " + what
+                        : "byte " + std::to_string(pos_) + ": the file ends in the middle of the " + what);
     }
 
     std::string where() const {
@@ -407,7 +417,8 @@ private:
             return cutShort(what);
         }
         const void* nl = std::memchr(data_ + pos_, '\n', size_ - pos_);
-        const std::size_t lineEnd = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_) : size_;
+        const std::size_t lineEnd =
+            nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_) : size_;
         tokens_.clear();
         nextToken_ = 0;
         for (std::size_t i = pos_; i < lineEnd;) {
@@ -451,10 +462,10 @@ private:
         if (tokens_.size() < expected && lineEnd == size_) {
             return cutShort(what);  // the file stops inside its last line
         }
-        return fail(error_, line_, el.name + " " + std::to_string(entry) + " has " + std::to_string(tokens_.size()) +
-                                       (tokens_.size() == 1 ? " value" : " values") + ", expected " +
-                                       (atLeast ? "at least " : "") + std::to_string(expected) +
-                                       ": in an ASCII PLY file each " + el.name + " is one line");
+        return fail(error_, line_,
+                    el.name + " " + std::to_string(entry) + " has " + std::to_string(tokens_.size()) +
+                        (tokens_.size() == 1 ? " value" : " values") + ", expected " + (atLeast ? "at least " : "") +
+                        std::to_string(expected) + ": in an ASCII PLY file each " + el.name + " is one line");
     }
 
     std::string_view asciiToken() { return nextToken_ < tokens_.size() ? tokens_[nextToken_++] : std::string_view(); }
@@ -481,14 +492,30 @@ private:
             return false;
         }
         switch (t) {
-            case Type::Int8: out = load<std::int8_t>(pos_); break;
-            case Type::UInt8: out = load<std::uint8_t>(pos_); break;
-            case Type::Int16: out = load<std::int16_t>(pos_); break;
-            case Type::UInt16: out = load<std::uint16_t>(pos_); break;
-            case Type::Int32: out = load<std::int32_t>(pos_); break;
-            case Type::UInt32: out = load<std::uint32_t>(pos_); break;
-            case Type::Float32: out = load<float>(pos_); break;
-            case Type::Float64: out = load<double>(pos_); break;
+            case Type::Int8:
+                out = load<std::int8_t>(pos_);
+                break;
+            case Type::UInt8:
+                out = load<std::uint8_t>(pos_);
+                break;
+            case Type::Int16:
+                out = load<std::int16_t>(pos_);
+                break;
+            case Type::UInt16:
+                out = load<std::uint16_t>(pos_);
+                break;
+            case Type::Int32:
+                out = load<std::int32_t>(pos_);
+                break;
+            case Type::UInt32:
+                out = load<std::uint32_t>(pos_);
+                break;
+            case Type::Float32:
+                out = load<float>(pos_);
+                break;
+            case Type::Float64:
+                out = load<double>(pos_);
+                break;
         }
         pos_ += n;
         return true;
@@ -517,7 +544,8 @@ private:
                 return cutShort("vertices");
             }
             if (!parseCoordinate(w, out)) {
-                return fail(error_, line_, "expected a finite decimal number for " + what + ", found " + quotedToken(w));
+                return fail(error_, line_,
+                            "expected a finite decimal number for " + what + ", found " + quotedToken(w));
             }
             return true;
         }
@@ -528,7 +556,8 @@ private:
         }
         out = prop.type == Type::Float32 ? load<float>(at) : static_cast<float>(v);
         if (!std::isfinite(out)) {
-            return fail(error_, 0, "byte " + std::to_string(at) + ": " + what + " has a coordinate that is not a finite float");
+            return fail(error_, 0,
+                        "byte " + std::to_string(at) + ": " + what + " has a coordinate that is not a finite float");
         }
         return true;
     }
@@ -544,8 +573,9 @@ private:
             int whole = 0;
             float fraction = 0;
             if (isInteger(prop.type) ? parseIntToken(w, whole) != IntToken::Ok : !parseCoordinate(w, fraction)) {
-                return fail(error_, line_, "expected a colour value for " + entryName(what) + " " +
-                                               std::to_string(entry) + ", found " + quotedToken(w));
+                return fail(error_, line_,
+                            "expected a colour value for " + entryName(what) + " " + std::to_string(entry) +
+                                ", found " + quotedToken(w));
             }
             v = isInteger(prop.type) ? whole : fraction;
         } else if (!binaryValue(prop.type, v)) {
@@ -573,7 +603,8 @@ private:
             int v = 0;
             const IntToken kind = parseIntToken(w, v);
             if (kind == IntToken::NotAnInteger) {
-                return fail(error_, line_, std::string("expected a whole number in the ") + what + ", found " + quotedToken(w));
+                return fail(error_, line_,
+                            std::string("expected a whole number in the ") + what + ", found " + quotedToken(w));
             }
             out = v;
             if (kind == IntToken::TooLarge) {
@@ -636,9 +667,8 @@ private:
             if (index < 0 || static_cast<std::uint64_t>(index) >= vertexCount) {
                 return fail(error_, encoding_ == Encoding::Ascii ? line_ : 0,
                             (encoding_ == Encoding::Ascii ? "" : "byte " + std::to_string(indexAt) + ": ") + "face " +
-                                std::to_string(entry) + " names vertex " +
-                                std::to_string(index) +
-                                ", outside 0.." + std::to_string(vertexCount - 1));
+                                std::to_string(entry) + " names vertex " + std::to_string(index) + ", outside 0.." +
+                                std::to_string(vertexCount - 1));
             }
             out_.indices.push_back(static_cast<int>(index));
         }
@@ -681,7 +711,7 @@ bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshR
 }
 
 bool readPlyPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                    Progress& progress) {
+                     Progress& progress) {
     return PlyReader(data, size, out, error, progress).read();
 }
 

@@ -26,6 +26,6 @@ bool plyStartRefused(const char* start, std::size_t startSize, std::uint64_t fil
 bool readPlyData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
 // The same, reporting to `progress` (parsing takes kParseShare of the bar).
 bool readPlyPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                    Progress& progress);
+                     Progress& progress);
 
 }  // namespace tessary

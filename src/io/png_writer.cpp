@@ -90,8 +90,7 @@ Encoded encodePng(PngSink& sink, const Picture& picture, bool keepAlpha, Progres
 
 }  // namespace
 
-bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, std::string* error,
-              Progress* progress) {
+bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, std::string* error, Progress* progress) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = why;

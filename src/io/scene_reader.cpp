@@ -42,7 +42,9 @@ std::string extensionOf(const std::string& name) {
 
 }  // namespace
 
-bool sceneImportAvailable() { return true; }
+bool sceneImportAvailable() {
+    return true;
+}
 
 bool isSceneExtension(const std::string& lowerCaseExtension) {
     for (const char* e : kExtensions) {
@@ -78,8 +80,9 @@ bool importScene(Assimp::Importer& importer, const char* data, std::size_t size,
             reason.replace(at, placeholder.size(), "the ." + ext + " file");
         }
         if (reason.find("bad_alloc") != std::string::npos) {
-            return fail(error, "the scene asks for more memory than Tessary allows an imported file "
-                               "(it is damaged, or its counts do not fit its size)");
+            return fail(error,
+                        "the scene asks for more memory than Tessary allows an imported file "
+                        "(it is damaged, or its counts do not fit its size)");
         }
         return fail(error, "the scene cannot be read: " + reason);
     }

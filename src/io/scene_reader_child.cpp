@@ -282,7 +282,9 @@ Wait readReply(int fd, std::string& bytes, const Progress* progress, double seco
 
 }  // namespace
 
-void setSceneImportTrials(const SceneImportTrials& trials) { g_trials = trials; }
+void setSceneImportTrials(const SceneImportTrials& trials) {
+    g_trials = trials;
+}
 
 bool readSceneData(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,
                    MeshReadError* error, const Progress* progress) {
@@ -338,7 +340,8 @@ bool readSceneData(const char* data, std::size_t size, const std::string& name, 
     if (ok == 0) {
         std::vector<char> text;
         reply.array(text);
-        return fail(error, text.empty() ? std::string("the scene cannot be read") : std::string(text.begin(), text.end()));
+        return fail(error,
+                    text.empty() ? std::string("the scene cannot be read") : std::string(text.begin(), text.end()));
     }
     IndexedPolygons polygons;
     polygons.starts.clear();

@@ -31,7 +31,8 @@ public:
         const std::size_t wanted = std::min(count, (size_ - at_) / size) * size;
         std::size_t got = 0;
         while (got < wanted) {
-            const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + got, wanted - got, static_cast<off_t>(at_ + got));
+            const ssize_t n =
+                ::pread(fd_, static_cast<char*>(buffer) + got, wanted - got, static_cast<off_t>(at_ + got));
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -181,6 +182,8 @@ Assimp::IOStream* SceneFolderIO::Open(const char* name, const char* mode) {
     return new ReferencedFile(fd, static_cast<std::size_t>(st.st_size));
 }
 
-void SceneFolderIO::Close(Assimp::IOStream* stream) { delete stream; }
+void SceneFolderIO::Close(Assimp::IOStream* stream) {
+    delete stream;
+}
 
 }  // namespace tessary

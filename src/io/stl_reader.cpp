@@ -80,8 +80,9 @@ bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshRe
             for (int k = 0; k < 3; ++k) {
                 if (!std::isfinite(p[k])) {
                     const std::size_t at = kHeader + f * kRecord + 12 + (3 * c + k) * 4;
-                    return fail(error, 0, "byte " + std::to_string(at) + ": facet " + std::to_string(f) +
-                                              " has a coordinate that is not a finite number");
+                    return fail(error, 0,
+                                "byte " + std::to_string(at) + ": facet " + std::to_string(f) +
+                                    " has a coordinate that is not a finite number");
                 }
             }
             out.indices.push_back(welder.vertexAt(p));
@@ -91,7 +92,9 @@ bool readBinary(const char* data, std::size_t size, IndexedPolygons& out, MeshRe
     return true;
 }
 
-bool isSpace(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r')); }
+bool isSpace(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
+}
 
 // `b` in lower case; most files write their keywords so, which the first test catches.
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -272,8 +275,8 @@ private:
             }
         }
         if (corners != 3) {
-            return fail(error_, facetLine, "a facet with " + std::to_string(corners) +
-                                               " corners: STL facets are triangles");
+            return fail(error_, facetLine,
+                        "a facet with " + std::to_string(corners) + " corners: STL facets are triangles");
         }
         out_.endFace();
         return keyword("endfacet");
@@ -323,7 +326,7 @@ bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshR
 }
 
 bool readStlPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                    Progress& progress) {
+                     Progress& progress) {
     if (looksLikeBinaryStl(data, size)) {
         return readBinary(data, size, out, error, progress);
     }

@@ -34,6 +34,6 @@ bool stlStartRefused(const char* start, std::size_t startSize, std::uint64_t fil
 bool readStlData(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error = nullptr);
 // The same, reporting to `progress` (parsing takes kParseShare of the bar).
 bool readStlPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
-                    Progress& progress);
+                     Progress& progress);
 
 }  // namespace tessary

@@ -96,6 +96,8 @@ TemporaryName::~TemporaryName() {
     }
 }
 
-void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+void ignoreFileSizeSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 }  // namespace tessary

@@ -33,8 +33,12 @@ constexpr int kMaxNesting = 64;
 class LibraryLeaksIgnored {
 public:
 #if defined(__SANITIZE_ADDRESS__)
-    LibraryLeaksIgnored() { __lsan_disable(); }
-    ~LibraryLeaksIgnored() { __lsan_enable(); }
+    LibraryLeaksIgnored() {
+        __lsan_disable();
+    }
+    ~LibraryLeaksIgnored() {
+        __lsan_enable();
+    }
 #else
     LibraryLeaksIgnored() = default;
 #endif
@@ -91,8 +95,7 @@ public:
         progress_.checkCancel();
         {
             [[maybe_unused]] const LibraryLeaksIgnored leaks;
-            r = NMR::lib3mf_reader_readfrombuffer(reader.get(), reinterpret_cast<BYTE*>(const_cast<char*>(data)),
-                                                  size);
+            r = NMR::lib3mf_reader_readfrombuffer(reader.get(), reinterpret_cast<BYTE*>(const_cast<char*>(data)), size);
         }
         progress_.checkCancel();
         if (r != 0) {
@@ -122,7 +125,8 @@ private:
     }
 
     bool failCall(const char* what, Handle instance, int result) {
-        return fail(std::string("the 3MF file's ") + what + " could not be read: " + three_mf::lastError(instance, result));
+        return fail(std::string("the 3MF file's ") + what +
+                    " could not be read: " + three_mf::lastError(instance, result));
     }
 
     bool readBuild() {
@@ -209,7 +213,8 @@ private:
         }
         std::vector<three_mf::Vertex> vertices(vertexCount);
         std::vector<three_mf::Triangle> triangles(triangleCount);
-        if (vertexCount > 0 && (r = NMR::lib3mf_meshobject_getvertices(mesh, vertices.data(), vertexCount, nullptr)) != 0) {
+        if (vertexCount > 0 &&
+            (r = NMR::lib3mf_meshobject_getvertices(mesh, vertices.data(), vertexCount, nullptr)) != 0) {
             return failCall("vertices", mesh, r);
         }
         if (triangleCount > 0 &&
@@ -248,7 +253,9 @@ private:
 
 }  // namespace
 
-bool threeMfReadAvailable() { return true; }
+bool threeMfReadAvailable() {
+    return true;
+}
 
 bool readThreeMfPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
                          Progress& progress) {

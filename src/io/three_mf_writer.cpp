@@ -64,10 +64,18 @@ void appendEscaped(std::string& out, std::string_view text) {
             continue;
         }
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 // XML 1.0 has no place for most control characters, even escaped.
                 out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? ' ' : c;
@@ -143,8 +151,9 @@ bool writePackage(const std::string& path, const Mesh& mesh, const std::string& 
         }
         flushIfLarge();
     }
-    text += "    </triangles>\n   </mesh>\n  </object>\n </resources>\n <build>\n  <item objectid=\"1\"/>\n </build>\n"
-            "</model>\n";
+    text +=
+        "    </triangles>\n   </mesh>\n  </object>\n </resources>\n <build>\n  <item objectid=\"1\"/>\n </build>\n"
+        "</model>\n";
     package.add(text);
     progress.endPhase();
     progress.beginPhase(0.9, 1.0, 1);

@@ -59,8 +59,8 @@ void ZipPackage::begin(const std::string& name) {
 
 void ZipPackage::add(std::string_view text) {
     Entry& e = entries_.back();
-    e.crc = static_cast<std::uint32_t>(crc32(e.crc, reinterpret_cast<const Bytef*>(text.data()),
-                                             static_cast<uInt>(text.size())));
+    e.crc = static_cast<std::uint32_t>(
+        crc32(e.crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
     e.size += text.size();
     deflateInto(*static_cast<z_stream*>(stream_), text, e.deflated, false);
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "mesh/twin_pairing_parallel.h"
 #include "mesh/light_parallel_for.h"
 #include "mesh/parallel_for.h"
+#include "mesh/twin_pairing_parallel.h"
 
 namespace tessary {
 
@@ -98,15 +98,14 @@ void increment(std::vector<std::uint32_t>& counts, std::size_t i) {
 }  // namespace
 
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                      const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags,
-                      TwinSearch search) {
+                           const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags, TwinSearch search) {
     return buildMeshFromPolygons(vertexCount, coords, faceCount, counts, indices, stride, mesh, flags, noProgress(),
-                            search);
+                                 search);
 }
 
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                      const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags,
-                      Progress& progress, TwinSearch search) {
+                           const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags, Progress& progress,
+                           TwinSearch search) {
     // Four phases of about equal cost: the plan, the twins, the records, the boundary.
     progress.beginPhase(0.0, 0.25, 1);
     BuildPlan plan;

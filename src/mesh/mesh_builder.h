@@ -14,14 +14,14 @@
 namespace tessary {
 
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                      const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags,
-                      TwinSearch search = TwinSearch::Automatic);
+                           const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags,
+                           TwinSearch search = TwinSearch::Automatic);
 
 // The same, counting its phases on 0..1 of `progress` (callers place them with a
 // Progress::Scope); a cancel throws OperationCancelled with `mesh` half built, so build
 // into a mesh of its own.
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
-                      const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags,
-                      Progress& progress, TwinSearch search = TwinSearch::Automatic);
+                           const int* const* indices, int stride, Mesh& mesh, MeshFlags& flags, Progress& progress,
+                           TwinSearch search = TwinSearch::Automatic);
 
 }  // namespace tessary

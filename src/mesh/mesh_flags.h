@@ -21,10 +21,20 @@ constexpr MeshFlags operator|(MeshFlags a, MeshFlags b) {
 constexpr MeshFlags operator&(MeshFlags a, MeshFlags b) {
     return static_cast<MeshFlags>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
 }
-constexpr MeshFlags operator~(MeshFlags a) { return static_cast<MeshFlags>(~static_cast<std::uint32_t>(a)); }
-inline MeshFlags& operator|=(MeshFlags& a, MeshFlags b) { return a = a | b; }
-inline MeshFlags& operator&=(MeshFlags& a, MeshFlags b) { return a = a & b; }
-constexpr bool hasFlag(MeshFlags flags, MeshFlags bit) { return (flags & bit) != MeshFlags::None; }
-constexpr std::uint32_t toBits(MeshFlags f) { return static_cast<std::uint32_t>(f); }
+constexpr MeshFlags operator~(MeshFlags a) {
+    return static_cast<MeshFlags>(~static_cast<std::uint32_t>(a));
+}
+inline MeshFlags& operator|=(MeshFlags& a, MeshFlags b) {
+    return a = a | b;
+}
+inline MeshFlags& operator&=(MeshFlags& a, MeshFlags b) {
+    return a = a & b;
+}
+constexpr bool hasFlag(MeshFlags flags, MeshFlags bit) {
+    return (flags & bit) != MeshFlags::None;
+}
+constexpr std::uint32_t toBits(MeshFlags f) {
+    return static_cast<std::uint32_t>(f);
+}
 
 }  // namespace tessary

@@ -18,7 +18,9 @@ bool allZeroBits(const std::vector<Vector3>& values) {
                        [&](const Vector3& v) { return std::memcmp(&v, &zero, sizeof(Vector3)) == 0; });
 }
 
-std::uint64_t vectorBytes(const auto& v) { return v.capacity() * sizeof(v[0]); }
+std::uint64_t vectorBytes(const auto& v) {
+    return v.capacity() * sizeof(v[0]);
+}
 
 }  // namespace
 
@@ -26,9 +28,7 @@ std::uint64_t vectorBytes(const auto& v) { return v.capacity() * sizeof(v[0]); }
 struct MeshArrays {
     using Record = Mesh::HalfEdgeRecord;
 
-    static bool hasRemoved(const Mesh& m) {
-        return m.removedVertices_ + m.removedHalfEdges_ + m.removedFaces_ != 0;
-    }
+    static bool hasRemoved(const Mesh& m) { return m.removedVertices_ + m.removedHalfEdges_ + m.removedFaces_ != 0; }
 
     static std::vector<Vector3> faceNormalsComputed(const Mesh& m, Progress& progress) {
         std::vector<Vector3> normals(m.faceHalfEdge_.size());
@@ -198,9 +198,9 @@ struct MeshArrays {
 };
 
 std::uint64_t PackedMesh::byteSize() const {
-    return sizeof(PackedMesh) + vectorBytes(positions) + vectorBytes(vertexHalfEdges) +
-           vectorBytes(halfEdgeLinks) + vectorBytes(faceHalfEdges) + vectorBytes(vertexNormals) +
-           vectorBytes(faceNormals) + vectorBytes(vertexColors) + vectorBytes(faceColors);
+    return sizeof(PackedMesh) + vectorBytes(positions) + vectorBytes(vertexHalfEdges) + vectorBytes(halfEdgeLinks) +
+           vectorBytes(faceHalfEdges) + vectorBytes(vertexNormals) + vectorBytes(faceNormals) +
+           vectorBytes(vertexColors) + vectorBytes(faceColors);
 }
 
 std::uint64_t packedMeshBytes(std::uint64_t vertices, std::uint64_t halfEdges, std::uint64_t faces) {

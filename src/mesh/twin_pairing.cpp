@@ -8,10 +8,8 @@ namespace tessary {
 
 namespace {
 
-
 std::uint64_t edgeKey(int from, int to) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) |
-           static_cast<std::uint32_t>(to);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) | static_cast<std::uint32_t>(to);
 }
 
 std::uint64_t mix(std::uint64_t k) {
@@ -166,32 +164,31 @@ bool pairTwinsThroughBuckets(const CornerTable& table, const int* const* indices
         }
     }
 
-    pairInSearchOrder(table, indices, counts, faceCount, out, progress,
-                      [&](int i, int a, int b) -> std::int64_t {
-                          const std::int64_t end = bucketStart[b + 1];
-                          std::int64_t x = bucketStart[b];
-                          while (x < end && !(entries[x].to == a && entries[x].face > i)) {
-                              ++x;
-                          }
-                          if (x == end) {
-                              return -1;
-                          }
-                          // First later face with the reverse edge; the last such corner in it wins.
-                          const int m = entries[x].face;
-                          std::int64_t last = x;
-                          for (std::int64_t y = x + 1; y < end && entries[y].face == m; ++y) {
-                              if (entries[y].to == a) {
-                                  last = y;
-                              }
-                          }
-                          return entries[last].corner;
-                      });
+    pairInSearchOrder(table, indices, counts, faceCount, out, progress, [&](int i, int a, int b) -> std::int64_t {
+        const std::int64_t end = bucketStart[b + 1];
+        std::int64_t x = bucketStart[b];
+        while (x < end && !(entries[x].to == a && entries[x].face > i)) {
+            ++x;
+        }
+        if (x == end) {
+            return -1;
+        }
+        // First later face with the reverse edge; the last such corner in it wins.
+        const int m = entries[x].face;
+        std::int64_t last = x;
+        for (std::int64_t y = x + 1; y < end && entries[y].face == m; ++y) {
+            if (entries[y].to == a) {
+                last = y;
+            }
+        }
+        return entries[last].corner;
+    });
     return true;
 }
 
 // The general case: an index of oriented edges, linear whatever the valences.
-void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indices, const int* counts,
-                               int faceCount, CornerTwins& out, Progress& progress) {
+void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indices, const int* counts, int faceCount,
+                               CornerTwins& out, Progress& progress) {
     bool& duplicateEdge = out.duplicateEdge;
     const std::size_t total = table.faceOf.size();
     OrientedEdgeIndex index(total);
@@ -232,28 +229,27 @@ void pairTwinsThroughEdgeIndex(const CornerTable& table, const int* const* indic
         cursor[g] = start[g];
     }
 
-    pairInSearchOrder(table, indices, counts, faceCount, out, progress,
-                      [&](int i, int a, int b) -> std::int64_t {
-                          const int g = index.find(edgeKey(b, a));
-                          if (g < 0) {
-                              return -1;
-                          }
-                          std::int64_t& c = cursor[g];
-                          const std::int64_t end = start[g + 1];
-                          while (c < end && table.faceOf[sorted[c]] <= i) {
-                              ++c;
-                          }
-                          if (c == end) {
-                              return -1;
-                          }
-                          // First later face with the reverse edge; the last such corner in it wins.
-                          const int m = table.faceOf[sorted[c]];
-                          std::int64_t last = c;
-                          while (last + 1 < end && table.faceOf[sorted[last + 1]] == m) {
-                              ++last;
-                          }
-                          return sorted[last];
-                      });
+    pairInSearchOrder(table, indices, counts, faceCount, out, progress, [&](int i, int a, int b) -> std::int64_t {
+        const int g = index.find(edgeKey(b, a));
+        if (g < 0) {
+            return -1;
+        }
+        std::int64_t& c = cursor[g];
+        const std::int64_t end = start[g + 1];
+        while (c < end && table.faceOf[sorted[c]] <= i) {
+            ++c;
+        }
+        if (c == end) {
+            return -1;
+        }
+        // First later face with the reverse edge; the last such corner in it wins.
+        const int m = table.faceOf[sorted[c]];
+        std::int64_t last = c;
+        while (last + 1 < end && table.faceOf[sorted[last + 1]] == m) {
+            ++last;
+        }
+        return sorted[last];
+    });
 }
 
 }  // namespace

@@ -167,8 +167,8 @@ bool pairCornerTwinsInParallel(const CornerTable& table, const int* const* indic
             for (std::size_t j = begin; j < end; ++j) {
                 const int n = counts[j];
                 for (int k = 0; k < n; ++k) {
-                    const std::uint32_t at = std::atomic_ref<std::uint32_t>(fill[indices[j][k]])
-                                                 .fetch_add(1, std::memory_order_relaxed);
+                    const std::uint32_t at =
+                        std::atomic_ref<std::uint32_t>(fill[indices[j][k]]).fetch_add(1, std::memory_order_relaxed);
                     entries[at] = {indices[j][(k + 1) % n], static_cast<std::uint32_t>(table.faceStart[j] + k)};
                 }
             }

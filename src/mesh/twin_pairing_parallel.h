@@ -18,8 +18,7 @@
 namespace tessary {
 
 // As planBuild, but the table's faceOf is left empty: few inputs need it (fillFaceOf).
-bool planBuildInParallel(int vertexCount, int faceCount, const int* counts, const int* const* indices,
-                         BuildPlan& plan);
+bool planBuildInParallel(int vertexCount, int faceCount, const int* counts, const int* const* indices, BuildPlan& plan);
 void fillFaceOf(CornerTable& table);
 
 // Per vertex, what the search sees on the way: the last corner naming it, plus one (zero

@@ -78,7 +78,9 @@ public:
     Vector3 lerp(const Vector3& other, double t) const;
 };
 
-inline Vector3 operator*(double s, const Vector3& v) { return v * s; }
+inline Vector3 operator*(double s, const Vector3& v) {
+    return v * s;
+}
 
 // The degree-to-radian factor is computed from a truncated pi on purpose: rotations must match
 // the reference results bit for bit.

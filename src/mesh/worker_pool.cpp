@@ -33,7 +33,9 @@ void WorkerPool::renewInForkedChild() {
     g_pool.store(new WorkerPool(g_pool.load(std::memory_order_relaxed)), std::memory_order_release);
 }
 
-bool WorkerPool::insideChunk() { return t_chunkDepth > 0; }
+bool WorkerPool::insideChunk() {
+    return t_chunkDepth > 0;
+}
 
 std::size_t WorkerPool::workers() {
     const std::lock_guard<std::mutex> hold(lock_);

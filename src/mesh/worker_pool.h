@@ -77,7 +77,7 @@ private:
     void workerLoop();
     void runOwnChunksAndWait(std::unique_lock<std::mutex>& lock, PoolJob& job);
 
-    WorkerPool* abandoned_;  // a forked child's parent pool, kept reachable rather than freed
+    [[maybe_unused]] WorkerPool* abandoned_;  // a forked child's parent pool, kept reachable rather than freed
     const std::size_t maxWorkers_;
     std::mutex lock_;
     std::condition_variable workArrived_;

@@ -81,7 +81,8 @@ py::tuple toNumpy(PlainMesh&& plain) {
         offsets[j + 1] = offsets[j] + plain.counts[j];
     }
     const auto corners = static_cast<py::ssize_t>(plain.indices.size());
-    py::tuple ragged = py::make_tuple(adopt(std::move(offsets), {faces + 1}), adopt(std::move(plain.indices), {corners}));
+    py::tuple ragged =
+        py::make_tuple(adopt(std::move(offsets), {faces + 1}), adopt(std::move(plain.indices), {corners}));
     return py::make_tuple(positions, ragged);
 }
 
@@ -97,7 +98,8 @@ PlainMesh fromNumpy(const py::handle& vertices, const py::handle& faces) {
         const py::tuple pair = py::reinterpret_borrow<py::tuple>(faces);
         const py::array offsetArray = py::array::ensure(pair[0]);
         const py::array indexArray = py::array::ensure(pair[1]);
-        if (!offsetArray || !indexArray || offsetArray.ndim() != 1 || indexArray.ndim() != 1 || offsetArray.size() < 1) {
+        if (!offsetArray || !indexArray || offsetArray.ndim() != 1 || indexArray.ndim() != 1 ||
+            offsetArray.size() < 1) {
             throw py::value_error("faces as (offsets, indices) need two 1-D arrays, offsets with m + 1 entries");
         }
         const std::vector<int> offsets = int32Values(offsetArray, "face offsets");

@@ -65,7 +65,7 @@ const char* refusalCode(Refusal r) {
 // What a command came to, gathered while the document is held and raised after.
 struct Outcome {
     Refusal refusal = Refusal::None;
-    std::string reason;   // the window's words for `refusal`, or why the command did not run
+    std::string reason;  // the window's words for `refusal`, or why the command did not run
     bool ran = false;
     std::string message;  // what a command that ran could not do in full
 };
@@ -150,8 +150,9 @@ void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, c
     const std::string ext = lowerExtension(path);
     const auto anyMesh = [](CTessaryDoc& doc) { return doc.meshExportRefusal(); };
     if (ext == "stl") {
-        write(d, progress, path, [](CTessaryDoc& doc) { return doc.stlExportRefusal(); },
-              [&](CTessaryDoc& doc) { return ascii ? doc.exportStlAscii(path) : doc.exportStlBinary(path); });
+        write(
+            d, progress, path, [](CTessaryDoc& doc) { return doc.stlExportRefusal(); },
+            [&](CTessaryDoc& doc) { return ascii ? doc.exportStlAscii(path) : doc.exportStlBinary(path); });
     } else if (ext == "ply") {
         // The module writes what the command line writes: the shape without colours.
         write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) {
@@ -166,8 +167,9 @@ void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, c
     } else if (ext == "pts") {
         write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportPoints(path); });
     } else if (ext == "off") {
-        write(d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
-              [&](CTessaryDoc& doc) { return doc.writeOffFile(path); });
+        write(
+            d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
+            [&](CTessaryDoc& doc) { return doc.writeOffFile(path); });
     } else {
         throw py::value_error("cannot tell the format of '" + path +
                               "': export writes .stl, .ply, .obj, .pts (point cloud) or .off");
@@ -191,7 +193,9 @@ Vector3 vectorOf(const py::handle& values, const char* what) {
     return {a.data()[0], a.data()[1], a.data()[2]};
 }
 
-py::tuple pointTuple(const Vector3& p) { return py::make_tuple(p.x, p.y, p.z); }
+py::tuple pointTuple(const Vector3& p) {
+    return py::make_tuple(p.x, p.y, p.z);
+}
 
 std::unique_ptr<ScriptDocument> openFile(const std::filesystem::path& file, const py::object& progress) {
     const std::string path = file.string();
@@ -279,9 +283,10 @@ py::dict info(ScriptDocument& d) {
 std::string infoText(ScriptDocument& d) {
     return d.locked([](CTessaryDoc& doc) {
         const MeshInfoText t = meshInfoText(doc);
-        return "Vertices: " + t.vertices + "\nFaces: " + t.faces + "\nEdges: " + t.edges + "\nMin Corner: " +
-               t.minCorner + "\nMax Corner: " + t.maxCorner + "\nCenter: " + t.center + "\nCentroid: " + t.centroid +
-               "\nKind: " + t.kind + "\nClosed: " + t.closed + "\nRegular: " + t.regular + "\n";
+        return "Vertices: " + t.vertices + "\nFaces: " + t.faces + "\nEdges: " + t.edges +
+               "\nMin Corner: " + t.minCorner + "\nMax Corner: " + t.maxCorner + "\nCenter: " + t.center +
+               "\nCentroid: " + t.centroid + "\nKind: " + t.kind + "\nClosed: " + t.closed + "\nRegular: " + t.regular +
+               "\n";
     });
 }
 
@@ -291,7 +296,9 @@ const char* const kProgressDoc =
     "exception the callable raises, stops it at the next check point with the document as it\n"
     "was, and is raised here.";
 
-std::string withProgress(const char* text) { return std::string(text) + kProgressDoc; }
+std::string withProgress(const char* text) {
+    return std::string(text) + kProgressDoc;
+}
 
 }  // namespace
 
@@ -385,7 +392,8 @@ PYBIND11_MODULE(tessary, m) {
                     d, progress, {}, [](CTessaryDoc& doc) { return doc.vertexToolRefusal(); },
                     [](CTessaryDoc& doc) { return doc.normalize(); });
             },
-            py::kw_only(), "progress"_a = py::none(), withProgress("Projects every vertex onto the unit sphere.").c_str())
+            py::kw_only(), "progress"_a = py::none(),
+            withProgress("Projects every vertex onto the unit sphere.").c_str())
         .def(
             "transform",
             [](ScriptDocument& d, const py::handle& matrix, const py::handle& translation, const py::object& progress) {
@@ -430,8 +438,9 @@ PYBIND11_MODULE(tessary, m) {
             "save",
             [](ScriptDocument& d, const std::filesystem::path& file, const py::object& progress) {
                 const std::string path = file.string();
-                write(d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
-                      [&](CTessaryDoc& doc) { return doc.DoSave(path); });
+                write(
+                    d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
+                    [&](CTessaryDoc& doc) { return doc.DoSave(path); });
             },
             "path"_a, py::kw_only(), "progress"_a = py::none(),
             withProgress("Saves as OFF (NOFF with vertex normals unless flat_shading is set), and makes `path`\n"
@@ -452,7 +461,9 @@ PYBIND11_MODULE(tessary, m) {
                 .c_str())
         .def_property(
             "flat_shading",
-            [](ScriptDocument& d) { return d.locked([](CTessaryDoc& doc) { return doc.m_model.hasFlag(FlatShading); }); },
+            [](ScriptDocument& d) {
+                return d.locked([](CTessaryDoc& doc) { return doc.m_model.hasFlag(FlatShading); });
+            },
             [](ScriptDocument& d, bool flat) {
                 d.locked([&](CTessaryDoc& doc) {
                     doc.m_model.setFlag(FlatShading, flat);
@@ -490,7 +501,8 @@ PYBIND11_MODULE(tessary, m) {
             "validate",
             [](ScriptDocument& d) {
                 return d.locked([](CTessaryDoc& doc) {
-                    return checkMeshInvariants(doc.mesh(), doc.m_bRegular ? MeshCheck::Consistent : MeshCheck::Structural);
+                    return checkMeshInvariants(doc.mesh(),
+                                               doc.m_bRegular ? MeshCheck::Consistent : MeshCheck::Structural);
                 });
             },
             "Checks the half-edge structure: an empty string when every invariant holds, else the\n"

@@ -54,7 +54,9 @@ class IncompleteWarning(RuntimeWarning):
     above its target); the message says how far it got."""
 )";
 
-py::object errorClass(const char* name) { return py::module_::import("tessary").attr(name); }
+py::object errorClass(const char* name) {
+    return py::module_::import("tessary").attr(name);
+}
 
 [[noreturn]] void raise(const py::object& cls, const py::object& instance) {
     PyErr_SetObject(cls.ptr(), instance.ptr());
@@ -63,7 +65,9 @@ py::object errorClass(const char* name) { return py::module_::import("tessary").
 
 }  // namespace
 
-void defineErrors(py::module_& module) { py::exec(kErrorClasses, module.attr("__dict__")); }
+void defineErrors(py::module_& module) {
+    py::exec(kErrorClasses, module.attr("__dict__"));
+}
 
 void raiseRefused(const std::string& reason, const std::string& code) {
     const py::object cls = errorClass("Refused");

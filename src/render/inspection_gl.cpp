@@ -11,7 +11,9 @@ constexpr float kVertexMarkSize = 9.0f;
 constexpr float kPickMarkSize = 9.0f;
 constexpr float kMeasureLineWidth = 2.0f;
 
-void vertexAt(const Vector3& p) { glVertex3d(p.x, p.y, p.z); }
+void vertexAt(const Vector3& p) {
+    glVertex3d(p.x, p.y, p.z);
+}
 
 void drawEdges(const Mesh& mesh, const std::vector<std::pair<VertexId, VertexId>>& edges) {
     glBegin(GL_LINES);
@@ -74,8 +76,8 @@ void drawInspection(const Mesh& mesh, const InspectionState& state, const MeshPr
     if (!edgeMarks && !pickMarks) {
         return;
     }
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_DEPTH_BUFFER_BIT |
-                 GL_VIEWPORT_BIT | GL_POLYGON_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT |
+                 GL_POLYGON_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glDisable(GL_POINT_SMOOTH);

@@ -11,10 +11,10 @@
 namespace tessary {
 
 // Each mark's colour, distinct from the default materials and from one another.
-inline constexpr float kBoundaryColor[3] = {1.0f, 0.5f, 0.0f};   // orange
-inline constexpr float kProblemColor[3] = {1.0f, 0.0f, 1.0f};    // magenta
-inline constexpr float kPickColor[3] = {0.0f, 1.0f, 1.0f};       // cyan
-inline constexpr float kMeasureColor[3] = {1.0f, 1.0f, 0.0f};    // yellow
+inline constexpr float kBoundaryColor[3] = {1.0f, 0.5f, 0.0f};  // orange
+inline constexpr float kProblemColor[3] = {1.0f, 0.0f, 1.0f};   // magenta
+inline constexpr float kPickColor[3] = {0.0f, 1.0f, 1.0f};      // cyan
+inline constexpr float kMeasureColor[3] = {1.0f, 1.0f, 0.0f};   // yellow
 
 // Edge marks lie on the surface and are hidden behind it like the wireframe; the pick and the
 // measure line are drawn over everything. `problems` may be null when neither display

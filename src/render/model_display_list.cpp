@@ -20,7 +20,9 @@ void deleteReleasedDisplayLists(Model& model) {
     model.releasedLists.clear();
 }
 
-void forgetReleasedDisplayLists(Model& model) { model.releasedLists.clear(); }
+void forgetReleasedDisplayLists(Model& model) {
+    model.releasedLists.clear();
+}
 
 bool reinstateDisplayList(Model& model, unsigned list) {
     if (list == 0) {
@@ -44,7 +46,9 @@ bool reinstateDisplayList(Model& model, unsigned list) {
     return true;
 }
 
-unsigned displayListOf(Model& model) { return displayListOf(model, noProgress()); }
+unsigned displayListOf(Model& model) {
+    return displayListOf(model, noProgress());
+}
 
 unsigned displayListOf(Model& model, Progress& progress) {
     if (!model.listCurrent) {
@@ -59,7 +63,9 @@ unsigned displayListOf(Model& model, Progress& progress) {
     return model.displayList;
 }
 
-unsigned compileDisplayList(const Model& model) { return compileDisplayList(model, noProgress()); }
+unsigned compileDisplayList(const Model& model) {
+    return compileDisplayList(model, noProgress());
+}
 
 DisplaySettings displaySettingsOf(const Model& model) {
     return {model.meshKind, model.displayFlags, model.outsideMaterial, model.insideMaterial, model.wireColor};

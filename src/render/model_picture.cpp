@@ -192,7 +192,8 @@ void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.faceCount * 3));
             break;
         case MeshKind::Quads: {
-            const ArraySource triangles(gl, buffers.quadTriangles, arrays.quadTriangles.data(), GL_ELEMENT_ARRAY_BUFFER);
+            const ArraySource triangles(gl, buffers.quadTriangles, arrays.quadTriangles.data(),
+                                        GL_ELEMENT_ARRAY_BUFFER);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.quadTriangles.size()), GL_UNSIGNED_INT,
                            triangles.pointer());
             break;
@@ -286,7 +287,9 @@ bool pictureCurrentFor(const Model& model, DrawPath path) {
 
 }  // namespace
 
-bool contextHasBuffers() { return bufferFunctions().gen != nullptr; }
+bool contextHasBuffers() {
+    return bufferFunctions().gen != nullptr;
+}
 
 DrawPath resolveDrawPath(DrawPath path) {
     if (path == DrawPath::Automatic || path == DrawPath::Buffers) {

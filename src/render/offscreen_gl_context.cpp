@@ -31,9 +31,18 @@ bool hasExtension(const char* list, const char* name) {
 
 EGLConfig chooseConfig(EGLDisplay display, int& depthBits) {
     for (const EGLint depth : {32, 24, 16}) {
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                                     EGL_BLUE_SIZE,    8,               EGL_DEPTH_SIZE,      depth,
+        const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_DEPTH_SIZE,
+                                     depth,
                                      EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
@@ -86,8 +95,8 @@ std::unique_ptr<OffscreenGlContext> OffscreenGlContext::create(int width, int he
     const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     gl->surface_ = eglCreatePbufferSurface(display, config, size);
     if (gl->surface_ == EGL_NO_SURFACE) {
-        error = "cannot make an off-screen picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                ": " + eglErrorText("eglCreatePbufferSurface");
+        error = "cannot make an off-screen picture of " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+                eglErrorText("eglCreatePbufferSurface");
         return nullptr;
     }
     // No version asked for: Mesa then gives a compatibility context, which keeps the

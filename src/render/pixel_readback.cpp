@@ -35,7 +35,8 @@ bool exportBitmapFromGl(const std::string& path, int width, int height, std::str
     std::vector<unsigned char> block;
     if (!readBackBitmapRows(width, height, block)) {
         if (error != nullptr) {
-            *error = width >= 0 && height >= 0 ? "not enough memory for the picture" : "the picture has a negative size";
+            *error =
+                width >= 0 && height >= 0 ? "not enough memory for the picture" : "the picture has a negative size";
         }
         return false;
     }

@@ -6,11 +6,15 @@ namespace {
 
 // Both axes are cross products of the line of sight with `up` (or with each other), so one
 // zero length means up is parallel to the line of sight (or the eye sits on the target).
-bool axisUsable(const Vector3& axis) { return axis.length() > 0.0; }
+bool axisUsable(const Vector3& axis) {
+    return axis.length() > 0.0;
+}
 
 }  // namespace
 
-double Camera::aspectOf(double width, double height) { return height == 0.0 ? 1.0 : width / height; }
+double Camera::aspectOf(double width, double height) {
+    return height == 0.0 ? 1.0 : width / height;
+}
 
 void Camera::orbit(double a, double b) {
     Vector3 d = from - at;

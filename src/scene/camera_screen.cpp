@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double radians(double degrees) { return degrees * kPi / 180.0; }
+double radians(double degrees) {
+    return degrees * kPi / 180.0;
+}
 
 // Unit length whatever the length, unlike Vector3::normalize, whose 0.0001 guard would
 // leave the short eye offsets of a tiny mesh unnormalised. A zero vector stays zero.
@@ -38,7 +40,9 @@ EyeFrame eyeFrame(const Camera& c) {
 
 }  // namespace
 
-double Camera::halfHeightAtTarget() const { return (at - from).length() * std::tan(radians(viewAngle) / 2.0); }
+double Camera::halfHeightAtTarget() const {
+    return (at - from).length() * std::tan(radians(viewAngle) / 2.0);
+}
 
 double Camera::unitsPerPixel() const {
     return viewportHeight > 0.0 ? 2.0 * halfHeightAtTarget() / viewportHeight : 0.0;
@@ -113,10 +117,11 @@ void Camera::zoomToward(const Vector3& pivot, double notches) {
     at = pivot + (at - pivot) * factor;
 }
 
-void Camera::frameBox(const Vector3& boxMin, const Vector3& boxMax) { viewBox(boxMin, boxMax, from - at, up); }
+void Camera::frameBox(const Vector3& boxMin, const Vector3& boxMax) {
+    viewBox(boxMin, boxMax, from - at, up);
+}
 
-void Camera::viewBox(const Vector3& boxMin, const Vector3& boxMax, const Vector3& eyeDirection,
-                     const Vector3& newUp) {
+void Camera::viewBox(const Vector3& boxMin, const Vector3& boxMax, const Vector3& eyeDirection, const Vector3& newUp) {
     const Vector3 centre = (boxMin + boxMax) * 0.5;
     double radius = (boxMax - boxMin).length() * 0.5;
     if (!(radius > 0.0) || !std::isfinite(radius)) {

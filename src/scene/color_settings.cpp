@@ -7,8 +7,12 @@ namespace tessary {
 namespace {
 
 // Colours are 24-bit words and always fit an int; stored as the same bits.
-int toProfile(PackedColor color) { return static_cast<int>(color); }
-PackedColor fromProfile(int value) { return static_cast<PackedColor>(value); }
+int toProfile(PackedColor color) {
+    return static_cast<int>(color);
+}
+PackedColor fromProfile(int value) {
+    return static_cast<PackedColor>(value);
+}
 
 }  // namespace
 
@@ -27,13 +31,17 @@ PackedColor readBackgroundColor(const ProfileStore& profile) {
     return fromProfile(GetProfileInt(profile, kColorsSection, "BgColor", toProfile(kDefaultBackground)));
 }
 
-void writeBackgroundColor(ProfileStore& profile, PackedColor color) { WriteProfileInt(profile, kColorsSection, "BgColor", toProfile(color)); }
+void writeBackgroundColor(ProfileStore& profile, PackedColor color) {
+    WriteProfileInt(profile, kColorsSection, "BgColor", toProfile(color));
+}
 
 PackedColor readWireframeColor(const ProfileStore& profile) {
     return fromProfile(GetProfileInt(profile, kColorsSection, "Wireframe", toProfile(kDefaultWireframe)));
 }
 
-void writeWireframeColor(ProfileStore& profile, PackedColor color) { WriteProfileInt(profile, kColorsSection, "Wireframe", toProfile(color)); }
+void writeWireframeColor(ProfileStore& profile, PackedColor color) {
+    WriteProfileInt(profile, kColorsSection, "Wireframe", toProfile(color));
+}
 
 Material readMaterial(const ProfileStore& profile, MaterialSide side) {
     const Material preset(defaultPreset(side));
@@ -42,8 +50,8 @@ Material readMaterial(const ProfileStore& profile, MaterialSide side) {
     m.setAmbient(fromProfile(GetProfileInt(profile, kColorsSection, keys.ambient, toProfile(preset.getAmbient()))));
     m.setDiffuse(fromProfile(GetProfileInt(profile, kColorsSection, keys.diffuse, toProfile(preset.getDiffuse()))));
     m.setSpecular(fromProfile(GetProfileInt(profile, kColorsSection, keys.specular, toProfile(preset.getSpecular()))));
-    m.setShininess(
-        shininessFromProfile(GetProfileInt(profile, kColorsSection, keys.shininess, shininessToProfile(preset.getShininess()))));
+    m.setShininess(shininessFromProfile(
+        GetProfileInt(profile, kColorsSection, keys.shininess, shininessToProfile(preset.getShininess()))));
     return m;
 }
 

@@ -2,8 +2,12 @@
 
 namespace tessary {
 
-void Light::setDefaults() { *this = Light{}; }
+void Light::setDefaults() {
+    *this = Light{};
+}
 
-bool Light::isPoint() const { return position[3] > 0.5f; }
+bool Light::isPoint() const {
+    return position[3] > 0.5f;
+}
 
 }  // namespace tessary

@@ -4,7 +4,9 @@
 
 namespace tessary {
 
-Model::~Model() { releaseList(); }
+Model::~Model() {
+    releaseList();
+}
 
 void Model::releaseList() {
     if (displayList != 0) {
@@ -24,7 +26,9 @@ void Model::releasePicture(ModelPicture& dropped) {
     dropped = ModelPicture{};
 }
 
-void Model::dropStandIn() { releasePicture(standIn); }
+void Model::dropStandIn() {
+    releasePicture(standIn);
+}
 
 void Model::setFlag(std::uint32_t flag, bool on) {
     if (hasFlag(flag) == on) {

@@ -51,7 +51,9 @@ class ArrayBuilder {
 public:
     ArrayBuilder(const Mesh& mesh, MeshKind kind, MeshArrays& out)
         : mesh_(mesh),
-          perFace_(kind == MeshKind::Triangles ? 3U : kind == MeshKind::Quads ? 4U : 0U),
+          perFace_(kind == MeshKind::Triangles ? 3U
+                   : kind == MeshKind::Quads   ? 4U
+                                               : 0U),
           out_(out),
           faces_(inDrawOrder<FaceId>(mesh.faces(), mesh.faceCount())) {}
 
@@ -326,10 +328,10 @@ std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kin
 
     // The passes, each a share of the bar by the records it walks.
     const auto faceRecords = static_cast<std::uint64_t>(mesh.faceCount());
-    const std::uint64_t shares[5] = {drawsFaces && (faces || wireframe) ? faceRecords * 2 : 0,
-                                     drawsFaces && faces ? faceRecords : 0, drawsFaces && wireframe ? faceRecords * 2 : 0,
-                                     points ? static_cast<std::uint64_t>(mesh.vertexCount()) : 0,
-                                     faces && drawsFaces ? faceRecords / 4 : 0};
+    const std::uint64_t shares[5] = {
+        drawsFaces && (faces || wireframe) ? faceRecords * 2 : 0, drawsFaces && faces ? faceRecords : 0,
+        drawsFaces && wireframe ? faceRecords * 2 : 0, points ? static_cast<std::uint64_t>(mesh.vertexCount()) : 0,
+        faces && drawsFaces ? faceRecords / 4 : 0};
     const double whole = static_cast<double>(shares[0] + shares[1] + shares[2] + shares[3] + shares[4]);
     double reached = 0.0;
     auto beginPass = [&](int pass, std::uint64_t units) {
@@ -352,7 +354,8 @@ std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kin
         if (faces) {
             beginPass(1, faceRecords);
             if (flat) {
-                builder.fillCorners(arrays->normals, progress, [&mesh](HalfEdgeId, FaceId f) { return mesh.normal(f); });
+                builder.fillCorners(arrays->normals, progress,
+                                    [&mesh](HalfEdgeId, FaceId f) { return mesh.normal(f); });
             } else {
                 builder.fillCorners(arrays->normals, progress,
                                     [&mesh](HalfEdgeId h, FaceId) { return mesh.normal(mesh.origin(h)); });

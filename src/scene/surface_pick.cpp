@@ -45,8 +45,8 @@ std::optional<SurfacePick> pickSurface(const Mesh& mesh, const Vector3& rayNear,
         const Vector3& a = mesh.position(mesh.origin(first));
         HalfEdgeId h = mesh.next(first);
         for (HalfEdgeId n = mesh.next(h); n != first; h = n, n = mesh.next(n)) {
-            const auto t = lineMeetsTriangle(rayNear, direction, a, mesh.position(mesh.origin(h)),
-                                             mesh.position(mesh.origin(n)));
+            const auto t =
+                lineMeetsTriangle(rayNear, direction, a, mesh.position(mesh.origin(h)), mesh.position(mesh.origin(n)));
             if (!t) {
                 continue;
             }

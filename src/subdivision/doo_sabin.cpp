@@ -285,8 +285,7 @@ bool Subdivider::shrinkFacesInParallel() {
     return true;
 }
 
-FaceId Subdivider::makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c,
-                                           VertexId d) {
+FaceId Subdivider::makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, VertexId b, VertexId c, VertexId d) {
     Mesh& m = *mesh_;
     const FaceId g = m.addFace(p);
     const HalfEdgeId s1 = m.addHalfEdge(b, g);
@@ -303,7 +302,9 @@ FaceId Subdivider::makeQuadFromPair(HalfEdgeId p, HalfEdgeId q, VertexId a, Vert
 }
 
 // Every old vertex goes, those that no face used included (when the step ends).
-void Subdivider::deleteOldVertices() { droppedVertices_ = oldVertices_; }
+void Subdivider::deleteOldVertices() {
+    droppedVertices_ = oldVertices_;
+}
 
 // Newest first over the half-edges there are when the walk starts: those the filler makes
 // come after them and are never visited, as are those it gives a twin before the walk
@@ -335,7 +336,9 @@ HalfEdgeId turnUntil(const Mesh& m, HalfEdgeId h, Stop stops) {
     return x;
 }
 
-bool twinless(const Mesh& m, HalfEdgeId h) { return !m.twin(h).valid(); }
+bool twinless(const Mesh& m, HalfEdgeId h) {
+    return !m.twin(h).valid();
+}
 
 // The twinless half-edge that follows each twinless one around its hole.
 HalfEdgeArray<HalfEdgeId> followingTwinless(const Mesh& m, std::uint32_t count) {
@@ -451,9 +454,8 @@ FaceId Subdivider::fillHole(HalfEdgeId h) {
     m.setFace(r, g);
     HalfEdgeId s = r;
     for (;;) {
-        const HalfEdgeId x = turnUntil(m, m.next(m.twin(s)), [&m, r](HalfEdgeId y) {
-            return twinless(m, y) || m.twin(y) == r;
-        });
+        const HalfEdgeId x =
+            turnUntil(m, m.next(m.twin(s)), [&m, r](HalfEdgeId y) { return twinless(m, y) || m.twin(y) == r; });
         if (twinless(m, x)) {
             const HalfEdgeId t = m.addHalfEdge(VertexId(), g);
             m.linkTwins(t, x);

@@ -144,8 +144,7 @@ private:
             role_.release();
             return false;
         }
-        handles_ = handlesInRebuildOrder(oldFaces_, oldVertices_, oldHalfEdges_,
-                                         [&made](FaceId f) { return made[f]; });
+        handles_ = handlesInRebuildOrder(oldFaces_, oldVertices_, oldHalfEdges_, [&made](FaceId f) { return made[f]; });
         return true;
     }
 

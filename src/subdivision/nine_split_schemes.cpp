@@ -56,8 +56,7 @@ void Subdivider::splitTriangleNine(FaceId f, bool pn) {
 
 // The two cut points of each edge: taken over from the other face if it was rebuilt first
 // (it ran the edge the other way round), made otherwise.
-void Subdivider::placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool pn, VertexId p[6],
-                             bool waiting[3]) {
+void Subdivider::placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool pn, VertexId p[6], bool waiting[3]) {
     Mesh& mesh = *mesh_;
     for (int i = 0; i < 3; ++i) {
         if (const PendingThirds& r = thirds_[slot[i]]; r.nearPoint.valid()) {

@@ -33,9 +33,7 @@ public:
             fn(k++, h);
         }
     }
-    static std::uint32_t cornerCount(const Mesh& m, FaceId f) {
-        return static_cast<std::uint32_t>(m.cornerCount(f));
-    }
+    static std::uint32_t cornerCount(const Mesh& m, FaceId f) { return static_cast<std::uint32_t>(m.cornerCount(f)); }
     static std::array<std::uint32_t, 3> made(std::uint32_t corners, std::uint32_t splits, std::uint32_t boundary) {
         return {splits + 1, 3 * corners + boundary, corners};
     }

@@ -159,7 +159,9 @@ void Subdivider::releaseSideArrays() {
 }
 
 // Threads of a rule pass look at the cancel request every few thousand records.
-bool Subdivider::stopEarly(std::size_t i) const { return i % 4096 == 0 && progress_->cancelRequested(); }
+bool Subdivider::stopEarly(std::size_t i) const {
+    return i % 4096 == 0 && progress_->cancelRequested();
+}
 
 void Subdivider::beginRulePasses(int passes) {
     progress_->beginPhase(0.0, kRulePassesEnd, static_cast<std::uint64_t>(passes));
@@ -171,7 +173,9 @@ void Subdivider::endRulePass() {
 }
 
 // A rebuild's part of the bar starts after the rule passes, if there were any.
-double Subdivider::rebuildBegin() const { return rulePassesDone_ > 0 ? kRulePassesEnd : 0.0; }
+double Subdivider::rebuildBegin() const {
+    return rulePassesDone_ > 0 ? kRulePassesEnd : 0.0;
+}
 
 void Subdivider::commitVertexPoints() {
     parallelFor(oldVertices_, [this](std::size_t begin, std::size_t end) {
@@ -182,7 +186,9 @@ void Subdivider::commitVertexPoints() {
     });
 }
 
-HalfEdgeId Subdivider::edgeSlot(HalfEdgeId h) const { return tessary::edgeSlot(*mesh_, h); }
+HalfEdgeId Subdivider::edgeSlot(HalfEdgeId h) const {
+    return tessary::edgeSlot(*mesh_, h);
+}
 
 // --- building blocks -------------------------------------------------------------------
 

@@ -19,6 +19,8 @@ std::optional<SubdivisionScheme> schemeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view schemeName(SubdivisionScheme scheme) { return kNames[static_cast<int>(scheme)]; }
+std::string_view schemeName(SubdivisionScheme scheme) {
+    return kNames[static_cast<int>(scheme)];
+}
 
 }  // namespace tessary

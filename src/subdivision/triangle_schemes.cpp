@@ -10,10 +10,14 @@ namespace tessary {
 
 namespace {
 
-VertexId opposite(const Mesh& m, HalfEdgeId h) { return m.origin(m.next(m.next(h))); }
+VertexId opposite(const Mesh& m, HalfEdgeId h) {
+    return m.origin(m.next(m.next(h)));
+}
 
 // The third corner of the triangle on the other side of half-edge h's edge.
-VertexId beyond(const Mesh& m, HalfEdgeId h) { return opposite(m, m.twin(h)); }
+VertexId beyond(const Mesh& m, HalfEdgeId h) {
+    return opposite(m, m.twin(h));
+}
 
 // How the rebuild on all cores cuts a triangle (only its first three half-edges are read).
 // Offsets in a face's block of half-edges: K, then each corner triangle's two new ones, then
@@ -62,8 +66,8 @@ void TriangleIntoFour::placeEdgeVertices(EdgeSplitRebuild& rebuild, const HalfEd
         const HalfEdgeId slot(std::max(h[k].index(), twin[k].index()));
         mid[k] = rebuild.edgeVertex(slot);
         if (rebuild.role(h[k]) != EdgeSplitRebuild::kSecondToSplit) {
-            m.position(mid[k]) = edgePoints_ != nullptr ? (*edgePoints_)[slot]
-                                                        : (m.position(v[k]) + m.position(v[(k + 1) % 3])) * 0.5;
+            m.position(mid[k]) =
+                edgePoints_ != nullptr ? (*edgePoints_)[slot] : (m.position(v[k]) + m.position(v[(k + 1) % 3])) * 0.5;
         }
     }
 }

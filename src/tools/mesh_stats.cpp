@@ -16,9 +16,7 @@ namespace {
 // Sets joined by union by size; find halves the paths it walks.
 class DisjointSets {
 public:
-    explicit DisjointSets(std::size_t n) : parent_(n), size_(n, 1) {
-        std::iota(parent_.begin(), parent_.end(), 0U);
-    }
+    explicit DisjointSets(std::size_t n) : parent_(n), size_(n, 1) { std::iota(parent_.begin(), parent_.end(), 0U); }
     std::uint32_t find(std::uint32_t x) {
         while (parent_[x] != x) {
             parent_[x] = parent_[parent_[x]];

@@ -26,16 +26,16 @@
 namespace tessary {
 
 struct MeshStats {
-    std::int64_t components = 0;         // faces joined when they share an edge
+    std::int64_t components = 0;  // faces joined when they share an edge
     std::int64_t unreferencedVertices = 0;
-    std::int64_t boundaryEdges = 0;      // edges with exactly one face
-    std::int64_t boundaryLoops = 0;      // boundary edges joined at shared vertices
-    std::int64_t nonManifoldEdges = 0;   // edges with three or more faces
-    std::int64_t misorientedEdges = 0;   // two faces running the same way along the edge
+    std::int64_t boundaryEdges = 0;     // edges with exactly one face
+    std::int64_t boundaryLoops = 0;     // boundary edges joined at shared vertices
+    std::int64_t nonManifoldEdges = 0;  // edges with three or more faces
+    std::int64_t misorientedEdges = 0;  // two faces running the same way along the edge
     std::int64_t nonManifoldVertices = 0;
-    std::optional<std::int64_t> genus;   // none where any edge or vertex is a problem
+    std::optional<std::int64_t> genus;  // none where any edge or vertex is a problem
     double area = 0.0;
-    std::optional<double> volume;        // none unless every edge has two faces, oppositely run
+    std::optional<double> volume;  // none unless every edge has two faces, oppositely run
 };
 
 // The places a viewer marks: each edge by its two vertices, each vertex once.
@@ -45,9 +45,7 @@ struct MeshProblems {
     std::vector<std::pair<VertexId, VertexId>> misorientedEdges;
     std::vector<VertexId> nonManifoldVertices;
 
-    std::size_t count() const {
-        return nonManifoldEdges.size() + misorientedEdges.size() + nonManifoldVertices.size();
-    }
+    std::size_t count() const { return nonManifoldEdges.size() + misorientedEdges.size() + nonManifoldVertices.size(); }
 };
 
 // The mesh must be compacted (every command leaves it so). A cancel through `progress`

@@ -13,8 +13,8 @@ EdgeUses::EdgeUses(const RepairPolygons& polygons) {
             const int a = sideStart(polygons, f, k);
             const int b = sideEnd(polygons, f, k);
             if (a != b) {
-                uses_.push_back({std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f),
-                                 static_cast<std::uint32_t>(k)});
+                uses_.push_back(
+                    {std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k)});
             }
         }
     }

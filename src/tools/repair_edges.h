@@ -3,9 +3,9 @@
 // corner k + 1) is one use, and the uses of one undirected edge sit together, ordered by
 // face and corner, so that every step that walks them is the same on every machine.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -45,7 +45,9 @@ private:
 };
 
 // The vertex at the start and the end of a side of face f.
-inline int sideStart(const RepairPolygons& p, std::size_t f, std::size_t corner) { return p.face(f)[corner]; }
+inline int sideStart(const RepairPolygons& p, std::size_t f, std::size_t corner) {
+    return p.face(f)[corner];
+}
 inline int sideEnd(const RepairPolygons& p, std::size_t f, std::size_t corner) {
     const auto c = p.face(f);
     return c[(corner + 1) % c.size()];

@@ -85,7 +85,9 @@ void clipEars(const RepairPolygons& polygons, std::span<const int> loop, std::ve
     for (std::size_t k = 0; k < left.size(); ++k) {
         normal = normal + (at(left[k]) - o).cross(at(left[(k + 1) % left.size()]) - o);
     }
-    const auto turn = [&](const Vector3& a, const Vector3& b, const Vector3& c) { return (b - a).cross(c - b).dot(normal); };
+    const auto turn = [&](const Vector3& a, const Vector3& b, const Vector3& c) {
+        return (b - a).cross(c - b).dot(normal);
+    };
     while (left.size() > 3) {
         progress.checkCancel();
         const std::size_t m = left.size();

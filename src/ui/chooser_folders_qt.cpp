@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kFoldersGroup = "Folders";
 
 // "Export PLY" -> "ExportPLY": keys without blanks, as the other sections' keys are.
-QString keyOf(const std::string& kind) { return QString::fromStdString(kind).remove(QLatin1Char(' ')); }
+QString keyOf(const std::string& kind) {
+    return QString::fromStdString(kind).remove(QLatin1Char(' '));
+}
 
 QString folderOf(const std::string& path) {
     return path.empty() ? QString() : QFileInfo(QFile::decodeName(path.c_str())).absolutePath();

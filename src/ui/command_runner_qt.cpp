@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -81,10 +81,16 @@ void CommandGate::pass(Point point) {
     m_opened.wait(lock, [this] { return m_bOpen; });
 }
 
-void setCommandGate(CommandGate* gate) { g_gate.store(gate); }
+void setCommandGate(CommandGate* gate) {
+    g_gate.store(gate);
+}
 
-void setProgressShowDelay(int milliseconds) { g_showDelay.store(milliseconds); }
-int progressShowDelay() { return g_showDelay.load(); }
+void setProgressShowDelay(int milliseconds) {
+    g_showDelay.store(milliseconds);
+}
+int progressShowDelay() {
+    return g_showDelay.load();
+}
 
 // Reports from the worker reach the dialog as one queued update at a time: the GUI thread
 // reads the latest fraction when it gets there, however many reports came meanwhile.
@@ -262,7 +268,8 @@ bool CommandRunner::run(const QString& title, const QString& label, const std::f
         }
         m_bWorkEnded.store(true);
         // Queued, so that it is seen by the loop even when the work ends before it starts.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     };
     std::thread worker;
     try {

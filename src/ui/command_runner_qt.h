@@ -28,7 +28,6 @@ class QWidget;
 
 namespace tessary {
 
-
 // For tests: holds the worker at one point of its run until open() is called, so that a test
 // can look at a running command (its dialog, the disabled menus) and cancel it there, without
 // depending on how fast the machine is. Start holds before the work begins; FirstReport at

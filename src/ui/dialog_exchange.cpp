@@ -45,9 +45,15 @@ void refuse(QWidget* dialog, QLineEdit* edit, const std::string& message) {
 
 }  // namespace
 
-std::string formatDialogDouble(double value) { return formatGeneral(value, 15); }
-std::string formatDialogFloat(float value) { return formatGeneral(value, 6); }
-std::string formatDialogInt(int value) { return std::to_string(value); }
+std::string formatDialogDouble(double value) {
+    return formatGeneral(value, 15);
+}
+std::string formatDialogFloat(float value) {
+    return formatGeneral(value, 6);
+}
+std::string formatDialogInt(int value) {
+    return std::to_string(value);
+}
 
 std::optional<double> parseDialogDouble(const std::string& text) {
     bool empty = false;
@@ -129,8 +135,14 @@ bool readIntInRange(QWidget* dialog, QLineEdit* edit, int low, int high, const s
     return true;
 }
 
-void showDouble(QLineEdit* edit, double value) { edit->setText(QString::fromStdString(formatDialogDouble(value))); }
-void showFloat(QLineEdit* edit, float value) { edit->setText(QString::fromStdString(formatDialogFloat(value))); }
-void showInt(QLineEdit* edit, int value) { edit->setText(QString::fromStdString(formatDialogInt(value))); }
+void showDouble(QLineEdit* edit, double value) {
+    edit->setText(QString::fromStdString(formatDialogDouble(value)));
+}
+void showFloat(QLineEdit* edit, float value) {
+    edit->setText(QString::fromStdString(formatDialogFloat(value)));
+}
+void showInt(QLineEdit* edit, int value) {
+    edit->setText(QString::fromStdString(formatDialogInt(value)));
+}
 
 }  // namespace tessary

@@ -5,8 +5,8 @@
 namespace tessary {
 
 QSize dialogUnitsToPixels(const QFontMetrics& metrics, int horizontalUnits, int verticalUnits) {
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     // The average rounded to the nearest pixel, as dialog templates have always measured it.
     const int averageWidth = (letters / 26 + 1) / 2;
     const int height = metrics.height();

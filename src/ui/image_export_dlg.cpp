@@ -48,14 +48,14 @@ CImageExportDlg::CImageExportDlg(QWidget* parent) : QDialog(parent) {
 int CImageExportDlg::DoModal() {
     m_fileLabel->setText(QString::fromStdString(m_strFileName));
     m_fileLabel->setVisible(!m_strFileName.empty());
-    m_rangeLabel->setText(QString::fromStdString("Each side from 1 to " + readableCount(m_nMaxSide) +
-                                                 " pixels, drawn at that size."));
+    m_rangeLabel->setText(
+        QString::fromStdString("Each side from 1 to " + readableCount(m_nMaxSide) + " pixels, drawn at that size."));
     showInt(m_widthEdit, m_nWidth);
     showInt(m_heightEdit, m_nHeight);
     m_transparentBox->setEnabled(m_bTransparencyAvailable);
     m_transparentBox->setChecked(m_bTransparencyAvailable && m_bTransparent);
-    m_transparentBox->setToolTip(m_bTransparencyAvailable ? QString()
-                                                          : QStringLiteral("Only a PNG file keeps a transparent background"));
+    m_transparentBox->setToolTip(
+        m_bTransparencyAvailable ? QString() : QStringLiteral("Only a PNG file keeps a transparent background"));
     m_widthEdit->selectAll();
     m_widthEdit->setFocus();
     return exec();

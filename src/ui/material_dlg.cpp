@@ -36,8 +36,8 @@ std::vector<std::pair<QString, int>> sortedPresets() {
 // Compared as the profile keeps them: a preset chosen in an earlier run comes back from the
 // profile as colour words, a little off the preset's own floats.
 bool sameAsSaved(const Material& a, const Material& b) {
-    return a.getAmbient() == b.getAmbient() && a.getDiffuse() == b.getDiffuse() &&
-           a.getSpecular() == b.getSpecular() && a.getShininess() == b.getShininess();
+    return a.getAmbient() == b.getAmbient() && a.getDiffuse() == b.getDiffuse() && a.getSpecular() == b.getSpecular() &&
+           a.getShininess() == b.getShininess();
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ProfileStore> makeQtProfileStore() { return std::make_unique<QtProfileStore>(); }
+std::unique_ptr<ProfileStore> makeQtProfileStore() {
+    return std::make_unique<QtProfileStore>();
+}
 
 }  // namespace tessary

@@ -50,7 +50,9 @@ void CProgressDlg::setFraction(double fraction) {
     }
 }
 
-double CProgressDlg::fraction() const { return static_cast<double>(m_bar->value()) / kBarSteps; }
+double CProgressDlg::fraction() const {
+    return static_cast<double>(m_bar->value()) / kBarSteps;
+}
 
 void CProgressDlg::reject() {
     if (m_cancelButton == nullptr || m_bCancelAsked || m_bFinished) {

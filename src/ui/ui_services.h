@@ -26,9 +26,8 @@ bool chooseColor(std::uint32_t& packed, const std::string& caption);
 // `caption` names what is written ("Export STL"). On OK stores the full path and returns true.
 // The chooser starts in the folder last chosen for the same caption, or else beside
 // `documentPath` (the current document's file); see chooser_folders_qt.h.
-bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName,
-                    const std::string& filter, std::string& path, const std::string& caption = "Save As",
-                    const std::string& documentPath = {});
+bool chooseSaveFile(const std::string& defaultExtension, const std::string& initialName, const std::string& filter,
+                    std::string& path, const std::string& caption = "Save As", const std::string& documentPath = {});
 
 // The open-file chooser, on files that exist. On OK stores the full path and returns true.
 // It starts in the folder last opened from, or else beside `documentPath`.

@@ -3,8 +3,8 @@
 // centred on what they speak of.
 #include <QApplication>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -129,8 +129,7 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
 bool chooseOpenFile(const std::string& filter, std::string& path, const std::string& documentPath) {
     const std::string kind = "Open";
     const std::string folder = chooserStartFolder(kind, documentPath);
-    if (const auto chosen =
-            answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter, {}, folder}, path)) {
+    if (const auto chosen = answerWithoutDialog({FileChooserRequest::Kind::Open, {}, {}, filter, {}, folder}, path)) {
         if (*chosen) {
             rememberChooserFolder(kind, path);
         }

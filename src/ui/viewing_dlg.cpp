@@ -80,8 +80,8 @@ CViewingDlg::CViewingDlg(QWidget* parent) : QDialog(parent) {
 }
 
 double* CViewingDlg::fieldAt(int i) {
-    double* fields[FieldCount] = {&m_atX,   &m_atY,      &m_atZ, &m_farPlane, &m_fromX, &m_fromY,
-                                  &m_fromZ, &m_nearPlane, &m_upX, &m_upY,      &m_upZ,  &m_viewAngle};
+    double* fields[FieldCount] = {&m_atX,   &m_atY,       &m_atZ, &m_farPlane, &m_fromX, &m_fromY,
+                                  &m_fromZ, &m_nearPlane, &m_upX, &m_upY,      &m_upZ,   &m_viewAngle};
     return fields[i];
 }
 
@@ -125,7 +125,9 @@ void CViewingDlg::accept() {
     QDialog::accept();
 }
 
-bool checkClippingPlanes(double nearPlane, double farPlane) { return nearPlane > 0.0 && nearPlane < farPlane; }
+bool checkClippingPlanes(double nearPlane, double farPlane) {
+    return nearPlane > 0.0 && nearPlane < farPlane;
+}
 
 ViewingProblem checkViewingParameters(const Vector3& from, const Vector3& at, Vector3& up) {
     Vector3 u = up;

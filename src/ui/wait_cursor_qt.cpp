@@ -10,7 +10,9 @@ namespace {
 
 // A command run off the GUI thread shows its progress dialog instead; the cursor belongs to
 // the GUI thread alone.
-bool onGuiThread() { return qApp != nullptr && QThread::currentThread() == qApp->thread(); }
+bool onGuiThread() {
+    return qApp != nullptr && QThread::currentThread() == qApp->thread();
+}
 
 }  // namespace
 

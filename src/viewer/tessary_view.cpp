@@ -19,8 +19,8 @@
 #include "render/model_display_list.h"
 #include "render/model_picture.h"
 #include "render/scene_renderer.h"
-#include "scene/model_arrays.h"
 #include "scene/color_settings.h"
+#include "scene/model_arrays.h"
 #include "ui/command_runner_qt.h"
 #include "ui/ui_services.h"
 
@@ -398,7 +398,9 @@ namespace tessary {
 
 // --- long commands ---
 
-bool CTessaryView::onGuiThread() const { return QThread::currentThread() == thread(); }
+bool CTessaryView::onGuiThread() const {
+    return QThread::currentThread() == thread();
+}
 
 void CTessaryView::freeze() {
     const Model& model = m_doc.m_model;
@@ -442,8 +444,9 @@ void CTessaryView::compileDisplayListWithProgress() {
         !makeContextCurrent()) {
         return;
     }
-    const QString label = QStringLiteral("Drawing %1 faces\u2026")
-                              .arg(QString::fromStdString(formatCount(static_cast<std::uint64_t>(model.mesh.faceCount()))));
+    const QString label =
+        QStringLiteral("Drawing %1 faces\u2026")
+            .arg(QString::fromStdString(formatCount(static_cast<std::uint64_t>(model.mesh.faceCount()))));
     const DrawPath path = resolveDrawPath(m_drawPath);
     if (path == DrawPath::DisplayList) {
         compileListWithProgress(label);
@@ -478,9 +481,10 @@ void CTessaryView::compileListWithProgress(const QString& label) {
     m_bCompiling = true;
     setUpdatesEnabled(false);
     try {
-        m_runner->runOnGuiThread(QStringLiteral("Drawing the Mesh"), label,
-                                 [&model](Progress& progress) { preparePicture(model, DrawPath::DisplayList, progress); },
-                                 [this] { makeCurrent(); });
+        m_runner->runOnGuiThread(
+            QStringLiteral("Drawing the Mesh"), label,
+            [&model](Progress& progress) { preparePicture(model, DrawPath::DisplayList, progress); },
+            [this] { makeCurrent(); });
     } catch (...) {
         setUpdatesEnabled(true);
         m_bCompiling = false;

@@ -174,13 +174,13 @@ public:
     const QString& inspectionText() const { return m_inspectionText; }
 
     // --- View > Viewing: the saved views (tessary_view_commands.cpp) ---
-    void OnViewDefault();   // Home
-    void OnLoadViewOne();   // 1
-    void OnLoadViewTwo();   // 2
-    void OnLoadViewThree(); // 3
-    void OnSaveViewOne();   // Ctrl+1
-    void OnSaveViewTwo();   // Ctrl+2
-    void OnSaveViewThree(); // Ctrl+3
+    void OnViewDefault();    // Home
+    void OnLoadViewOne();    // 1
+    void OnLoadViewTwo();    // 2
+    void OnLoadViewThree();  // 3
+    void OnSaveViewOne();    // Ctrl+1
+    void OnSaveViewTwo();    // Ctrl+2
+    void OnSaveViewThree();  // Ctrl+3
     void OnUpdateSavedView(CCmdUI* pCmdUI);
 
     // The picture as last drawn into a bitmap file (drawn first if the view never painted).

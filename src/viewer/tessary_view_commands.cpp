@@ -10,7 +10,9 @@ namespace tessary {
 
 namespace {
 
-void toggleFlag(Model& model, std::uint32_t flag) { model.setFlag(flag, !model.hasFlag(flag)); }
+void toggleFlag(Model& model, std::uint32_t flag) {
+    model.setFlag(flag, !model.hasFlag(flag));
+}
 
 // The command as the Subdivision menu's tips and the Edit menu name it.
 QString subdivisionTitle(SubdivisionScheme scheme) {
@@ -103,13 +105,16 @@ void CTessaryView::OnLookAtZero() {
     InvalidateRect();
 }
 
-void CTessaryView::OnUpdateNeedsMesh(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+void CTessaryView::OnUpdateNeedsMesh(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.m_bHasMesh);
+}
 
 void CTessaryView::OnRevert() {
     if (!m_doc.canRevert()) {
         return;
     }
-    if (m_doc.IsModified() && !askYesNo("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone.")) {
+    if (m_doc.IsModified() &&
+        !askYesNo("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone.")) {
         return;
     }
     if (!runDocumentCommand(QStringLiteral("Revert"), [this] { return m_doc.revert(); })) {
@@ -125,7 +130,9 @@ void CTessaryView::OnRevert() {
     InvalidateRect();
 }
 
-void CTessaryView::OnUpdateRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.canRevert()); }
+void CTessaryView::OnUpdateRevert(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.canRevert());
+}
 
 namespace {
 
@@ -204,7 +211,9 @@ void CTessaryView::OnTessellate() {
     InvalidateRect();
 }
 
-void CTessaryView::OnUpdateTessellate(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.tessellateRefusal() == Refusal::None); }
+void CTessaryView::OnUpdateTessellate(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.tessellateRefusal() == Refusal::None);
+}
 
 // --- View > Viewing: the saved views ---
 
@@ -227,10 +236,18 @@ void CTessaryView::OnLoadViewThree() {
     loadView(3);
     InvalidateRect();
 }
-void CTessaryView::OnSaveViewOne() { saveView(1); }
-void CTessaryView::OnSaveViewTwo() { saveView(2); }
-void CTessaryView::OnSaveViewThree() { saveView(3); }
-void CTessaryView::OnUpdateSavedView(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc.m_bHasMesh); }
+void CTessaryView::OnSaveViewOne() {
+    saveView(1);
+}
+void CTessaryView::OnSaveViewTwo() {
+    saveView(2);
+}
+void CTessaryView::OnSaveViewThree() {
+    saveView(3);
+}
+void CTessaryView::OnUpdateSavedView(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_doc.m_bHasMesh);
+}
 
 // The widget draws into a framebuffer of its own that keeps the last frame, so that frame is
 // read as it is. Before the first paint (a view never shown) there is none: one is drawn.

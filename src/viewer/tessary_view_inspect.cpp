@@ -24,8 +24,8 @@ namespace {
 QString number(double x) {
     std::array<char, 32> buf{};
     const double shown = x == 0.0 ? 0.0 : x;  // no "-0"
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(shown),
-                                   std::chars_format::general, 7);
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(shown), std::chars_format::general, 7);
     const QString digits = QString::fromLatin1(buf.data(), static_cast<int>(res.ptr - buf.data()));
     return shown < 0.0 ? QStringLiteral("\u2212") + digits : digits;
 }
@@ -34,7 +34,9 @@ QString pointText(const Vector3& p) {
     return QStringLiteral("(%1, %2, %3)").arg(number(p.x), number(p.y), number(p.z));
 }
 
-QString count(std::uint32_t n) { return QString::fromStdString(groupedCount(n)); }
+QString count(std::uint32_t n) {
+    return QString::fromStdString(groupedCount(n));
+}
 
 // "vertex 1,234 (0.12, 0.5, −0.31) · face 2,301 · point (…)"
 QString pickText(const Mesh& mesh, const SurfacePick& pick) {
@@ -75,8 +77,8 @@ void CTessaryView::pickAt(const QPoint& device) {
         if (depth < 1.0f) {
             const double x = device.x() + 0.5;
             const double y = device.y() + 0.5;
-            pick = pickSurface(m_doc.mesh(), m_paintedCamera.unproject(x, y, 0.0),
-                               m_paintedCamera.unproject(x, y, 1.0), m_paintedCamera.unproject(x, y, depth));
+            pick = pickSurface(m_doc.mesh(), m_paintedCamera.unproject(x, y, 0.0), m_paintedCamera.unproject(x, y, 1.0),
+                               m_paintedCamera.unproject(x, y, depth));
         }
     }
     const Mesh& mesh = m_doc.mesh();
@@ -88,8 +90,8 @@ void CTessaryView::pickAt(const QPoint& device) {
         if (!m_inspection.measureFrom || m_inspection.measureTo) {
             m_inspection.measureFrom = pick;
             m_inspection.measureTo.reset();
-            showInspectionText(QStringLiteral("Measure Distance: from %1; click the second point")
-                                   .arg(pointText(pick->point)));
+            showInspectionText(
+                QStringLiteral("Measure Distance: from %1; click the second point").arg(pointText(pick->point)));
         } else {
             m_inspection.measureTo = pick;
             showInspectionText(distanceText(m_inspection.measureFrom->point, pick->point));

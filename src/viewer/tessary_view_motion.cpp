@@ -65,9 +65,13 @@ void CTessaryView::setDrawPath(DrawPath path) {
     InvalidateRect();
 }
 
-bool CTessaryView::hasStandIn() const { return static_cast<bool>(m_doc.m_model.standIn); }
+bool CTessaryView::hasStandIn() const {
+    return static_cast<bool>(m_doc.m_model.standIn);
+}
 
-void CTessaryView::motionStep() { m_bMoving = true; }
+void CTessaryView::motionStep() {
+    m_bMoving = true;
+}
 
 void CTessaryView::endMotion() {
     m_motionEnd.stop();

@@ -68,7 +68,7 @@ bool CTessaryView::drawPicture(int width, int height, bool transparent, Picture&
         drawn = readBackPicture(width, height, picture);
         // Back to the window's own framebuffer, viewport, projection and clear colour.
         QOpenGLContext::currentContext()->extraFunctions()->glBindFramebuffer(GL_FRAMEBUFFER,
-                                                                             defaultFramebufferObject());
+                                                                              defaultFramebufferObject());
     }
     setClearColor(m_bgColor);
     glViewport(0, 0, m_clientWidth, m_clientHeight);

@@ -9,11 +9,11 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
-#include "support/window_fixtures.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -78,7 +78,6 @@ private slots:
         QVERIFY(QDir(second).removeRecursively());
         QCOMPARE(startFolderOf(again->frame(), ID_FILE_OPEN), saved);
     }
-
 };
 
 TESSARY_WINDOW_TEST_MAIN(ChooserFoldersTest)

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/command_ids.h"
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
-#include "viewer/tessary_view.h"
 #include "support/window_fixtures.h"
 #include "support/window_test_case.h"
+#include "ui/command_ids.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -85,8 +85,7 @@ private slots:
         QCOMPARE_LT(doc.mesh().normal(f).length(), 0.0001);
 
         QVERIFY(!doc.m_model.hasFlag(ShowWireframe));
-        QCOMPARE(app->frame().statusBar()->currentMessage(),
-                 QStringLiteral("Wireframe off for a large mesh"));
+        QCOMPARE(app->frame().statusBar()->currentMessage(), QStringLiteral("Wireframe off for a large mesh"));
         app->frame().updateCommandStates();
         QVERIFY(!app->frame().action(ID_VIEW_WIREFRAME)->isChecked());
 

@@ -10,17 +10,17 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
-#include <QWindow>
 #include <QUrl>
+#include <QWindow>
 
-#include "ui/command_ids.h"
-#include "support/dialog_driver.h"
 #include "app/main_frame.h"
-#include "document/tessary_doc.h"
 #include "app/window_placement.h"
-#include "viewer/tessary_view.h"
+#include "document/tessary_doc.h"
+#include "support/dialog_driver.h"
 #include "support/window_fixtures.h"
 #include "support/window_test_case.h"
+#include "ui/command_ids.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -71,7 +71,6 @@ class DesktopTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-
 
     void droppedFileOpensAsFileOpenDoes();
     void dropOnAModifiedDocumentAsksFirst_data();
@@ -197,20 +196,20 @@ void DesktopTest::fitToScreens_data() {
     QTest::newRow("inside stays") << QRect(100, 80, 800, 600) << QList<QRect>{primary} << QRect(100, 80, 800, 600);
     QTest::newRow("over the right edge moves in")
         << QRect(1500, 80, 800, 600) << QList<QRect>{primary} << QRect(1120, 80, 800, 600);
-    QTest::newRow("above and left moves in") << QRect(-300, -50, 800, 600) << QList<QRect>{primary}
-                                             << QRect(0, 0, 800, 600);
-    QTest::newRow("larger than the screen shrinks") << QRect(50, 50, 4000, 3000) << QList<QRect>{primary}
-                                                    << QRect(0, 0, 1920, 1080);
+    QTest::newRow("above and left moves in")
+        << QRect(-300, -50, 800, 600) << QList<QRect>{primary} << QRect(0, 0, 800, 600);
+    QTest::newRow("larger than the screen shrinks")
+        << QRect(50, 50, 4000, 3000) << QList<QRect>{primary} << QRect(0, 0, 1920, 1080);
     QTest::newRow("on the second screen stays there")
         << QRect(2000, 100, 800, 600) << QList<QRect>{primary, right} << QRect(2000, 100, 800, 600);
     QTest::newRow("second screen gone: onto the primary")
         << QRect(2000, 100, 800, 600) << QList<QRect>{primary} << QRect(1120, 100, 800, 600);
     QTest::newRow("across two screens: the one it covers most")
         << QRect(1700, 100, 800, 600) << QList<QRect>{primary, right} << QRect(1920, 100, 800, 600);
-    QTest::newRow("on no screen: the first") << QRect(9000, 9000, 800, 600) << QList<QRect>{right, primary}
-                                             << QRect(2400, 424, 800, 600);
-    QTest::newRow("taller than a smaller screen beside") << QRect(2000, 0, 800, 1080)
-                                                         << QList<QRect>{primary, right} << QRect(2000, 0, 800, 1024);
+    QTest::newRow("on no screen: the first")
+        << QRect(9000, 9000, 800, 600) << QList<QRect>{right, primary} << QRect(2400, 424, 800, 600);
+    QTest::newRow("taller than a smaller screen beside")
+        << QRect(2000, 0, 800, 1080) << QList<QRect>{primary, right} << QRect(2000, 0, 800, 1024);
     QTest::newRow("no usable screen: as it was") << QRect(5, 5, 10, 10) << QList<QRect>{QRect()} << QRect(5, 5, 10, 10);
 }
 
@@ -266,10 +265,9 @@ void DesktopTest::rememberedPlacementIsFittedToTheScreens_data() {
     QTest::addColumn<QVariant>("width");
     QTest::addColumn<QVariant>("height");
     QTest::addColumn<bool>("remembered");  // false: the start-up size, 800 by 600
-    QTest::newRow("on a screen that is gone") << QVariant(5000) << QVariant(3000) << QVariant(700) << QVariant(500)
-                                              << true;
-    QTest::newRow("larger than the screen") << QVariant(0) << QVariant(0) << QVariant(90000) << QVariant(70000)
-                                            << true;
+    QTest::newRow("on a screen that is gone")
+        << QVariant(5000) << QVariant(3000) << QVariant(700) << QVariant(500) << true;
+    QTest::newRow("larger than the screen") << QVariant(0) << QVariant(0) << QVariant(90000) << QVariant(70000) << true;
     QTest::newRow("no width") << QVariant(10) << QVariant(10) << QVariant(0) << QVariant(500) << false;
     QTest::newRow("not a number") << QVariant("left") << QVariant(10) << QVariant(700) << QVariant(500) << false;
     QTest::newRow("absurd size") << QVariant(10) << QVariant(10) << QVariant(2000000000) << QVariant(500) << false;
@@ -287,7 +285,8 @@ void DesktopTest::rememberedPlacementIsFittedToTheScreens() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect g = app.frame().geometry();
     if (remembered) {
-        QVERIFY2(screen.contains(g), qPrintable(QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+        QVERIFY2(screen.contains(g),
+                 qPrintable(QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
         QCOMPARE(g.width(), std::min(width.toInt(), screen.width()));
     } else {
         QCOMPARE(g.size(), QSize(800, 600));

@@ -9,10 +9,10 @@
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "framework/profile.h"
-#include "viewer/tessary_view.h"
 #include "support/window_fixtures.h"
 #include "support/window_input.h"
 #include "support/window_test_case.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -101,8 +101,11 @@ void HiDpiTest::pictureFillsTheWholeView() {
     QVERIFY(!cube.isEmpty());
     const QPoint offset = cube.center() - image.rect().center();
     QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
-             qPrintable(QString("cube centred at %1,%2 in %3x%4").arg(cube.center().x()).arg(cube.center().y())
-                            .arg(image.width()).arg(image.height())));
+             qPrintable(QString("cube centred at %1,%2 in %3x%4")
+                            .arg(cube.center().x())
+                            .arg(cube.center().y())
+                            .arg(image.width())
+                            .arg(image.height())));
     // Its height follows the view angle over the whole device height.
     QVERIFY2(cube.height() > image.height() / 3, qPrintable(QString::number(cube.height())));
 }

@@ -2,8 +2,8 @@
 // of Measure Distance give the distance and a line, and Boundaries and Problems draw their
 // marks where those edges are. Checked in the status bar and in the pixels read back.
 #include <QApplication>
-#include <QStatusBar>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <cmath>
 
@@ -11,11 +11,11 @@
 #include "document/mesh_problems.h"
 #include "document/tessary_doc.h"
 #include "render/inspection_gl.h"
-#include "ui/command_ids.h"
-#include "viewer/tessary_view.h"
 #include "support/window_fixtures.h"
 #include "support/window_input.h"
 #include "support/window_test_case.h"
+#include "ui/command_ids.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -32,8 +32,7 @@ const char* const kGridOff =
 
 // Three triangles on the edge from (-1, 0, 0) to (1, 0, 0): one above it, one below, one
 // standing toward the eye.
-const char* const kFinOnAnEdgeOff =
-    "OFF\n5 3 0\n-1 0 0\n1 0 0\n0 1 0\n0 -1 0\n0 0 1\n3 0 1 2\n3 1 0 3\n3 0 1 4\n";
+const char* const kFinOnAnEdgeOff = "OFF\n5 3 0\n-1 0 0\n1 0 0\n0 1 0\n0 -1 0\n0 0 1\n3 0 1 2\n3 1 0 3\n3 0 1 4\n";
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -58,7 +57,9 @@ bool like(QRgb a, QRgb b) {
            std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
-QString colourText(QRgb c) { return QString("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+QString colourText(QRgb c) {
+    return QString("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
 
 // Whether the colour shows within a pixel or two of `at` (lines fall on either side of it).
 bool showsNear(const QImage& image, QPoint at, QRgb colour) {
@@ -156,9 +157,9 @@ private slots:
         const Vector3 d = s.measureTo->point - s.measureFrom->point;
         QVERIFY2(std::fabs(d.length() - std::sqrt(2.0)) < 0.03, qPrintable(view.inspectionText()));
         // The status bar says it to seven digits, with the three differences.
-        const QString expected = QString("distance %1 (dx %2, dy %3, dz 0)")
-                                     .arg(QString::number(d.length(), 'g', 7), QString::number(d.x, 'g', 7),
-                                          QString::number(d.y, 'g', 7));
+        const QString expected =
+            QString("distance %1 (dx %2, dy %3, dz 0)")
+                .arg(QString::number(d.length(), 'g', 7), QString::number(d.x, 'g', 7), QString::number(d.y, 'g', 7));
         QCOMPARE(app->frame().statusBar()->currentMessage(), expected);
         // The line crosses the middle, between the two ends.
         const QImage measured = picture(*app);
@@ -209,7 +210,6 @@ private slots:
         QVERIFY(!showsNear(shown, pixelOf(view, 0.5, 0.5), problem));
         QVERIFY(!app->document().IsModified());
     }
-
 };
 
 TESSARY_WINDOW_TEST_MAIN(InspectWindowTest)

@@ -10,21 +10,23 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "support/test_support.h"
-#include "ui/command_ids.h"
-#include "ui/command_runner_qt.h"
 #include "support/dialog_driver.h"
-#include "ui/progress_dlg.h"
-#include "viewer/tessary_view.h"
+#include "support/test_support.h"
 #include "support/window_fixtures.h"
 #include "support/window_test_case.h"
+#include "ui/command_ids.h"
+#include "ui/command_runner_qt.h"
+#include "ui/progress_dlg.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
 
 namespace {
 
-QMenu* openPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+QMenu* openPopup() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
 
 // A key as the window system delivers it, to whichever window has the keyboard.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -40,8 +42,8 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 void chooseWithArrows(const QString& text) {
     QMenu* menu = openPopup();
     QVERIFY2(menu != nullptr, "no menu is open");
-    for (int step = 0; step < menu->actions().size() && (menu->activeAction() == nullptr ||
-                                                           menu->activeAction()->text() != text);
+    for (int step = 0;
+         step < menu->actions().size() && (menu->activeAction() == nullptr || menu->activeAction()->text() != text);
          ++step) {
         press(Qt::Key_Down);
     }

@@ -16,11 +16,11 @@
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "support/test_support.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
-#include "support/window_fixtures.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -29,7 +29,9 @@ namespace {
 
 const QString kHint = QStringLiteral("Wireframe off for a large mesh");
 
-bool wireframeShown(CTessaryApp& app) { return app.document().m_model.hasFlag(ShowWireframe); }
+bool wireframeShown(CTessaryApp& app) {
+    return app.document().m_model.hasFlag(ShowWireframe);
+}
 
 void open(CTessaryApp& app, const QString& path) {
     ChooserAnswers choosers;
@@ -132,13 +134,15 @@ private slots:
         QVERIFY2(frame.meshStatusPane()->toolTip().contains(QString::fromUtf8("View \u203a Display \u203a Wireframe")),
                  qPrintable(frame.meshStatusPane()->toolTip()));
 
-        frame.meshStatusPane()->setText(QString::fromUtf8("2,073,602 vertices \u00b7 4,147,200 triangles \u00b7 closed"));
+        frame.meshStatusPane()->setText(
+            QString::fromUtf8("2,073,602 vertices \u00b7 4,147,200 triangles \u00b7 closed"));
         bar->layout()->activate();
         // The status bar draws its message from 6 pixels in up to 2 pixels before the first
         // pane of its own.
         const int room = frame.meshStatusPane()->x() - 2 - 6;
         const int needed = bar->fontMetrics().horizontalAdvance(bar->currentMessage());
-        QVERIFY2(needed <= room, qPrintable(QStringLiteral("the hint needs %1 pixels, %2 are free").arg(needed).arg(room)));
+        QVERIFY2(needed <= room,
+                 qPrintable(QStringLiteral("the hint needs %1 pixels, %2 are free").arg(needed).arg(room)));
         screenshotIfAsked(QStringLiteral("5-hint-at-800"), &frame);
 
         QVERIFY(QTest::qWaitForWindowActive(&frame));

@@ -9,15 +9,15 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "support/dialog_driver.h"
 #include "support/test_support.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "support/dialog_driver.h"
 #include "ui/progress_dlg.h"
 #include "viewer/tessary_view.h"
-#include "support/window_fixtures.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -102,7 +102,6 @@ private slots:
                                 .arg(place.geometry.center().x())
                                 .arg(place.geometry.center().y())));
     }
-
 };
 
 TESSARY_WINDOW_TEST_MAIN(MessageBoxesTest)

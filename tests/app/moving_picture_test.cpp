@@ -9,16 +9,16 @@
 #include "app/main_frame.h"
 #include "document/mesh_status_text.h"
 #include "document/tessary_doc.h"
-#include "support/test_support.h"
-#include "ui/chooser_answers.h"
-#include "ui/command_ids.h"
-#include "ui/command_runner_qt.h"
 #include "support/dialog_driver.h"
-#include "ui/progress_dlg.h"
-#include "viewer/tessary_view.h"
+#include "support/test_support.h"
 #include "support/window_fixtures.h"
 #include "support/window_input.h"
 #include "support/window_test_case.h"
+#include "ui/chooser_answers.h"
+#include "ui/command_ids.h"
+#include "ui/command_runner_qt.h"
+#include "ui/progress_dlg.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -27,7 +27,9 @@ Q_DECLARE_METATYPE(tessary::Vector3)
 
 namespace {
 
-QString sharedMesh(const char* name) { return QString::fromStdString(sharedMeshPath(name)); }
+QString sharedMesh(const char* name) {
+    return QString::fromStdString(sharedMeshPath(name));
+}
 
 // The cube turned inside out: every face wound the other way, so its outer side is GL's back.
 const char* const kInsideOutCubeOff =
@@ -249,7 +251,6 @@ private slots:
         const QString expected = "Drawing the Mesh: " + QString::fromStdString(meshStatusText(app->document()));
         QVERIFY2(seen.contains(expected), qPrintable(seen.join(" | ")));
     }
-
 };
 
 TESSARY_WINDOW_TEST_MAIN(MovingPictureTest)

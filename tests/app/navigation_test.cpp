@@ -10,11 +10,11 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "ui/command_ids.h"
-#include "viewer/tessary_view.h"
 #include "support/window_fixtures.h"
 #include "support/window_input.h"
 #include "support/window_test_case.h"
+#include "ui/command_ids.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -77,14 +77,20 @@ bool sameRect(const QRect& a, const QRect& b) {
            std::abs(a.top() - b.top()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
 }
 
-bool near(double a, double b, double tolerance = 1e-9) { return std::abs(a - b) <= tolerance; }
+bool near(double a, double b, double tolerance = 1e-9) {
+    return std::abs(a - b) <= tolerance;
+}
 
 bool near(const Vector3& a, const Vector3& b, double tolerance = 1e-9) {
     return near(a.x, b.x, tolerance) && near(a.y, b.y, tolerance) && near(a.z, b.z, tolerance);
 }
 
-QString text(double v) { return QString::number(v, 'g', 17); }
-QString text(const Vector3& v) { return QString("(%1, %2, %3)").arg(v.x).arg(v.y).arg(v.z); }
+QString text(double v) {
+    return QString::number(v, 'g', 17);
+}
+QString text(const Vector3& v) {
+    return QString("(%1, %2, %3)").arg(v.x).arg(v.y).arg(v.z);
+}
 
 }  // namespace
 
@@ -103,7 +109,6 @@ private slots:
     void savedViewsRememberTheProjection();
     void pointCloudShowsItsPoints();
     void statusPaneShowsCountsAndKind();
-
 };
 
 void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
@@ -126,7 +131,10 @@ void NavigationTest::wheelZoomsTowardThePointUnderThePointer() {
     // The corner stays under the pointer while the face grows away from it.
     QVERIFY2(std::abs(after.right() - before.right()) <= 1 && std::abs(after.top() - before.top()) <= 1,
              qPrintable(QString("corner moved from (%1, %2) to (%3, %4)")
-                            .arg(before.right()).arg(before.top()).arg(after.right()).arg(after.top())));
+                            .arg(before.right())
+                            .arg(before.top())
+                            .arg(after.right())
+                            .arg(after.top())));
     QCOMPARE_GT(after.width(), before.width() * 1.2);
 
     // A quarter notch, as a smooth touchpad sends, and back out: the distance follows 0.9^n.
@@ -244,7 +252,8 @@ void NavigationTest::fitFramesTheWholeBoxWithAMargin() {
     const QRect drawn = meshRect(image);
     const int margin = 10;
     QVERIFY2(image.rect().adjusted(margin, margin, -margin, -margin).contains(drawn),
-             qPrintable(QString("mesh at %1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
+             qPrintable(
+                 QString("mesh at %1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
     QCOMPARE_GT(drawn.height(), image.height() / 3);
     // Fit needs a mesh, like the other commands that look at it.
     QVERIFY(frame.runCommand(ID_FILE_NEW));

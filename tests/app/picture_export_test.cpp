@@ -12,15 +12,15 @@
 #include <functional>
 
 #include "app/main_frame.h"
+#include "support/dialog_driver.h"
 #include "support/picture_files.h"
 #include "support/test_support.h"
-#include "ui/chooser_answers.h"
-#include "ui/command_ids.h"
-#include "support/dialog_driver.h"
-#include "ui/image_export_dlg.h"
-#include "viewer/tessary_view.h"
 #include "support/window_fixtures.h"
 #include "support/window_test_case.h"
+#include "ui/chooser_answers.h"
+#include "ui/command_ids.h"
+#include "ui/image_export_dlg.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -162,9 +162,12 @@ private slots:
     void failuresSayWhatAndWhere_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("PNG") << "missing/shot.png" << "Error exporting image to file.";
-        QTest::newRow("JPEG") << "missing/shot.jpg" << "Error exporting image to file.";
-        QTest::newRow("bitmap") << "missing/shot.bmp" << "Error exporting image to bitmap.";
+        QTest::newRow("PNG") << "missing/shot.png"
+                             << "Error exporting image to file.";
+        QTest::newRow("JPEG") << "missing/shot.jpg"
+                              << "Error exporting image to file.";
+        QTest::newRow("bitmap") << "missing/shot.bmp"
+                                << "Error exporting image to bitmap.";
     }
 
     void failuresSayWhatAndWhere() {

@@ -21,26 +21,28 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "support/dialog_driver.h"
 #include "support/test_support.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/command_runner_qt.h"
-#include "support/dialog_driver.h"
 #include "ui/image_export_dlg.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/transform_dlg.h"
 #include "viewer/tessary_view.h"
-#include "support/window_fixtures.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
 
 namespace {
 
-QString sharedMesh(const char* name) { return QString::fromStdString(sharedMeshPath(name)); }
+QString sharedMesh(const char* name) {
+    return QString::fromStdString(sharedMeshPath(name));
+}
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -93,71 +95,92 @@ struct CancelCase {
     std::function<void(CTessaryApp&, ChooserAnswers&, const QString& folder)> command;
 };
 
-void run(CTessaryApp& app, unsigned id) { QVERIFY(app.frame().runCommand(id)); }
+void run(CTessaryApp& app, unsigned id) {
+    QVERIFY(app.frame().runCommand(id));
+}
 
 const std::map<QString, CancelCase>& cancelCases() {
     static const std::map<QString, CancelCase> cases = {
-        {"Loop Subdivision", {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers&, const QString&) {
-                                  run(app, ID_SUBDIVIDE_LOOP);
-                              }}},
-        {"Decimate", {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers&, const QString&) {
-                          whenModal<CIntegerValueDlg>([](CIntegerValueDlg* d) {
-                              typeInto(d, "value", "100");
-                              pressOk(d);
-                          });
-                          run(app, ID_TOOLS_DECIMATE);
-                      }}},
-        {"Perturb", {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers&, const QString&) {
-                         whenModal<CRealValueDlg>([](CRealValueDlg* d) { pressOk(d); });
-                         run(app, ID_TOOLS_PERTURB);
-                     }}},
-        {"Matrix Transform", {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers&, const QString&) {
-                                  whenModal<CTransformDlg>([](CTransformDlg* d) {
-                                      typeInto(d, "m00", "2");
-                                      pressOk(d);
-                                  });
-                                  run(app, ID_TOOLS_MATRIX_TRANSFORM);
-                              }}},
-        {"Normalize", {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers&, const QString&) {
-                           run(app, ID_TOOLS_NORMALIZE);
-                       }}},
-        {"Tessellate", {"eight.off", [](CTessaryApp& app) { run(app, ID_SUBDIVIDE_CATMULL_CLARK); },
-                        [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_TOOLS_TESSELLATE); }}},
-        {"Undo Loop Subdivision", {"eight.off", [](CTessaryApp& app) { run(app, ID_SUBDIVIDE_LOOP); },
-                                   [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_EDIT_UNDO); }}},
-        {"Redo Loop Subdivision", {"eight.off",
-                                   [](CTessaryApp& app) {
-                                       run(app, ID_SUBDIVIDE_LOOP);
-                                       run(app, ID_EDIT_UNDO);
-                                   },
-                                   [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_EDIT_REDO); }}},
-        {"Save", {"eight.off", [](CTessaryApp& app) { run(app, ID_TOOLS_NORMALIZE); },
-                  [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_FILE_SAVE); }}},
-        {"Export PLY", {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers& choosers, const QString& folder) {
-                            choosers.choose((folder + "/old.ply").toStdString());
-                            run(app, ID_EXPORT_PLY);
-                        }}},
-        {"Export Image", {"eight.off", {},
-                          [](CTessaryApp& app, ChooserAnswers& choosers, const QString& folder) {
-                              choosers.choose((folder + "/picture.png").toStdString());
-                              whenModal<CImageExportDlg>([](CImageExportDlg* d) {
-                                  typeInto(d, "width", "1200");
-                                  typeInto(d, "height", "900");
-                                  pressOk(d);
-                              });
-                              run(app, ID_EXPORT_PICTURE);
-                          }}},
-        {"Open", {"eight.off", {},
-                  [](CTessaryApp& app, ChooserAnswers& choosers, const QString&) {
-                      choosers.choose(sharedMeshPath("cow.off"));
-                      run(app, ID_FILE_OPEN);
-                  }}},
-        {"Revert", {"eight.off", [](CTessaryApp& app) { run(app, ID_TOOLS_NORMALIZE); },
-                    [](CTessaryApp& app, ChooserAnswers&, const QString&) {
-                        answerNextMessageBox(QMessageBox::Yes);  // changes since the last save are lost
-                        run(app, ID_FILE_REVERT);
-                        QVERIFY(takeAnsweredText().startsWith("Revert to the saved file?"));
-                    }}},
+        {"Loop Subdivision",
+         {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_SUBDIVIDE_LOOP); }}},
+        {"Decimate",
+         {"eight.off",
+          {},
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) {
+              whenModal<CIntegerValueDlg>([](CIntegerValueDlg* d) {
+                  typeInto(d, "value", "100");
+                  pressOk(d);
+              });
+              run(app, ID_TOOLS_DECIMATE);
+          }}},
+        {"Perturb",
+         {"eight.off",
+          {},
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) {
+              whenModal<CRealValueDlg>([](CRealValueDlg* d) { pressOk(d); });
+              run(app, ID_TOOLS_PERTURB);
+          }}},
+        {"Matrix Transform",
+         {"eight.off",
+          {},
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) {
+              whenModal<CTransformDlg>([](CTransformDlg* d) {
+                  typeInto(d, "m00", "2");
+                  pressOk(d);
+              });
+              run(app, ID_TOOLS_MATRIX_TRANSFORM);
+          }}},
+        {"Normalize",
+         {"eight.off", {}, [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_TOOLS_NORMALIZE); }}},
+        {"Tessellate",
+         {"eight.off", [](CTessaryApp& app) { run(app, ID_SUBDIVIDE_CATMULL_CLARK); },
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_TOOLS_TESSELLATE); }}},
+        {"Undo Loop Subdivision",
+         {"eight.off", [](CTessaryApp& app) { run(app, ID_SUBDIVIDE_LOOP); },
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_EDIT_UNDO); }}},
+        {"Redo Loop Subdivision",
+         {"eight.off",
+          [](CTessaryApp& app) {
+              run(app, ID_SUBDIVIDE_LOOP);
+              run(app, ID_EDIT_UNDO);
+          },
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_EDIT_REDO); }}},
+        {"Save",
+         {"eight.off", [](CTessaryApp& app) { run(app, ID_TOOLS_NORMALIZE); },
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) { run(app, ID_FILE_SAVE); }}},
+        {"Export PLY",
+         {"eight.off",
+          {},
+          [](CTessaryApp& app, ChooserAnswers& choosers, const QString& folder) {
+              choosers.choose((folder + "/old.ply").toStdString());
+              run(app, ID_EXPORT_PLY);
+          }}},
+        {"Export Image",
+         {"eight.off",
+          {},
+          [](CTessaryApp& app, ChooserAnswers& choosers, const QString& folder) {
+              choosers.choose((folder + "/picture.png").toStdString());
+              whenModal<CImageExportDlg>([](CImageExportDlg* d) {
+                  typeInto(d, "width", "1200");
+                  typeInto(d, "height", "900");
+                  pressOk(d);
+              });
+              run(app, ID_EXPORT_PICTURE);
+          }}},
+        {"Open",
+         {"eight.off",
+          {},
+          [](CTessaryApp& app, ChooserAnswers& choosers, const QString&) {
+              choosers.choose(sharedMeshPath("cow.off"));
+              run(app, ID_FILE_OPEN);
+          }}},
+        {"Revert",
+         {"eight.off", [](CTessaryApp& app) { run(app, ID_TOOLS_NORMALIZE); },
+          [](CTessaryApp& app, ChooserAnswers&, const QString&) {
+              answerNextMessageBox(QMessageBox::Yes);  // changes since the last save are lost
+              run(app, ID_FILE_REVERT);
+              QVERIFY(takeAnsweredText().startsWith("Revert to the saved file?"));
+          }}},
     };
     return cases;
 }
@@ -401,7 +424,6 @@ private slots:
         QCOMPARE(picture(*app), compiledWithBar);
         QCOMPARE_GT(pixelsUnlike(compiledWithBar, centrePixel(compiledWithBar)), 1000);
     }
-
 };
 
 TESSARY_WINDOW_TEST_MAIN(ProgressWindowTest)

@@ -8,13 +8,13 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "ui/command_ids.h"
 #include "support/dialog_driver.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
+#include "ui/command_ids.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/smooth_dlg.h"
-#include "support/window_fixtures.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -45,7 +45,6 @@ QStringList itemTexts(const QMenu* menu) {
 class RepairWindowTest : public WindowTestCase {
     Q_OBJECT
 private:
-
 private slots:
 
     void theItemsSitInToolsAndItsRepairSubmenu() {
@@ -150,8 +149,7 @@ private slots:
         QVERIFY(app->frame().runCommand(ID_TOOLS_SMOOTH));
         QCOMPARE(doc.undoCommandName(), std::string("Smooth"));
         // Laplacian pulls every corner of a closed cube toward its middle.
-        QVERIFY(doc.mesh().position(VertexId(0)).dot(doc.mesh().position(VertexId(0))) <
-                before.dot(before));
+        QVERIFY(doc.mesh().position(VertexId(0)).dot(doc.mesh().position(VertexId(0))) < before.dot(before));
     }
 };
 

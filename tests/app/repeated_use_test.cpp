@@ -8,25 +8,25 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QPointer>
+#include <cstdint>
 #include <fstream>
 #include <random>
-#include <cstdint>
 #include <string>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
 #include "mesh/mesh_validation.h"
-#include "support/process_memory.h"
-#include "ui/command_ids.h"
 #include "support/dialog_driver.h"
+#include "support/process_memory.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
+#include "ui/command_ids.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "viewer/tessary_view.h"
-#include "support/window_fixtures.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 
@@ -51,13 +51,32 @@ namespace {
 // The commands that need no file chooser or colour chooser; the value prompts among them are
 // answered by the answerer below.
 const unsigned kCommands[] = {
-    ID_SUBDIVIDE_4SPLIT,  ID_SUBDIVIDE_9SPLIT,      ID_SUBDIVIDE_BUTTERFLY, ID_SUBDIVIDE_CATMULL_CLARK,
-    ID_SUBDIVIDE_DOO_SABIN, ID_SUBDIVIDE_LOOP,      ID_SUBDIVIDE_PN_SPLIT,  ID_SUBDIVIDE_QUAD_SPLIT,
-    ID_TOOLS_TESSELLATE,  ID_TOOLS_NORMALIZE,       ID_TOOLS_DECIMATE,      ID_TOOLS_PERTURB,
-    ID_TOOLS_MATRIX_TRANSFORM, ID_FILE_REVERT,      ID_VIEW_WIREFRAME,      ID_VIEW_SHADED,
-    ID_VIEW_SMOOTH,       ID_LOOKAT_CENTER,         ID_LOOKAT_CENTROID,     ID_LOOKAT_ZERO,
-    ID_VIEW_LOAD_ONE,     ID_VIEW_SAVE_TWO,         ID_VIEW_FREE_CAMERA,    ID_COLOR_OUTSIDE_DEFAULT,
-    ID_LIGHTING_DEFAULT,  ID_VIEW_LOAD_DEFAULT,
+    ID_SUBDIVIDE_4SPLIT,
+    ID_SUBDIVIDE_9SPLIT,
+    ID_SUBDIVIDE_BUTTERFLY,
+    ID_SUBDIVIDE_CATMULL_CLARK,
+    ID_SUBDIVIDE_DOO_SABIN,
+    ID_SUBDIVIDE_LOOP,
+    ID_SUBDIVIDE_PN_SPLIT,
+    ID_SUBDIVIDE_QUAD_SPLIT,
+    ID_TOOLS_TESSELLATE,
+    ID_TOOLS_NORMALIZE,
+    ID_TOOLS_DECIMATE,
+    ID_TOOLS_PERTURB,
+    ID_TOOLS_MATRIX_TRANSFORM,
+    ID_FILE_REVERT,
+    ID_VIEW_WIREFRAME,
+    ID_VIEW_SHADED,
+    ID_VIEW_SMOOTH,
+    ID_LOOKAT_CENTER,
+    ID_LOOKAT_CENTROID,
+    ID_LOOKAT_ZERO,
+    ID_VIEW_LOAD_ONE,
+    ID_VIEW_SAVE_TWO,
+    ID_VIEW_FREE_CAMERA,
+    ID_COLOR_OUTSIDE_DEFAULT,
+    ID_LIGHTING_DEFAULT,
+    ID_VIEW_LOAD_DEFAULT,
 };
 
 void clickOk(QWidget* dialog) {
@@ -93,8 +112,8 @@ private:
 
 void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
     QStringList files;
-    for (const QString& dir : {QStringLiteral(TESSARY_TEST_DATA_DIR "/meshes"),
-                               QStringLiteral(TESSARY_SOURCE_DIR "/fuzz/corpus/open")}) {
+    for (const QString& dir :
+         {QStringLiteral(TESSARY_TEST_DATA_DIR "/meshes"), QStringLiteral(TESSARY_SOURCE_DIR "/fuzz/corpus/open")}) {
         const QStringList names = QDir(dir).entryList({"*.off"}, QDir::Files, QDir::Name);
         QVERIFY2(names.size() >= 10, qPrintable("missing test inputs: fewer than 10 meshes in " + dir));
         for (const QString& name : names) {
@@ -147,10 +166,9 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
             frame.runCommand(id);
             const std::string problem =
                 checkMeshInvariants(doc->mesh(), doc->m_bRegular ? MeshCheck::Consistent : MeshCheck::Structural);
-            QVERIFY2(problem.empty(), qPrintable(QString("%1 after command %2: %3")
-                                                     .arg(file)
-                                                     .arg(id)
-                                                     .arg(QString::fromStdString(problem))));
+            QVERIFY2(
+                problem.empty(),
+                qPrintable(QString("%1 after command %2: %3").arg(file).arg(id).arg(QString::fromStdString(problem))));
             // The mesh holds only live records: nothing a command made or replaced is left
             // behind in its arrays (records numbered densely from the newest down to 0).
             const Mesh& mesh = doc->mesh();
@@ -172,8 +190,8 @@ void RepeatedUseTest::manyFilesAndCommandsInOneWindow() {
     delete answerer.data();
     QCOMPARE_GE(200 / files.size(), 3);
     const long grown = afterLastFullPass - afterSecondPass;
-    qInfo("answered %d modal windows; %ld KiB more resident after the last full pass than after the second",
-          answered, grown);
+    qInfo("answered %d modal windows; %ld KiB more resident after the last full pass than after the second", answered,
+          grown);
 #if !defined(__SANITIZE_ADDRESS__)
     // The records are counted exactly above; what is left is the toolkit's and the GL
     // driver's memory, whose allocators keep freed pages in steps of some megabytes.

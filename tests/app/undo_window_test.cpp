@@ -14,13 +14,13 @@
 #include "app/main_frame.h"
 #include "document/history_settings.h"
 #include "document/tessary_doc.h"
-#include "ui/command_ids.h"
 #include "support/dialog_driver.h"
+#include "support/vector_printer.h"
+#include "support/window_fixtures.h"
+#include "support/window_test_case.h"
+#include "ui/command_ids.h"
 #include "ui/integer_value_dlg.h"
 #include "viewer/tessary_view.h"
-#include "support/window_fixtures.h"
-#include "support/vector_printer.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -179,7 +179,6 @@ private slots:
                  QString("The mesh is too large for the undo history's memory: the last command cannot be undone"));
         writeHistoryMegabytes(app->view().profile(), kHistoryMegabytesUnset);
     }
-
 };
 
 TESSARY_WINDOW_TEST_MAIN(UndoWindowTest)

@@ -28,13 +28,13 @@
 #include "document/mesh_status_text.h"
 #include "io/bitmap_writer.h"
 #include "render/model_display_list.h"
+#include "support/dialog_driver.h"
 #include "support/screenshot.h"
 #include "support/test_support.h"
 #include "support/vector_printer.h"
 #include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
-#include "support/dialog_driver.h"
 #include "ui/dialog_exchange.h"
 #include "ui/file_filter_qt.h"
 #include "ui/integer_value_dlg.h"
@@ -52,7 +52,9 @@ using namespace tessary::test;
 
 namespace {
 
-QString sharedMesh(const char* name) { return QString::fromStdString(sharedMeshPath(name)); }
+QString sharedMesh(const char* name) {
+    return QString::fromStdString(sharedMeshPath(name));
+}
 
 // The program started as from the command line, its window shown; null, with a warning, when
 // an input file is missing.
@@ -103,13 +105,11 @@ QPointer<QObject> answerMessage(QString& text) {
     });
 }
 
-
 }  // namespace
 
 class ViewDialogCommandsTest : public WindowTestCase {
     Q_OBJECT
 private slots:
-
 
     // --- colours and the profile ---
 
@@ -258,12 +258,17 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         // The icosahedron's default view looks from (0, 0, 2S) at the origin.
-        QTest::newRow("from on at") << "fromZ" << "0.0001" << QString(kPointsTooCloseText);
-        QTest::newRow("up along sight") << "upZ" << "5" << QString(kUpAlongSightText);
+        QTest::newRow("from on at") << "fromZ"
+                                    << "0.0001" << QString(kPointsTooCloseText);
+        QTest::newRow("up along sight") << "upZ"
+                                        << "5" << QString(kUpAlongSightText);
         // Planes that draw nothing; the far plane after a fit is ten times the mesh's size.
-        QTest::newRow("near beyond far") << "nearPlane" << "1000000" << QString(kClippingPlanesText);
-        QTest::newRow("near at the eye") << "nearPlane" << "0" << QString(kClippingPlanesText);
-        QTest::newRow("far before near") << "farPlane" << "0.05" << QString(kClippingPlanesText);
+        QTest::newRow("near beyond far") << "nearPlane"
+                                         << "1000000" << QString(kClippingPlanesText);
+        QTest::newRow("near at the eye") << "nearPlane"
+                                         << "0" << QString(kClippingPlanesText);
+        QTest::newRow("far before near") << "farPlane"
+                                         << "0.05" << QString(kClippingPlanesText);
     }
 
     void viewingDialogRefusesBadCamerasWithTheirTexts() {
@@ -430,9 +435,12 @@ private slots:
     void decimateRangeGroupsDigitsAsTheLocaleDoes_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("range");
-        QTest::newRow("C") << "C" << "from 4 to 5,803.";
-        QTest::newRow("German") << "de_DE" << "from 4 to 5.803.";
-        QTest::newRow("English") << "en_US" << "from 4 to 5,803.";
+        QTest::newRow("C") << "C"
+                           << "from 4 to 5,803.";
+        QTest::newRow("German") << "de_DE"
+                                << "from 4 to 5.803.";
+        QTest::newRow("English") << "en_US"
+                                 << "from 4 to 5,803.";
     }
 
     void decimateRangeGroupsDigitsAsTheLocaleDoes() {
@@ -564,15 +572,16 @@ private slots:
     // The second part reads an irregular mesh from its polygons, and changes nothing.
     void meshInfoShowsTheTopologyOfThreeTrianglesOnAnEdge() {
         ScratchDir dir;
-        writeFile(dir.file("fin.off"), "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n0 -1 0\n"
-                                       "3 0 1 2\n3 1 0 3\n3 0 1 4\n");
+        writeFile(dir.file("fin.off"),
+                  "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n0 -1 0\n"
+                  "3 0 1 2\n3 1 0 3\n3 0 1 4\n");
         auto app = startProgram({QString::fromStdString(dir.file("fin.off"))});
         QVERIFY(app);
         QStringList shown;
         whenModal<CMeshInfoDlg>([&](CMeshInfoDlg* d) {
-            for (const char* n : {"Components", "Unreferenced vertices", "Boundary edges", "Boundary loops",
-                                  "Non-manifold edges", "Misoriented edges", "Non-manifold vertices", "Genus",
-                                  "Area", "Volume"}) {
+            for (const char* n :
+                 {"Components", "Unreferenced vertices", "Boundary edges", "Boundary loops", "Non-manifold edges",
+                  "Misoriented edges", "Non-manifold vertices", "Genus", "Area", "Volume"}) {
                 const auto* value = d->findChild<QLabel*>(QStringLiteral("topology ") + QString::fromLatin1(n));
                 shown << (value != nullptr ? value->text() : QStringLiteral("(missing)"));
             }
@@ -688,12 +697,18 @@ private slots:
         QTest::addColumn<unsigned>("command");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("binary STL") << unsigned(ID_EXPORT_STL_BINARY) << "stl" << "STL File (*.stl *.STL)";
-        QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl" << "STL File (*.stl *.STL)";
-        QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts" << "Point Cloud File (*.pts *.PTS)";
-        QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply" << "PLY File (*.ply *.PLY)";
-        QTest::newRow("OBJ") << unsigned(ID_EXPORT_OBJ) << "obj" << "OBJ File (*.obj *.OBJ)";
-        QTest::newRow("3MF") << unsigned(ID_EXPORT_3MF) << "3mf" << "3MF File (*.3mf *.3MF)";
+        QTest::newRow("binary STL") << unsigned(ID_EXPORT_STL_BINARY) << "stl"
+                                    << "STL File (*.stl *.STL)";
+        QTest::newRow("ASCII STL") << unsigned(ID_EXPORT_STL_ASCII) << "stl"
+                                   << "STL File (*.stl *.STL)";
+        QTest::newRow("point cloud") << unsigned(ID_EXPORT_POINTS) << "pts"
+                                     << "Point Cloud File (*.pts *.PTS)";
+        QTest::newRow("PLY") << unsigned(ID_EXPORT_PLY) << "ply"
+                             << "PLY File (*.ply *.PLY)";
+        QTest::newRow("OBJ") << unsigned(ID_EXPORT_OBJ) << "obj"
+                             << "OBJ File (*.obj *.OBJ)";
+        QTest::newRow("3MF") << unsigned(ID_EXPORT_3MF) << "3mf"
+                             << "3MF File (*.3mf *.3MF)";
     }
 
     void meshExportsOfferTheMeshNameAndReportFailures() {
@@ -724,7 +739,8 @@ private slots:
         QString message;
         answerMessage(message);
         app->frame().runCommand(command);
-        verifyWriteFailure(message, "Error exporting mesh to file.", dir.file("missing/out." + extension.toStdString()));
+        verifyWriteFailure(message, "Error exporting mesh to file.",
+                           dir.file("missing/out." + extension.toStdString()));
         QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
 
         // Cancel writes nothing and says nothing.
@@ -781,7 +797,8 @@ private slots:
         ChooserAnswers chooser;
         chooser.choose(stl);
         app->frame().runCommand(ID_FILE_OPEN);
-        QVERIFY(shownFilter(chooser.requests.at(0)).startsWith("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ"));
+        QVERIFY(
+            shownFilter(chooser.requests.at(0)).startsWith("Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ"));
         QVERIFY(app->document().m_bHasMesh);
         QCOMPARE(app->document().m_fileFormat, MeshFileFormat::Stl);
         QVERIFY(app->document().m_bClosed);  // the welded icosahedron

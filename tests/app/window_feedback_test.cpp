@@ -8,26 +8,25 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyleOptionFrame>
-#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
-
-#include "ui/about_dlg.h"
-#include "ui/command_ids.h"
 #include "app/main_frame.h"
-#include "ui/mesh_info_dlg.h"
 #include "document/tessary_doc.h"
-#include "ui/material_dlg.h"
-#include "ui/chooser_answers.h"
 #include "support/dialog_driver.h"
-#include "ui/real_value_dlg.h"
-#include "viewer/tessary_view.h"
-#include "ui/viewing_dlg.h"
 #include "support/window_fixtures.h"
 #include "support/window_test_case.h"
+#include "ui/about_dlg.h"
+#include "ui/chooser_answers.h"
+#include "ui/command_ids.h"
+#include "ui/material_dlg.h"
+#include "ui/mesh_info_dlg.h"
+#include "ui/real_value_dlg.h"
+#include "ui/viewing_dlg.h"
+#include "viewer/tessary_view.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -36,7 +35,9 @@ namespace {
 
 const char* const kPointCloudOff = "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n";
 
-QString shownTitle(const QWidget& window) { return window.windowHandle()->title(); }
+QString shownTitle(const QWidget& window) {
+    return window.windowHandle()->title();
+}
 
 // Records the text of every message box that comes up while it lives, answering each with
 // `button`.
@@ -117,7 +118,10 @@ private slots:
         {
             BoxAnswerer boxes(QMessageBox::No);
             app->frame().runCommand(ID_FILE_REVERT);
-            QCOMPARE(boxes.texts(), QStringList({"Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone."}));
+            QCOMPARE(
+                boxes.texts(),
+                QStringList(
+                    {"Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone."}));
         }
         QVERIFY(doc.IsModified());
         QCOMPARE(doc.mesh().faceCount(), 12);
@@ -208,8 +212,10 @@ private slots:
         QFETCH(QString, file);
         QFETCH(unsigned, command);
         QFETCH(QString, prompt);
-        const std::map<QString, const char*> texts = {{"points", kPointCloudOff},  {"tri", kTriangleOff},
-                                                      {"cube", kCubeOff},         {"tricube", kTriangleCubeOff},
+        const std::map<QString, const char*> texts = {{"points", kPointCloudOff},
+                                                      {"tri", kTriangleOff},
+                                                      {"cube", kCubeOff},
+                                                      {"tricube", kTriangleCubeOff},
                                                       {"fin", kFinOff}};
         auto app = startApp(file.isEmpty() ? QString() : fixtures->write(file + ".off", texts.at(file)));
         QVERIFY(app);
@@ -336,7 +342,8 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         const QFontMetrics metrics = about.fontMetrics();
-        const int average = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+        const int average =
+            (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
         QVERIFY2(about.width() >= 235 * average / 4, qPrintable(QString::number(about.width())));
         QVERIFY2(about.height() >= 55 * metrics.height() / 8, qPrintable(QString::number(about.height())));
         // Room for the whole caption beside the title bar's buttons.
@@ -366,7 +373,6 @@ private slots:
         app->frame().runCommand(ID_VIEWING_SET);
         QCOMPARE(tooNarrow, QStringList());
     }
-
 };
 
 TESSARY_WINDOW_TEST_MAIN(WindowFeedbackTest)

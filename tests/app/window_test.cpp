@@ -17,13 +17,13 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "support/window_fixtures.h"
+#include "support/window_input.h"
+#include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
 #include "ui/command_ids.h"
 #include "ui/file_filter_qt.h"
 #include "viewer/tessary_view.h"
-#include "support/window_fixtures.h"
-#include "support/window_input.h"
-#include "support/window_test_case.h"
 
 using namespace tessary;
 using namespace tessary::test;
@@ -53,10 +53,14 @@ void mirrorInX(CTessaryDoc& doc) {
     QVERIFY(doc.transform(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(0, 0, 0)));
 }
 
-double eyeDistance(const Camera& c) { return (c.from - c.at).length(); }
+double eyeDistance(const Camera& c) {
+    return (c.from - c.at).length();
+}
 
 // The title as the window system shows it: the modified marker resolved.
-QString shownTitle(const QWidget& window) { return window.windowHandle()->title(); }
+QString shownTitle(const QWidget& window) {
+    return window.windowHandle()->title();
+}
 
 }  // namespace
 
@@ -88,7 +92,6 @@ private slots:
     void recentFileOpensLikeFileOpen();
     void openAndSaveAsTakeTheChoosersAnswer();
     void profileColoursShowAtStartUp();
-
 };
 
 void WindowTest::noMeshShowsOnlyTheBackground() {
@@ -244,7 +247,9 @@ struct DocFacts {
     MeshKind kind;
 };
 
-bool isTriangles(const DocFacts& f) { return f.kind == MeshKind::Triangles; }
+bool isTriangles(const DocFacts& f) {
+    return f.kind == MeshKind::Triangles;
+}
 
 // The enable rules of the menus, command by command.
 const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& enableRules() {
@@ -253,7 +258,7 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_FILE_OPEN, [](const DocFacts&) { return true; }},
         {ID_FILE_SAVE, [](const DocFacts& f) { return f.hasMesh; }},
         {ID_FILE_SAVE_AS, [](const DocFacts& f) { return f.hasMesh; }},  // an empty file would not read back
-        {ID_FILE_REVERT, [](const DocFacts&) { return false; }},  // nothing modified yet
+        {ID_FILE_REVERT, [](const DocFacts&) { return false; }},         // nothing modified yet
         {ID_APP_EXIT, [](const DocFacts&) { return true; }},
         {ID_EDIT_UNDO, [](const DocFacts&) { return false; }},  // nothing done yet
         {ID_EDIT_REDO, [](const DocFacts&) { return false; }},
@@ -354,8 +359,11 @@ void WindowTest::menuStatesFollowTheDocument() {
     QFETCH(bool, closed);
     QFETCH(int, kind);
 
-    const std::map<QString, const char*> texts = {
-        {"tri", kTriangleOff}, {"tricube", kTriangleCubeOff}, {"cube", kCubeOff}, {"prism", kPrismOff}, {"fin", kFinOff}};
+    const std::map<QString, const char*> texts = {{"tri", kTriangleOff},
+                                                  {"tricube", kTriangleCubeOff},
+                                                  {"cube", kCubeOff},
+                                                  {"prism", kPrismOff},
+                                                  {"fin", kFinOff}};
     auto app = startApp(file.isEmpty() ? QString() : fixtures->write(file + ".off", texts.at(file)));
     QVERIFY(app);
     CTessaryDoc& doc = app->document();
@@ -403,10 +411,10 @@ void WindowTest::startStateOfChecksToolbarAndStatusBar() {
         unsigned id;
         bool checked;
     };
-    for (const Check c : {Check{ID_VIEW_WIREFRAME, true}, Check{ID_VIEW_SHADED, true}, Check{ID_VIEW_SMOOTH, false},
-                          Check{ID_VIEW_FREE_CAMERA, false}, Check{ID_VIEW_ORTHOGRAPHIC, false},
-                          Check{ID_VIEW_POINTS, false}, Check{ID_VIEW_TOOLBAR, false},
-                          Check{ID_VIEW_STATUS_BAR, true}}) {
+    for (const Check c :
+         {Check{ID_VIEW_WIREFRAME, true}, Check{ID_VIEW_SHADED, true}, Check{ID_VIEW_SMOOTH, false},
+          Check{ID_VIEW_FREE_CAMERA, false}, Check{ID_VIEW_ORTHOGRAPHIC, false}, Check{ID_VIEW_POINTS, false},
+          Check{ID_VIEW_TOOLBAR, false}, Check{ID_VIEW_STATUS_BAR, true}}) {
         QAction* a = frame.action(c.id);
         QVERIFY2(a->isCheckable() && a->isChecked() == c.checked, qPrintable(a->text()));
     }
@@ -517,10 +525,11 @@ void WindowTest::revertRereadsTheFileAndRefitsTheView() {
 
     answerNextMessageBox(QMessageBox::Yes);
     QVERIFY(frame.runCommand(ID_FILE_REVERT));
-    QCOMPARE(takeAnsweredText(), QString("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone."));
+    QCOMPARE(takeAnsweredText(),
+             QString("Revert to the saved file? Changes since the last save are lost, and Revert cannot be undone."));
     QVERIFY(!doc.IsModified());
     QVERIFY(!frame.action(ID_FILE_REVERT)->isEnabled());
-    verifyHeadOnColour(centrePixel(picture(*app)), 2);  // outside again: the file's orientation
+    verifyHeadOnColour(centrePixel(picture(*app)), 2);     // outside again: the file's orientation
     QCOMPARE(view.m_camera.from, Vector3(0, 0, 4));        // default view of the re-read mesh
     QCOMPARE(view.m_viewSlots[1].from, Vector3(0, 4, 4));  // saved views refitted
     QCOMPARE(view.m_cameraMode, CameraMode::Free);         // the mode is kept
@@ -702,9 +711,10 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
     const QString scenes, sceneFilter;
 #endif
     QCOMPARE(qtFileFilter(chooser.requests[1].filter),
-             "Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ" + scenes + ");;OFF Meshes (*.off *.OFF);;"
-             "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;" + sceneFilter +
-                 "All Files (*)");
+             "Meshes (*.off *.OFF *.stl *.STL *.ply *.PLY *.obj *.OBJ" + scenes +
+                 ");;OFF Meshes (*.off *.OFF);;"
+                 "STL Files (*.stl *.STL);;PLY Files (*.ply *.PLY);;OBJ Files (*.obj *.OBJ);;" +
+                 sceneFilter + "All Files (*)");
     QCOMPARE(int(doc.m_model.meshKind), int(MeshKind::Quads));
     QCOMPARE(shownTitle(frame), QString("cube.off - Tessary"));
 
@@ -723,7 +733,7 @@ void WindowTest::openAndSaveAsTakeTheChoosersAnswer() {
 void WindowTest::profileColoursShowAtStartUp() {
     {
         QSettings settings("Quillworks", "Tessary");
-        settings.setValue("Colors/BgColor", 0x0000FF);     // red
+        settings.setValue("Colors/BgColor", 0x0000FF);      // red
         settings.setValue("Colors/Wireframe", 0x7F00FF00);  // green; the top byte is ignored
         settings.setValue("Colors/OutsideDiffuse", 0x00FF00);
     }

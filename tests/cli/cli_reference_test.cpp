@@ -51,7 +51,9 @@ std::string firstDifference(const std::string& expected, const std::string& actu
 }
 
 // A few processes at a time: the cases are independent, and most are short.
-unsigned workers() { return std::clamp(std::thread::hardware_concurrency(), 2U, 8U); }
+unsigned workers() {
+    return std::clamp(std::thread::hardware_concurrency(), 2U, 8U);
+}
 
 TEST(CliReference, EveryCaseGivesTheRecordedExitStatusAndBytes) {
     const std::vector<std::string> expected = recordedLines();

@@ -12,7 +12,9 @@
 namespace tessary::test {
 namespace {
 
-ProcessResult cli(const std::vector<std::string>& args) { return runProgram(TESSARY_CLI_PATH, args); }
+ProcessResult cli(const std::vector<std::string>& args) {
+    return runProgram(TESSARY_CLI_PATH, args);
+}
 
 TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
     const std::vector<std::vector<std::string>> cases = {
@@ -38,8 +40,8 @@ TEST(Cli, UsageErrorsExitOneBeforeTheFileIsOpened) {
 // "--save --info" forgot the path: the step name is not taken for a file name.
 TEST(Cli, AStepNameWhereAPathBelongsIsAUsageError) {
     const std::string input = sharedMeshPath("gv-cube.off");
-    for (const char* step : {"--save", "--export-stl", "--export-stl-ascii", "--export-ply", "--export-points",
-                             "--snapshot"}) {
+    for (const char* step :
+         {"--save", "--export-stl", "--export-stl-ascii", "--export-ply", "--export-points", "--snapshot"}) {
         const ProcessResult r = cli({input, step, "--info"});
         EXPECT_EQ(r.exitCode, 1) << step;
         EXPECT_NE(r.err.find("not the step --info"), std::string::npos) << r.err;
@@ -102,15 +104,35 @@ TEST(Cli, ARefusedStepStopsTheRun) {
 TEST(Cli, UndoAndRedoStepThroughTheHistoryAndAreRefusedPastItsEnds) {
     ScratchDir dir;
     const std::string in = sharedMeshPath("gv-octa.off");
-    const ProcessResult r =
-        cli({in, "--save", dir.file("before.off"), "--seed", "3", "--perturb", "0.1", "--subdivide", "loop", "--save",
-             dir.file("after.off"), "--undo", "--undo", "--save", dir.file("undone.off"), "--redo", "--redo", "--save",
-             dir.file("redone.off"), "--undo", "--subdivide", "butterfly", "--save", dir.file("other.off")});
+    const ProcessResult r = cli({in,
+                                 "--save",
+                                 dir.file("before.off"),
+                                 "--seed",
+                                 "3",
+                                 "--perturb",
+                                 "0.1",
+                                 "--subdivide",
+                                 "loop",
+                                 "--save",
+                                 dir.file("after.off"),
+                                 "--undo",
+                                 "--undo",
+                                 "--save",
+                                 dir.file("undone.off"),
+                                 "--redo",
+                                 "--redo",
+                                 "--save",
+                                 dir.file("redone.off"),
+                                 "--undo",
+                                 "--subdivide",
+                                 "butterfly",
+                                 "--save",
+                                 dir.file("other.off")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(dir.file("undone.off")), readFile(dir.file("before.off")));
     EXPECT_EQ(readFile(dir.file("redone.off")), readFile(dir.file("after.off")));
-    const ProcessResult direct = cli({in, "--seed", "3", "--perturb", "0.1", "--subdivide", "butterfly", "--save",
-                                      dir.file("direct.off")});
+    const ProcessResult direct =
+        cli({in, "--seed", "3", "--perturb", "0.1", "--subdivide", "butterfly", "--save", dir.file("direct.off")});
     ASSERT_EQ(direct.exitCode, 0) << direct.err;
     EXPECT_EQ(readFile(dir.file("other.off")), readFile(dir.file("direct.off")));
 
@@ -146,7 +168,8 @@ TEST(Cli, UndoReachesBackWhereverItStands) {
     const std::vector<std::vector<std::string>> cases = {
         {"--save", a, "--subdivide", "loop", "--info", "--stats", "--undo", "--save", b},
         {"--subdivide", "loop", "--save", a, "--normalize", "--subdivide", "4-split", "--undo", "--undo", "--save", b},
-        {"--save", a, "--subdivide", "loop", "--normalize", "--undo", "--save", dir.file("c.off"), "--undo", "--save", b},
+        {"--save", a, "--subdivide", "loop", "--normalize", "--undo", "--save", dir.file("c.off"), "--undo", "--save",
+         b},
         {"--subdivide", "loop", "--save", a, "--undo", "--subdivide", "loop", "--undo", "--redo", "--save", b},
     };
     for (const auto& steps : cases) {
@@ -226,12 +249,17 @@ TEST(Cli, ExportsOpenAgainAsInput) {
         const char* file;
     };
     const Case cases[] = {
-        {"gv-icosa.off", "--export-stl", "i.stl"},     {"gv-icosa.off", "--export-stl-ascii", "ia.stl"},
-        {"gv-icosa.off", "--export-ply", "i.ply"},     {"gv-icosa.off", "--export-obj", "i.obj"},
-        {"gv-cube.off", "--export-ply", "c.ply"},      {"gv-cube.off", "--export-obj", "c.obj"},
-        {"holes.off", "--export-stl", "h.stl"},        {"polygon_mesh.off", "--export-obj", "p.obj"},
+        {"gv-icosa.off", "--export-stl", "i.stl"},
+        {"gv-icosa.off", "--export-stl-ascii", "ia.stl"},
+        {"gv-icosa.off", "--export-ply", "i.ply"},
+        {"gv-icosa.off", "--export-obj", "i.obj"},
+        {"gv-cube.off", "--export-ply", "c.ply"},
+        {"gv-cube.off", "--export-obj", "c.obj"},
+        {"holes.off", "--export-stl", "h.stl"},
+        {"polygon_mesh.off", "--export-obj", "p.obj"},
 #if defined(TESSARY_HAS_3MF) || defined(TESSARY_HAS_SCENE_IMPORT)
-        {"gv-icosa.off", "--export-3mf", "i.3mf"},     {"holes.off", "--export-3mf", "h.3mf"},
+        {"gv-icosa.off", "--export-3mf", "i.3mf"},
+        {"holes.off", "--export-3mf", "h.3mf"},
 #endif
     };
     for (const Case& c : cases) {

@@ -83,7 +83,9 @@ TEST_P(GoldenReplay, MatchesByteForByte) {
 }
 
 // Without its folder the replay would have no cases, and nothing to fail.
-TEST(GoldenCases, AreThere) { EXPECT_GE(goldenCases().size(), 20U) << "recorded cases missing from " << goldenDir(); }
+TEST(GoldenCases, AreThere) {
+    EXPECT_GE(goldenCases().size(), 20U) << "recorded cases missing from " << goldenDir();
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReplay, ::testing::ValuesIn(goldenCases()),
                          [](const ::testing::TestParamInfo<std::string>& param) {

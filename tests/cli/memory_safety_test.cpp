@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "document/tessary_doc.h"
 #include "child_process.h"
+#include "document/tessary_doc.h"
 #include "io/off_writer.h"
 #include "support/test_support.h"
 

@@ -65,8 +65,12 @@ TEST(ProgramHelp, ExitStatusesAreTheOnesTheCommandLineReturns) {
     for (const auto& status : cliHelp().exitStatuses) {
         documented.insert(status.code);
     }
-    const std::set<int> returned = {cli::ExitOk,          cli::ExitUsage,         cli::ExitUnreadableInput,
-                                    cli::ExitRefused,     cli::ExitWriteFailed,   cli::ExitBySignal + SIGINT,
+    const std::set<int> returned = {cli::ExitOk,
+                                    cli::ExitUsage,
+                                    cli::ExitUnreadableInput,
+                                    cli::ExitRefused,
+                                    cli::ExitWriteFailed,
+                                    cli::ExitBySignal + SIGINT,
                                     cli::ExitBySignal + SIGTERM};
     EXPECT_EQ(documented, returned);
 }

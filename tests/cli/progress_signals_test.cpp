@@ -35,7 +35,7 @@ struct CliRun {
 // error on a pipe. With `room` set, the pipe is first filled but for `room` bytes, `signal`
 // is sent once the program has written them, and the pipe is drained only then.
 CliRun runInDir(const std::string& dir, const std::vector<std::string>& args, std::optional<std::size_t> room = {},
-             int signal = 0) {
+                int signal = 0) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return {};
@@ -60,7 +60,8 @@ CliRun runInDir(const std::string& dir, const std::vector<std::string>& args, st
     argv.insert(argv.end(), args.begin(), args.end());
     // Watched before the program starts, so that no write goes unseen.
     const int notify = room ? inotify_init1(IN_CLOEXEC) : -1;
-    const int watch = notify >= 0 ? inotify_add_watch(notify, ("/proc/self/fd/" + std::to_string(fds[0])).c_str(), IN_MODIFY) : -1;
+    const int watch =
+        notify >= 0 ? inotify_add_watch(notify, ("/proc/self/fd/" + std::to_string(fds[0])).c_str(), IN_MODIFY) : -1;
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) {
@@ -148,7 +149,9 @@ bool parseUpdate(const std::string& segment, std::string& label, int& percent) {
     }
     label = segment.substr(0, gap);
     const std::string digits = segment.substr(gap + 2, segment.size() - gap - 3);
-    const auto labelChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' '; };
+    const auto labelChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ';
+    };
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         !std::all_of(label.begin(), label.end(), labelChar)) {
         return false;
@@ -172,7 +175,8 @@ bool endsWithStopMessage(const std::string& tail, const std::string& signalName)
 }
 
 TEST_F(ProgressAndSignals, EachStepHasOneLineUpdatedInPlaceAndEnded) {
-    const CliRun run = runInDir(dir_.path(), {"in.off", "--progress", "--subdivide", "loop", "--info", "--save", "a.off"});
+    const CliRun run =
+        runInDir(dir_.path(), {"in.off", "--progress", "--subdivide", "loop", "--info", "--save", "a.off"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> labels;
     std::size_t start = 0;
@@ -206,9 +210,10 @@ TEST_F(ProgressAndSignals, EachStepHasOneLineUpdatedInPlaceAndEnded) {
 }
 
 TEST_F(ProgressAndSignals, QuietOrAPipeShowsNoProgress) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{"in.off", "--save", "a.off"},
-                                                                  {"--progress", "in.off", "--quiet", "--save", "a.off"},
-                                                                  {"--quiet", "in.off", "--save", "a.off"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"in.off", "--save", "a.off"},
+                                               {"--progress", "in.off", "--quiet", "--save", "a.off"},
+                                               {"--quiet", "in.off", "--save", "a.off"}}) {
         const CliRun run = runInDir(dir_.path(), args);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.err, "");

@@ -11,7 +11,9 @@
 namespace tessary::test {
 namespace {
 
-ProcessResult cli(const std::vector<std::string>& args) { return runProgram(TESSARY_CLI_PATH, args); }
+ProcessResult cli(const std::vector<std::string>& args) {
+    return runProgram(TESSARY_CLI_PATH, args);
+}
 
 TEST(RepairCli, BadValuesAreUsageErrorsBeforeTheFileIsOpened) {
     const std::vector<std::vector<std::string>> cases = {
@@ -58,7 +60,8 @@ TEST(RepairCli, TheCowReadBackFromStlIsMadeRegularAndLoopSubdividesIt) {
     const std::string stl = dir.file("cow.stl");
     ASSERT_EQ(cli({sharedMeshPath("cow.off"), "--export-stl", stl}).exitCode, 0);
     EXPECT_EQ(cli({stl, "--subdivide", "loop"}).exitCode, 3);
-    const ProcessResult r = cli({stl, "--make-regular", "--info", "--subdivide", "loop", "--export-stl", dir.file("loop.stl")});
+    const ProcessResult r =
+        cli({stl, "--make-regular", "--info", "--subdivide", "loop", "--export-stl", dir.file("loop.stl")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Regular: yes"), std::string::npos) << r.out;
 }
@@ -67,8 +70,14 @@ TEST(RepairCli, UndoOfEachStepGivesTheBytesFromBefore) {
     ScratchDir dir;
     const std::string in = sharedMeshPath("holes.off");
     const std::vector<std::vector<std::string>> steps = {
-        {"--weld", "0.05"}, {"--remove-unreferenced"}, {"--remove-degenerate"}, {"--remove-small-components", "5"},
-        {"--orient"}, {"--fill-holes", "200"}, {"--smooth", "laplacian", "2"}, {"--make-regular"},
+        {"--weld", "0.05"},
+        {"--remove-unreferenced"},
+        {"--remove-degenerate"},
+        {"--remove-small-components", "5"},
+        {"--orient"},
+        {"--fill-holes", "200"},
+        {"--smooth", "laplacian", "2"},
+        {"--make-regular"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step[0]);
@@ -83,9 +92,9 @@ TEST(RepairCli, UndoOfEachStepGivesTheBytesFromBefore) {
 
 TEST(RepairCli, HelpListsEveryStep) {
     const std::string help = cli({"--help"}).out;
-    for (const char* step : {"--weld TOL", "--remove-unreferenced", "--remove-degenerate",
-                             "--remove-small-components N", "--orient", "--fill-holes N",
-                             "--smooth laplacian|taubin K", "--make-regular"}) {
+    for (const char* step :
+         {"--weld TOL", "--remove-unreferenced", "--remove-degenerate", "--remove-small-components N", "--orient",
+          "--fill-holes N", "--smooth laplacian|taubin K", "--make-regular"}) {
         EXPECT_NE(help.find(step), std::string::npos) << step;
     }
 }

@@ -23,7 +23,6 @@
 #include "support/process_memory.h"
 #include "support/test_support.h"
 
-
 extern char** environ;
 
 namespace fs = std::filesystem;

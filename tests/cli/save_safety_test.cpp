@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "document/tessary_doc.h"
 #include "child_process.h"
+#include "document/tessary_doc.h"
 #include "io/off_writer.h"
 #include "io/output_file.h"
 #include "process_runner.h"
@@ -52,9 +52,9 @@ bool saveTetrahedron(const std::string& path, std::string* error = nullptr) {
 
 const std::string kSavedHead = "OFF\n4 4 6\n";
 
-#define SKIP_UNLESS_ROOT()                                                              \
-    if (geteuid() != 0) {                                                               \
-        GTEST_SKIP() << "needs root, to act as another user in a child process";        \
+#define SKIP_UNLESS_ROOT()                                                       \
+    if (geteuid() != 0) {                                                        \
+        GTEST_SKIP() << "needs root, to act as another user in a child process"; \
     }
 
 // Where the file system has no unnamed files, the named temporary file is removed by the

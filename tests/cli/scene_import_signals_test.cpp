@@ -74,8 +74,7 @@ TEST(SceneImportSignals, ASignalStopsTheRunAtOnceAndEndsTheImporter) {
         EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
         EXPECT_LT(seconds, 0.5);
         EXPECT_TRUE(kill(importer, 0) != 0 && errno == ESRCH) << "the importer was left running";
-        EXPECT_NE(readFile(errPath).find(sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM"),
-                  std::string::npos)
+        EXPECT_NE(readFile(errPath).find(sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM"), std::string::npos)
             << readFile(errPath);
     }
 }

@@ -103,9 +103,10 @@ TEST(SnapshotCli, TakesTheColoursFromTheUsersProfile) {
 TEST(SnapshotCli, WritesPngAndJpegAtTheSizeAsked) {
     test::ScratchDir dir;
     const std::string size = " --size 3000x2000";
-    const CliRun r = runCli(dir, "",
-                            "'" + kCube + "' --snapshot '" + dir.file("cube.bmp") + "'" + size + " --snapshot '" +
-                                dir.file("cube.PNG") + "'" + size + " --snapshot '" + dir.file("cube.jpg") + "'" + size);
+    const CliRun r =
+        runCli(dir, "",
+               "'" + kCube + "' --snapshot '" + dir.file("cube.bmp") + "'" + size + " --snapshot '" +
+                   dir.file("cube.PNG") + "'" + size + " --snapshot '" + dir.file("cube.jpg") + "'" + size);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto bitmap = test::readBitmapFile(dir.file("cube.bmp"));
     const auto png = test::readPngFile(dir.file("cube.PNG"));
@@ -128,8 +129,9 @@ TEST(SnapshotCli, ExitsWith4AndSaysWhyWithoutOpenGL) {
     test::ScratchDir dir;
     const std::string out = dir.file("none.bmp");
     // No EGL vendor library to be found: no OpenGL of any kind.
-    const CliRun r = runCli(dir, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json __EGL_VENDOR_LIBRARY_DIRS=/nonexistent",
-                         "'" + kCube + "' --snapshot '" + out + "'");
+    const CliRun r =
+        runCli(dir, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json __EGL_VENDOR_LIBRARY_DIRS=/nonexistent",
+               "'" + kCube + "' --snapshot '" + out + "'");
     EXPECT_EQ(r.status, 4);
     EXPECT_NE(r.err.find("OpenGL"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));

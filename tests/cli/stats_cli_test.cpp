@@ -13,7 +13,9 @@
 namespace tessary::test {
 namespace {
 
-ProcessResult cli(const std::vector<std::string>& args) { return runProgram(TESSARY_CLI_PATH, args); }
+ProcessResult cli(const std::vector<std::string>& args) {
+    return runProgram(TESSARY_CLI_PATH, args);
+}
 
 using Cell = std::array<int, 3>;
 
@@ -183,8 +185,7 @@ TEST(StatsCli, PrintsAfterTheStepsBeforeIt) {
     ScratchDir dir;
     const std::string path = dir.file("cube.off");
     writeFile(path, cubeSurface({{0, 0, 0}}).off());
-    const ProcessResult r =
-        cli({path, "--stats", "--transform", "2 0 0 0 1 0 0 0 1 0 0 0", "--info", "--stats"});
+    const ProcessResult r = cli({path, "--stats", "--transform", "2 0 0 0 1 0 0 0 1 0 0 0", "--info", "--stats"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::size_t first = r.out.find("Volume: 1\n");
     const std::size_t info = r.out.find("Vertices: 8\n");

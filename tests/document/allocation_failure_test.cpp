@@ -34,7 +34,9 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
 
 extern "C" void* mmap(void* addr, std::size_t length, int prot, int flags, int fd, off_t offset) {
     if ((flags & MAP_ANONYMOUS) != 0 && g_failAt >= 0 && g_count++ == g_failAt) {
@@ -43,7 +45,9 @@ extern "C" void* mmap(void* addr, std::size_t length, int prot, int flags, int f
     }
     return reinterpret_cast<void*>(syscall(SYS_mmap, addr, length, prot, flags, fd, offset));
 }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace tessary::test {
 namespace {

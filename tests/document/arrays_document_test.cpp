@@ -19,8 +19,9 @@ namespace {
 const std::vector<double> kPyramid = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.5, 0.5, 1};
 const std::vector<int> kPyramidCounts = {4, 3, 3, 3, 3};
 const std::vector<int> kPyramidIndices = {0, 3, 2, 1, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-const char* const kPyramidOff = "OFF\n5 5 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n"
-                                "4 0 3 2 1\n3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n";
+const char* const kPyramidOff =
+    "OFF\n5 5 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n"
+    "4 0 3 2 1\n3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n";
 
 TEST(ArraysDocument, SavesWhatOpeningTheSamePolygonsSaves) {
     test::ScratchDir dir;

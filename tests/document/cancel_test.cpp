@@ -66,9 +66,10 @@ struct DocumentFacts {
     std::string pathName;
 
     static DocumentFacts of(const CTessaryDoc& d) {
-        return {d.IsModified(),      d.history().undoCount(), d.history().redoCount(), d.m_model.meshKind,
-                d.m_meshFlags,       d.m_bRegular,            d.m_bClosed,             d.mesh().boundsMin,
-                d.mesh().boundsMax,  d.mesh().positionSum,    d.GetPathName()};
+        return {d.IsModified(),       d.history().undoCount(), d.history().redoCount(),
+                d.m_model.meshKind,   d.m_meshFlags,           d.m_bRegular,
+                d.m_bClosed,          d.mesh().boundsMin,      d.mesh().boundsMax,
+                d.mesh().positionSum, d.GetPathName()};
     }
 };
 

@@ -47,7 +47,10 @@ TEST_F(ColorCommands, VertexCommandsAndHistoryKeepEveryColour) {
     } commands[] = {
         {"perturb", [&] { return doc_.perturb(0.01); }},
         {"normalize", [&] { return doc_.normalize(); }},
-        {"transform", [&] { return doc_.transform({0, 1, 0}, {-1, 0, 0}, {0, 0, 2}, {1, 2, 3}); }},
+        {"transform",
+         [&] {
+             return doc_.transform({0, 1, 0}, {-1, 0, 0}, {0, 0, 2}, {1, 2, 3});
+         }},
     };
     for (const auto& c : commands) {
         ASSERT_TRUE(c.run()) << c.name;

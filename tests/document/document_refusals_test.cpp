@@ -69,9 +69,16 @@ TEST_F(Opened, VertexToolsRefuseAResultBeyondTheFloatRange) {
     };
     const Case cases[] = {
         {"perturb 1e308", [](CTessaryDoc& d) { return d.perturb(1e308); }},
-        {"matrix entry 1e39", [](CTessaryDoc& d) { return d.transform({1e39, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}); }},
-        {"translation 1e39", [](CTessaryDoc& d) { return d.transform({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1e39}); }},
-        {"0 times inf", [](CTessaryDoc& d) {
+        {"matrix entry 1e39",
+         [](CTessaryDoc& d) {
+             return d.transform({1e39, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
+         }},
+        {"translation 1e39",
+         [](CTessaryDoc& d) {
+             return d.transform({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1e39});
+         }},
+        {"0 times inf",
+         [](CTessaryDoc& d) {
              return d.transform({std::numeric_limits<double>::infinity(), 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
          }},
     };

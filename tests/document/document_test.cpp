@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,8 +19,8 @@ const char* kTetra = "OFF\n4 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n
 
 TEST(MeshNameFromPath, TakesTheFileNameWithoutExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/home/u/cow.off", "cow"},   {"C:\\meshes\\cube.OFF", "cube"}, {"mixed/dir\\bunny.off", "bunny"},
-        {"plain", "plain"},           {"two.dots.off", "two.dots"},     {"/dir.d/noext", "noext"},
+        {"/home/u/cow.off", "cow"}, {"C:\\meshes\\cube.OFF", "cube"}, {"mixed/dir\\bunny.off", "bunny"},
+        {"plain", "plain"},         {"two.dots.off", "two.dots"},     {"/dir.d/noext", "noext"},
     };
     for (const auto& [path, name] : cases) {
         EXPECT_EQ(meshNameFromPath(path), name) << path;

@@ -241,7 +241,8 @@ TEST_F(RepairCommands, FillHolesSaysWhichHolesStayOpen) {
     open(doc, kBrokenCube);
     ASSERT_TRUE(doc.orientFaces());
     ASSERT_TRUE(doc.fillHoles(3));
-    EXPECT_EQ(doc.lastCommandMessage(), "2 holes are left open: longer than 3 edges, or touching another hole at a vertex");
+    EXPECT_EQ(doc.lastCommandMessage(),
+              "2 holes are left open: longer than 3 edges, or touching another hole at a vertex");
 }
 
 }  // namespace

@@ -34,7 +34,12 @@ constexpr Refusal Tri = Refusal::NotTriangles;
 
 // 4-Split, 9-Split, PN-Split, Loop, Butterfly, Catmull-Clark, Doo-Sabin, Quad-Split.
 const DocState kStates[] = {
-    {"no mesh", false, true, true, MeshKind::Triangles, {NoMesh, NoMesh, NoMesh, NoMesh, NoMesh, NoMesh, NoMesh, NoMesh}},
+    {"no mesh",
+     false,
+     true,
+     true,
+     MeshKind::Triangles,
+     {NoMesh, NoMesh, NoMesh, NoMesh, NoMesh, NoMesh, NoMesh, NoMesh}},
     {"not regular", true, false, true, MeshKind::Triangles, {Irr, Irr, Irr, Irr, Irr, Irr, Irr, Irr}},
     {"closed triangles", true, true, true, MeshKind::Triangles, {N, N, N, N, N, N, N, N}},
     {"open triangles", true, true, false, MeshKind::Triangles, {N, N, N, N, Open, N, Open, N}},
@@ -60,7 +65,9 @@ TEST(SubdivideCommand, EnableRules) {
     }
 }
 
-bool openFile(CTessaryDoc& doc, const std::string& path) { return doc.OnOpenDocument(path); }
+bool openFile(CTessaryDoc& doc, const std::string& path) {
+    return doc.OnOpenDocument(path);
+}
 
 TEST(SubdivideCommand, RefusedCommandChangesNothing) {
     CTessaryDoc doc;

@@ -12,7 +12,8 @@ constexpr const char* kTetra = "OFF\n4 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\
 constexpr const char* kCube =
     "OFF\n8 6 12\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
     "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 1 2 6 5\n4 2 3 7 6\n4 3 0 4 7\n";
-constexpr const char* kPentagonAndTriangle = "OFF\n6 2 0\n0 0 0\n2 0 0\n2 2 0\n1 3 0\n0 2 0\n3 2 0\n5 0 1 2 3 4\n3 2 5 3\n";
+constexpr const char* kPentagonAndTriangle =
+    "OFF\n6 2 0\n0 0 0\n2 0 0\n2 2 0\n1 3 0\n0 2 0\n3 2 0\n5 0 1 2 3 4\n3 2 5 3\n";
 // The edge 0-1 is used by three faces: it builds, but is not regular.
 constexpr const char* kNonManifold = "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n0 -1 0\n0 0 1\n3 0 1 2\n3 1 0 3\n3 0 1 4\n";
 constexpr const char* kTwoCorners = "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n2 0 1\n";

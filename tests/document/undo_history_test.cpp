@@ -55,11 +55,12 @@ std::vector<MeshCommand> meshCommands() {
 }
 
 const char* const kSampleMeshes[] = {
-    "blobby.off",   "cow.off",       "cube-meshed.off", "cylinder.off",     "eight.off",      "fandisk.off",
-    "gv-abstr.off", "gv-cam.off",    "gv-cone.off",     "gv-cube.off",      "gv-dodec.off",   "gv-facecube.off",
-    "gv-icosa.off", "gv-mushroom.off", "gv-octa.off",   "gv-tetra.off",   "gv-tref.off",
-    "gv-unitcube.off", "gv-vertcube.off", "handle.off",  "holes.off",       "knot1.off",      "mesh_with_border.off",
-    "pinion.off",   "plane.off",     "polygon_mesh.off", "sphere966.off",
+    "blobby.off",       "cow.off",         "cube-meshed.off",      "cylinder.off",    "eight.off",
+    "fandisk.off",      "gv-abstr.off",    "gv-cam.off",           "gv-cone.off",     "gv-cube.off",
+    "gv-dodec.off",     "gv-facecube.off", "gv-icosa.off",         "gv-mushroom.off", "gv-octa.off",
+    "gv-tetra.off",     "gv-tref.off",     "gv-unitcube.off",      "gv-vertcube.off", "handle.off",
+    "holes.off",        "knot1.off",       "mesh_with_border.off", "pinion.off",      "plane.off",
+    "polygon_mesh.off", "sphere966.off",
 };
 
 class HistoryTest : public ::testing::Test {
@@ -325,9 +326,9 @@ TEST_F(HistoryTest, AStoredStateIsSmallerThanTheLiveRecords) {
     ASSERT_TRUE(open(test::sharedMeshPath("cow.off")));
     ASSERT_TRUE(doc_.normalize());
     const Mesh& m = doc_.mesh();
-    const std::uint64_t live = meshRecordBytes(static_cast<std::uint64_t>(m.vertexCount()),
-                                               static_cast<std::uint64_t>(m.halfEdgeCount()),
-                                               static_cast<std::uint64_t>(m.faceCount()));
+    const std::uint64_t live =
+        meshRecordBytes(static_cast<std::uint64_t>(m.vertexCount()), static_cast<std::uint64_t>(m.halfEdgeCount()),
+                        static_cast<std::uint64_t>(m.faceCount()));
     // About 54 bytes a face against 102: positions and links, the normals left to be computed.
     EXPECT_LT(doc_.history().storedBytes() * 3, live * 2);
 }

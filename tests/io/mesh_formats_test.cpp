@@ -38,8 +38,8 @@ Read readBytes(const std::string& bytes, const std::string& name) {
     Mesh mesh;
     buildTetrahedron(mesh);
     r.ok = readMeshData(bytes.data(), bytes.size(), name, mesh, r.flags, r.kind, &r.error);
-    EXPECT_EQ(checkMeshInvariants(mesh, hasFlag(r.flags, MeshFlags::BadBoundary) ? MeshCheck::Structural
-                                                                                  : MeshCheck::Consistent),
+    EXPECT_EQ(checkMeshInvariants(
+                  mesh, hasFlag(r.flags, MeshFlags::BadBoundary) ? MeshCheck::Structural : MeshCheck::Consistent),
               "")
         << name;
     if (r.ok) {
@@ -65,8 +65,12 @@ std::string reference(const std::string& off) {
 
 // --- STL ---
 
-void put32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-void putFloat(std::string& out, float f) { put32(out, std::bit_cast<std::uint32_t>(f)); }
+void put32(std::string& out, std::uint32_t v) {
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
+void putFloat(std::string& out, float f) {
+    put32(out, std::bit_cast<std::uint32_t>(f));
+}
 
 std::string binaryStl(const std::vector<std::vector<float>>& facets, const std::string& header = "binary",
                       std::size_t count = SIZE_MAX) {
@@ -158,17 +162,17 @@ TEST(StlReader, RefusesBrokenFilesWithTheLineOrByte) {
          "ends early"},
         {"ascii without endsolid", "solid x\n" + asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n"), 9,
          "facet or endsolid"},
-        {"ascii quad facet", "solid x\n" + asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n") +
-                                 "endsolid\n",
-         3, "4 corners"},
+        {"ascii quad facet",
+         "solid x\n" + asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n") + "endsolid\n", 3,
+         "4 corners"},
         {"ascii inf coordinate", "solid x\n" + asciiFacet("vertex 0 0 0\nvertex inf 0 0\nvertex 1 1 0\n"), 5,
          "\"inf\""},
         {"ascii word for a coordinate", "solid x\n" + asciiFacet("vertex 0 0 0\nvertex 1 0\nvertex 1 1 0\n"), 6,
          "\"vertex\""},
         {"ascii empty solid", "solid x\nendsolid x\n", 0, "no facets"},
-        {"ascii garbage after the solid", "solid x\n" + asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n") +
-                                              "endsolid x\nhello\n",
-         10, "solid or the end of the file"},
+        {"ascii garbage after the solid",
+         "solid x\n" + asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n") + "endsolid x\nhello\n", 10,
+         "solid or the end of the file"},
     };
     for (const Case& c : cases) {
         const Read r = readBytes(c.bytes, "broken.stl");
@@ -231,9 +235,10 @@ TEST(PlyReader, VariantsGiveTheSameMesh) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"ascii, vertex_indices", plyHeader("ascii", "element vertex 4\nproperty float x\nproperty float y\n"
-                                                     "property float z\nelement face 2\n"
-                                                     "property list uchar int vertex_indices\n") +
+        {"ascii, vertex_indices", plyHeader("ascii",
+                                            "element vertex 4\nproperty float x\nproperty float y\n"
+                                            "property float z\nelement face 2\n"
+                                            "property list uchar int vertex_indices\n") +
                                       "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n"},
         {"ascii, CRLF, vertex_index, extra properties, integer x",
          "ply\r\nformat ascii 1.0\r\nelement vertex 4\r\nproperty int x\r\nproperty uchar alpha\r\n"
@@ -256,8 +261,9 @@ TEST(PlyReader, VariantsGiveTheSameMesh) {
 }
 
 TEST(PlyReader, APointCloudOpensWithItsVerticesOnly) {
-    const Read r = readBytes(plyHeader("ascii", "element vertex 3\nproperty float x\nproperty float y\n"
-                                                "property float z\nproperty float nx\n") +
+    const Read r = readBytes(plyHeader("ascii",
+                                       "element vertex 3\nproperty float x\nproperty float y\n"
+                                       "property float z\nproperty float nx\n") +
                                  "0 0 0 1\n1 0 0 1\n0 1 0 1\n",
                              "cloud.ply");
     ASSERT_TRUE(r.ok) << r.error.message;
@@ -283,8 +289,10 @@ TEST(PlyReader, RefusesBrokenFilesWithTheLineOrByte) {
         {"no vertices", plyHeader("ascii", "element vertex 0\nproperty float x\nproperty float y\nproperty float z\n"),
          0, "vertex count is 0"},
         {"count too large", plyHeader("ascii", "element vertex 353535235358\nproperty float x\n"), 4, "too large"},
-        {"counts cannot fit", plyHeader("binary_little_endian", "element vertex 2000000000\nproperty float x\n"
-                                                                "property float y\nproperty float z\n"),
+        {"counts cannot fit",
+         plyHeader("binary_little_endian",
+                   "element vertex 2000000000\nproperty float x\n"
+                   "property float y\nproperty float z\n"),
          0, "cannot fit"},
         {"ascii index out of range", plyHeader("ascii", xyz + faces) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n", 14,
          "names vertex 3, outside 0..2"},
@@ -305,9 +313,10 @@ TEST(PlyReader, RefusesBrokenFilesWithTheLineOrByte) {
          "vertex 1 has 2 values, expected 3"},
         {"ascii face line long", plyHeader("ascii", xyz + faces) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2 1\n", 14,
          "face 0 has 5 values, expected 4"},
-        {"ascii list count missing", plyHeader("ascii", xyz + "element face 1\nproperty uchar flags\n"
-                                                           "property list uchar int vertex_indices\n") +
-                                         "0 0 0\n1 0 0\n0 1 0\n7\n3 0 1 2\n",
+        {"ascii list count missing",
+         plyHeader("ascii", xyz + "element face 1\nproperty uchar flags\n"
+                                  "property list uchar int vertex_indices\n") +
+             "0 0 0\n1 0 0\n0 1 0\n7\n3 0 1 2\n",
          15, "face 0 has 1 value, expected at least 2"},
         {"binary cut short", binary.substr(0, binary.size() - 30), 0, "byte 453: face 1 claims a list of 3 values"},
         {"float coordinates beyond a float",
@@ -351,14 +360,16 @@ TEST(ObjReader, VariantsKeepPolygonsAndVertexOrder) {
          "# exported\nmtllib a.mtl\no square\nv 0 0 0\nv 1 0 0\nvt 0 0\nv 1 1 0\nvn 0 0 1\nv 0 1 0\ng g1\n"
          "usemtl red\ns 1\nf 1/1/1 2//1 3/1 4\nl 1 2\np 3\nfoo bar\n",
          quad},
-        {"negative indices, colours, CRLF", "v 0 0 0 1 0 0\r\nv 1 0 0 0 1 0\r\nv 1 1 0 0 0 1\r\nf -3 -2 -1\r\n"
-                                            "v 0 1 0 1 1 1\r\nf -4 -2 -1\r\n",
+        {"negative indices, colours, CRLF",
+         "v 0 0 0 1 0 0\r\nv 1 0 0 0 1 0\r\nv 1 1 0 0 0 1\r\nf -3 -2 -1\r\n"
+         "v 0 1 0 1 1 1\r\nf -4 -2 -1\r\n",
          square},
         {"line continuations and comments", "v 0 0 \\\n 0\nv 1 0 0 # right\nv 1 1 0\nv 0 1 0\nf 1 2 \\\n3 \\\n4\n",
          quad},
         {"faces before their vertices", "f 1 2 3 4\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n", quad},
-        {"extra vertex values that are no numbers", "v 0 0 0 nan nan nan\nv 1 0 0 red\nv 1 1 0 1 -\nv 0 1 0 0.5 x 1\n"
-                                                   "f 1 2 3 4\n",
+        {"extra vertex values that are no numbers",
+         "v 0 0 0 nan nan nan\nv 1 0 0 red\nv 1 1 0 1 -\nv 0 1 0 0.5 x 1\n"
+         "f 1 2 3 4\n",
          quad},
     };
     for (const Case& c : cases) {
@@ -405,8 +416,9 @@ TEST(MeshFileFormats, TheBytesDecideBeforeTheName) {
         std::string file;
         MeshFileFormat format;
     };
-    const std::string ply = plyHeader("ascii", "element vertex 1\nproperty float x\nproperty float y\n"
-                                               "property float z\n") +
+    const std::string ply = plyHeader("ascii",
+                                      "element vertex 1\nproperty float x\nproperty float y\n"
+                                      "property float z\n") +
                             "0 0 0\n";
     const Case cases[] = {
         {"OFF keyword in a .stl", kSquareOff, "a.stl", MeshFileFormat::Off},
@@ -467,12 +479,12 @@ TEST(MeshFileFormats, AFileReadFromItsStartEndsAsReadingAllOfIt) {
         {"OFF counts after a long comment, no name", longComment + kSquareOff.substr(4), "a"},
         {"text after a long comment, no name", longComment + "hello\n", "a"},
         {"a long first word, no name", std::string(8000, 'x') + "\n", "a"},
-        {"ASCII STL after long white space", std::string(8000, ' ') + "solid\n" +
-                                                 asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n") + "endsolid",
+        {"ASCII STL after long white space",
+         std::string(8000, ' ') + "solid\n" + asciiFacet("vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n") + "endsolid",
          "a.stl"},
         {"a binary STL longer than its facets", binaryStl(kSquareFacets) + padding, "a.stl"},
-        {"a binary STL claiming more than the file", binaryStl(kSquareFacets).substr(0, 80) + "\xFF\xFF\x00\x00" + padding,
-         "a.stl"},
+        {"a binary STL claiming more than the file",
+         binaryStl(kSquareFacets).substr(0, 80) + "\xFF\xFF\x00\x00" + padding, "a.stl"},
         {"a binary STL of no facets", std::string(80, 'h') + std::string(4, '\0') + padding, "a.stl"},
         {"PLY with a CR LF first line", "ply\r\nformat ascii 1.0\n" + padding, "a.ply"},
         {"not PLY", "ply 2\n" + padding, "a.ply"},
@@ -597,7 +609,19 @@ TEST(ObjWriter, WritesPolygonsNumberedFromOne) {
 
 // A unit cube split per face (24 vertices, as exporters write it), moved by its node to x = 2.
 const char* kCubeGltf =
-    "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"mesh\": 0, \"translation\": [2, 0, 0]}], \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0}, \"indices\": 1}]}], \"buffers\": [{\"byteLength\": 360, \"uri\": \"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAAAAAAAAgD8AAAAAAACAPwAAgD8AAAAAAACAPwAAAAAAAAAAAAAAAAAAAAAAAIA/AACAPwAAAAAAAIA/AACAPwAAgD8AAIA/AAAAAAAAgD8AAIA/AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAACAPwAAAAAAAIA/AAAAAAAAAAAAAIA/AAAAAAAAgD8AAAAAAAAAAAAAgD8AAIA/AACAPwAAgD8AAIA/AACAPwAAgD8AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAIA/AAAAAAAAgD8AAIA/AAAAAAAAgD8AAAAAAACAPwAAAAAAAAAAAACAPwAAgD8AAAAAAACAPwAAgD8AAIA/AACAPwAAAAAAAIA/AAABAAIAAAACAAMABAAFAAYABAAGAAcACAAJAAoACAAKAAsADAANAA4ADAAOAA8AEAARABIAEAASABMAFAAVABYAFAAWABcA\"}], \"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 288}, {\"buffer\": 0, \"byteOffset\": 288, \"byteLength\": 72}], \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 24, \"type\": \"VEC3\", \"min\": [0, 0, 0], \"max\": [1, 1, 1]}, {\"bufferView\": 1, \"componentType\": 5123, \"count\": 36, \"type\": \"SCALAR\"}]}";
+    "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"mesh\": 0, "
+    "\"translation\": [2, 0, 0]}], \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0}, \"indices\": "
+    "1}]}], \"buffers\": [{\"byteLength\": 360, \"uri\": "
+    "\"data:application/"
+    "octet-stream;base64,AAAAAAAAAAAAAAAAAAAAAAAAgD8AAAAAAACAPwAAgD8AAAAAAACAPwAAAAAAAAAAAAAAAAAAAAAAAIA/"
+    "AACAPwAAAAAAAIA/AACAPwAAgD8AAIA/AAAAAAAAgD8AAIA/AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAACAPwAAAAAAAIA/AAAAAAAAAAAAAIA/"
+    "AAAAAAAAgD8AAAAAAAAAAAAAgD8AAIA/AACAPwAAgD8AAIA/AACAPwAAgD8AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAIA/AAAAAAAAgD8AAIA/"
+    "AAAAAAAAgD8AAAAAAACAPwAAAAAAAAAAAACAPwAAgD8AAAAAAACAPwAAgD8AAIA/AACAPwAAAAAAAIA/"
+    "AAABAAIAAAACAAMABAAFAAYABAAGAAcACAAJAAoACAAKAAsADAANAA4ADAAOAA8AEAARABIAEAASABMAFAAVABYAFAAWABcA\"}], "
+    "\"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 288}, {\"buffer\": 0, \"byteOffset\": 288, "
+    "\"byteLength\": 72}], \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 24, \"type\": "
+    "\"VEC3\", \"min\": [0, 0, 0], \"max\": [1, 1, 1]}, {\"bufferView\": 1, \"componentType\": 5123, \"count\": 36, "
+    "\"type\": \"SCALAR\"}]}";
 
 const char* kQuadCollada =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -606,12 +630,16 @@ const char* kQuadCollada =
     "  <library_geometries>\n"
     "    <geometry id=\"g\"><mesh>\n"
     "      <source id=\"p\"><float_array id=\"pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>\n"
-    "        <technique_common><accessor source=\"#pa\" count=\"4\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+    "        <technique_common><accessor source=\"#pa\" count=\"4\" stride=\"3\"><param name=\"X\" "
+    "type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
+    "type=\"float\"/></accessor></technique_common></source>\n"
     "      <vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>\n"
-    "      <polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>4</vcount><p>0 1 2 3</p></polylist>\n"
+    "      <polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>4</vcount><p>0 1 2 "
+    "3</p></polylist>\n"
     "    </mesh></geometry>\n"
     "  </library_geometries>\n"
-    "  <library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/></node></visual_scene></library_visual_scenes>\n"
+    "  <library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry "
+    "url=\"#g\"/></node></visual_scene></library_visual_scenes>\n"
     "  <scene><instance_visual_scene url=\"#s\"/></scene>\n"
     "</COLLADA>\n"
     "";
@@ -645,7 +673,8 @@ TEST(SceneReader, RefusesWhatTheImporterCannotRead) {
 #if !defined(__SANITIZE_ADDRESS__)
         // A count of 1.2 billion floats in a file of a few hundred bytes: refused by the
         // importer's memory limit at once, not after gigabytes.
-        {"a count that cannot fit", [] {
+        {"a count that cannot fit",
+         [] {
              std::string lie = kQuadCollada;
              lie.replace(lie.find("count=\"12\""), 10, "count=\"1200000000\"");
              return lie;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "io/mesh_writers.h"
-#include "io/off_writer.h"
 #include "io/number_text.h"
+#include "io/off_writer.h"
 #include "io/output_file.h"
 #include "mesh/mesh.h"
 #include "support/test_support.h"
@@ -24,9 +24,16 @@ TEST(NumberText, FormatsLikeSixDigitG) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0, "0"},          {1.0, "1"},       {-0.5, "-0.5"},       {static_cast<double>(0.1f), "0.1"},
-        {1e-7, "1e-07"},     {123456.0, "123456"}, {1234567.0, "1.23457e+06"}, {0.000123456, "0.000123456"},
-        {-0.0, "-0"},        {2.5e-5, "2.5e-05"},
+        {0.0, "0"},
+        {1.0, "1"},
+        {-0.5, "-0.5"},
+        {static_cast<double>(0.1f), "0.1"},
+        {1e-7, "1e-07"},
+        {123456.0, "123456"},
+        {1234567.0, "1.23457e+06"},
+        {0.000123456, "0.000123456"},
+        {-0.0, "-0"},
+        {2.5e-5, "2.5e-05"},
     };
     for (const Case& c : cases) {
         std::string out;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "support/child_process.h"
 #include "io/number_tokens.h"
+#include "support/child_process.h"
 
 namespace tessary {
 namespace {

@@ -108,15 +108,14 @@ TEST(OffChunks, ChunkBoundariesNeverChangeTheMesh) {
         {"CRLF without a final newline", gridText(6, "\r\n", false), true},
         {"trailing text on face lines",
          "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2 1 0 0\n3 0 2 3  0.5 0.5 0.5 1\n", true},
-        {"text after the last face", "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\nmore words\n",
-         true},
+        {"text after the last face", "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\nmore words\n", true},
         {"polygons and a lone corner",
          "OFF\n6 3 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n2 1 0\n4 0 1 2 3\n5 1 4 5 2 0\n1 3\n", true},
         {"blank line between records", "OFF\n4 2 0\n0 0 0\n1 0 0\n\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", false},
         {"record across lines", "OFF\n4 2 0\n0 0\n0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1\n2\n3 0 2 3\n", false},
         {"numbers on the header line", "OFF\n4 2 0 0 0 0\n1 0 0\n1 1 0\n0 1.5 0\n3 0 1 2\n3 0 2 3\n", false},
-        {"comment in the vertices",
-         "OFF\n4 2 0\n0 0 0\n# a comment\n1 0 0\n1 1 0\n0 1.5 0 # here\n3 0 1 2\n3 0 2 3\n", false},
+        {"comment in the vertices", "OFF\n4 2 0\n0 0 0\n# a comment\n1 0 0\n1 1 0\n0 1.5 0 # here\n3 0 1 2\n3 0 2 3\n",
+         false},
     };
     for (const Case& c : cases) {
         for (bool strict : {false, true}) {

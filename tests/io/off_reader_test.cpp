@@ -7,8 +7,8 @@
 #include <locale>
 #include <string>
 
-#include "io/off_reader.h"
 #include "io/mesh_file_read.h"
+#include "io/off_reader.h"
 #include "mesh/mesh.h"
 #include "support/mesh_signature.h"
 #include "support/test_support.h"
@@ -172,8 +172,8 @@ TEST(OffReader, MarksBrokenTopologyIrregular) {
         for (char ch : c.faces) {
             faceCount += ch == '\n';
         }
-        const std::string text = "OFF\n" + std::to_string(c.vertices) + " " + std::to_string(faceCount) + " 0\n" +
-                                 square + c.faces;
+        const std::string text =
+            "OFF\n" + std::to_string(c.vertices) + " " + std::to_string(faceCount) + " 0\n" + square + c.faces;
         Mesh mesh;
         MeshFlags flags{};
         MeshReadError error;
@@ -201,9 +201,9 @@ TEST(OffReader, OpensEverySharedMeshOrRefusesIt) {
         int faces;
     };
     const Case cases[] = {
-        {"gv-cube.off", 8, 6},       {"gv-tetra.off", 4, 4},   {"gv-icosa.off", 12, 20},
-        {"gv-dodec.off", 20, 12},    {"gv-octa.off", 6, 8},    {"holes.off", 0, 0},
-        {"cow.off", 0, 0},           {"eight.off", 0, 0},      {"mesh_with_border.off", 0, 0},
+        {"gv-cube.off", 8, 6},    {"gv-tetra.off", 4, 4}, {"gv-icosa.off", 12, 20},
+        {"gv-dodec.off", 20, 12}, {"gv-octa.off", 6, 8},  {"holes.off", 0, 0},
+        {"cow.off", 0, 0},        {"eight.off", 0, 0},    {"mesh_with_border.off", 0, 0},
     };
     for (const Case& c : cases) {
         Mesh mesh;
@@ -218,13 +218,12 @@ TEST(OffReader, OpensEverySharedMeshOrRefusesIt) {
             EXPECT_EQ(mesh.vertexCount(), c.vertices) << c.file;
             EXPECT_EQ(mesh.faceCount(), c.faces) << c.file;
         }
-        EXPECT_EQ(checkMeshInvariants(mesh, hasFlag(flags, MeshFlags::BadBoundary) ? MeshCheck::Structural
-                                                                                   : MeshCheck::Consistent),
+        EXPECT_EQ(checkMeshInvariants(
+                      mesh, hasFlag(flags, MeshFlags::BadBoundary) ? MeshCheck::Structural : MeshCheck::Consistent),
                   "")
             << c.file;
     }
 }
-
 
 // --- OFF as other tools write it ---
 
@@ -241,8 +240,8 @@ WildRead readWild(const std::string& text) {
     Mesh mesh;
     r.ok = readOffData(text.data(), text.size(), mesh, r.flags, r.format, &r.error);
     if (r.ok) {
-        EXPECT_EQ(checkMeshInvariants(mesh, hasFlag(r.flags, MeshFlags::BadBoundary) ? MeshCheck::Structural
-                                                                                      : MeshCheck::Consistent),
+        EXPECT_EQ(checkMeshInvariants(
+                      mesh, hasFlag(r.flags, MeshFlags::BadBoundary) ? MeshCheck::Structural : MeshCheck::Consistent),
                   "");
         r.signature = meshSignature(mesh);
     }
@@ -387,8 +386,8 @@ TEST(OffInTheWild, SampleFilesOpenAsTheirCleanedText) {
     ASSERT_TRUE(clean.ok) << clean.error.message;
     EXPECT_EQ(wild.signature, clean.signature);
 
-    for (const char* name : {"gv-abstr.off", "gv-facecube.off", "gv-tref.off", "gv-vertcube.off", "plane.off",
-                             "sphere966.off"}) {
+    for (const char* name :
+         {"gv-abstr.off", "gv-facecube.off", "gv-tref.off", "gv-vertcube.off", "plane.off", "sphere966.off"}) {
         const WildRead r = readWild(readFile(sharedMeshPath(name)));
         EXPECT_TRUE(r.ok) << name << ": line " << r.error.line << ": " << r.error.message;
     }

@@ -47,11 +47,16 @@ TEST(PictureFormat, ComesFromTheExtensionInAnyCase) {
         PictureFormat format;
     };
     const Case cases[] = {
-        {"shot.png", PictureFormat::Png},        {"SHOT.PNG", PictureFormat::Png},
-        {"a/b.c/shot.jpg", PictureFormat::Jpeg}, {"shot.JPEG", PictureFormat::Jpeg},
-        {"shot.bmp", PictureFormat::Bitmap},     {"shot", PictureFormat::Bitmap},
-        {"shot.tif", PictureFormat::Bitmap},     {"shot.png.old", PictureFormat::Bitmap},
-        {"pictures.png/shot", PictureFormat::Bitmap}, {".png", PictureFormat::Png},
+        {"shot.png", PictureFormat::Png},
+        {"SHOT.PNG", PictureFormat::Png},
+        {"a/b.c/shot.jpg", PictureFormat::Jpeg},
+        {"shot.JPEG", PictureFormat::Jpeg},
+        {"shot.bmp", PictureFormat::Bitmap},
+        {"shot", PictureFormat::Bitmap},
+        {"shot.tif", PictureFormat::Bitmap},
+        {"shot.png.old", PictureFormat::Bitmap},
+        {"pictures.png/shot", PictureFormat::Bitmap},
+        {".png", PictureFormat::Png},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pictureFormatForPath(c.path), c.format) << c.path;

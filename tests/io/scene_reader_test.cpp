@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "support/child_process.h"
 #include "io/scene_reader.h"
+#include "support/child_process.h"
 #include "support/recorded_progress.h"
 #include "support/test_support.h"
 
@@ -49,9 +49,11 @@ std::string quadColladaNaming(const std::string& image) {
            "<library_geometries><geometry id=\"g\"><mesh>\n"
            "<source id=\"p\"><float_array id=\"pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>\n"
            "<technique_common><accessor source=\"#pa\" count=\"4\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
-           "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<param name=\"Y\" type=\"float\"/><param name=\"Z\" "
+           "type=\"float\"/></accessor></technique_common></source>\n"
            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>\n"
-           "<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>4</vcount><p>0 1 2 3</p>"
+           "<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>4</vcount><p>0 1 2 "
+           "3</p>"
            "</polylist>\n</mesh></geometry></library_geometries>\n"
            "<library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/></node>"
            "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#s\"/></scene>\n</COLLADA>\n";
@@ -173,7 +175,8 @@ TEST(SceneReader, ASceneOfPointsAndLinesHoldsNoSurface) {
     ScratchDir dir;
     // The same three points, drawn as points (mode 0) and as a line strip (mode 3).
     for (const char* mode : {"0", "3"}) {
-        std::string gltf = triangleGltf("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA");
+        std::string gltf =
+            triangleGltf("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA");
         gltf.replace(gltf.find("\"attributes\""), 0, std::string("\"mode\":") + mode + ",");
         const Imported r = importFile(dir.file("p.gltf"), gltf);
         EXPECT_FALSE(r.ok) << mode;
@@ -197,7 +200,9 @@ TEST(SceneReader, ACountFarBeyondTheFilesSizeIsRefusedForWantOfMemory) {
 
 // --- the importer's process ---
 
-bool processGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+bool processGone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 class StalledImport : public ::testing::Test {
 protected:
@@ -246,7 +251,8 @@ TEST_F(StalledImport, AnImporterPastItsTimeLimitIsEndedAndTheFileRefused) {
     setSceneImportTrials({report_[1], 1.0, 0});
     MeshReadError error;
     EXPECT_FALSE(import(error));
-    EXPECT_EQ(error.message, "the scene importer took longer than 1 s on this file: it is damaged or not a scene it can read");
+    EXPECT_EQ(error.message,
+              "the scene importer took longer than 1 s on this file: it is damaged or not a scene it can read");
     const pid_t importer = importerPid();
     ASSERT_GT(importer, 0);
     EXPECT_TRUE(processGone(importer));

@@ -20,9 +20,9 @@
 #endif
 
 #ifdef TESSARY_TEST_WITH_IMPORTER
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 #endif
 
 namespace tessary::test {
@@ -112,8 +112,8 @@ Read readPackage(const std::string& bytes) {
     MeshFileKind kind;
     r.ok = readMeshData(bytes.data(), bytes.size(), "part.3mf", mesh, flags, kind, &r.error);
     // Parts that touch at a corner only make a vertex the boundary passes twice.
-    EXPECT_EQ(checkMeshInvariants(mesh, hasFlag(flags, MeshFlags::BadBoundary) ? MeshCheck::Structural
-                                                                                : MeshCheck::Consistent),
+    EXPECT_EQ(checkMeshInvariants(
+                  mesh, hasFlag(flags, MeshFlags::BadBoundary) ? MeshCheck::Structural : MeshCheck::Consistent),
               "");
     if (r.ok) {
         EXPECT_EQ(kind.format, MeshFileFormat::ThreeMf);
@@ -132,18 +132,17 @@ TEST(ThreeMf, TheBuildOpensInOrderWithEveryTransformApplied) {
     NMR::PLib3MFBase* triangle = package.triangle();
     // Two copies of the triangle, one sheared (y gains 3 x) 5 above, one 5 below; the whole group
     // sheared the other way (x gains 7 y) and moved. The shears do not commute, so the order shows.
-    NMR::PLib3MFBase* pair =
-        package.components(triangle, {transform(0, 3, {0, 0, 5}), transform(0, 0, {0, 0, -5})});
+    NMR::PLib3MFBase* pair = package.components(triangle, {transform(0, 3, {0, 0, 5}), transform(0, 0, {0, 0, -5})});
     package.build(pair, transform(7, 0, {10, 20, 30}));
     package.build(triangle, transform(0, 0, {100, 0, 0}));
     package.build(triangle, transform(0, 0, {101, 0, 0}));  // touches the last one at (101, 0, 0)
     const Read r = readPackage(package.bytes());
     ASSERT_TRUE(r.ok) << r.error.message;
     const std::vector<Point> expected = {
-        {10, 20, 35},  {32, 23, 35}, {17, 21, 35},  // the component's transform first, then the item's
-        {10, 20, 25},  {11, 20, 25}, {17, 21, 25},  //
-        {100, 0, 0},   {101, 0, 0},  {100, 1, 0},   //
-        {102, 0, 0},   {101, 1, 0},                 // the shared corner welded
+        {10, 20, 35}, {32, 23, 35}, {17, 21, 35},  // the component's transform first, then the item's
+        {10, 20, 25}, {11, 20, 25}, {17, 21, 25},  //
+        {100, 0, 0},  {101, 0, 0},  {100, 1, 0},   //
+        {102, 0, 0},  {101, 1, 0},                 // the shared corner welded
     };
     EXPECT_EQ(r.points, expected);
     EXPECT_EQ(r.faces, 4);

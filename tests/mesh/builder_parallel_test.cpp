@@ -46,16 +46,28 @@ TEST(BuilderParallel, BothTwinSearchesGiveTheSameRecordsAndFlags) {
     };
     const Case cases[] = {
         {"grid as it is", [](Polygons&) {}},
-        {"a quad among the triangles", [](Polygons& p) { p.faces[70000] = {p.faces[70000][0], p.faces[70000][1], p.faces[70000][2], 5}; }},
+        {"a quad among the triangles",
+         [](Polygons& p) {
+             p.faces[70000] = {p.faces[70000][0], p.faces[70000][1], p.faces[70000][2], 5};
+         }},
         {"a pentagon after a quad",
          [](Polygons& p) {
              p.faces.push_back({0, 1, 2, 3});
              p.faces.push_back({10, 11, 12, 13, 14});
          }},
-        {"a face naming a vertex twice", [](Polygons& p) { p.faces.push_back({7, 500, 7, 900}); }},
-        {"a face of two corners", [](Polygons& p) { p.faces.push_back({100, 101}); }},
+        {"a face naming a vertex twice",
+         [](Polygons& p) {
+             p.faces.push_back({7, 500, 7, 900});
+         }},
+        {"a face of two corners",
+         [](Polygons& p) {
+             p.faces.push_back({100, 101});
+         }},
         {"an edge named twice", [](Polygons& p) { p.faces.push_back(p.faces[50000]); }},
-        {"a vertex no face uses", [](Polygons& p) { p.coords.insert(p.coords.end(), {5.0f, 5.0f, 5.0f}); }},
+        {"a vertex no face uses",
+         [](Polygons& p) {
+             p.coords.insert(p.coords.end(), {5.0f, 5.0f, 5.0f});
+         }},
         {"a vertex index out of range", [](Polygons& p) { p.faces[90000][1] = static_cast<int>(p.coords.size()); }},
         {"a face of no corners", [](Polygons& p) { p.faces[3].clear(); }},
     };
@@ -73,13 +85,13 @@ TEST(BuilderParallel, BothTwinSearchesGiveTheSameRecordsAndFlags) {
         const int faces = static_cast<int>(counts.size());
         Mesh reference;
         MeshFlags referenceFlags{};
-        const bool built = buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(),
-                                            3, reference, referenceFlags, TwinSearch::EdgeIndex);
+        const bool built = buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(), 3,
+                                                 reference, referenceFlags, TwinSearch::EdgeIndex);
         Mesh mesh;
         MeshFlags flags{};
-        ASSERT_EQ(buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(), 3, mesh,
-                                   flags),
-                  built);
+        ASSERT_EQ(
+            buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(), 3, mesh, flags),
+            built);
         if (!built) {
             continue;
         }

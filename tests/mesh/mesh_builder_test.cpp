@@ -161,8 +161,8 @@ TEST(MeshBuilder, BothTwinSearchesBuildTheSameMesh) {
         const MeshFlags generalFlags = buildMesh(general, pos, faces, TwinSearch::EdgeIndex);
         ASSERT_EQ(toBits(fastFlags), toBits(generalFlags)) << "round " << round;
         ASSERT_EQ(linkSignature(fast), linkSignature(general)) << "round " << round;
-        EXPECT_EQ(checkMeshInvariants(fast, hasFlag(fastFlags, MeshFlags::BadBoundary) ? MeshCheck::Structural
-                                                                                       : MeshCheck::Consistent),
+        EXPECT_EQ(checkMeshInvariants(
+                      fast, hasFlag(fastFlags, MeshFlags::BadBoundary) ? MeshCheck::Structural : MeshCheck::Consistent),
                   "");
     }
 }

@@ -12,13 +12,14 @@
 namespace tessary {
 namespace {
 
-Rgba grey(int i) { return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i + 1), 7, 200}; }
+Rgba grey(int i) {
+    return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i + 1), 7, 200};
+}
 
 // Two disjoint tetrahedra, each vertex and face coloured by its number.
 Mesh twoColouredTetrahedra() {
     Mesh mesh;
-    test::buildMesh(mesh,
-                    {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, 0, 0}, {4, 0, 0}, {3, 1, 0}, {3, 0, 1}},
+    test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, 0, 0}, {4, 0, 0}, {3, 1, 0}, {3, 0, 1}},
                     {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}, {4, 6, 5}, {4, 5, 7}, {5, 6, 7}, {4, 7, 6}});
     std::vector<Rgba> v, f;
     for (int i = 0; i < 8; ++i) {

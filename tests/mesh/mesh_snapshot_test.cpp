@@ -51,7 +51,9 @@ struct Sample {
     MeshFlags (*build)(Mesh&);
 };
 
-MeshFlags grid(Mesh& mesh) { return test::buildFlatGrid(mesh, 12); }
+MeshFlags grid(Mesh& mesh) {
+    return test::buildFlatGrid(mesh, 12);
+}
 MeshFlags bowTie(Mesh& mesh) {
     return test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}});
 }
@@ -100,8 +102,8 @@ TEST(MeshSnapshot, UnpackAndCopyGiveTheSameMeshInEveryState) {
         };
         const State states[] = {
             {"fresh", [](Mesh&) {}, PackedMesh::Normals::Zero, PackedMesh::Normals::Zero},
-            {"with geometry", [&](Mesh& m) { m.updateGeometry(manifold); },
-             PackedMesh::Normals::Computed, PackedMesh::Normals::Computed},
+            {"with geometry", [&](Mesh& m) { m.updateGeometry(manifold); }, PackedMesh::Normals::Computed,
+             PackedMesh::Normals::Computed},
             {"moved after its normals",
              [&](Mesh& m) {
                  m.updateGeometry(manifold);
@@ -157,8 +159,7 @@ TEST(MeshSnapshot, PackedStateLeavesOutWhatFollows) {
     EXPECT_LT(derived.byteSize(), mesh.memoryBytes() * 6 / 10);
     mesh.position(VertexId(3)).z += 0.5;
     const PackedMesh stored = packMesh(mesh);
-    EXPECT_EQ(stored.byteSize() - derived.byteSize(),
-              static_cast<std::uint64_t>(mesh.faceCount()) * sizeof(Vector3));
+    EXPECT_EQ(stored.byteSize() - derived.byteSize(), static_cast<std::uint64_t>(mesh.faceCount()) * sizeof(Vector3));
 }
 
 }  // namespace

@@ -97,16 +97,15 @@ const std::vector<BrokenCase>& brokenCases() {
          [](Mesh& m) { m.setNext(HalfEdgeId(4), kNoHalfEdge); }, "a half-edge has no next", ""},
         {"next beyond the arrays", Fixture::Tetrahedron, [](Mesh& m) { m.setNext(HalfEdgeId(0), HalfEdgeId(999)); },
          "a next link leaves the mesh", "a next link leaves the mesh"},
-        {"next starts elsewhere", Fixture::SingleTriangle,
-         [](Mesh& m) { m.setNext(HalfEdgeId(0), HalfEdgeId(0)); },
+        {"next starts elsewhere", Fixture::SingleTriangle, [](Mesh& m) { m.setNext(HalfEdgeId(0), HalfEdgeId(0)); },
          "a next half-edge does not start where its predecessor ends",
          "a next half-edge does not start where its predecessor ends"},
         {"next in another face", Fixture::SingleTriangle,
          [](Mesh& m) { m.setNext(HalfEdgeId(0), m.twin(HalfEdgeId(0))); }, "a next half-edge lies in another face",
          "a next half-edge lies in another face"},
         {"outside face on both sides", Fixture::SingleTriangle,
-         [](Mesh& m) { m.setFace(HalfEdgeId(0), Mesh::kOutside); },
-         "an edge has the outside face on both sides", "an edge has the outside face on both sides"},
+         [](Mesh& m) { m.setFace(HalfEdgeId(0), Mesh::kOutside); }, "an edge has the outside face on both sides",
+         "an edge has the outside face on both sides"},
         {"origin none", Fixture::Tetrahedron, [](Mesh& m) { m.setOrigin(HalfEdgeId(2), VertexId()); },
          "a half-edge starts at a vertex outside the vertex list",
          "a half-edge starts at a vertex outside the vertex list"},
@@ -143,10 +142,8 @@ const std::vector<BrokenCase>& brokenCases() {
          "a vertex used by half-edges has no half-edge of its own",
          "a vertex used by half-edges has no half-edge of its own"},
         // The shared corner's orbit covers one fan of two: a structural mesh, not a consistent one.
-        {"two fans at one vertex", Fixture::Bowtie, [](Mesh&) {}, "a vertex orbit covers 2 of its 4 half-edges",
-         ""},
-        {"edge from a vertex to itself", Fixture::RepeatedCorner, [](Mesh&) {},
-         "an edge joins a vertex to itself", ""},
+        {"two fans at one vertex", Fixture::Bowtie, [](Mesh&) {}, "a vertex orbit covers 2 of its 4 half-edges", ""},
+        {"edge from a vertex to itself", Fixture::RepeatedCorner, [](Mesh&) {}, "an edge joins a vertex to itself", ""},
     };
     return cases;
 }

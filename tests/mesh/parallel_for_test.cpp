@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/child_process.h"
 #include "mesh/light_parallel_for.h"
 #include "mesh/parallel_for.h"
+#include "support/child_process.h"
 
 namespace tessary {
 namespace {
@@ -250,7 +250,8 @@ TEST(ParallelFor, CallsFromInsideAChunkRunThereInsteadOfWaitingForTheBusyPool) {
                     parallelFor(
                         kInner,
                         [&](std::size_t begin, std::size_t end) {
-                            lightParallelFor(end - begin, [&](std::size_t b, std::size_t e) { innerItems.fetch_add(e - b); });
+                            lightParallelFor(end - begin,
+                                             [&](std::size_t b, std::size_t e) { innerItems.fetch_add(e - b); });
                         },
                         1024);
                 },

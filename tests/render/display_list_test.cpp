@@ -33,7 +33,7 @@ void build(Model& model, const std::vector<float>& xyz, const std::vector<std::v
     }
     MeshFlags flags = MeshFlags::None;
     QVERIFY(buildMeshFromPolygons(static_cast<int>(xyz.size() / 3), xyz.data(), static_cast<int>(faces.size()),
-                             counts.data(), corners.data(), 3, model.mesh, flags));
+                                  counts.data(), corners.data(), 3, model.mesh, flags));
     model.mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     model.meshKind = kind;
     model.meshChanged();
@@ -118,9 +118,13 @@ private:
     test::OffscreenGlTarget gl_;
 };
 
-void DisplayListTest::initTestCase() { QVERIFY(gl_.open(kSize)); }
+void DisplayListTest::initTestCase() {
+    QVERIFY(gl_.open(kSize));
+}
 
-void DisplayListTest::cleanupTestCase() { gl_.close(); }
+void DisplayListTest::cleanupTestCase() {
+    gl_.close();
+}
 
 QImage DisplayListTest::render(Model& model) {
     Camera camera;

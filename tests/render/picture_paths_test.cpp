@@ -16,10 +16,10 @@
 #include "render/light_gl.h"
 #include "render/model_display_list.h"
 #include "render/model_picture.h"
-#include "scene/model_arrays.h"
 #include "render/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/light.h"
+#include "scene/model_arrays.h"
 
 using namespace tessary;
 
@@ -172,9 +172,13 @@ private:
     test::OffscreenGlTarget gl_;
 };
 
-void PicturePathsTest::initTestCase() { QVERIFY(gl_.open(kSize)); }
+void PicturePathsTest::initTestCase() {
+    QVERIFY(gl_.open(kSize));
+}
 
-void PicturePathsTest::cleanupTestCase() { gl_.close(); }
+void PicturePathsTest::cleanupTestCase() {
+    gl_.close();
+}
 
 // The list in a fresh frame, seen from above one side so that the inside of open sheets and
 // the sides of closed shapes show, with the light placed.

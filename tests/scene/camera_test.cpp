@@ -18,9 +18,13 @@ Camera lookingDownZ() {
     return c;
 }
 
-double distance(const Camera& c) { return (c.from - c.at).length(); }
+double distance(const Camera& c) {
+    return (c.from - c.at).length();
+}
 
-bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 TEST(CameraOrbit, KeepsTargetBitForBitAndDistance) {
     Camera c = lookingDownZ();
@@ -162,7 +166,7 @@ TEST(CameraScreen, PixelsToWorldPoints) {
         EXPECT_NEAR(c.halfHeightAtTarget(), 3.0, 1e-12);
         EXPECT_NEAR(c.unitsPerPixel(), 0.03, 1e-12);
         expectNear(c.pointAtTargetDepth(200.0, 100.0), c.at);
-        expectNear(c.pointAtTargetDepth(400.0, 0.0), Vector3(6.5, 3.5, 0.5));   // top right
+        expectNear(c.pointAtTargetDepth(400.0, 0.0), Vector3(6.5, 3.5, 0.5));    // top right
         expectNear(c.pointAtTargetDepth(0.0, 200.0), Vector3(-5.5, -2.5, 0.5));  // bottom left
     }
     // Perspective, near 1 and far 9: depth 0.5625 lies 2 units from the eye, where the view
@@ -325,8 +329,7 @@ TEST(CameraFrame, StandardViewsPutTheExpectedAxesRightAndUp) {
         {StandardView::Top, "top", Vector3(1, 0, 0), Vector3(0, 0, -1)},
         {StandardView::Bottom, "bottom", Vector3(1, 0, 0), Vector3(0, 0, 1)},
         // Along the main diagonal with +y up: x toward the right, z toward the left.
-        {StandardView::Isometric, "isometric", Vector3(s, 0, -s),
-         Vector3(-1, 2, -1) * (1.0 / std::sqrt(6.0))},
+        {StandardView::Isometric, "isometric", Vector3(s, 0, -s), Vector3(-1, 2, -1) * (1.0 / std::sqrt(6.0))},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

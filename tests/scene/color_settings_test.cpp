@@ -73,7 +73,8 @@ TEST_F(ColorSettingsTest, StoredShininessIsClampedOnReading) {
         float stored;
         float read;
     };
-    const Case cases[] = {{200.0f, 128.0f}, {-3.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {7.5f, 7.5f}};
+    const Case cases[] = {
+        {200.0f, 128.0f}, {-3.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {7.5f, 7.5f}};
     for (const Case& k : cases) {
         profile->values["Colors/InsideShininess"] = std::bit_cast<int>(k.stored);
         EXPECT_EQ(readMaterial(store, MaterialSide::Inside).getShininess(), k.read) << k.stored;

@@ -29,8 +29,8 @@ Mesh build(const Polygons& p) {
     }
     Mesh mesh;
     MeshFlags flags = MeshFlags::None;
-    EXPECT_TRUE(buildMeshFromPolygons(static_cast<int>(p.xyz.size() / 3), p.xyz.data(), static_cast<int>(p.faces.size()),
-                                      counts.data(), corners.data(), 3, mesh, flags));
+    EXPECT_TRUE(buildMeshFromPolygons(static_cast<int>(p.xyz.size() / 3), p.xyz.data(),
+                                      static_cast<int>(p.faces.size()), counts.data(), corners.data(), 3, mesh, flags));
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     EXPECT_EQ(checkMeshInvariants(mesh), "");
     return mesh;
@@ -41,8 +41,8 @@ Mesh build(const Polygons& p) {
 Polygons cube(float dx = 0.0f, bool inward = false, bool open = false) {
     Polygons p;
     for (int i = 0; i < 8; ++i) {
-        p.xyz.insert(p.xyz.end(), {((i & 1) != 0 ? 1.0f : -1.0f) + dx, (i & 2) != 0 ? 1.0f : -1.0f,
-                                   (i & 4) != 0 ? 1.0f : -1.0f});
+        p.xyz.insert(p.xyz.end(),
+                     {((i & 1) != 0 ? 1.0f : -1.0f) + dx, (i & 2) != 0 ? 1.0f : -1.0f, (i & 4) != 0 ? 1.0f : -1.0f});
     }
     p.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     if (inward) {

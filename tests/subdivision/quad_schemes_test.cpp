@@ -11,9 +11,9 @@ const std::vector<std::vector<int>> kCubeFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0
                                                   {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 
 MeshFlags buildCubeOfSideTwo(Mesh& mesh) {
-    return buildMesh(mesh,
-                     {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
-                     kCubeFaces);
+    return buildMesh(
+        mesh, {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+        kCubeFaces);
 }
 
 TEST(CatmullClarkScheme, CubeOfSideTwo) {
@@ -64,8 +64,8 @@ TEST(QuadSplitScheme, SingleTriangle) {
     EXPECT_EQ(mesh.faceCount(), 3);
     EXPECT_EQ(faceSizeHistogram(mesh), (std::vector<int>{0, 0, 0, 0, 3}));
     EXPECT_EQ(mesh.halfEdgeCount(), 2 * 9);
-    for (const Vector3& p : std::vector<Vector3>{
-             {0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {1.5, 0, 0}, {1.5, 1.5, 0}, {0, 1.5, 0}, {1, 1, 0}}) {
+    for (const Vector3& p :
+         std::vector<Vector3>{{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {1.5, 0, 0}, {1.5, 1.5, 0}, {0, 1.5, 0}, {1, 1, 0}}) {
         EXPECT_TRUE(hasVertexNear(mesh, p, 1e-15)) << describePoint(p);
     }
 }
@@ -74,8 +74,7 @@ TEST(QuadSplitScheme, SingleTriangle) {
 // vertex of the pentagon is its corner average.
 TEST(QuadSplitScheme, MixedFaceSizes) {
     Mesh mesh;
-    buildMesh(mesh, {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}, {1, -2, 0}},
-              {{0, 1, 2, 3, 4}, {1, 0, 5}});
+    buildMesh(mesh, {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}, {1, -2, 0}}, {{0, 1, 2, 3, 4}, {1, 0, 5}});
     subdivideChecked(mesh, SubdivisionScheme::QuadSplit);
     EXPECT_EQ(mesh.faceCount(), 8);
     EXPECT_TRUE(hasVertexNear(mesh, {1, 1.4, 0}, 1e-15));
@@ -89,8 +88,8 @@ TEST(DooSabinScheme, WeightsUseTheTruncatedAngle) {
         int n;
         std::vector<double> weights;  // of corner 0
     };
-    for (const Case& c : {Case{4, {0.5625, 0.1875058, 0.0625000, 0.1874826}},
-                          Case{3, {0.6666667, 0.1666756, 0.1666488}}}) {
+    for (const Case& c :
+         {Case{4, {0.5625, 0.1875058, 0.0625000, 0.1874826}}, Case{3, {0.6666667, 0.1666756, 0.1666488}}}) {
         double sum = 0.0;
         for (int k = 0; k < c.n; ++k) {
             const double w = Subdivider::dooSabinWeight(0, k, c.n);

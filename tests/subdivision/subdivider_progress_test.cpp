@@ -33,7 +33,9 @@ const Mesh& closedTriangles() {
     return mesh;
 }
 
-std::string name(SubdivisionScheme scheme) { return std::string(schemeName(scheme)); }
+std::string name(SubdivisionScheme scheme) {
+    return std::string(schemeName(scheme));
+}
 
 TEST(SubdividerProgress, EveryStepRunsTheBarUpToTheWholeInOrder) {
     for (SubdivisionScheme scheme : kSchemes) {

@@ -15,8 +15,8 @@ namespace tessary::test {
 namespace {
 
 constexpr SubdivisionScheme kAllSchemes[] = {
-    SubdivisionScheme::FourSplit, SubdivisionScheme::NineSplit,    SubdivisionScheme::PnSplit,
-    SubdivisionScheme::Loop,      SubdivisionScheme::Butterfly,    SubdivisionScheme::CatmullClark,
+    SubdivisionScheme::FourSplit, SubdivisionScheme::NineSplit, SubdivisionScheme::PnSplit,
+    SubdivisionScheme::Loop,      SubdivisionScheme::Butterfly, SubdivisionScheme::CatmullClark,
     SubdivisionScheme::DooSabin,  SubdivisionScheme::QuadSplit,
 };
 
@@ -24,7 +24,9 @@ bool needsTriangles(SubdivisionScheme s) {
     return s != SubdivisionScheme::CatmullClark && s != SubdivisionScheme::DooSabin &&
            s != SubdivisionScheme::QuadSplit;
 }
-bool needsClosed(SubdivisionScheme s) { return s == SubdivisionScheme::Butterfly || s == SubdivisionScheme::DooSabin; }
+bool needsClosed(SubdivisionScheme s) {
+    return s == SubdivisionScheme::Butterfly || s == SubdivisionScheme::DooSabin;
+}
 
 using Build = std::function<MeshFlags(Mesh&)>;
 
@@ -52,11 +54,21 @@ MeshFlags buildTwoTriangles(Mesh& mesh) {
 MeshFlags buildIcosahedron(Mesh& mesh) {
     const double t = 1.6180339887498949;
     return buildMesh(mesh,
-                     {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
-                      {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}},
-                     {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                      {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-                      {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}});
+                     {{-1, t, 0},
+                      {1, t, 0},
+                      {-1, -t, 0},
+                      {1, -t, 0},
+                      {0, -1, t},
+                      {0, 1, t},
+                      {0, -1, -t},
+                      {0, 1, -t},
+                      {t, 0, -1},
+                      {t, 0, 1},
+                      {-t, 0, -1},
+                      {-t, 0, 1}},
+                     {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                      {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                      {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}});
 }
 
 struct Fixture {
@@ -113,15 +125,18 @@ TEST(SubdividerFrame, StepsOnMeshesSharedOutAcrossThreads) {
     };
     const Case cases[] = {
         {"closed triangles", icosphere, {std::begin(kAllSchemes), std::end(kAllSchemes)}},
-        {"open triangles", [](Mesh& m) { buildFlatGrid(m, 130); },
+        {"open triangles",
+         [](Mesh& m) { buildFlatGrid(m, 130); },
          {SubdivisionScheme::FourSplit, SubdivisionScheme::Loop, SubdivisionScheme::NineSplit,
           SubdivisionScheme::CatmullClark, SubdivisionScheme::QuadSplit}},
-        {"open quads", [](Mesh& m) {
+        {"open quads",
+         [](Mesh& m) {
              buildFlatGrid(m, 100);
              Subdivider().subdivide(m, SubdivisionScheme::QuadSplit);
          },
          {SubdivisionScheme::CatmullClark, SubdivisionScheme::QuadSplit}},
-        {"closed mixed sizes", [icosphere](Mesh& m) {
+        {"closed mixed sizes",
+         [icosphere](Mesh& m) {
              icosphere(m);
              Subdivider().subdivide(m, SubdivisionScheme::DooSabin);
          },

@@ -40,11 +40,11 @@ std::string describePoint(const Vector3& v);
 
 }  // namespace tessary::test
 
-#define EXPECT_POINT_NEAR(actual, expected, tol)                                            \
-    do {                                                                                    \
-        const ::tessary::Vector3 a_ = (actual);                                             \
-        const ::tessary::Vector3 e_ = (expected);                                           \
-        EXPECT_NEAR(a_.x, e_.x, tol);                                                       \
-        EXPECT_NEAR(a_.y, e_.y, tol);                                                       \
-        EXPECT_NEAR(a_.z, e_.z, tol);                                                       \
+#define EXPECT_POINT_NEAR(actual, expected, tol)  \
+    do {                                          \
+        const ::tessary::Vector3 a_ = (actual);   \
+        const ::tessary::Vector3 e_ = (expected); \
+        EXPECT_NEAR(a_.x, e_.x, tol);             \
+        EXPECT_NEAR(a_.y, e_.y, tol);             \
+        EXPECT_NEAR(a_.z, e_.z, tol);             \
     } while (false)

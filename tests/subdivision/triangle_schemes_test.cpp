@@ -46,8 +46,12 @@ TEST(LoopScheme, SingleTriangleUsesTheBoundaryRules) {
     // Corners: two neighbours, beta = 3/16, so 10/16 of itself. Edges: 7/16 of each end plus
     // 1/8 of the opposite corner (not the midpoint).
     expectPositions(mesh,
-                    {{0.1875, 0.1875, 0}, {0.625, 0.1875, 0}, {0.1875, 0.625, 0},
-                     {0.4375, 0.125, 0}, {0.4375, 0.4375, 0}, {0.125, 0.4375, 0}},
+                    {{0.1875, 0.1875, 0},
+                     {0.625, 0.1875, 0},
+                     {0.1875, 0.625, 0},
+                     {0.4375, 0.125, 0},
+                     {0.4375, 0.4375, 0},
+                     {0.125, 0.4375, 0}},
                     1e-15);
 }
 
@@ -143,10 +147,10 @@ TEST(NineSplitScheme, SingleTriangle) {
     subdivideChecked(mesh, SubdivisionScheme::NineSplit);
     EXPECT_EQ(mesh.faceCount(), 9);
     EXPECT_EQ(mesh.edgeCount(), 18);
-    expectPositions(mesh,
-                    {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0},
-                     {1, 1, 0}},
-                    1e-15);
+    expectPositions(
+        mesh,
+        {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}, {1, 1, 0}},
+        1e-15);
     // The hole's loop visits the six edge points between the corners, against the face.
     HalfEdgeId start;
     for (const HalfEdgeId h : mesh.halfEdges()) {
@@ -162,8 +166,7 @@ TEST(NineSplitScheme, SingleTriangle) {
     HalfEdgeId h = start;
     do {
         EXPECT_TRUE(Mesh::isOutside(mesh.face(h)));
-        const double length =
-            (mesh.position(mesh.origin(mesh.twin(h))) - mesh.position(mesh.origin(h))).length();
+        const double length = (mesh.position(mesh.origin(mesh.twin(h))) - mesh.position(mesh.origin(h))).length();
         EXPECT_TRUE(std::fabs(length - 1.0) < 1e-12 || std::fabs(length - std::sqrt(2.0)) < 1e-12) << length;
         h = mesh.next(h);
         ++steps;

@@ -162,7 +162,9 @@ private:
 
 // From here on a modal window that no whenModal() arranged for fails the running test and is
 // closed. whenModal() arranges this too; call it first where a program may show a box.
-inline void failOnUnexpectedModalWindows() { detail::ModalDispatcher::instance(); }
+inline void failOnUnexpectedModalWindows() {
+    detail::ModalDispatcher::instance();
+}
 
 // Runs `action` on the next modal window of type T (on every one, with EveryTime), from the
 // window's own event loop. Delete the returned token to withdraw the watch.
@@ -193,7 +195,9 @@ inline QPushButton* dialogButton(QWidget* dialog, QDialogButtonBox::StandardButt
     return box != nullptr ? box->button(which) : nullptr;
 }
 
-inline void pressOk(QWidget* dialog) { QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton); }
+inline void pressOk(QWidget* dialog) {
+    QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+}
 inline void pressCancel(QWidget* dialog) {
     QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
 }

@@ -26,7 +26,6 @@ std::string meshSignature(const Mesh& mesh) {
     return s;
 }
 
-
 std::vector<long> linkSignature(const Mesh& mesh) {
     // Newest first: record i of n sits at position n - 1 - i.
     auto pos = [](auto id, int count) { return id.valid() ? static_cast<long>(count - 1) - id.index() : -1L; };
@@ -39,8 +38,10 @@ std::vector<long> linkSignature(const Mesh& mesh) {
         out.insert(out.end(), {pos(mesh.twin(h), halfEdges), pos(mesh.next(h), halfEdges),
                                Mesh::isOutside(f) ? -2L : pos(f, faces), pos(mesh.origin(h), vertices)});
     }
-    for (VertexId v : mesh.vertices()) out.push_back(pos(mesh.halfEdge(v), halfEdges));
-    for (FaceId f : mesh.faces()) out.push_back(pos(mesh.halfEdge(f), halfEdges));
+    for (VertexId v : mesh.vertices())
+        out.push_back(pos(mesh.halfEdge(v), halfEdges));
+    for (FaceId f : mesh.faces())
+        out.push_back(pos(mesh.halfEdge(f), halfEdges));
     return out;
 }
 

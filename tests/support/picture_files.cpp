@@ -46,7 +46,8 @@ std::optional<Picture> readPngFile(const std::string& path) {
 
 std::optional<Picture> readJpegFile(const std::string& path) {
     const std::string bytes = fileBytes(path);
-    if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8) {
+    if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+        static_cast<unsigned char>(bytes[1]) != 0xD8) {
         return std::nullopt;
     }
     // The files read here were written by our own encoder, so the library's default error

@@ -22,8 +22,12 @@ inline long processStatusKiB(const char* field) {
 }
 
 // Resident memory now.
-inline long residentKiB() { return processStatusKiB("VmRSS:"); }
+inline long residentKiB() {
+    return processStatusKiB("VmRSS:");
+}
 // The most resident memory since start, or since the peak was last reset.
-inline long peakResidentKiB() { return processStatusKiB("VmHWM:"); }
+inline long peakResidentKiB() {
+    return processStatusKiB("VmHWM:");
+}
 
 }  // namespace tessary

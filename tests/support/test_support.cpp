@@ -15,8 +15,12 @@
 
 namespace tessary::test {
 
-std::string sharedMeshPath(const std::string& name) { return std::string(TESSARY_TEST_DATA_DIR) + "/meshes/" + name; }
-std::string goldenDir() { return std::string(TESSARY_TEST_DATA_DIR) + "/golden"; }
+std::string sharedMeshPath(const std::string& name) {
+    return std::string(TESSARY_TEST_DATA_DIR) + "/meshes/" + name;
+}
+std::string goldenDir() {
+    return std::string(TESSARY_TEST_DATA_DIR) + "/golden";
+}
 
 namespace {
 
@@ -40,7 +44,8 @@ MeshFlags buildGrid(Mesh& mesh, int n) {
 
 const std::vector<Vector3> kTetrahedron{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 const std::vector<std::vector<int>> kTetrahedronFaces{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
-const std::vector<Vector3> kCube{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<Vector3> kCube{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 const std::vector<std::vector<int>> kCubeFaces{{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                                {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 const std::vector<Vector3> kTriangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -62,24 +67,32 @@ MeshFlags buildMeshRecords(Mesh& mesh, const std::vector<Vector3>& positions,
         indices.push_back(f.data());
     }
     MeshFlags flags = MeshFlags::None;
-    const bool ok = buildMeshFromPolygons(static_cast<int>(positions.size()), coords.data(),
-                                     static_cast<int>(faces.size()), counts.data(), indices.data(), 3, mesh,
-                                     flags, search);
+    const bool ok =
+        buildMeshFromPolygons(static_cast<int>(positions.size()), coords.data(), static_cast<int>(faces.size()),
+                              counts.data(), indices.data(), 3, mesh, flags, search);
     EXPECT_TRUE(ok);
     return flags;
 }
 
-MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions,
-                    const std::vector<std::vector<int>>& faces, TwinSearch search) {
+MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
+                    TwinSearch search) {
     const MeshFlags flags = buildMeshRecords(mesh, positions, faces, search);
     mesh.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
     return flags;
 }
 
-MeshFlags buildTetrahedron(Mesh& mesh) { return buildMesh(mesh, kTetrahedron, kTetrahedronFaces); }
-MeshFlags buildUnitCube(Mesh& mesh) { return buildMesh(mesh, kCube, kCubeFaces); }
-MeshFlags buildSingleTriangle(Mesh& mesh) { return buildMesh(mesh, kTriangle, {{0, 1, 2}}); }
-MeshFlags buildFlatGrid(Mesh& mesh, int n) { return buildGrid(mesh, n); }
+MeshFlags buildTetrahedron(Mesh& mesh) {
+    return buildMesh(mesh, kTetrahedron, kTetrahedronFaces);
+}
+MeshFlags buildUnitCube(Mesh& mesh) {
+    return buildMesh(mesh, kCube, kCubeFaces);
+}
+MeshFlags buildSingleTriangle(Mesh& mesh) {
+    return buildMesh(mesh, kTriangle, {{0, 1, 2}});
+}
+MeshFlags buildFlatGrid(Mesh& mesh, int n) {
+    return buildGrid(mesh, n);
+}
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mesh/mesh.h"
-#include "mesh/mesh_validation.h"
 #include "mesh/mesh_builder.h"
+#include "mesh/mesh_validation.h"
 
 namespace tessary::test {
 
@@ -21,15 +21,15 @@ std::string goldenDir();
 // Builds `mesh` from positions (rounded to floats, as the reader does) and corner lists, with
 // its derived geometry (manifold unless the builder reports MeshFlags::BadBoundary); and
 // well-known closed and open fixtures, in the orientation that gives outward normals.
-MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions,
-                    const std::vector<std::vector<int>>& faces, TwinSearch search = TwinSearch::Automatic);
+MeshFlags buildMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces,
+                    TwinSearch search = TwinSearch::Automatic);
 // The same records without their derived geometry: normals zero, as the builder leaves them.
 MeshFlags buildMeshRecords(Mesh& mesh, const std::vector<Vector3>& positions,
                            const std::vector<std::vector<int>>& faces, TwinSearch search = TwinSearch::Automatic);
-MeshFlags buildTetrahedron(Mesh& mesh);     // (0,0,0) (1,0,0) (0,1,0) (0,0,1)
-MeshFlags buildUnitCube(Mesh& mesh);        // six quads, corners 0 and 1
-MeshFlags buildSingleTriangle(Mesh& mesh);  // (0,0,0) (1,0,0) (0,1,0)
-MeshFlags buildFlatGrid(Mesh& mesh, int n); // n x n squares, each split in two triangles
+MeshFlags buildTetrahedron(Mesh& mesh);      // (0,0,0) (1,0,0) (0,1,0) (0,0,1)
+MeshFlags buildUnitCube(Mesh& mesh);         // six quads, corners 0 and 1
+MeshFlags buildSingleTriangle(Mesh& mesh);   // (0,0,0) (1,0,0) (0,1,0)
+MeshFlags buildFlatGrid(Mesh& mesh, int n);  // n x n squares, each split in two triangles
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class ScratchDir {

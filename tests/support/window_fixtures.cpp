@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTest>
 #include <QPointer>
+#include <QTest>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +77,9 @@ std::string sphereOff(int stacks, int slices) {
     return text;
 }
 
-Fixtures::Fixtures() { QVERIFY2(dir_.isValid(), "no scratch folder"); }
+Fixtures::Fixtures() {
+    QVERIFY2(dir_.isValid(), "no scratch folder");
+}
 
 QString Fixtures::write(const QString& name, const char* text) const {
     QFile file(path(name));
@@ -143,9 +145,13 @@ QString takeAnsweredText() {
     return text;
 }
 
-QImage picture(CTessaryApp& app) { return app.view().renderPicture().convertToFormat(QImage::Format_RGB32); }
+QImage picture(CTessaryApp& app) {
+    return app.view().renderPicture().convertToFormat(QImage::Format_RGB32);
+}
 
-QRgb centrePixel(const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2); }
+QRgb centrePixel(const QImage& image) {
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
 
 int pixelsUnlike(const QImage& image, QRgb colour, int tolerance) {
     int count = 0;

@@ -9,7 +9,9 @@
 
 namespace tessary::test {
 
-void clearSettings() { QSettings("Quillworks", "Tessary").clear(); }
+void clearSettings() {
+    QSettings("Quillworks", "Tessary").clear();
+}
 
 void WindowTestCase::init() {
     clearSettings();
@@ -17,7 +19,9 @@ void WindowTestCase::init() {
     prepare();
 }
 
-void WindowTestCase::cleanup() { fixtures.reset(); }
+void WindowTestCase::cleanup() {
+    fixtures.reset();
+}
 
 bool keepsTheSharedStart(const QObject& test) {
     const int shared = WindowTestCase::staticMetaObject.methodCount();
@@ -31,8 +35,12 @@ bool keepsTheSharedStart(const QObject& test) {
     return true;
 }
 
-void beforeApplication() { QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat()); }
+void beforeApplication() {
+    QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
+}
 
-void afterApplication() { std::setlocale(LC_NUMERIC, "C"); }
+void afterApplication() {
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 }  // namespace tessary::test

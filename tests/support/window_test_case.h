@@ -54,5 +54,7 @@ int runWindowTests(int argc, char** argv) {
 
 }  // namespace tessary::test
 
-#define TESSARY_WINDOW_TEST_MAIN(TestClass) \
-    int main(int argc, char** argv) { return tessary::test::runWindowTests<TestClass>(argc, argv); }
+#define TESSARY_WINDOW_TEST_MAIN(TestClass)                          \
+    int main(int argc, char** argv) {                                \
+        return tessary::test::runWindowTests<TestClass>(argc, argv); \
+    }

@@ -10,11 +10,11 @@
 #include <iostream>
 #include <map>
 
-#include "tools_test_support.h"
 #include "support/recorded_progress.h"
 #include "support/test_support.h"
 #include "tools/decimator.h"
 #include "tools/tessellation.h"
+#include "tools_test_support.h"
 
 namespace tessary {
 namespace {
@@ -174,9 +174,16 @@ TEST(DecimatorRun, RefusesWhatWouldBreakTheSurface) {
     const Case cases[] = {
         // Both faces of every edge have the same third corner.
         {"pillows: the same third corner",
-         [&](Mesh& m) { buildCopies(m, 3, triangle, {{0, 1, 2}, {0, 2, 1}}); }, 9},
+         [&](Mesh& m) {
+             buildCopies(m, 3, triangle, {{0, 1, 2}, {0, 2, 1}});
+         },
+         9},
         // Both other sides of every face lie on the boundary.
-        {"lone triangles: ears", [&](Mesh& m) { buildCopies(m, 5, triangle, {{0, 1, 2}}); }, 15},
+        {"lone triangles: ears",
+         [&](Mesh& m) {
+             buildCopies(m, 5, triangle, {{0, 1, 2}});
+         },
+         15},
         // Two quads glued along their outline, cut from corner 0: two distinct edges join
         // corners 0 and 2, and collapsing one would make the other join a vertex to itself.
         {"edges doubled by tessellation",
@@ -289,9 +296,8 @@ void buildTessellatedQuadCube(Mesh& mesh, int n) {
         std::array<int, 3> origin, du, dv;
     };
     const Side sides[] = {
-        {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, n}, {1, 0, 0}, {0, 1, 0}},
-        {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, n, 0}, {0, 0, 1}, {1, 0, 0}},
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{n, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, n}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, n, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{n, 0, 0}, {0, 1, 0}, {0, 0, 1}},
     };
     std::vector<std::vector<int>> faces;
     for (const Side& s : sides) {

@@ -93,7 +93,9 @@ bool IndexedHeap::siftDownMoved(int i) {
     }
 }
 
-void IndexedHeap::siftDown(int slot) { siftDownMoved(slot); }
+void IndexedHeap::siftDown(int slot) {
+    siftDownMoved(slot);
+}
 
 void IndexedHeap::heapify() {
     forgetPending();

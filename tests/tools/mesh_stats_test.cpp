@@ -20,14 +20,15 @@ Mesh buildMesh(const std::vector<float>& coords, const std::vector<std::vector<i
     }
     Mesh mesh;
     EXPECT_TRUE(buildMeshFromPolygons(static_cast<int>(coords.size() / 3), coords.data(),
-                                      static_cast<int>(faces.size()), counts.data(), indices.data(), 3,
-                                      mesh, flags));
+                                      static_cast<int>(faces.size()), counts.data(), indices.data(), 3, mesh, flags));
     return mesh;
 }
 
 using Edge = std::pair<std::uint32_t, std::uint32_t>;
 
-Edge edge(std::uint32_t a, std::uint32_t b) { return {std::min(a, b), std::max(a, b)}; }
+Edge edge(std::uint32_t a, std::uint32_t b) {
+    return {std::min(a, b), std::max(a, b)};
+}
 
 std::vector<Edge> sortedEnds(const std::vector<std::pair<VertexId, VertexId>>& edges) {
     std::vector<Edge> out;
@@ -55,9 +56,9 @@ TEST(MeshStats, PolygonsAndTwinsAgreeOnRegularMeshes) {
 // of triangles that run the same way along the edge 5-6.
 TEST(MeshStats, ProblemsNameTheirEdgesAndVertices) {
     MeshFlags flags{};
-    const Mesh mesh = buildMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0,  // 0..4
-                                 5, 0, 0, 6, 0, 0, 5, 1, 0, 5, -1, 0,              // 5..8
-                                 2, 0, 0, 2, 1, 0},                                // 9..10
+    const Mesh mesh = buildMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,  1, 0, -1, 0,  // 0..4
+                                 5, 0, 0, 6, 0, 0, 5, 1, 0, 5, -1, 0,            // 5..8
+                                 2, 0, 0, 2, 1, 0},                              // 9..10
                                 {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}, {5, 6, 7}, {5, 6, 8}, {1, 9, 10}}, flags);
     ASSERT_TRUE(hasFlag(flags, MeshFlags::BadBoundary));
     const MeshProblems p = findMeshProblems(mesh, EdgeSource::Polygons);

@@ -136,9 +136,10 @@ TEST(Weld, ToleranceMergesIntoTheFirstKeptVertexWithoutChaining) {
 
 TEST(Weld, NeighboursAcrossAGridCellBorderMerge) {
     // Pairs that straddle a multiple of the cell size, on each axis and on either sign.
-    const std::vector<std::pair<Vector3, Vector3>> pairs = {
-        {{1.9, 0, 0}, {2.1, 0, 0}}, {{0, -0.1, 0}, {0, 0.1, 0}}, {{0, 0, -2.05}, {0, 0, -1.95}},
-        {{0.99, 0.99, 0.99}, {1.01, 1.01, 1.01}}};
+    const std::vector<std::pair<Vector3, Vector3>> pairs = {{{1.9, 0, 0}, {2.1, 0, 0}},
+                                                            {{0, -0.1, 0}, {0, 0.1, 0}},
+                                                            {{0, 0, -2.05}, {0, 0, -1.95}},
+                                                            {{0.99, 0.99, 0.99}, {1.01, 1.01, 1.01}}};
     for (const auto& [a, b] : pairs) {
         RepairPolygons p = polygons({a, {5, 5, 5}, {5, 6, 5}, b}, {{0, 1, 2}, {3, 2, 1}});
         weldVertices(p, 0.5, noProgress());
@@ -194,8 +195,8 @@ TEST(RemoveSmallComponents, DropsPiecesBelowTheFaceCount) {
     // The cube (6 faces), a 2-face speck and a lone triangle; the speck's faces share an edge.
     RepairPolygons p = polygons(kCubeCorners, kCubeQuads);
     const int s = static_cast<int>(p.vertexCount());
-    for (const Vector3& v : std::vector<Vector3>{{5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}, {9, 9, 9}, {9, 8, 9},
-                                                 {8, 9, 9}}) {
+    for (const Vector3& v :
+         std::vector<Vector3>{{5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}, {9, 9, 9}, {9, 8, 9}, {8, 9, 9}}) {
         p.positions.push_back(v);
     }
     p.addFace(std::vector<int>{s, s + 1, s + 2});
@@ -245,13 +246,13 @@ TEST(Orient, FlippedFacesOfACubeTurnBackOutward) {
 TEST(Orient, AnOpenPieceFollowsItsFirstFaceAndANonManifoldEdgeSplitsTheWalk) {
     // Two squares of a strip, the second one turned; and a third triangle on edge 0-1 that
     // makes it an edge of three faces.
-    RepairPolygons strip = polygons({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
-                                    {{0, 1, 4, 3}, {1, 4, 5, 2}});
+    RepairPolygons strip =
+        polygons({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 4, 3}, {1, 4, 5, 2}});
     orientFaces(strip, noProgress());
     EXPECT_EQ(facesOf(strip), (std::vector<std::vector<int>>{{0, 1, 4, 3}, {1, 2, 5, 4}}));
 
-    RepairPolygons fin = polygons({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}},
-                                  {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}});
+    RepairPolygons fin =
+        polygons({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}});
     const OrientResult r = orientFaces(fin, noProgress());
     EXPECT_EQ(r.flippedFaces, 0U);
     EXPECT_TRUE(r.conflicts.empty());
@@ -304,8 +305,8 @@ TEST(FillHoles, ACubeWithAHoleClosesWithTrianglesOrOnePolygon) {
 TEST(FillHoles, ABoundaryWhereFacesDisagreeStaysOpen) {
     // The second square runs the shared edge 1-4 the same way as the first: its boundary
     // meets the first one's head to head at 1 and tail to tail at 4.
-    RepairPolygons strip = polygons({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
-                                    {{0, 1, 4, 3}, {1, 4, 5, 2}});
+    RepairPolygons strip =
+        polygons({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 4, 3}, {1, 4, 5, 2}});
     const FillHolesResult r = fillHoles(strip, 100, HoleFill::Polygon, noProgress());
     EXPECT_EQ(r.filledHoles, 0U);
     EXPECT_GE(r.leftOpen, 1U);
@@ -345,14 +346,14 @@ TEST(MakeRegular, IrregularInputsComeOutRegular) {
         {"bow-tie vertex", polygons({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}}, {{0, 1, 2}, {0, 3, 4}}),
          6, 2},
         // Edge 0-1 in three faces: the third gets copies of 0 and 1.
-        {"edge of three faces", polygons({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}},
-                                         {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}),
-         7, 3},
+        {"edge of three faces",
+         polygons({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}), 7, 3},
         // The STL cube, with a degenerate sliver and an unused vertex besides.
         {"stl cube", stlCube(), 8, 12, true},
         // Lifted corners give its twisted quad an area (flat, it would be dropped as degenerate).
-        {"moebius band", polygons({{0, 0, 0}, {0, 1, 0.5}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2.5, 1, 1}},
-                                  {{0, 2, 3, 1}, {2, 4, 5, 3}, {4, 1, 0, 5}}),
+        {"moebius band",
+         polygons({{0, 0, 0}, {0, 1, 0.5}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2.5, 1, 1}},
+                  {{0, 2, 3, 1}, {2, 4, 5, 3}, {4, 1, 0, 5}}),
          8, 3},
         {"a face twice the same way", polygons({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}}), 3, 2, true},
     };

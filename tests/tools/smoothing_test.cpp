@@ -61,11 +61,21 @@ TEST(Smoothing, BoundaryAndNonManifoldVerticesStay) {
 // radius by a fixed pseudo-random amount of up to 5%.
 RepairPolygons noisySphere() {
     const double t = (1.0 + std::sqrt(5.0)) / 2.0;
-    RepairPolygons p = polygons({{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}},
-                                {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                                 {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-                                 {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}});
+    RepairPolygons p = polygons({{-1, t, 0},
+                                 {1, t, 0},
+                                 {-1, -t, 0},
+                                 {1, -t, 0},
+                                 {0, -1, t},
+                                 {0, 1, t},
+                                 {0, -1, -t},
+                                 {0, 1, -t},
+                                 {t, 0, -1},
+                                 {t, 0, 1},
+                                 {-t, 0, -1},
+                                 {-t, 0, 1}},
+                                {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                 {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                 {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}});
     for (int level = 0; level < 3; ++level) {
         RepairPolygons next;
         next.positions = p.positions;
@@ -76,7 +86,8 @@ RepairPolygons noisySphere() {
             if (found != middle.end()) {
                 return found->second;
             }
-            next.positions.push_back((p.positions[static_cast<std::size_t>(a)] + p.positions[static_cast<std::size_t>(b)]) * 0.5);
+            next.positions.push_back(
+                (p.positions[static_cast<std::size_t>(a)] + p.positions[static_cast<std::size_t>(b)]) * 0.5);
             return middle[key] = static_cast<int>(next.positions.size() - 1);
         };
         for (std::size_t f = 0; f < p.faceCount(); ++f) {
@@ -103,7 +114,8 @@ double volume(const RepairPolygons& p, const std::vector<Vector3>& at) {
     double v = 0.0;
     for (std::size_t f = 0; f < p.faceCount(); ++f) {
         const auto c = p.face(f);
-        v += at[static_cast<std::size_t>(c[0])].dot(at[static_cast<std::size_t>(c[1])].cross(at[static_cast<std::size_t>(c[2])]));
+        v += at[static_cast<std::size_t>(c[0])].dot(
+            at[static_cast<std::size_t>(c[1])].cross(at[static_cast<std::size_t>(c[2])]));
     }
     return v / 6.0;
 }

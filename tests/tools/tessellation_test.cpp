@@ -7,8 +7,8 @@
 
 #include "mesh/mesh.h"
 #include "support/test_support.h"
-#include "tools_test_support.h"
 #include "tools/tessellation.h"
+#include "tools_test_support.h"
 
 namespace tessary {
 namespace {
@@ -21,8 +21,8 @@ std::vector<std::vector<int>> faceCorners(const Mesh& mesh, const std::vector<Ve
         std::vector<int> corners;
         for (const HalfEdgeId h : mesh.faceLoop(f)) {
             for (std::size_t i = 0; i < pos.size(); ++i) {
-                if (Vector3(static_cast<float>(pos[i].x), static_cast<float>(pos[i].y),
-                            static_cast<float>(pos[i].z)) == mesh.position(mesh.origin(h))) {
+                if (Vector3(static_cast<float>(pos[i].x), static_cast<float>(pos[i].y), static_cast<float>(pos[i].z)) ==
+                    mesh.position(mesh.origin(h))) {
                     corners.push_back(static_cast<int>(i));
                 }
             }
@@ -87,7 +87,7 @@ TEST(Tessellation, CutsWalkAroundThePolygon) {
 TEST(Tessellation, MixedMeshCutsOnlyWhatHasMoreThanThreeSides) {
     // A pentagon house with a triangle roof on each side and a quad porch below.
     Mesh mesh;
-    const std::vector<Vector3> pos{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 3, 0}, {0, 2, 0},
+    const std::vector<Vector3> pos{{0, 0, 0}, {2, 0, 0},  {2, 2, 0},  {1, 3, 0}, {0, 2, 0},
                                    {3, 2, 0}, {-1, 2, 0}, {0, -1, 0}, {2, -1, 0}};
     test::buildMesh(mesh, pos, {{0, 1, 2, 3, 4}, {2, 5, 3}, {4, 3, 6}, {7, 8, 1, 0}});
     const int vertices = mesh.vertexCount();
@@ -169,8 +169,8 @@ TEST(Tessellation, CutTrianglesKeepTheirFacesColour) {
 TEST(Tessellation, LeavesFacesOfFewerThanThreeSidesAlone) {
     // A broken file: a two-corner face beside a quad and a one-corner face.
     Mesh mesh;
-    const MeshFlags flags = test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}},
-                                            {{0, 1, 2, 3}, {1, 0}, {4}});
+    const MeshFlags flags =
+        test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}}, {{0, 1, 2, 3}, {1, 0}, {4}});
     ASSERT_TRUE(hasFlag(flags, MeshFlags::BadBoundary));
     EXPECT_EQ(tessellateMesh(mesh), 1);
     mesh.updateGeometry(false);

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "support/dialog_driver.h"
+#include "support/screenshot.h"
 #include "ui/color_swatch.h"
 #include "ui/lighting_dlg.h"
-#include "support/screenshot.h"
 #include "ui/material_dlg.h"
 
 using namespace tessary;
@@ -34,7 +34,9 @@ void clickSwatchAndChoose(QWidget* dialog, const char* name, QColor color, bool 
     QTest::mouseClick(dialog->findChild<ColorSwatch*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
 
-int presetIndexByName(QComboBox* combo, const QString& name) { return combo->findText(name); }
+int presetIndexByName(QComboBox* combo, const QString& name) {
+    return combo->findText(name);
+}
 
 }  // namespace
 
@@ -252,4 +254,6 @@ private slots:
 
 #include "appearance_dialogs_test.moc"
 
-QObject* makeAppearanceDialogsTest() { return new AppearanceDialogsTest; }
+QObject* makeAppearanceDialogsTest() {
+    return new AppearanceDialogsTest;
+}

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tessary::test::failOnUnexpectedModalWindows();
     int failures = 0;
-    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest,
-                      makeSmoothDialogTest, makeImageExportDialogTest}) {
+    for (auto make : {makeValuePromptsTest, makeAppearanceDialogsTest, makeViewingInfoDialogsTest, makeSmoothDialogTest,
+                      makeImageExportDialogTest}) {
         std::unique_ptr<QObject> test(make());
         failures += QTest::qExec(test.get(), argc, argv);
     }

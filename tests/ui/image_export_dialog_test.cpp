@@ -49,10 +49,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         const QString range = QStringLiteral("Enter a size from 1 to 8,192 pixels.");
-        QTest::newRow("zero width") << "width" << "0" << range;
-        QTest::newRow("width past the largest") << "width" << "8193" << range;
-        QTest::newRow("negative height") << "height" << "-4" << range;
-        QTest::newRow("height not a number") << "height" << "12px" << QStringLiteral("Please enter an integer.");
+        QTest::newRow("zero width") << "width"
+                                    << "0" << range;
+        QTest::newRow("width past the largest") << "width"
+                                                << "8193" << range;
+        QTest::newRow("negative height") << "height"
+                                         << "-4" << range;
+        QTest::newRow("height not a number") << "height"
+                                             << "12px" << QStringLiteral("Please enter an integer.");
     }
 
     void refusesSidesOutsideTheRange() {
@@ -100,4 +104,6 @@ private slots:
 
 #include "image_export_dialog_test.moc"
 
-QObject* makeImageExportDialogTest() { return new ImageExportDialogTest; }
+QObject* makeImageExportDialogTest() {
+    return new ImageExportDialogTest;
+}

@@ -61,4 +61,6 @@ private slots:
 
 #include "smooth_dialog_test.moc"
 
-QObject* makeSmoothDialogTest() { return new SmoothDialogTest; }
+QObject* makeSmoothDialogTest() {
+    return new SmoothDialogTest;
+}

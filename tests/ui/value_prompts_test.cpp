@@ -133,4 +133,6 @@ private slots:
 
 #include "value_prompts_test.moc"
 
-QObject* makeValuePromptsTest() { return new ValuePromptsTest; }
+QObject* makeValuePromptsTest() {
+    return new ValuePromptsTest;
+}

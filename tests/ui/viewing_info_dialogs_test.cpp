@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "support/dialog_driver.h"
 #include "document/mesh_info.h"
+#include "support/dialog_driver.h"
 #include "support/test_support.h"
 #include "ui/mesh_info_dlg.h"
 #include "ui/viewing_dlg.h"
@@ -73,10 +73,10 @@ private slots:
         QTest::newRow("up along sight") << Vector3(0, 0, 4) << Vector3(0, 0, 0) << Vector3(0, 0, 3) << parallel;
         QTest::newRow("up against sight") << Vector3(0, 0, 4) << Vector3(0, 0, 0) << Vector3(0, 0, -1) << parallel;
         // cos = 0.99999 exactly is still accepted: 0.0044721 is sqrt(1/0.99999^2 - 1) rounded up.
-        QTest::newRow("nearly parallel, accepted") << Vector3(0, 0, 4) << Vector3(0, 0, 0) << Vector3(0.0044722, 0, 1)
-                                                   << none;
-        QTest::newRow("nearly parallel, refused") << Vector3(0, 0, 4) << Vector3(0, 0, 0) << Vector3(0.004, 0, 1)
-                                                  << parallel;
+        QTest::newRow("nearly parallel, accepted")
+            << Vector3(0, 0, 4) << Vector3(0, 0, 0) << Vector3(0.0044722, 0, 1) << none;
+        QTest::newRow("nearly parallel, refused")
+            << Vector3(0, 0, 4) << Vector3(0, 0, 0) << Vector3(0.004, 0, 1) << parallel;
         QTest::newRow("tiny up passes") << Vector3(0, 0, 4) << Vector3(0, 0, 0) << Vector3(0, 0, 0.00005) << none;
     }
 
@@ -122,4 +122,6 @@ private slots:
 
 #include "viewing_info_dialogs_test.moc"
 
-QObject* makeViewingInfoDialogsTest() { return new ViewingInfoDialogsTest; }
+QObject* makeViewingInfoDialogsTest() {
+    return new ViewingInfoDialogsTest;
+}
