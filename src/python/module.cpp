@@ -252,9 +252,12 @@ py::dict info(ScriptDocument& d) {
         Vector3 lo, hi, centroid;
         std::string kind;
         bool closed, regular, hasMesh;
+        MeshStats stats;
     };
     const Figures f = d.locked([](CTessaryDoc& doc) {
         const Mesh& mesh = doc.mesh();
+        // The --stats figures, from the polygons as read where the mesh is not regular.
+        const MeshStats stats = computeMeshStats(mesh, edgeSourceOf(doc));
         return Figures{mesh.vertexCount(),
                        mesh.faceCount(),
                        mesh.edgeCount(),
@@ -264,7 +267,8 @@ py::dict info(ScriptDocument& d) {
                        meshKindName(doc.m_model.meshKind),
                        doc.m_bClosed,
                        doc.m_bRegular,
-                       doc.m_bHasMesh};
+                       doc.m_bHasMesh,
+                       stats};
     });
     py::dict out;
     out["vertices"] = f.vertices;
@@ -276,6 +280,17 @@ py::dict info(ScriptDocument& d) {
     out["bbox"] = py::make_tuple(pointTuple(f.lo), pointTuple(f.hi));
     out["center"] = pointTuple((f.lo + f.hi) * 0.5);
     out["centroid"] = pointTuple(f.centroid);
+    const MeshStats& s = f.stats;
+    out["components"] = s.components;
+    out["unreferenced_vertices"] = s.unreferencedVertices;
+    out["boundary_edges"] = s.boundaryEdges;
+    out["boundary_loops"] = s.boundaryLoops;
+    out["non_manifold_edges"] = s.nonManifoldEdges;
+    out["misoriented_edges"] = s.misorientedEdges;
+    out["non_manifold_vertices"] = s.nonManifoldVertices;
+    out["genus"] = s.genus ? py::object(py::int_(*s.genus)) : py::object(py::none());
+    out["area"] = s.area;
+    out["volume"] = s.volume ? py::object(py::float_(*s.volume)) : py::object(py::none());
     return out;
 }
 
@@ -486,7 +501,10 @@ PYBIND11_MODULE(tessary, m) {
             "megabytes"_a, "The memory the undo history may keep (tessary-cli --history-mb).")
         .def("info", &info,
              "The mesh information as a dict: vertices, faces, edges, kind ('Triangles', 'Quads',\n"
-             "'Polygons', 'None'), closed, regular, bbox ((min), (max)), center and centroid.")
+             "'Polygons', 'None'), closed, regular, bbox ((min), (max)), center and centroid, and the\n"
+             "figures tessary-cli --stats prints (components, unreferenced_vertices, boundary_edges,\n"
+             "boundary_loops, non_manifold_edges, misoriented_edges, non_manifold_vertices, genus, area,\n"
+             "volume; None where --stats prints '-').")
         .def("info_text", &infoText, "The mesh information in the lines tessary-cli --info prints.")
         .def(
             "arrays",

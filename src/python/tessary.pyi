@@ -41,6 +41,17 @@ class Info(TypedDict):
     bbox: Tuple[Point, Point]
     center: Point
     centroid: Point
+    # The figures tessary-cli --stats prints; None where it prints "-".
+    components: int
+    unreferenced_vertices: int
+    boundary_edges: int
+    boundary_loops: int
+    non_manifold_edges: int
+    misoriented_edges: int
+    non_manifold_vertices: int
+    genus: Optional[int]
+    area: float
+    volume: Optional[float]
 
 class Document:
     flat_shading: bool

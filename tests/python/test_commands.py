@@ -143,6 +143,22 @@ def test_info_matches_the_cli(mesh_name):
     assert as_text(info["centroid"]) == lines["Centroid"]
 
 
+@pytest.mark.parametrize("mesh_name", ["eight.off", "holes.off", "gv-tref.off"])
+def test_info_has_the_figures_cli_stats_prints(mesh_name):
+    status, out, _ = run_cli(mesh(mesh_name), "--stats")
+    assert status == 0
+    lines = dict(line.split(": ", 1) for line in out.splitlines())
+    info = tessary.open(mesh(mesh_name)).info()
+    counts = {"Components": "components", "Unreferenced vertices": "unreferenced_vertices",
+              "Boundary edges": "boundary_edges", "Boundary loops": "boundary_loops",
+              "Non-manifold edges": "non_manifold_edges", "Misoriented edges": "misoriented_edges",
+              "Non-manifold vertices": "non_manifold_vertices", "Genus": "genus"}
+    for label, key in counts.items():
+        assert ("-" if info[key] is None else str(info[key])) == lines[label], label
+    assert "%.9g" % info["area"] == lines["Area"]
+    assert ("-" if info["volume"] is None else "%.9g" % info["volume"]) == lines["Volume"]
+
+
 @pytest.mark.parametrize("mesh_name", ["gv-hypercube.off", "missing.off"])
 def test_read_errors_carry_the_cli_message_and_line(mesh_name):
     status, _, err = run_cli(mesh(mesh_name))
