@@ -20,19 +20,23 @@ namespace tessary {
 
 namespace {
 
-// Seven significant digits, as many as the file's 32-bit numbers carry; a true minus sign.
-QString number(double x) {
+// Seven significant digits by default, as many as the file's 32-bit numbers carry; a true
+// minus sign.
+QString number(double x, int significant = 7) {
     std::array<char, 32> buf{};
     const double shown = x == 0.0 ? 0.0 : x;  // no "-0"
     const auto res =
-        std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(shown), std::chars_format::general, 7);
+        std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(shown), std::chars_format::general, significant);
     const QString digits = QString::fromLatin1(buf.data(), static_cast<int>(res.ptr - buf.data()));
     return shown < 0.0 ? QStringLiteral("\u2212") + digits : digits;
 }
 
-QString pointText(const Vector3& p) {
-    return QStringLiteral("(%1, %2, %3)").arg(number(p.x), number(p.y), number(p.z));
+QString pointText(const Vector3& p, int digits = 7) {
+    return QStringLiteral("(%1, %2, %3)").arg(number(p.x, digits), number(p.y, digits), number(p.z, digits));
 }
+
+// A point on a face is found from a pixel: four digits say more than the click knows.
+constexpr int kPickedPointDigits = 4;
 
 QString count(std::uint32_t n) {
     return QString::fromStdString(groupedCount(n));
@@ -42,7 +46,7 @@ QString count(std::uint32_t n) {
 QString pickText(const Mesh& mesh, const SurfacePick& pick) {
     return QStringLiteral("vertex %1 %2 \u00b7 face %3 \u00b7 point %4")
         .arg(count(pick.vertex.index()), pointText(mesh.position(pick.vertex)), count(pick.face.index()),
-             pointText(pick.point));
+             pointText(pick.point, kPickedPointDigits));
 }
 
 // "distance 1.414214 (dx 1, dy −1, dz 0)"
