@@ -3,10 +3,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/dialog_commands.h"
 #include "app/main_frame.h"
 #include "app/repair_commands.h"
 #include "app/tessary_app.h"
-#include "app/view_dialog_commands.h"
 #include "document/disabled_reason.h"
 #include "document/tessary_doc.h"
 #include "ui/command_ids.h"
@@ -90,7 +90,7 @@ void addFileRows(Rows& rows, const CommandTargets& t) {
 void addEditRows(Rows& rows, const CommandTargets& t) {
     CTessaryView& v = t.view;
     CTessaryDoc& doc = t.doc;
-    CViewDialogCommands& d = t.dialogs;
+    DialogCommands& d = t.dialogs;
     const char* edit = "&Edit";
     // Undo and Redo name the command they take back or bring again.
     rows.push_back({.id = ID_EDIT_UNDO,
@@ -190,7 +190,7 @@ void addDisplayRows(Rows& rows, const CommandTargets& t) {
 }
 
 void addColorRows(Rows& rows, const CommandTargets& t) {
-    CViewDialogCommands& d = t.dialogs;
+    DialogCommands& d = t.dialogs;
     const Update colors = [&d](CCmdUI* ui) { d.OnUpdateColorCommand(ui); };
     const Update lighting = [&d](CCmdUI* ui) { d.OnUpdateLightingCommand(ui); };
     const char* outside = "&View/&Colors/&Mesh/&Outside";
@@ -324,7 +324,7 @@ void addSavedViewRows(Rows& rows, const CommandTargets& t) {
 
 void addViewingRows(Rows& rows, const CommandTargets& t) {
     CTessaryView& v = t.view;
-    CViewDialogCommands& d = t.dialogs;
+    DialogCommands& d = t.dialogs;
     const Update needsMesh = [&v](CCmdUI* ui) { v.OnUpdateNeedsMesh(ui); };
     const char* viewing = "&View/Vie&wing";
     const char* lookAt = "&View/Vie&wing/Look &At";
@@ -398,7 +398,7 @@ void addStandardViewRows(Rows& rows, const CommandTargets& t) {
 
 void addViewRows(Rows& rows, const CommandTargets& t) {
     CTessaryView& v = t.view;
-    CViewDialogCommands& d = t.dialogs;
+    DialogCommands& d = t.dialogs;
     CMainFrame& frame = t.frame;
     const char* view = "&View";
     rows.push_back({.id = ID_VIEW_MESH_INFO,
@@ -482,7 +482,7 @@ void addSubdivisionRows(Rows& rows, const CommandTargets& t) {
 }
 
 void addExportRows(Rows& rows, const CommandTargets& t) {
-    CViewDialogCommands& d = t.dialogs;
+    DialogCommands& d = t.dialogs;
     const Update stl = [&d](CCmdUI* ui) { d.OnUpdateExportStl(ui); };
     const Update meshExport = [&d](CCmdUI* ui) { d.OnUpdateExportMesh(ui); };
     const char* menu = "E&xport";
@@ -539,7 +539,7 @@ void addExportRows(Rows& rows, const CommandTargets& t) {
 }
 
 void addToolRows(Rows& rows, const CommandTargets& t) {
-    CViewDialogCommands& d = t.dialogs;
+    DialogCommands& d = t.dialogs;
     CTessaryView& v = t.view;
     CTessaryDoc& doc = t.doc;
     const auto vertexTool = [&doc] { return disabledReason(doc.vertexToolRefusal(), {}); };

@@ -17,7 +17,7 @@ class CMainFrame;
 class CTessaryApp;
 class CTessaryDoc;
 class CTessaryView;
-class CViewDialogCommands;
+class DialogCommands;
 class CRepairCommands;
 
 struct CommandRow {
@@ -47,7 +47,7 @@ struct CommandTargets {
     CTessaryApp& app;
     CTessaryDoc& doc;
     CTessaryView& view;
-    CViewDialogCommands& dialogs;
+    DialogCommands& dialogs;
     CRepairCommands& repair;
 };
 

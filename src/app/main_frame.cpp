@@ -22,9 +22,9 @@
 #include <QUrl>
 
 #include "app/command_table.h"
+#include "app/dialog_commands.h"
 #include "app/repair_commands.h"
 #include "app/tessary_app.h"
-#include "app/view_dialog_commands.h"
 #include "app/window_placement.h"
 #include "document/mesh_status_text.h"
 #include "document/tessary_doc.h"
@@ -114,7 +114,7 @@ CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document)
     m_view = new CTessaryView(document, app.profile(), this);
     m_view->setCommandRunner(m_runner.get());
     setCentralWidget(m_view);
-    m_dialogCommands = std::make_unique<CViewDialogCommands>(*m_view, document);
+    m_dialogCommands = std::make_unique<DialogCommands>(*m_view, document);
     m_repairCommands = std::make_unique<CRepairCommands>(*m_view, document);
     buildMenus();
     buildToolBar();

@@ -31,7 +31,7 @@ class CTessaryApp;
 class CTessaryDoc;
 class CommandRunner;
 class CTessaryView;
-class CViewDialogCommands;
+class DialogCommands;
 class CRepairCommands;
 
 class CMainFrame : public QMainWindow {
@@ -115,7 +115,7 @@ private:
     // Where the keys went, and whether the program was active, as the running command began.
     QPointer<QWidget> m_focusBeforeCommand;
     bool m_bActiveBeforeCommand = false;
-    std::unique_ptr<CViewDialogCommands> m_dialogCommands;
+    std::unique_ptr<DialogCommands> m_dialogCommands;
     std::unique_ptr<CRepairCommands> m_repairCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;

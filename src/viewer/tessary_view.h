@@ -2,7 +2,7 @@
 // The program's one view: an OpenGL widget that draws the document's model through the
 // camera, turns mouse drags into camera moves, keeps the four view slots, and handles the
 // view commands that need no dialog (the main frame routes them here, with their update
-// handlers; the commands that open dialogs are CViewDialogCommands in the shell).
+// handlers; the commands that open dialogs are DialogCommands in the shell).
 //
 // GL work outside paintGL needs the widget's context current: call makeContextCurrent()
 // first; it is false until the widget has been shown once (its context does not exist yet),

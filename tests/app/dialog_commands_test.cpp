@@ -107,7 +107,7 @@ QPointer<QObject> answerMessage(QString& text) {
 
 }  // namespace
 
-class ViewDialogCommandsTest : public WindowTestCase {
+class DialogCommandsTest : public WindowTestCase {
     Q_OBJECT
 private slots:
 
@@ -833,6 +833,6 @@ private slots:
     }
 };
 
-TESSARY_WINDOW_TEST_MAIN(ViewDialogCommandsTest)
+TESSARY_WINDOW_TEST_MAIN(DialogCommandsTest)
 
-#include "view_dialog_commands_test.moc"
+#include "dialog_commands_test.moc"

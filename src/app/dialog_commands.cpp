@@ -1,4 +1,4 @@
-#include "app/view_dialog_commands.h"
+#include "app/dialog_commands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -82,7 +82,7 @@ void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
 
 // --- Tools ---
 
-void CViewDialogCommands::OnHistoryMemory() {
+void DialogCommands::OnHistoryMemory() {
     CIntegerValueDlg dlg(&m_view);
     dlg.m_strCaption = "History Memory";
     dlg.m_strPrompt =
@@ -100,7 +100,7 @@ void CViewDialogCommands::OnHistoryMemory() {
     m_doc.setHistoryBudget(historyBudgetBytes(dlg.m_nValue));
 }
 
-void CViewDialogCommands::OnDecimate() {
+void DialogCommands::OnDecimate() {
     if (m_doc.decimateRefusal() != Refusal::None) {
         return;
     }
@@ -129,11 +129,11 @@ void CViewDialogCommands::OnDecimate() {
     }
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None);
 }
 
-void CViewDialogCommands::OnPerturb() {
+void DialogCommands::OnPerturb() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
         return;
     }
@@ -157,11 +157,11 @@ void CViewDialogCommands::OnPerturb() {
     m_view.loadView(0);
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
 }
 
-void CViewDialogCommands::OnNormalize() {
+void DialogCommands::OnNormalize() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
         return;
     }
@@ -171,11 +171,11 @@ void CViewDialogCommands::OnNormalize() {
         m_view.InvalidateRect();
     }
 }
-void CViewDialogCommands::OnUpdateNormalize(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateNormalize(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
 }
 
-void CViewDialogCommands::OnMatrixTransform() {
+void DialogCommands::OnMatrixTransform() {
     if (m_doc.vertexToolRefusal() != Refusal::None) {
         return;
     }
@@ -203,13 +203,13 @@ void CViewDialogCommands::OnMatrixTransform() {
     m_view.loadView(0);
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
 }
 
 // --- View > Colors ---
 
-void CViewDialogCommands::OnBackgroundSet() {
+void DialogCommands::OnBackgroundSet() {
     PackedColor color = m_view.m_bgColor;
     if (!chooseColor(color, "Background Color")) {
         return;
@@ -220,7 +220,7 @@ void CViewDialogCommands::OnBackgroundSet() {
     m_view.InvalidateRect();
 }
 
-void CViewDialogCommands::OnBackgroundDefault() {
+void DialogCommands::OnBackgroundDefault() {
     m_view.m_bgColor = kDefaultBackground;
     m_view.applyBackgroundColor();
     writeBackgroundColor(m_view.profile(), m_view.m_bgColor);
@@ -228,7 +228,7 @@ void CViewDialogCommands::OnBackgroundDefault() {
 }
 
 // A hidden wireframe keeps the display list as it is; the colour is used once it shows.
-void CViewDialogCommands::OnWireColorSet() {
+void DialogCommands::OnWireColorSet() {
     Model& model = m_doc.m_model;
     PackedColor color = model.getWireColor();
     if (!chooseColor(color, "Wireframe Color")) {
@@ -241,7 +241,7 @@ void CViewDialogCommands::OnWireColorSet() {
     m_view.InvalidateRect();
 }
 
-void CViewDialogCommands::OnWireColorDefault() {
+void DialogCommands::OnWireColorDefault() {
     Model& model = m_doc.m_model;
     if (model.setWireColor(kDefaultWireframe)) {
         model.meshChanged();
@@ -280,25 +280,25 @@ void restoreMaterial(CTessaryView& view, Model& model, MaterialSide side) {
 
 }  // namespace
 
-void CViewDialogCommands::OnOutsideMaterialSet() {
+void DialogCommands::OnOutsideMaterialSet() {
     editMaterial(m_view, m_doc.m_model, MaterialSide::Outside);
 }
-void CViewDialogCommands::OnOutsideMaterialDefault() {
+void DialogCommands::OnOutsideMaterialDefault() {
     restoreMaterial(m_view, m_doc.m_model, MaterialSide::Outside);
 }
-void CViewDialogCommands::OnInsideMaterialSet() {
+void DialogCommands::OnInsideMaterialSet() {
     editMaterial(m_view, m_doc.m_model, MaterialSide::Inside);
 }
-void CViewDialogCommands::OnInsideMaterialDefault() {
+void DialogCommands::OnInsideMaterialDefault() {
     restoreMaterial(m_view, m_doc.m_model, MaterialSide::Inside);
 }
-void CViewDialogCommands::OnUpdateColorCommand(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateColorCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(true);
 }
 
 // --- View > Lighting ---
 
-void CViewDialogCommands::OnLightingSet() {
+void DialogCommands::OnLightingSet() {
     CLightingDlg dlg(&m_view);
     copyRgb(m_view.m_light.ambient, dlg.m_colors.ambient);
     copyRgb(m_view.m_light.diffuse, dlg.m_colors.diffuse);
@@ -320,17 +320,17 @@ void CViewDialogCommands::OnLightingSet() {
     m_view.uploadLight();
 }
 
-void CViewDialogCommands::OnLightingDefault() {
+void DialogCommands::OnLightingDefault() {
     m_view.m_light.setDefaults();
     m_view.uploadLight();
 }
-void CViewDialogCommands::OnUpdateLightingCommand(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateLightingCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(true);
 }
 
 // --- View > Viewing ---
 
-void CViewDialogCommands::OnViewingSet() {
+void DialogCommands::OnViewingSet() {
     if (!m_doc.m_bHasMesh) {
         return;
     }
@@ -367,13 +367,13 @@ void CViewDialogCommands::OnViewingSet() {
     m_view.applyCamera();
     m_view.InvalidateRect();
 }
-void CViewDialogCommands::OnUpdateViewingSet(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateViewingSet(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.m_bHasMesh);
 }
 
 // --- View > Mesh Info ---
 
-void CViewDialogCommands::OnMeshInfo() {
+void DialogCommands::OnMeshInfo() {
     if (!m_doc.m_bHasMesh) {
         return;
     }
@@ -393,13 +393,13 @@ void CViewDialogCommands::OnMeshInfo() {
     dlg.setInfo(withTopology(meshInfoText(m_doc), stats));
     dlg.DoModal();
 }
-void CViewDialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateMeshInfo(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.m_bHasMesh);
 }
 
 // --- Export ---
 
-void CViewDialogCommands::OnExportImage() {
+void DialogCommands::OnExportImage() {
     std::string path;
     if (!chooseSaveFile("bmp", m_doc.m_strMeshName, "Windows Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||", path,
                         "Export BMP", m_doc.GetPathName())) {
@@ -410,11 +410,11 @@ void CViewDialogCommands::OnExportImage() {
         AfxMessageBox(writeFailureText(kExportImageErrorText, path, reason));
     }
 }
-void CViewDialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateExportImage(CCmdUI* pCmdUI) {
     pCmdUI->Enable(true);
 }
 
-void CViewDialogCommands::OnExportPicture() {
+void DialogCommands::OnExportPicture() {
     std::string path;
     if (!chooseSaveFile("png", m_doc.m_strMeshName, kPictureFilter, path, "Export Image", m_doc.GetPathName())) {
         return;
@@ -462,7 +462,7 @@ void CViewDialogCommands::OnExportPicture() {
     }
 }
 
-void CViewDialogCommands::OnCopyImage() {
+void DialogCommands::OnCopyImage() {
     QGuiApplication::clipboard()->setImage(m_view.renderPicture());
 }
 
@@ -489,45 +489,45 @@ constexpr const char* kStlFilter = "STL File (*.stl)|*.stl|All Files (*.*)|*.*||
 
 }  // namespace
 
-void CViewDialogCommands::OnExportStlAscii() {
+void DialogCommands::OnExportStlAscii() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportStlAscii, "stl", kStlFilter, "Export ASCII STL");
     }
 }
-void CViewDialogCommands::OnExportStlBinary() {
+void DialogCommands::OnExportStlBinary() {
     if (m_doc.stlExportRefusal() == Refusal::None) {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportStlBinary, "stl", kStlFilter, "Export Binary STL");
     }
 }
-void CViewDialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateExportStl(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.stlExportRefusal() == Refusal::None);
 }
 
-void CViewDialogCommands::OnExportPoints() {
+void DialogCommands::OnExportPoints() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportPoints, "pts",
                    "Point Cloud File (*.pts)|*.pts|All Files (*.*)|*.*||", "Export Point Cloud");
     }
 }
-void CViewDialogCommands::OnExportPly() {
+void DialogCommands::OnExportPly() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportPly, "ply", "PLY File (*.ply)|*.ply|All Files (*.*)|*.*||",
                    "Export PLY");
     }
 }
-void CViewDialogCommands::OnExportObj() {
+void DialogCommands::OnExportObj() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportObj, "obj", "OBJ File (*.obj)|*.obj|All Files (*.*)|*.*||",
                    "Export OBJ");
     }
 }
-void CViewDialogCommands::OnExportThreeMf() {
+void DialogCommands::OnExportThreeMf() {
     if (m_doc.meshExportRefusal() == Refusal::None) {
         exportMesh(m_view, m_doc, &CTessaryDoc::exportThreeMf, "3mf", "3MF File (*.3mf)|*.3mf|All Files (*.*)|*.*||",
                    "Export 3MF");
     }
 }
-void CViewDialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) {
+void DialogCommands::OnUpdateExportMesh(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.meshExportRefusal() == Refusal::None);
 }
 

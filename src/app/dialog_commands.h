@@ -13,9 +13,9 @@
 
 namespace tessary {
 
-class CViewDialogCommands {
+class DialogCommands {
 public:
-    CViewDialogCommands(CTessaryView& view, CTessaryDoc& document) : m_view(view), m_doc(document) {}
+    DialogCommands(CTessaryView& view, CTessaryDoc& document) : m_view(view), m_doc(document) {}
 
     // Tools
     // Edit > History Memory: the undo history's budget in megabytes, kept in the profile.
