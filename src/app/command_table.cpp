@@ -167,6 +167,12 @@ void addDisplayRows(Rows& rows, const CommandTargets& t) {
                     .prompt = "Toggle display of the vertices as points\nPoints",
                     .handler = [&v] { v.OnPoints(); },
                     .update = [&v](CCmdUI* ui) { v.OnUpdatePoints(ui); }});
+    rows.push_back({.id = ID_VIEW_COLORS,
+                    .menu = display,
+                    .text = "&Colors",
+                    .prompt = "Toggle display of the mesh's own vertex or face colors\nColors",
+                    .handler = [&v] { v.OnColors(); },
+                    .update = [&v](CCmdUI* ui) { v.OnUpdateColors(ui); }});
     // Keypad 5: the frame's own key (see the keypad bindings there).
     rows.push_back({.id = ID_VIEW_ORTHOGRAPHIC,
                     .menu = display,

@@ -191,6 +191,8 @@ void CTessaryDoc::adoptRead(OpenedFile& read) {
     }
     m_bRegular = !hasFlag(m_meshFlags, MeshFlags::BadBoundary);
     m_bClosed = hasFlag(m_meshFlags, MeshFlags::Closed);
+    // A file's own colours show from the start.
+    m_model.setFlag(ShowColors, m_model.mesh.hasVertexColors() || m_model.mesh.hasFaceColors());
     m_model.meshChanged();
 }
 

@@ -37,11 +37,26 @@ private:
     std::uint64_t m_done = 0;
 };
 
+// The faces pass in the mesh's own colours: they track the ambient and diffuse parts of both
+// sides' materials, and vertex colours blend across each face whatever the shading (the
+// normals of a flat face are the same at every corner, so its light does not change).
+inline void trackFaceColors(ColorSource source) {
+    if (source == ColorSource::None) {
+        return;
+    }
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    if (source == ColorSource::Vertices) {
+        glShadeModel(GL_SMOOTH);
+    }
+}
+
 // Compiles the list. emitPoints(counter) draws every vertex as GL_POINTS; emitFaces(normals,
-// counter) draws every face as the mesh kind says, with the normals asked for.
+// counter) draws every face as the mesh kind says, with the normals asked for, and with the
+// colours of `colors` when the normals are not None.
 template <typename EmitPoints, typename EmitFaces>
-unsigned compileInPasses(const DisplaySettings& settings, std::uint64_t vertexCount, std::uint64_t faceCount,
-                         Progress& progress, EmitPoints&& emitPoints, EmitFaces&& emitFaces) {
+unsigned compileInPasses(const DisplaySettings& settings, ColorSource colors, std::uint64_t vertexCount,
+                         std::uint64_t faceCount, Progress& progress, EmitPoints&& emitPoints, EmitFaces&& emitFaces) {
     const bool wireframe = settings.hasFlag(ShowWireframe);
     // A mesh of vertices alone would show nothing at all without its points.
     const bool points = vertexCount > 0 && (settings.hasFlag(ShowPoints) || faceCount == 0);
@@ -95,6 +110,7 @@ unsigned compileInPasses(const DisplaySettings& settings, std::uint64_t vertexCo
         }
         const bool flat = settings.hasFlag(FlatShading);
         glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
+        trackFaceColors(colors);
         EmitCounter counter(progress);
         emitFaces(flat ? Normals::PerFace : Normals::PerVertex, counter);
         if (offset) {

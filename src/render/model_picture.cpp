@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/display_list_passes.h"
 #include "render/display_list_release.h"
 #include "render/material_gl.h"
 #include "scene/model_arrays.h"
@@ -93,9 +94,12 @@ PictureBuffers uploadArrays(const MeshArrays& arrays) {
     if (gl.gen == nullptr) {
         return {};
     }
-    return {upload(gl, GL_ARRAY_BUFFER, arrays.positions), upload(gl, GL_ARRAY_BUFFER, arrays.normals),
-            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.edges), upload(gl, GL_ARRAY_BUFFER, arrays.points),
-            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.quadTriangles)};
+    return {upload(gl, GL_ARRAY_BUFFER, arrays.positions),
+            upload(gl, GL_ARRAY_BUFFER, arrays.normals),
+            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.edges),
+            upload(gl, GL_ARRAY_BUFFER, arrays.points),
+            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.quadTriangles),
+            upload(gl, GL_ARRAY_BUFFER, arrays.colors)};
 }
 
 // Where an array is read from: its buffer (offset 0) when it has one, else client memory.
@@ -184,6 +188,11 @@ void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
     const ArraySource normals(gl, buffers.normals, arrays.normals.data(), GL_ARRAY_BUFFER);
     glEnableClientState(GL_NORMAL_ARRAY);
     glNormalPointer(GL_FLOAT, 0, normals.pointer());
+    if (!arrays.colors.empty()) {
+        const ArraySource colors(gl, buffers.colors, arrays.colors.data(), GL_ARRAY_BUFFER);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.pointer());
+    }
     const ArraySource positions(gl, buffers.positions, arrays.positions.data(), GL_ARRAY_BUFFER);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, positions.pointer());
@@ -210,6 +219,7 @@ void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
 }
 
 void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const DisplaySettings& settings,
@@ -248,6 +258,7 @@ void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const D
             glEnable(GL_POLYGON_OFFSET_FILL);
         }
         glShadeModel(settings.hasFlag(FlatShading) ? GL_FLAT : GL_SMOOTH);
+        display_list::trackFaceColors(arrays.colors.empty() ? ColorSource::None : arrays.colorSource);
         // A closed mesh seen whole from outside shows one side of its faces only; the other
         // side's faces would only be drawn to be hidden. Not under lines or points: where a
         // line meets the silhouette, the hidden faces decide a few of its pixels.

@@ -4,6 +4,16 @@
 
 namespace tessary {
 
+ColorSource colorSourceOf(const Mesh& mesh, std::uint32_t displayFlags) {
+    if ((displayFlags & ShowColors) == 0 || (displayFlags & ShowFaces) == 0) {
+        return ColorSource::None;
+    }
+    if (mesh.hasFaceColors()) {
+        return ColorSource::Faces;
+    }
+    return mesh.hasVertexColors() ? ColorSource::Vertices : ColorSource::None;
+}
+
 Model::~Model() {
     releaseList();
 }

@@ -40,8 +40,11 @@ struct PictureBuffers {
     unsigned edges = 0;
     unsigned points = 0;
     unsigned quadTriangles = 0;
-    bool any() const { return positions != 0 || normals != 0 || edges != 0 || points != 0 || quadTriangles != 0; }
-    std::array<unsigned, 5> names() const { return {positions, normals, edges, points, quadTriangles}; }
+    unsigned colors = 0;
+    bool any() const {
+        return positions != 0 || normals != 0 || edges != 0 || points != 0 || quadTriangles != 0 || colors != 0;
+    }
+    std::array<unsigned, 6> names() const { return {positions, normals, edges, points, quadTriangles, colors}; }
 };
 
 // A picture of the mesh as the GL layer keeps it: the arrays (shared with whoever still
@@ -56,8 +59,17 @@ enum DisplayFlag : std::uint32_t {
     ShowFaces = 1,
     ShowWireframe = 2,
     FlatShading = 4,
-    ShowPoints = 8,  // every vertex as a point in the wireframe colour; a mesh without faces shows them anyway
+    ShowPoints = 8,   // every vertex as a point in the wireframe colour; a mesh without faces shows them anyway
+    ShowColors = 16,  // the faces in the mesh's own colours, where it has any, in place of the materials'
 };
+
+// Where the faces pass takes its colours from. The colour stands in for the materials' ambient
+// and diffuse parts, so a coloured face is lit as a face of that material would be; the
+// specular part stays the material's. A face colour covers its face evenly; vertex colours
+// blend across each face, whether the face is lit flat or smooth. Where a mesh has both, the
+// face colours win: they are the finer choice of whoever made the file.
+enum class ColorSource : std::uint8_t { None, Faces, Vertices };
+ColorSource colorSourceOf(const Mesh& mesh, std::uint32_t displayFlags);
 
 class Model {
 public:

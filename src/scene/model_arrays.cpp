@@ -93,6 +93,27 @@ public:
         });
     }
 
+    // The colour of every drawn corner, 4 bytes each: `value(h, f)` per corner.
+    template <typename Value>
+    void fillColors(std::vector<std::uint8_t>& out, Progress& progress, Value value) const {
+        out.resize(cornerTotal_ * 4);
+        std::uint8_t* base = out.data();
+        inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const FaceId f = faces_[k];
+                std::uint8_t* corner = base + firstCornerOf(k) * 4;
+                forEachDrawnCorner(f, [&](HalfEdgeId h) {
+                    const Rgba& c = value(h, f);
+                    corner[0] = c.r;
+                    corner[1] = c.g;
+                    corner[2] = c.b;
+                    corner[3] = c.a;
+                    corner += 4;
+                });
+            }
+        });
+    }
+
     // Quads as two triangles each, (0 1 3) and (1 2 3), as the driver splits the quads of a
     // list: the last corner stays the one flat shading is lit at, and the diagonal the one
     // smooth shading interpolates across. Quads drawn from arrays are split the other way.
@@ -308,7 +329,7 @@ void fillPoints(const Mesh& mesh, std::vector<float>& out, Progress& progress) {
 }  // namespace
 
 std::size_t MeshArrays::bytes() const {
-    return (positions.size() + normals.size() + points.size()) * sizeof(float) +
+    return colors.size() + (positions.size() + normals.size() + points.size()) * sizeof(float) +
            (firstCorner.size() + edges.size() + quadTriangles.size()) * sizeof(std::uint32_t);
 }
 
@@ -359,6 +380,14 @@ std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kin
             } else {
                 builder.fillCorners(arrays->normals, progress,
                                     [&mesh](HalfEdgeId h, FaceId) { return mesh.normal(mesh.origin(h)); });
+            }
+            arrays->colorSource = colorSourceOf(mesh, displayFlags);
+            if (arrays->colorSource == ColorSource::Faces) {
+                builder.fillColors(arrays->colors, progress,
+                                   [&mesh](HalfEdgeId, FaceId f) -> const Rgba& { return mesh.color(f); });
+            } else if (arrays->colorSource == ColorSource::Vertices) {
+                builder.fillColors(arrays->colors, progress,
+                                   [&mesh](HalfEdgeId h, FaceId) -> const Rgba& { return mesh.color(mesh.origin(h)); });
             }
             if (kind == MeshKind::Quads) {
                 builder.fillQuadTriangles(progress);

@@ -27,6 +27,10 @@ struct MeshArrays {
     // Per corner, as the shading asks: the face's normal (flat) or the vertex's (smooth).
     // Empty when the faces are not shown.
     std::vector<float> normals;
+    // Per corner of the faces pass, 4 bytes (RGBA) as the mesh holds them: from its face or
+    // its vertex colours, as colorSource says. Empty when the faces show the materials alone.
+    std::vector<std::uint8_t> colors;
+    ColorSource colorSource = ColorSource::None;
     // Polygons: where each face's corners start, and the end of the last one after.
     std::vector<std::uint32_t> firstCorner;
     // Quads with faces shown: the corners of the two triangles of each, as GL splits a quad.

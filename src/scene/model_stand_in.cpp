@@ -181,6 +181,29 @@ std::shared_ptr<MeshArrays> picture(const MeshArrays& full, const Clusters& clus
             cellNormals[clusters.cellOfCorner[c]] += cornerAt(full.normals, c);
         }
     }
+    // A cell takes the mean colour of the corners it gathers, rounded, and the colours blend
+    // across the triangles as vertex colours do.
+    std::vector<Rgba> cellColors;
+    if (faces && !full.colors.empty()) {
+        std::vector<std::array<std::uint64_t, 5>> sums(clusters.positions.size(), {0, 0, 0, 0, 0});
+        for (std::size_t c = 0; c < clusters.cellOfCorner.size(); ++c) {
+            auto& sum = sums[clusters.cellOfCorner[c]];
+            for (std::size_t i = 0; i < 4; ++i) {
+                sum[i] += full.colors[c * 4 + i];
+            }
+            ++sum[4];
+        }
+        cellColors.resize(sums.size());
+        for (std::size_t i = 0; i < sums.size(); ++i) {
+            const auto& sum = sums[i];
+            auto mean = [&sum](std::size_t k) {
+                return sum[4] == 0 ? std::uint8_t{255} : static_cast<std::uint8_t>((sum[k] + sum[4] / 2) / sum[4]);
+            };
+            cellColors[i] = {mean(0), mean(1), mean(2), mean(3)};
+        }
+        out->colorSource = ColorSource::Vertices;
+        out->colors.reserve(clusters.triangles.size() * 12);
+    }
     out->positions.reserve(clusters.triangles.size() * 9);
     for (const Triangle& t : clusters.triangles) {
         const Vector3 faceNormal = (clusters.positions[t[1]] - clusters.positions[t[0]])
@@ -189,6 +212,10 @@ std::shared_ptr<MeshArrays> picture(const MeshArrays& full, const Clusters& clus
             put(out->positions, clusters.positions[cell]);
             if (faces) {
                 put(out->normals, flat ? faceNormal : cellNormals[cell]);
+            }
+            if (!cellColors.empty()) {
+                const Rgba& c = cellColors[cell];
+                out->colors.insert(out->colors.end(), {c.r, c.g, c.b, c.a});
             }
         }
     }

@@ -59,6 +59,7 @@ enum CommandId : unsigned {
     ID_VIEW_ISOMETRIC = 32837,
     ID_VIEW_ORTHOGRAPHIC = 32838,
     ID_VIEW_POINTS = 32839,
+    ID_VIEW_COLORS = 32941,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
     // Subdivision

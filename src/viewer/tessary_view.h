@@ -138,13 +138,15 @@ public:
     void OnEditRedo();
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
     // Navigation beside the saved views (tessary_view_navigation.cpp): frame the mesh,
-    // standard views, projection and points toggles.
+    // standard views, projection, points and colours toggles.
     void OnFitMesh();
     void OnStandardView(StandardView view);
     void OnOrthographic();
     void OnUpdateOrthographic(CCmdUI* pCmdUI);
     void OnPoints();
     void OnUpdatePoints(CCmdUI* pCmdUI);
+    void OnColors();
+    void OnUpdateColors(CCmdUI* pCmdUI);
     // The world point under a device pixel: on the surface drawn there in the last frame,
     // else at the target's depth.
     Vector3 pointUnder(const QPoint& device);

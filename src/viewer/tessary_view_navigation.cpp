@@ -89,4 +89,17 @@ void CTessaryView::OnUpdatePoints(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(m_doc.m_model.hasFlag(ShowPoints) ? 1 : 0);
 }
 
+void CTessaryView::OnColors() {
+    Model& model = m_doc.m_model;
+    model.setFlag(ShowColors, !model.hasFlag(ShowColors));
+    InvalidateRect();
+}
+
+// Only a mesh with colours of its own has anything to toggle.
+void CTessaryView::OnUpdateColors(CCmdUI* pCmdUI) {
+    const Mesh& mesh = m_doc.m_model.mesh;
+    pCmdUI->Enable(mesh.hasVertexColors() || mesh.hasFaceColors());
+    pCmdUI->SetCheck(m_doc.m_model.hasFlag(ShowColors) ? 1 : 0);
+}
+
 }  // namespace tessary

@@ -283,6 +283,7 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_VIEW_FREE_CAMERA, [](const DocFacts&) { return true; }},
         {ID_VIEW_ORTHOGRAPHIC, [](const DocFacts&) { return true; }},
         {ID_VIEW_POINTS, [](const DocFacts&) { return true; }},
+        {ID_VIEW_COLORS, [](const DocFacts&) { return false; }},  // no fixture here has colours of its own
         {ID_VIEW_TOOLBAR, [](const DocFacts&) { return true; }},
         {ID_VIEW_STATUS_BAR, [](const DocFacts&) { return true; }},
         {ID_EXPORT_IMAGE, [](const DocFacts&) { return true; }},
@@ -414,7 +415,7 @@ void WindowTest::startStateOfChecksToolbarAndStatusBar() {
     for (const Check c :
          {Check{ID_VIEW_WIREFRAME, true}, Check{ID_VIEW_SHADED, true}, Check{ID_VIEW_SMOOTH, false},
           Check{ID_VIEW_FREE_CAMERA, false}, Check{ID_VIEW_ORTHOGRAPHIC, false}, Check{ID_VIEW_POINTS, false},
-          Check{ID_VIEW_TOOLBAR, false}, Check{ID_VIEW_STATUS_BAR, true}}) {
+          Check{ID_VIEW_COLORS, false}, Check{ID_VIEW_TOOLBAR, false}, Check{ID_VIEW_STATUS_BAR, true}}) {
         QAction* a = frame.action(c.id);
         QVERIFY2(a->isCheckable() && a->isChecked() == c.checked, qPrintable(a->text()));
     }
@@ -468,17 +469,19 @@ void WindowTest::menusHaveTheirTextsInOrder() {
                                "Recent File | - | E&xit"));
     QCOMPARE(menus[1], QString("&Undo\tCtrl+Z | &Redo\tCtrl+Y | - | Cu&t\tCtrl+X | &Copy\tCtrl+C | &Paste\tCtrl+V | "
                                "Copy &Image\tCtrl+Shift+C | - | &History Memory..."));
-    QCOMPARE(menus[2],
-             QString("Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Orthographic\tNum+5 | "
-                     "&Boundaries | P&roblems] | "
-                     "&Colors [&Mesh [&Outside [&Set... | &Default] | &Inside [&Set... | &Default] | "
-                     "&Wireframe [&Set... | &Default]] | &Background [&Set... | &Default]] | "
-                     "&Lighting [&Set... | &Default] | "
-                     "Vie&wing [&Set... | &Load [&Default\tHome | View One\t&1 | View Two\t&2 | View Three\t&3] | "
-                     "&Save [View One\tCtrl+&1 | View Two\tCtrl+&2 | View Three\tCtrl+&3] | "
-                     "Look &At [&Center | Cen&troid | &Zero] | - | Free &camera\tC] | &Fit Mesh\tF | "
-                     "Standard &Views [&Front\tNum+1 | &Back\tCtrl+Num+1 | &Left\tCtrl+Num+3 | &Right\tNum+3 | "
-                     "&Top\tNum+7 | B&ottom\tCtrl+Num+7 | &Isometric] | - | &Toolbar | &Status Bar"));
+    QCOMPARE(
+        menus[2],
+        QString(
+            "Mesh &Info... | - | &Display [&Wireframe | &Shaded | S&mooth | &Points | &Colors | &Orthographic\tNum+5 | "
+            "&Boundaries | P&roblems] | "
+            "&Colors [&Mesh [&Outside [&Set... | &Default] | &Inside [&Set... | &Default] | "
+            "&Wireframe [&Set... | &Default]] | &Background [&Set... | &Default]] | "
+            "&Lighting [&Set... | &Default] | "
+            "Vie&wing [&Set... | &Load [&Default\tHome | View One\t&1 | View Two\t&2 | View Three\t&3] | "
+            "&Save [View One\tCtrl+&1 | View Two\tCtrl+&2 | View Three\tCtrl+&3] | "
+            "Look &At [&Center | Cen&troid | &Zero] | - | Free &camera\tC] | &Fit Mesh\tF | "
+            "Standard &Views [&Front\tNum+1 | &Back\tCtrl+Num+1 | &Left\tCtrl+Num+3 | &Right\tNum+3 | "
+            "&Top\tNum+7 | B&ottom\tCtrl+Num+7 | &Isometric] | - | &Toolbar | &Status Bar"));
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | I&mage... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "

@@ -1,7 +1,7 @@
 // The ways a mesh is drawn: the display list vertex by vertex, and the arrays without a list,
 // from buffer objects and from client memory (all an OpenGL 1.1 context has). Drawn in the
 // same frame setup, the pictures read back must agree in every pixel, for each way of
-// grouping faces and each display flag.
+// grouping faces, each display flag, and with and without the mesh's own colours.
 #include <GL/gl.h>
 
 #include <QGuiApplication>
@@ -136,6 +136,29 @@ void build(const Polygons& p, Mesh& built) {
     built.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }
 
+// Colours of their own for the mesh's records (0: none, 1: faces, 2: vertices, 3: both),
+// varied enough that neighbours differ in every channel.
+void paint(Mesh& mesh, int which) {
+    auto colorOf = [](std::size_t i) {
+        return Rgba{static_cast<std::uint8_t>(40 + (i * 97) % 200), static_cast<std::uint8_t>(30 + (i * 53) % 210),
+                    static_cast<std::uint8_t>(20 + (i * 31) % 220), 255};
+    };
+    if ((which & 1) != 0) {
+        std::vector<Rgba> faces(mesh.faceRecordCount());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            faces[i] = colorOf(i);
+        }
+        mesh.setFaceColors(std::move(faces));
+    }
+    if ((which & 2) != 0) {
+        std::vector<Rgba> vertices(mesh.vertexRecordCount());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            vertices[i] = colorOf(i + 7);
+        }
+        mesh.setVertexColors(std::move(vertices));
+    }
+}
+
 Polygons shape(int which) {
     switch (which) {
         case 0:
@@ -210,6 +233,7 @@ void PicturePathsTest::arraysAndTheListGiveTheSamePixels_data() {
     QTest::addColumn<int>("shape");  // see shape()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("colors");  // see paint()
     const int points = ShowPoints;
     const int flat = ShowFaces | FlatShading;
     const int smooth = ShowFaces;
@@ -217,30 +241,42 @@ void PicturePathsTest::arraysAndTheListGiveTheSamePixels_data() {
     const int triangles = int(MeshKind::Triangles);
     const int quads = int(MeshKind::Quads);
     const int polygons = int(MeshKind::Polygons);
-    QTest::newRow("triangles flat") << 0 << triangles << flat;
-    QTest::newRow("triangles smooth") << 0 << triangles << smooth;
-    QTest::newRow("triangles flat + wireframe") << 0 << triangles << (flat | wire);
-    QTest::newRow("triangles smooth + wireframe + points") << 0 << triangles << (smooth | wire | points);
-    QTest::newRow("triangles wireframe only") << 0 << triangles << wire;
-    QTest::newRow("quads smooth + wireframe") << 1 << quads << (smooth | wire);
-    QTest::newRow("quad mesh drawn as triangles") << 1 << triangles << (flat | wire);
-    QTest::newRow("boundaries, quads kind, flat + wireframe") << 2 << quads << (flat | wire);
-    QTest::newRow("boundaries, quads kind, smooth") << 2 << quads << smooth;
-    QTest::newRow("boundaries, polygons, smooth + points") << 2 << polygons << (smooth | points);
-    QTest::newRow("polygons flat + wireframe") << 3 << polygons << (flat | wire);
-    QTest::newRow("polygons smooth") << 3 << polygons << smooth;
-    QTest::newRow("polygons wireframe only") << 3 << polygons << wire;
-    QTest::newRow("kind none") << 0 << int(MeshKind::None) << (flat | wire);
-    QTest::newRow("empty mesh") << 4 << triangles << (flat | wire | points);
-    QTest::newRow("vertices alone") << 5 << triangles << flat;
+    QTest::newRow("triangles flat") << 0 << triangles << flat << 0;
+    QTest::newRow("triangles smooth") << 0 << triangles << smooth << 0;
+    QTest::newRow("triangles flat + wireframe") << 0 << triangles << (flat | wire) << 0;
+    QTest::newRow("triangles smooth + wireframe + points") << 0 << triangles << (smooth | wire | points) << 0;
+    QTest::newRow("triangles wireframe only") << 0 << triangles << wire << 0;
+    QTest::newRow("quads smooth + wireframe") << 1 << quads << (smooth | wire) << 0;
+    QTest::newRow("quad mesh drawn as triangles") << 1 << triangles << (flat | wire) << 0;
+    QTest::newRow("boundaries, quads kind, flat + wireframe") << 2 << quads << (flat | wire) << 0;
+    QTest::newRow("boundaries, quads kind, smooth") << 2 << quads << smooth << 0;
+    QTest::newRow("boundaries, polygons, smooth + points") << 2 << polygons << (smooth | points) << 0;
+    QTest::newRow("polygons flat + wireframe") << 3 << polygons << (flat | wire) << 0;
+    QTest::newRow("polygons smooth") << 3 << polygons << smooth << 0;
+    QTest::newRow("polygons wireframe only") << 3 << polygons << wire << 0;
+    QTest::newRow("kind none") << 0 << int(MeshKind::None) << (flat | wire) << 0;
+    QTest::newRow("empty mesh") << 4 << triangles << (flat | wire | points) << 0;
+    QTest::newRow("vertices alone") << 5 << triangles << flat << 0;
+    const int colored = ShowColors;
+    QTest::newRow("face colours, triangles flat") << 0 << triangles << (flat | colored) << 1;
+    QTest::newRow("vertex colours, triangles flat") << 0 << triangles << (flat | colored) << 2;
+    QTest::newRow("vertex colours, triangles smooth + wireframe") << 0 << triangles << (smooth | wire | colored) << 2;
+    QTest::newRow("face colours, quads smooth + points") << 1 << quads << (smooth | points | colored) << 1;
+    QTest::newRow("vertex colours, quads flat") << 1 << quads << (flat | colored) << 2;
+    QTest::newRow("vertex colours, boundaries, quads kind") << 2 << quads << (flat | wire | colored) << 2;
+    QTest::newRow("face colours, polygons smooth") << 3 << polygons << (smooth | colored) << 1;
+    QTest::newRow("vertex colours, polygons flat") << 3 << polygons << (flat | colored) << 2;
+    QTest::newRow("both kinds of colour") << 0 << triangles << (smooth | colored) << 3;
 }
 
 void PicturePathsTest::arraysAndTheListGiveTheSamePixels() {
     QFETCH(int, shape);
     QFETCH(int, kind);
     QFETCH(int, flags);
+    QFETCH(int, colors);
     Mesh built;
     build(::shape(shape), built);
+    paint(built, colors);
     DisplaySettings settings;
     settings.meshKind = static_cast<MeshKind>(kind);
     settings.displayFlags = static_cast<std::uint32_t>(flags);
@@ -250,6 +286,14 @@ void PicturePathsTest::arraysAndTheListGiveTheSamePixels() {
     const unsigned immediateList = compileImmediateDisplayList(built, settings, noProgress());
     const QImage expected = draw(immediateList);
     glDeleteLists(immediateList, 1);
+    if (colors != 0) {
+        // The colours show: the same mesh in the materials alone looks otherwise.
+        DisplaySettings plain = settings;
+        plain.displayFlags &= ~std::uint32_t{ShowColors};
+        const unsigned plainList = compileImmediateDisplayList(built, plain, noProgress());
+        QVERIFY(draw(plainList) != expected);
+        glDeleteLists(plainList, 1);
+    }
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
 
     // The picture drawn without any list, from buffer objects and from client memory as a
@@ -260,6 +304,7 @@ void PicturePathsTest::arraysAndTheListGiveTheSamePixels() {
     picture.picture.arrays = buildMeshArrays(built, settings.meshKind, settings.displayFlags, noProgress());
     installPicture(model, picture.picture.arrays, DrawPath::Buffers);
     QCOMPARE(model.picture.buffers.positions != 0, !picture.picture.arrays->positions.empty());
+    QCOMPARE(model.picture.buffers.colors != 0, colors != 0);
     picture.picture.buffers = model.picture.buffers;
     picture.useBuffers = true;
     const QImage fromBuffers = draw(picture);

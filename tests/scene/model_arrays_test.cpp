@@ -1,5 +1,6 @@
 // The picture's arrays and its stand-in, without GL: which side of a closed mesh is hidden,
-// the wireframe's lines, the quads' split, a cancel, and the stand-in's budget.
+// the wireframe's lines, the quads' split, the mesh's own colours, a cancel, and the
+// stand-in's budget and colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +143,76 @@ TEST(MeshArrays, WireframeDrawsEveryFaceOutlineAsDrawn) {
               (std::vector<std::uint32_t>{0, 1, 3, 1, 2, 3}));
 }
 
+// A byte for a coordinate or normal component's sign, so that a colour tells where it belongs.
+std::uint8_t signByte(float v) {
+    return v > 0.0f ? 200 : 10;
+}
+
+// The cube with vertex colours from the corner's position and face colours from the face's
+// normal, either or both.
+Mesh paintedCube(bool vertexColors, bool faceColors) {
+    Mesh mesh = build(cube());
+    if (vertexColors) {
+        std::vector<Rgba> colors(mesh.vertexRecordCount());
+        for (VertexId v : mesh.vertices()) {
+            const Vector3& p = mesh.position(v);
+            colors[v.index()] = {signByte(float(p.x)), signByte(float(p.y)), signByte(float(p.z)), 255};
+        }
+        mesh.setVertexColors(std::move(colors));
+    }
+    if (faceColors) {
+        std::vector<Rgba> colors(mesh.faceRecordCount());
+        for (FaceId f : mesh.faces()) {
+            const Vector3& n = mesh.normal(f);
+            colors[f.index()] = {signByte(float(n.x)), signByte(float(n.y)), signByte(float(n.z)), 128};
+        }
+        mesh.setFaceColors(std::move(colors));
+    }
+    return mesh;
+}
+
+TEST(MeshArrays, ColoursEveryCornerFromTheFacesOrTheVertices) {
+    struct Case {
+        const char* name;
+        bool vertexColors, faceColors;
+        std::uint32_t flags;
+        ColorSource expected;
+    };
+    const std::uint32_t shown = ShowFaces | FlatShading | ShowColors;
+    for (const Case& c : {
+             Case{"vertex colours", true, false, shown, ColorSource::Vertices},
+             Case{"face colours", false, true, shown, ColorSource::Faces},
+             Case{"both: the faces' win", true, true, shown, ColorSource::Faces},
+             Case{"smooth shading", true, false, ShowFaces | ShowColors, ColorSource::Vertices},
+             Case{"no colours", false, false, shown, ColorSource::None},
+             Case{"colours off", true, true, ShowFaces | FlatShading, ColorSource::None},
+             Case{"wireframe alone", true, true, ShowWireframe | ShowColors, ColorSource::None},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = paintedCube(c.vertexColors, c.faceColors);
+        const auto arrays = arraysOf(mesh, MeshKind::Quads, c.flags);
+        ASSERT_EQ(arrays->colorSource, c.expected);
+        if (c.expected == ColorSource::None) {
+            EXPECT_TRUE(arrays->colors.empty());
+            continue;
+        }
+        ASSERT_EQ(arrays->colors.size(), arrays->cornerCount() * 4);
+        // Each corner's colour is the one of its own vertex or face, wherever it was drawn.
+        const std::vector<float>& source = c.expected == ColorSource::Vertices ? arrays->positions : arrays->normals;
+        const std::uint8_t alpha = c.expected == ColorSource::Vertices ? 255 : 128;
+        const bool flatNormals = (c.flags & FlatShading) != 0;
+        if (c.expected == ColorSource::Faces) {
+            ASSERT_TRUE(flatNormals);
+        }
+        for (std::size_t k = 0; k < arrays->cornerCount(); ++k) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                ASSERT_EQ(arrays->colors[k * 4 + i], signByte(source[k * 3 + i])) << k;
+            }
+            ASSERT_EQ(arrays->colors[k * 4 + 3], alpha);
+        }
+    }
+}
+
 TEST(MeshArrays, CancelStopsTheFill) {
     class Cancelled final : public Progress {
     protected:
@@ -173,6 +244,33 @@ TEST(StandIn, KeepsToItsBudgetWithTheFullPicturesPasses) {
             EXPECT_LE(std::abs(standIn->positions[i]), 1.41f);
         }
     }
+}
+
+// The stand-in's cells take the mean colour of their corners, which blends across its faces.
+TEST(StandIn, KeepsTheColoursOfTheCornersItGathers) {
+    Mesh mesh = build(torus(160, 80));
+    std::vector<Rgba> colors(mesh.vertexRecordCount());
+    for (VertexId v : mesh.vertices()) {
+        colors[v.index()] = mesh.position(v).z > 0.0 ? Rgba{250, 0, 0, 255} : Rgba{0, 0, 250, 255};
+    }
+    mesh.setVertexColors(std::move(colors));
+    const std::atomic<bool> go{false};
+    const auto full = arraysOf(mesh, MeshKind::Triangles, ShowFaces | ShowColors);
+    const auto standIn = buildStandIn(*full, false, 2000, go);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->colorSource, ColorSource::Vertices);
+    ASSERT_EQ(standIn->colors.size(), standIn->faceCount * 12);
+    for (std::size_t k = 0; k < standIn->faceCount * 3; ++k) {
+        const std::uint8_t* c = &standIn->colors[k * 4];
+        EXPECT_NEAR(c[0] + c[2], 250, 1) << k;  // a mean of the two colours, each channel rounded
+        EXPECT_EQ(c[1], 0);
+        EXPECT_EQ(c[3], 255);
+        const float z = standIn->positions[k * 3 + 2];
+        if (std::abs(z) > 0.2f) {
+            EXPECT_EQ(c[0], z > 0 ? 250 : 0) << k;  // far from the seam, a cell of one colour
+        }
+    }
+    EXPECT_TRUE(buildStandIn(*arraysOf(mesh, MeshKind::Triangles, ShowFaces), false, 2000, go)->colors.empty());
 }
 
 TEST(StandIn, NoneWithinTheBudgetOrWhenStopped) {
