@@ -77,7 +77,6 @@ void CTessaryDoc::DeleteContents() {
     m_bHasMesh = false;
     m_bCanRevert = false;
     m_bToldOffDropsColors = false;
-    m_bToldSubdivisionDropsColors = false;
     resetHistory();
     // The exports propose the mesh name: an emptied document has none of the old file's.
     m_strFilePath.clear();

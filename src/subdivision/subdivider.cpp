@@ -1,7 +1,10 @@
 #include "subdivision/subdivider.h"
 
+#include <optional>
+
 #include "mesh/parallel_for.h"
 #include "subdivision/rebuild_handles.h"
+#include "subdivision/subdivided_colors.h"
 
 namespace tessary {
 
@@ -24,6 +27,11 @@ bool Subdivider::subdivide(Mesh& mesh, SubdivisionScheme scheme, Progress& progr
     if (!supports(scheme)) {
         return false;
     }
+    // The step itself runs without colours; a mesh without them pays only this test.
+    std::optional<SubdividedColors> colors;
+    if (mesh.hasVertexColors() || mesh.hasFaceColors()) {
+        colors.emplace(mesh, scheme);
+    }
     progress_ = &progress;
     try {
         start(mesh);
@@ -40,6 +48,9 @@ bool Subdivider::subdivide(Mesh& mesh, SubdivisionScheme scheme, Progress& progr
         throw;
     }
     progress_ = nullptr;
+    if (colors) {
+        colors->apply(mesh);
+    }
     return true;
 }
 
