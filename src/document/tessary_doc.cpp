@@ -399,8 +399,8 @@ bool CTessaryDoc::exportObj(const std::string& path) {
 
 bool CTessaryDoc::exportThreeMf(const std::string& path) {
     std::string error;
-    const bool written =
-        runWriter(error, [&](Progress& p) { return writeThreeMf(path, m_model.mesh, m_strMeshName, &error, p); });
+    const bool written = runWriter(
+        error, [&](Progress& p) { return writeThreeMf(path, m_model.mesh, m_strMeshName, &error, p, colorOutput()); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }

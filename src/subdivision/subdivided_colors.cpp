@@ -88,8 +88,7 @@ std::vector<Rgba> SubdividedColors::mixedVertexColors() const {
         }
         return mixed;
     };
-    const std::vector<Vector3> rgb =
-        stepOfChannels([](const Rgba& c) { return Vector3(c.r, c.g, c.b); });
+    const std::vector<Vector3> rgb = stepOfChannels([](const Rgba& c) { return Vector3(c.r, c.g, c.b); });
     std::vector<Rgba> colors(rgb.size());
     for (std::size_t i = 0; i < rgb.size(); ++i) {
         colors[i] = {channelFromMix(rgb[i].x), channelFromMix(rgb[i].y), channelFromMix(rgb[i].z),

@@ -51,9 +51,9 @@ TEST(SubdividedColors, LoopMixesByTheLoopWeightsAndRoundsHalvesUp) {
     expectColor(colorAt(mesh, Vector3(k, k, k)), {159, 0, 96, 159});
     expectColor(colorAt(mesh, Vector3(7.0 / 16.0, k, k)), {159, 0, 96, 159});
     // Edge points: 3/8 of each end and 1/8 of each opposite vertex.
-    expectColor(colorAt(mesh, {0.375, 0.125, 0.125}), {191, 0, 64, 191});  // red-red: 191.25
+    expectColor(colorAt(mesh, {0.375, 0.125, 0.125}), {191, 0, 64, 191});   // red-red: 191.25
     expectColor(colorAt(mesh, {0.125, 0.375, 0.125}), {128, 0, 128, 128});  // red-blue: 127.5
-    expectColor(colorAt(mesh, {0.125, 0.375, 0.375}), {64, 0, 191, 64});  // blue-blue
+    expectColor(colorAt(mesh, {0.125, 0.375, 0.375}), {64, 0, 191, 64});    // blue-blue
     // Each face of the tetrahedron is four faces of its colour.
     const std::vector<Rgba> before = {{10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 128}, {1, 2, 3, 4}};
     for (const Rgba& c : before) {
