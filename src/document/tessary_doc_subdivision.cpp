@@ -58,7 +58,11 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    const CommandMemory need = subdivisionMemory(m_model.mesh, scheme, m_bHistoryWanted);
+    CommandMemory need = subdivisionMemory(m_model.mesh, scheme, m_bHistoryWanted);
+    if (m_model.mesh.hasVertexColors()) {
+        // The colours are mixed by the same step on a copy of the mesh, while the result is held.
+        need.peakBytes += subdivisionMemory(m_model.mesh, scheme, false).peakBytes;
+    }
     const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), need); };
     const bool done = runWithinMemory(need, refusal, schemeCommandName(scheme), [&] {
         Subdivider subdivider;

@@ -63,9 +63,21 @@ SubdividedColors::SubdividedColors(Mesh& mesh, SubdivisionScheme scheme) : schem
     }
 }
 
-void SubdividedColors::apply(Mesh& result) const {
+bool SubdividedColors::oneAlpha() const {
+    return std::all_of(vertexColors_.begin(), vertexColors_.end(),
+                       [&](const Rgba& c) { return c.a == vertexColors_.front().a; });
+}
+
+int SubdividedColors::colorSteps() const {
+    if (vertexColors_.empty()) {
+        return 0;
+    }
+    return oneAlpha() ? 1 : 2;
+}
+
+void SubdividedColors::apply(Mesh& result, Progress& progress) const {
     if (!vertexColors_.empty()) {
-        result.setVertexColors(mixedVertexColors());
+        result.setVertexColors(mixedVertexColors(progress));
     }
     if (!faceColors_.empty()) {
         result.setFaceColors(parentFaceColors(result));
@@ -74,14 +86,19 @@ void SubdividedColors::apply(Mesh& result) const {
 
 // Red, green and blue in one step; alpha in another unless every vertex has the same alpha,
 // which any mix of weights summing to one rounds back to.
-std::vector<Rgba> SubdividedColors::mixedVertexColors() const {
+std::vector<Rgba> SubdividedColors::mixedVertexColors(Progress& progress) const {
     const SubdivisionScheme scheme = scheme_ == SubdivisionScheme::PnSplit ? SubdivisionScheme::NineSplit : scheme_;
+    const int steps = 1 + colorSteps();
+    int stepsDone = 1;
     const auto stepOfChannels = [&](auto channels) {
+        const Progress::Scope share(progress, static_cast<double>(stepsDone) / steps,
+                                    static_cast<double>(stepsDone + 1) / steps);
+        ++stepsDone;
         Mesh channelMesh = before_;
         for (std::size_t i = 0; i < vertexColors_.size(); ++i) {
             channelMesh.position(VertexId(static_cast<std::uint32_t>(i))) = channels(vertexColors_[i]);
         }
-        Subdivider().subdivide(channelMesh, scheme);
+        Subdivider().subdivide(channelMesh, scheme, progress);
         std::vector<Vector3> mixed(static_cast<std::size_t>(channelMesh.vertexCount()));
         for (std::size_t i = 0; i < mixed.size(); ++i) {
             mixed[i] = channelMesh.position(VertexId(static_cast<std::uint32_t>(i)));
@@ -94,9 +111,7 @@ std::vector<Rgba> SubdividedColors::mixedVertexColors() const {
         colors[i] = {channelFromMix(rgb[i].x), channelFromMix(rgb[i].y), channelFromMix(rgb[i].z),
                      vertexColors_.front().a};
     }
-    const bool oneAlpha = std::all_of(vertexColors_.begin(), vertexColors_.end(),
-                                      [&](const Rgba& c) { return c.a == vertexColors_.front().a; });
-    if (!oneAlpha) {
+    if (!oneAlpha()) {
         const std::vector<Vector3> alpha = stepOfChannels([](const Rgba& c) { return Vector3(c.a, 0.0, 0.0); });
         for (std::size_t i = 0; i < alpha.size(); ++i) {
             colors[i].a = channelFromMix(alpha[i].x);

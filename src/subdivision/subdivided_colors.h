@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mesh/mesh.h"
+#include "mesh/progress.h"
 #include "mesh/rgba.h"
 #include "subdivision/subdivision_scheme.h"
 
@@ -20,11 +21,16 @@ public:
     // Takes the colours off `mesh` (compacted first) and notes what the step needs of them.
     SubdividedColors(Mesh& mesh, SubdivisionScheme scheme);
 
-    // Gives `result`, the step of the mesh, its colours.
-    void apply(Mesh& result) const;
+    // How many more steps the colours take (on copies of the mesh).
+    int colorSteps() const;
+
+    // Gives `result`, the step of the mesh, its colours. The colour steps take the rest of
+    // the bar after the step's share, and may be cancelled (OperationCancelled).
+    void apply(Mesh& result, Progress& progress) const;
 
 private:
-    std::vector<Rgba> mixedVertexColors() const;
+    std::vector<Rgba> mixedVertexColors(Progress& progress) const;
+    bool oneAlpha() const;
     std::vector<Rgba> parentFaceColors(const Mesh& result) const;
 
     SubdivisionScheme scheme_;

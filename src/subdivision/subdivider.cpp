@@ -27,10 +27,13 @@ bool Subdivider::subdivide(Mesh& mesh, SubdivisionScheme scheme, Progress& progr
     if (!supports(scheme)) {
         return false;
     }
-    // The step itself runs without colours; a mesh without them pays only this test.
+    // The step itself runs without colours; a mesh without them pays only this test. With
+    // them, the bar is shared out evenly between the step and the colour steps.
     std::optional<SubdividedColors> colors;
+    std::optional<Progress::Scope> share;
     if (mesh.hasVertexColors() || mesh.hasFaceColors()) {
         colors.emplace(mesh, scheme);
+        share.emplace(progress, 0.0, 1.0 / (1 + colors->colorSteps()));
     }
     progress_ = &progress;
     try {
@@ -49,7 +52,8 @@ bool Subdivider::subdivide(Mesh& mesh, SubdivisionScheme scheme, Progress& progr
     }
     progress_ = nullptr;
     if (colors) {
-        colors->apply(mesh);
+        share.reset();
+        colors->apply(mesh, progress);
     }
     return true;
 }
