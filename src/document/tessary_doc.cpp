@@ -77,7 +77,6 @@ void CTessaryDoc::DeleteContents() {
     m_bHasMesh = false;
     m_bCanRevert = false;
     m_bToldOffDropsColors = false;
-    m_bToldSubdivisionDropsColors = false;
     resetHistory();
     // The exports propose the mesh name: an emptied document has none of the old file's.
     m_strFilePath.clear();
@@ -402,8 +401,8 @@ bool CTessaryDoc::exportObj(const std::string& path) {
 
 bool CTessaryDoc::exportThreeMf(const std::string& path) {
     std::string error;
-    const bool written =
-        runWriter(error, [&](Progress& p) { return writeThreeMf(path, m_model.mesh, m_strMeshName, &error, p); });
+    const bool written = runWriter(
+        error, [&](Progress& p) { return writeThreeMf(path, m_model.mesh, m_strMeshName, &error, p, colorOutput()); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }

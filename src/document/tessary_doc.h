@@ -333,8 +333,6 @@ private:
     bool m_bToldOffDropsColors = false;  // the OFF save says once per document that colours stay behind
     ColorOutput colorOutput() const { return m_bExportsColors ? ColorOutput::Written : ColorOutput::Left; }
     void noteColorsLeftOut();
-    bool m_bToldSubdivisionDropsColors = false;
-    void noteSubdivisionDroppedColors();
     std::mt19937 m_random;
 };
 

@@ -1,7 +1,5 @@
 // The Subdivision commands and their enable rule. The menus enable an item exactly when
 // subdivideRefusal() says None, so a disabled item and a refused command always agree.
-#include <new>
-
 #include "document/disabled_reason.h"
 #include "document/tessary_doc.h"
 #include "framework/wait_cursor.h"
@@ -55,40 +53,24 @@ Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
 
 // No scheme changes whether the mesh is closed or regular, so those stay as the reader left
 // them; the derived geometry is refreshed by the step itself.
-// The schemes do not mix colours yet: rather than keep colours that no longer belong to their
-// records, the mesh is subdivided without them (the state kept for Undo still has them), and
-// the window says so the first time. The command line writes no colours, so it is not told.
-void CTessaryDoc::noteSubdivisionDroppedColors() {
-    if (m_bExportsColors && !m_bToldSubdivisionDropsColors) {
-        m_bToldSubdivisionDropsColors = true;
-        try {
-            m_strCommandMessage = "Subdivision does not keep colours: the subdivided mesh has none";
-        } catch (const std::bad_alloc&) {
-            // The command has run; only its note is lost.
-        }
-    }
-}
-
 bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
     if (const Refusal r = subdivideRefusal(scheme); r != Refusal::None) {
         return refuse(r);
     }
     CWaitCursor wait(waitIndicator());
-    const CommandMemory need = subdivisionMemory(m_model.mesh, scheme, m_bHistoryWanted);
+    CommandMemory need = subdivisionMemory(m_model.mesh, scheme, m_bHistoryWanted);
+    if (m_model.mesh.hasVertexColors()) {
+        // The colours are mixed by the same step on a copy of the mesh, while the result is held.
+        need.peakBytes += subdivisionMemory(m_model.mesh, scheme, false).peakBytes;
+    }
     const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), need); };
-    const bool hadColors = m_model.mesh.hasVertexColors() || m_model.mesh.hasFaceColors();
     const bool done = runWithinMemory(need, refusal, schemeCommandName(scheme), [&] {
-        m_model.mesh.setVertexColors({});
-        m_model.mesh.setFaceColors({});
         Subdivider subdivider;
         return subdivider.subdivide(m_model.mesh, scheme, progress());
     });
     if (!done) {
         dropPendingState();
         return false;
-    }
-    if (hadColors) {
-        noteSubdivisionDroppedColors();
     }
     if (scheme == SubdivisionScheme::CatmullClark || scheme == SubdivisionScheme::QuadSplit) {
         m_model.meshKind = MeshKind::Quads;

@@ -1,6 +1,8 @@
 #include "io/three_mf_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,7 @@ public:
         if (out_.faceCount() == 0) {
             return fail("the 3MF file's build holds no mesh object with triangles");
         }
+        keepColors();
         return true;
     }
 
@@ -221,6 +224,10 @@ private:
             (r = NMR::lib3mf_meshobject_gettriangleindices(mesh, triangles.data(), triangleCount, nullptr)) != 0) {
             return failCall("triangles", mesh, r);
         }
+        std::vector<NMR::MODELMESH_TRIANGLECOLOR_SRGB> colors;
+        if (!readTriangleColors(mesh, triangleCount, colors)) {
+            return false;
+        }
         std::vector<float> placed(vertices.size() * 3);
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             const FLOAT* p = vertices[i].m_fPosition;
@@ -240,12 +247,82 @@ private:
                 out_.indices.push_back(welder_.vertexAt(&placed[3 * index]));
             }
             out_.endFace();
+            addCornerColors(colors.empty() ? nullptr : &colors[t]);
         }
         return true;
     }
 
+    // The colours of the object's triangles from its colour groups, or none when it has none.
+    bool readTriangleColors(Handle mesh, DWORD triangleCount, std::vector<NMR::MODELMESH_TRIANGLECOLOR_SRGB>& colors) {
+        Owned properties;
+        int r = NMR::lib3mf_meshobject_createpropertyhandler(mesh, properties.receive());
+        if (r != 0) {
+            return failCall("colours", mesh, r);
+        }
+        colors.resize(triangleCount);
+        if (triangleCount > 0 &&
+            (r = NMR::lib3mf_propertyhandler_getcolorarray(properties.get(), colors.data())) != 0) {
+            return failCall("colours", mesh, r);
+        }
+        const auto uncoloured = [](const NMR::MODELMESH_TRIANGLECOLOR_SRGB& c) {
+            return std::all_of(std::begin(c.m_Colors), std::end(c.m_Colors), [](const NMR::MODELMESHCOLOR_SRGB& k) {
+                return k.m_Red == 0 && k.m_Green == 0 && k.m_Blue == 0 && k.m_Alpha == 0;
+            });
+        };
+        if (std::all_of(colors.begin(), colors.end(), uncoloured)) {
+            colors.clear();
+        }
+        return true;
+    }
+
+    // The library gives #00000000 for a corner without colour: it reads as opaque white.
+    void addCornerColors(const NMR::MODELMESH_TRIANGLECOLOR_SRGB* colors) {
+        for (int k = 0; k < 3; ++k) {
+            Rgba c;
+            if (colors != nullptr) {
+                const NMR::MODELMESHCOLOR_SRGB& from = colors->m_Colors[k];
+                if (from.m_Red != 0 || from.m_Green != 0 || from.m_Blue != 0 || from.m_Alpha != 0) {
+                    c = {from.m_Red, from.m_Green, from.m_Blue, from.m_Alpha};
+                }
+            }
+            cornerColors_.push_back(c);
+        }
+        anyColor_ = anyColor_ || colors != nullptr;
+    }
+
+    // A file whose every triangle has one colour gives face colours. Where some triangle's
+    // corners differ, the colours are the vertices': each takes that of its first corner in
+    // the file, which is all of them where the triangles at the vertex agree.
+    void keepColors() {
+        if (!anyColor_) {
+            return;
+        }
+        bool oneColorPerTriangle = true;
+        for (std::size_t i = 0; i + 2 < cornerColors_.size() && oneColorPerTriangle; i += 3) {
+            oneColorPerTriangle = cornerColors_[i] == cornerColors_[i + 1] && cornerColors_[i] == cornerColors_[i + 2];
+        }
+        if (oneColorPerTriangle) {
+            out_.faceColors.reserve(out_.faceCount());
+            for (std::size_t i = 0; i < cornerColors_.size(); i += 3) {
+                out_.faceColors.push_back(cornerColors_[i]);
+            }
+            return;
+        }
+        out_.vertexColors.assign(out_.vertexCount(), Rgba());
+        std::vector<bool> seen(out_.vertexCount(), false);
+        for (std::size_t i = 0; i < cornerColors_.size(); ++i) {
+            const auto v = static_cast<std::size_t>(out_.indices[i]);
+            if (!seen[v]) {
+                seen[v] = true;
+                out_.vertexColors[v] = cornerColors_[i];
+            }
+        }
+    }
+
     IndexedPolygons& out_;
     CornerWelder welder_;
+    std::vector<Rgba> cornerColors_;  // three per triangle, as out_.indices
+    bool anyColor_ = false;
     MeshReadError* error_;
     Progress& progress_;
     Handle model_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "io/number_text.h"
 #include "io/output_file.h"
@@ -90,8 +91,30 @@ void appendFloat(std::string& out, float f) {
     out.append(text, end);
 }
 
+void appendHexByte(std::string& out, std::uint8_t b) {
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+}
+
+// A colour group of one colour per vertex (or, for a mesh with face colours only, per face),
+// in the numbering of the vertices (faces) below.
+void appendColorGroup(std::string& out, const std::vector<Rgba>& colors) {
+    out += "  <m:colorgroup id=\"2\">\n";
+    for (std::size_t i = colors.size(); i-- > 0;) {
+        const Rgba& c = colors[i];
+        out += "   <m:color color=\"#";
+        appendHexByte(out, c.r);
+        appendHexByte(out, c.g);
+        appendHexByte(out, c.b);
+        appendHexByte(out, c.a);
+        out += "\"/>\n";
+    }
+    out += "  </m:colorgroup>\n";
+}
+
 bool writePackage(const std::string& path, const Mesh& mesh, const std::string& objectName, std::string* error,
-                  Progress& progress) {
+                  Progress& progress, ColorOutput colorOutput) {
     OutputFile file;
     if (!file.open(path)) {
         return fail(error, file.error());
@@ -105,11 +128,20 @@ bool writePackage(const std::string& path, const Mesh& mesh, const std::string& 
     package.add(kRelationships);
     package.begin("3D/3dmodel.model");
 
+    const bool written = colorOutput == ColorOutput::Written;
+    const bool byVertex = written && mesh.hasVertexColors();
+    const bool byFace = written && !byVertex && mesh.hasFaceColors();
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<model unit=\"millimeter\" xml:lang=\"en-US\" "
-        "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
-        " <resources>\n  <object id=\"1\" type=\"model\" name=\"";
+        "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\"";
+    if (byVertex || byFace) {
+        text += " xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\">\n <resources>\n";
+        appendColorGroup(text, byVertex ? mesh.vertexColors() : mesh.faceColors());
+        text += "  <object id=\"1\" type=\"model\" pid=\"2\" pindex=\"0\" name=\"";
+    } else {
+        text += ">\n <resources>\n  <object id=\"1\" type=\"model\" name=\"";
+    }
     appendEscaped(text, objectName);
     text += "\">\n   <mesh>\n    <vertices>\n";
     const auto flushIfLarge = [&] {
@@ -147,6 +179,17 @@ bool writePackage(const std::string& path, const Mesh& mesh, const std::string& 
             appendInt(text, number(h));
             text += "\" v3=\"";
             appendInt(text, number(mesh.next(h)));
+            if (byVertex) {
+                text += "\" pid=\"2\" p1=\"";
+                appendInt(text, number(first));
+                text += "\" p2=\"";
+                appendInt(text, number(h));
+                text += "\" p3=\"";
+                appendInt(text, number(mesh.next(h)));
+            } else if (byFace) {
+                text += "\" pid=\"2\" p1=\"";
+                appendInt(text, static_cast<long long>(i));
+            }
             text += "\"/>\n";
         }
         flushIfLarge();
@@ -171,9 +214,9 @@ bool writePackage(const std::string& path, const Mesh& mesh, const std::string& 
 }  // namespace
 
 bool writeThreeMf(const std::string& path, const Mesh& mesh, const std::string& objectName, std::string* error,
-                  Progress& progress) {
+                  Progress& progress, ColorOutput colors) {
     try {
-        return writePackage(path, mesh, objectName, error, progress);
+        return writePackage(path, mesh, objectName, error, progress, colors);
     } catch (const std::bad_alloc&) {
         return fail(error, "not enough memory to make the 3MF package");
     }

@@ -10,13 +10,16 @@
 
 #include <string>
 
+#include "io/mesh_writers.h"
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
 
 namespace tessary {
 
-// The mesh must be compacted. `objectName` names the object inside the package.
+// The mesh must be compacted. `objectName` names the object inside the package. Colours go
+// in a colour group: the vertex colours where the mesh has them, otherwise the face colours.
 bool writeThreeMf(const std::string& path, const Mesh& mesh, const std::string& objectName,
-                  std::string* error = nullptr, Progress& progress = noProgress());
+                  std::string* error = nullptr, Progress& progress = noProgress(),
+                  ColorOutput colors = ColorOutput::Written);
 
 }  // namespace tessary

@@ -1,7 +1,10 @@
 #include "subdivision/subdivider.h"
 
+#include <optional>
+
 #include "mesh/parallel_for.h"
 #include "subdivision/rebuild_handles.h"
+#include "subdivision/subdivided_colors.h"
 
 namespace tessary {
 
@@ -24,6 +27,14 @@ bool Subdivider::subdivide(Mesh& mesh, SubdivisionScheme scheme, Progress& progr
     if (!supports(scheme)) {
         return false;
     }
+    // The step itself runs without colours; a mesh without them pays only this test. With
+    // them, the bar is shared out evenly between the step and the colour steps.
+    std::optional<SubdividedColors> colors;
+    std::optional<Progress::Scope> share;
+    if (mesh.hasVertexColors() || mesh.hasFaceColors()) {
+        colors.emplace(mesh, scheme);
+        share.emplace(progress, 0.0, 1.0 / (1 + colors->colorSteps()));
+    }
     progress_ = &progress;
     try {
         start(mesh);
@@ -40,6 +51,10 @@ bool Subdivider::subdivide(Mesh& mesh, SubdivisionScheme scheme, Progress& progr
         throw;
     }
     progress_ = nullptr;
+    if (colors) {
+        share.reset();
+        colors->apply(mesh, progress);
+    }
     return true;
 }
 

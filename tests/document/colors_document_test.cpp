@@ -1,6 +1,8 @@
 // A coloured mesh through the document: Mesh Info, the commands that keep colours, undo and
-// redo, the subdivision that drops them, and the notes an OFF save and a subdivision leave.
+// redo, the subdivision that mixes them, and the note an OFF save leaves.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "document/mesh_info.h"
 #include "document/tessary_doc.h"
@@ -69,16 +71,19 @@ TEST_F(ColorCommands, VertexCommandsAndHistoryKeepEveryColour) {
     EXPECT_EQ(doc_.mesh().vertexColors(), vertexColors_);
 }
 
-TEST_F(ColorCommands, SubdivisionDropsTheColoursAndSaysSoOnce) {
+TEST_F(ColorCommands, SubdivisionKeepsTheColoursAndUndoPutsBackTheOldOnes) {
     ASSERT_TRUE(doc_.subdivide(SubdivisionScheme::CatmullClark));
-    EXPECT_FALSE(doc_.mesh().hasVertexColors() || doc_.mesh().hasFaceColors());
-    EXPECT_NE(doc_.lastCommandMessage().find("colours"), std::string::npos) << doc_.lastCommandMessage();
+    ASSERT_EQ(doc_.mesh().vertexColors().size(), 26U);
+    ASSERT_EQ(doc_.mesh().faceColors().size(), 24U);
+    EXPECT_EQ(doc_.lastCommandMessage(), "");
+    // Each face of the cube becomes four with its colour.
+    for (const Rgba& c : faceColors_) {
+        EXPECT_EQ(std::count(doc_.mesh().faceColors().begin(), doc_.mesh().faceColors().end(), c), 4);
+    }
     EXPECT_MESH_VALID(doc_.mesh());
     ASSERT_TRUE(doc_.undo());
+    EXPECT_EQ(doc_.mesh().vertexColors(), vertexColors_);
     EXPECT_EQ(doc_.mesh().faceColors(), faceColors_);
-    doc_.clearCommandMessage();
-    ASSERT_TRUE(doc_.subdivide(SubdivisionScheme::CatmullClark));
-    EXPECT_EQ(doc_.lastCommandMessage(), "");
 }
 
 TEST_F(ColorCommands, AnOffSaveSaysOnceWhereColoursAreKeptAndPlyKeepsThem) {

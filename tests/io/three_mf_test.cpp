@@ -51,6 +51,32 @@ public:
         NMR::lib3mf_meshobject_setgeometry(object, v, 3, t, 1);
         return keep(object);
     }
+    // Two triangles (0,0,0) (1,0,0) (1,1,0) and (0,0,0) (1,1,0) (0,1,0), each corner given its
+    // colour from a colour group.
+    void colouredSquare(const std::array<std::array<NMR::MODELMESHCOLOR_SRGB, 3>, 2>& corners) {
+        NMR::PLib3MFModelMeshObject* object = nullptr;
+        NMR::lib3mf_model_addmeshobject(model_, &object);
+        NMR::MODELMESHVERTEX v[4] = {{{0, 0, 0}}, {{1, 0, 0}}, {{1, 1, 0}}, {{0, 1, 0}}};
+        NMR::MODELMESHTRIANGLE t[2] = {{{0, 1, 2}}, {{0, 2, 3}}};
+        NMR::lib3mf_meshobject_setgeometry(object, v, 4, t, 2);
+        NMR::PLib3MFPropertyHandler* properties = nullptr;
+        NMR::lib3mf_meshobject_createpropertyhandler(object, &properties);
+        for (DWORD i = 0; i < 2; ++i) {
+            NMR::MODELMESH_TRIANGLECOLOR_SRGB c{{corners[i][0], corners[i][1], corners[i][2]}};
+            NMR::lib3mf_propertyhandler_setgradientcolor(properties, i, &c);
+        }
+        NMR::lib3mf_release(properties);
+        // The library writes triangle colours only with a colour for the whole object.
+        NMR::PLib3MFDefaultPropertyHandler* defaults = nullptr;
+        NMR::lib3mf_object_createdefaultpropertyhandler(object, &defaults);
+        NMR::lib3mf_defaultpropertyhandler_setcolorrgba(defaults, 255, 255, 255, 255);
+        NMR::lib3mf_release(defaults);
+        NMR::MODELTRANSFORM identity{};
+        for (int a = 0; a < 3; ++a) {
+            identity.m_fFields[a][a] = 1;
+        }
+        build(keep(object), identity);
+    }
     NMR::PLib3MFBase* components(NMR::PLib3MFBase* part, const std::vector<NMR::MODELTRANSFORM>& places) {
         NMR::PLib3MFModelComponentsObject* object = nullptr;
         NMR::lib3mf_model_addcomponentsobject(model_, &object);
@@ -308,6 +334,104 @@ std::string objectName(const std::string& path) {
 
 // The object carries the mesh's name, whatever bytes that holds: markup is escaped, UTF-8
 // kept, and what XML cannot hold (control characters, bytes of another encoding) replaced.
+// The colours a mesh read from a package holds, by where they are: a vertex colour by its
+// position, a face colour by its sorted corners.
+struct ColorsRead {
+    std::vector<std::pair<Point, Rgba>> vertices;
+    std::vector<std::pair<std::vector<Point>, Rgba>> faces;
+};
+
+ColorsRead colorsOf(const std::string& bytes) {
+    Mesh mesh;
+    MeshFlags flags{};
+    MeshFileKind kind;
+    MeshReadError error;
+    ColorsRead r;
+    EXPECT_TRUE(readMeshData(bytes.data(), bytes.size(), "part.3mf", mesh, flags, kind, &error)) << error.message;
+    EXPECT_MESH_VALID(mesh);
+    const auto point = [&](VertexId v) {
+        float p[3];
+        mesh.position(v).toFloats(p);
+        return Point{p[0], p[1], p[2]};
+    };
+    for (int i = 0; i < mesh.vertexCount() && mesh.hasVertexColors(); ++i) {
+        const VertexId v(static_cast<std::uint32_t>(i));
+        r.vertices.emplace_back(point(v), mesh.color(v));
+    }
+    for (int i = 0; i < mesh.faceCount() && mesh.hasFaceColors(); ++i) {
+        const FaceId f(static_cast<std::uint32_t>(i));
+        std::vector<Point> corners;
+        for (HalfEdgeId h : mesh.faceLoop(f)) {
+            corners.push_back(point(mesh.origin(h)));
+        }
+        r.faces.emplace_back(sorted(corners), mesh.color(f));
+    }
+    std::sort(r.vertices.begin(), r.vertices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(r.faces.begin(), r.faces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return r;
+}
+
+// The mesh read from `bytes`, exported and read again.
+std::string exportedAgain(const std::string& bytes) {
+    Mesh mesh;
+    MeshFlags flags{};
+    MeshFileKind kind;
+    EXPECT_TRUE(readMeshData(bytes.data(), bytes.size(), "part.3mf", mesh, flags, kind, nullptr));
+    ScratchDir dir;
+    std::string error;
+    EXPECT_TRUE(writeThreeMf(dir.file("again.3mf"), mesh, "part", &error)) << error;
+    return readFile(dir.file("again.3mf"));
+}
+
+TEST(ThreeMf, ColourGroupsReadAsFaceOrVertexColoursAndSurviveAnExport) {
+    constexpr NMR::MODELMESHCOLOR_SRGB kRed{255, 0, 0, 255};
+    constexpr NMR::MODELMESHCOLOR_SRGB kClear{10, 200, 30, 40};
+    constexpr NMR::MODELMESHCOLOR_SRGB kBlue{0, 0, 255, 128};
+    const Point o{0, 0, 0};
+    const Point x{1, 0, 0};
+    const Point xy{1, 1, 0};
+    const Point y{0, 1, 0};
+    {
+        SCOPED_TRACE("one colour a triangle: face colours");
+        Package package;
+        package.colouredSquare({{{kRed, kRed, kRed}, {kClear, kClear, kClear}}});
+        const ColorsRead first = colorsOf(package.bytes());
+        EXPECT_TRUE(first.vertices.empty());
+        ASSERT_EQ(first.faces.size(), 2U);
+        EXPECT_EQ(first.faces[0].first, sorted({o, xy, y}));
+        EXPECT_EQ(first.faces[0].second, (Rgba{10, 200, 30, 40}));
+        EXPECT_EQ(first.faces[1].second, (Rgba{255, 0, 0, 255}));
+        const ColorsRead again = colorsOf(exportedAgain(package.bytes()));
+        EXPECT_EQ(again.faces, first.faces);
+        EXPECT_TRUE(again.vertices.empty());
+    }
+    {
+        SCOPED_TRACE("corners that differ: vertex colours");
+        Package package;
+        // o red, x and xy blue, y clear: the corners at each vertex agree.
+        package.colouredSquare({{{kRed, kBlue, kBlue}, {kRed, kBlue, kClear}}});
+        const ColorsRead first = colorsOf(package.bytes());
+        EXPECT_TRUE(first.faces.empty());
+        const std::vector<std::pair<Point, Rgba>> expected = {
+            {o, {255, 0, 0, 255}}, {y, {10, 200, 30, 40}}, {x, {0, 0, 255, 128}}, {xy, {0, 0, 255, 128}}};
+        std::vector<std::pair<Point, Rgba>> sortedExpected = expected;
+        std::sort(sortedExpected.begin(), sortedExpected.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        EXPECT_EQ(first.vertices, sortedExpected);
+        EXPECT_EQ(colorsOf(exportedAgain(package.bytes())).vertices, first.vertices);
+    }
+}
+
+TEST(ThreeMf, AnExportWithoutColoursHasNoColourGroup) {
+    ScratchDir dir;
+    Mesh cube;
+    buildUnitCube(cube);
+    cube.setFaceColors(std::vector<Rgba>(6, Rgba{1, 2, 3, 4}));
+    ASSERT_TRUE(writeThreeMf(dir.file("left.3mf"), cube, "cube", nullptr, noProgress(), ColorOutput::Left));
+    const ColorsRead back = colorsOf(readFile(dir.file("left.3mf")));
+    EXPECT_TRUE(back.faces.empty() && back.vertices.empty());
+}
+
 TEST(ThreeMf, ExportNamesTheObjectAfterTheMesh) {
     ScratchDir dir;
     Mesh tetrahedron;

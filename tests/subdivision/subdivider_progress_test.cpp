@@ -3,6 +3,8 @@
 // that a later step, the mesh's destructor or the sanitizers would trip over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,40 @@ TEST(SubdividerProgress, ACancelAnywhereThrowsAndTheNextStepIsWhole) {
             ASSERT_TRUE(subdivider.subdivide(mesh, scheme));
             EXPECT_EQ(test::linkSignature(mesh), test::linkSignature(expected));
         }
+    }
+}
+
+// With colours the step and its colour steps (red-green-blue, then alpha) share one bar,
+// and a cancel during a colour step throws as well.
+TEST(SubdividerProgress, ColourStepsShareTheBarAndCanBeCancelled) {
+    Mesh coloured = closedTriangles();
+    std::vector<Rgba> colors(static_cast<std::size_t>(coloured.vertexCount()));
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        colors[i] = {static_cast<std::uint8_t>(i), 0, 0, static_cast<std::uint8_t>(i * 7)};
+    }
+    coloured.setVertexColors(colors);
+    coloured.setFaceColors(std::vector<Rgba>(static_cast<std::size_t>(coloured.faceCount())));
+    {
+        Mesh mesh = coloured;
+        test::RecordedProgress progress;
+        ASSERT_TRUE(Subdivider().subdivide(mesh, SubdivisionScheme::Loop, progress));
+        for (std::size_t i = 1; i < progress.reports.size(); ++i) {
+            EXPECT_LT(progress.reports[i - 1], progress.reports[i]);
+        }
+        EXPECT_DOUBLE_EQ(progress.reports.back(), 1.0);
+        // Each of the three steps ends its third of the bar.
+        for (double end : {1.0 / 3.0, 2.0 / 3.0}) {
+            EXPECT_TRUE(std::any_of(progress.reports.begin(), progress.reports.end(), [end](double r) {
+                return std::abs(r - end) < 1e-9;
+            })) << end;
+        }
+        EXPECT_EQ(mesh.vertexColors().size(), static_cast<std::size_t>(mesh.vertexCount()));
+    }
+    for (double at : {0.2, 0.5, 0.9}) {
+        SCOPED_TRACE(at);
+        Mesh mesh = coloured;
+        test::RecordedProgress progress(at);
+        EXPECT_THROW(Subdivider().subdivide(mesh, SubdivisionScheme::Loop, progress), OperationCancelled);
     }
 }
 
