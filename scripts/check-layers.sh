@@ -24,7 +24,7 @@ rows=(
   "viewer"
   "app cli python"
 )
-# Pairs the rows would allow but the design does not: the command line has no window, and
+# Pairs the rows would allow but the program keeps apart: the command line has no window, and
 # the Python module runs the document's commands without one.
 declare -A never_uses=(
   [cli]="viewer"

@@ -121,17 +121,9 @@ Encoded encodeJpeg(JpegSink& sink, const Picture& picture, int quality, Progress
 }  // namespace
 
 bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error, Progress* progress) {
-    auto fail = [&](const std::string& why) {
-        if (error != nullptr) {
-            *error = why;
-        }
+    auto fail = [&](const std::string& why) { return pictureWriteFailed(error, why); };
+    if (!pictureFitsEncoder(picture, "JPEG", error)) {
         return false;
-    };
-    if (!picture.isWellFormed()) {
-        return fail("the picture's pixels do not match its size");
-    }
-    if (picture.width == 0 || picture.height == 0) {
-        return fail("a JPEG file cannot hold a picture without pixels");
     }
     if (picture.width > kJpegMaxSide || picture.height > kJpegMaxSide) {
         return fail("the picture is too large for a JPEG file");

@@ -21,14 +21,24 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-bool fail(std::string* error, const std::string& why) {
+}  // namespace
+
+bool pictureWriteFailed(std::string* error, const std::string& why) {
     if (error != nullptr) {
         *error = why;
     }
     return false;
 }
 
-}  // namespace
+bool pictureFitsEncoder(const Picture& picture, const char* formatName, std::string* error) {
+    if (!picture.isWellFormed()) {
+        return pictureWriteFailed(error, "the picture's pixels do not match its size");
+    }
+    if (picture.width == 0 || picture.height == 0) {
+        return pictureWriteFailed(error, std::string("a ") + formatName + " file cannot hold a picture without pixels");
+    }
+    return true;
+}
 
 PictureFormat pictureFormatForPath(const std::string& path) {
     const std::string ext = lowerExtension(path);
@@ -64,7 +74,7 @@ std::vector<unsigned char> bitmapRowsOf(const Picture& picture) {
 bool writePicture(const std::string& path, const Picture& picture, const PictureOptions& options, std::string* error,
                   Progress* progress) {
     if (!picture.isWellFormed()) {
-        return fail(error, "the picture's pixels do not match its size");
+        return pictureWriteFailed(error, "the picture's pixels do not match its size");
     }
     switch (pictureFormatForPath(path)) {
         case PictureFormat::Png:

@@ -61,6 +61,12 @@ bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, s
 bool writeJpeg(const std::string& path, const Picture& picture, int quality, std::string* error = nullptr,
                Progress* progress = nullptr);
 
+// What every encoder checks first: false, with why in `error`, for pixels that do not match
+// the size or a picture without pixels (which `formatName`, "PNG" or "JPEG", cannot hold).
+bool pictureFitsEncoder(const Picture& picture, const char* formatName, std::string* error);
+// Sets `error` (when given) to `why`; false, for a writer to return.
+bool pictureWriteFailed(std::string* error, const std::string& why);
+
 // The bitmap rows of the picture (bottom row first, blue-green-red, rows padded to four
 // bytes with zeros), as writeBitmap takes them.
 std::vector<unsigned char> bitmapRowsOf(const Picture& picture);

@@ -91,17 +91,9 @@ Encoded encodePng(PngSink& sink, const Picture& picture, bool keepAlpha, Progres
 }  // namespace
 
 bool writePng(const std::string& path, const Picture& picture, bool keepAlpha, std::string* error, Progress* progress) {
-    auto fail = [&](const std::string& why) {
-        if (error != nullptr) {
-            *error = why;
-        }
+    auto fail = [&](const std::string& why) { return pictureWriteFailed(error, why); };
+    if (!pictureFitsEncoder(picture, "PNG", error)) {
         return false;
-    };
-    if (!picture.isWellFormed()) {
-        return fail("the picture's pixels do not match its size");
-    }
-    if (picture.width == 0 || picture.height == 0) {
-        return fail("a PNG file cannot hold a picture without pixels");
     }
     OutputFile file;
     if (!file.open(path)) {

@@ -11,18 +11,12 @@
 #include "tools/repair_holes.h"
 #include "tools/repair_orient.h"
 #include "tools/repair_regular.h"
+#include "tools_test_support.h"
 
 namespace tessary {
 namespace {
 
-RepairPolygons polygons(const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces) {
-    RepairPolygons p;
-    p.positions = positions;
-    for (const auto& f : faces) {
-        p.addFace(f);
-    }
-    return p;
-}
+using test::polygons;
 
 std::vector<std::vector<int>> facesOf(const RepairPolygons& p) {
     std::vector<std::vector<int>> faces;

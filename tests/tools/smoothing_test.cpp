@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "tools/smoothing.h"
+#include "tools_test_support.h"
 
 namespace tessary {
 namespace {
 
-RepairPolygons polygons(const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces) {
-    RepairPolygons p;
-    p.positions = positions;
-    for (const auto& f : faces) {
-        p.addFace(f);
-    }
-    return p;
-}
+using test::polygons;
 
 // A closed octahedron with its top vertex lifted: the top has the four equator vertices as
 // neighbours.

@@ -31,4 +31,13 @@ HalfEdgeId findHalfEdge(const Mesh& mesh, const Vector3& from, const Vector3& to
     return {};
 }
 
+RepairPolygons polygons(const std::vector<Vector3>& positions, const std::vector<std::vector<int>>& faces) {
+    RepairPolygons p;
+    p.positions = positions;
+    for (const auto& f : faces) {
+        p.addFace(f);
+    }
+    return p;
+}
+
 }  // namespace tessary::test
