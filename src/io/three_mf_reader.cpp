@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/corner_colors.h"
 #include "io/corner_welder.h"
 #include "io/three_mf_library.h"
 
@@ -225,7 +226,8 @@ private:
             return failCall("triangles", mesh, r);
         }
         std::vector<NMR::MODELMESH_TRIANGLECOLOR_SRGB> colors;
-        if (!readTriangleColors(mesh, triangleCount, colors)) {
+        std::vector<bool> colored;
+        if (!readTriangleColors(mesh, triangleCount, colors, colored)) {
             return false;
         }
         std::vector<float> placed(vertices.size() * 3);
@@ -247,75 +249,78 @@ private:
                 out_.indices.push_back(welder_.vertexAt(&placed[3 * index]));
             }
             out_.endFace();
-            addCornerColors(colors.empty() ? nullptr : &colors[t]);
+            addCornerColors(colors.empty() || !colored[t] ? nullptr : &colors[t]);
         }
         return true;
     }
 
     // The colours of the object's triangles from its colour groups, or none when it has none.
-    bool readTriangleColors(Handle mesh, DWORD triangleCount, std::vector<NMR::MODELMESH_TRIANGLECOLOR_SRGB>& colors) {
+    // The library's colour array gives #00000000 both for a triangle without colour and for
+    // transparent black, so each triangle's property type says which it is. A triangle of
+    // no property of its own takes the object's, which the library leaves out where the
+    // object names the group's first colour.
+    bool readTriangleColors(Handle mesh, DWORD triangleCount, std::vector<NMR::MODELMESH_TRIANGLECOLOR_SRGB>& colors,
+                            std::vector<bool>& colored) {
         Owned properties;
         int r = NMR::lib3mf_meshobject_createpropertyhandler(mesh, properties.receive());
         if (r != 0) {
             return failCall("colours", mesh, r);
         }
         colors.resize(triangleCount);
+        colored.assign(triangleCount, false);
         if (triangleCount > 0 &&
             (r = NMR::lib3mf_propertyhandler_getcolorarray(properties.get(), colors.data())) != 0) {
             return failCall("colours", mesh, r);
         }
-        const auto uncoloured = [](const NMR::MODELMESH_TRIANGLECOLOR_SRGB& c) {
-            return std::all_of(std::begin(c.m_Colors), std::end(c.m_Colors), [](const NMR::MODELMESHCOLOR_SRGB& k) {
-                return k.m_Red == 0 && k.m_Green == 0 && k.m_Blue == 0 && k.m_Alpha == 0;
-            });
-        };
-        if (std::all_of(colors.begin(), colors.end(), uncoloured)) {
+        NMR::MODELMESHCOLOR_SRGB objectColor{};
+        const bool objectColored = objectColorOf(mesh, objectColor);
+        bool any = false;
+        for (DWORD t = 0; t < triangleCount; ++t) {
+            NMR::eModelPropertyType type = NMR::MODELPROPERTYTYPE_NONE;
+            if ((r = NMR::lib3mf_propertyhandler_getpropertytype(properties.get(), t, &type)) != 0) {
+                return failCall("colours", mesh, r);
+            }
+            if (type == NMR::MODELPROPERTYTYPE_COLOR) {
+                colored[t] = true;
+            } else if (type == NMR::MODELPROPERTYTYPE_NONE && objectColored) {
+                colored[t] = true;
+                std::fill(std::begin(colors[t].m_Colors), std::end(colors[t].m_Colors), objectColor);
+            }
+            any = any || colored[t];
+        }
+        if (!any) {
             colors.clear();
+            colored.clear();
         }
         return true;
     }
 
-    // The library gives #00000000 for a corner without colour: it reads as opaque white.
+    // The colour the object gives its triangles, when it gives one.
+    static bool objectColorOf(Handle mesh, NMR::MODELMESHCOLOR_SRGB& color) {
+        Owned defaults;
+        NMR::eModelPropertyType type = NMR::MODELPROPERTYTYPE_NONE;
+        return NMR::lib3mf_object_createdefaultpropertyhandler(mesh, defaults.receive()) == 0 &&
+               NMR::lib3mf_defaultpropertyhandler_getpropertytype(defaults.get(), &type) == 0 &&
+               type == NMR::MODELPROPERTYTYPE_COLOR &&
+               NMR::lib3mf_defaultpropertyhandler_getcolor(defaults.get(), 0, &color) == 0;
+    }
+
+    // A triangle without colour reads as opaque white.
     void addCornerColors(const NMR::MODELMESH_TRIANGLECOLOR_SRGB* colors) {
         for (int k = 0; k < 3; ++k) {
             Rgba c;
             if (colors != nullptr) {
                 const NMR::MODELMESHCOLOR_SRGB& from = colors->m_Colors[k];
-                if (from.m_Red != 0 || from.m_Green != 0 || from.m_Blue != 0 || from.m_Alpha != 0) {
-                    c = {from.m_Red, from.m_Green, from.m_Blue, from.m_Alpha};
-                }
+                c = {from.m_Red, from.m_Green, from.m_Blue, from.m_Alpha};
             }
             cornerColors_.push_back(c);
         }
         anyColor_ = anyColor_ || colors != nullptr;
     }
 
-    // A file whose every triangle has one colour gives face colours. Where some triangle's
-    // corners differ, the colours are the vertices': each takes that of its first corner in
-    // the file, which is all of them where the triangles at the vertex agree.
     void keepColors() {
-        if (!anyColor_) {
-            return;
-        }
-        bool oneColorPerTriangle = true;
-        for (std::size_t i = 0; i + 2 < cornerColors_.size() && oneColorPerTriangle; i += 3) {
-            oneColorPerTriangle = cornerColors_[i] == cornerColors_[i + 1] && cornerColors_[i] == cornerColors_[i + 2];
-        }
-        if (oneColorPerTriangle) {
-            out_.faceColors.reserve(out_.faceCount());
-            for (std::size_t i = 0; i < cornerColors_.size(); i += 3) {
-                out_.faceColors.push_back(cornerColors_[i]);
-            }
-            return;
-        }
-        out_.vertexColors.assign(out_.vertexCount(), Rgba());
-        std::vector<bool> seen(out_.vertexCount(), false);
-        for (std::size_t i = 0; i < cornerColors_.size(); ++i) {
-            const auto v = static_cast<std::size_t>(out_.indices[i]);
-            if (!seen[v]) {
-                seen[v] = true;
-                out_.vertexColors[v] = cornerColors_[i];
-            }
+        if (anyColor_) {
+            keepCornerColors(out_, cornerColors_);
         }
     }
 

@@ -12,6 +12,7 @@
 #include <Model/COM/NMR_DLLInterfaces.h>
 #include "io/mesh_reader.h"
 #include "io/three_mf_writer.h"
+#include "io/zip_package.h"
 #include "mesh/mesh.h"
 #include "support/test_support.h"
 
@@ -419,6 +420,85 @@ TEST(ThreeMf, ColourGroupsReadAsFaceOrVertexColoursAndSurviveAnExport) {
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         EXPECT_EQ(first.vertices, sortedExpected);
         EXPECT_EQ(colorsOf(exportedAgain(package.bytes())).vertices, first.vertices);
+    }
+}
+
+// A package written by hand around one model part: what the library's own writer never
+// makes (an object colour for triangles of no colour of their own).
+std::string packageAround(const std::string& model) {
+    ZipPackage package;
+    package.begin("[Content_Types].xml");
+    package.add(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
+        "</Types>\n");
+    package.begin("_rels/.rels");
+    package.add(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+        "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>\n");
+    package.begin("3D/3dmodel.model");
+    package.add(model);
+    std::string bytes;
+    EXPECT_TRUE(package.finish([&](std::string_view piece) { bytes.append(piece); })) << package.error();
+    return bytes;
+}
+
+// #00000000 is a colour like any other: the library's colour array gives the same for a
+// triangle of no colour, and the reader must not take one for the other.
+TEST(ThreeMf, TransparentBlackIsAColourNotTheLackOfOne) {
+    constexpr Rgba kClear{0, 0, 0, 0};
+    const Point o{0, 0, 0};
+    const Point xy{1, 1, 0};
+    const Point y{0, 1, 0};
+    {
+        SCOPED_TRACE("vertex colours through an export");
+        Mesh tetrahedron;
+        buildTetrahedron(tetrahedron);
+        tetrahedron.setVertexColors({kClear, {255, 0, 0, 255}, {0, 0, 0, 255}, {9, 8, 7, 0}});
+        ScratchDir dir;
+        ASSERT_TRUE(writeThreeMf(dir.file("clear.3mf"), tetrahedron, "clear", nullptr));
+        const ColorsRead back = colorsOf(readFile(dir.file("clear.3mf")));
+        ASSERT_EQ(back.vertices.size(), 4U);
+        EXPECT_EQ(back.vertices[0], (std::pair<Point, Rgba>{o, kClear}));
+        EXPECT_EQ(colorsOf(exportedAgain(readFile(dir.file("clear.3mf")))).vertices, back.vertices);
+    }
+    {
+        SCOPED_TRACE("face colours through an export");
+        Mesh square;
+        buildMesh(square, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        square.setFaceColors({{0, 0, 255, 255}, kClear});
+        ScratchDir dir;
+        ASSERT_TRUE(writeThreeMf(dir.file("clear.3mf"), square, "clear", nullptr));
+        const ColorsRead back = colorsOf(readFile(dir.file("clear.3mf")));
+        ASSERT_EQ(back.faces.size(), 2U);
+        EXPECT_EQ(back.faces[0].second, kClear);  // (0,0,0) (1,1,0) (0,1,0)
+        EXPECT_EQ(back.faces[1].second, (Rgba{0, 0, 255, 255}));
+    }
+    // The object's colour goes to the triangles of none of their own; the library itself
+    // leaves it out when the object names the group's first colour, here #00000000.
+    for (const char* objectIndex : {"0", "1"}) {
+        SCOPED_TRACE(std::string("object colour ") + objectIndex);
+        const std::string model =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<model unit=\"millimeter\" xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" "
+                        "xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\"><resources>"
+                        "<m:colorgroup id=\"2\"><m:color color=\"#00000000\"/><m:color color=\"#FF000080\"/>"
+                        "<m:color color=\"#00FF00FF\"/></m:colorgroup>"
+                        "<object id=\"1\" type=\"model\" pid=\"2\" pindex=\"") +
+            objectIndex +
+            "\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
+            "<vertex x=\"1\" y=\"1\" z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles>"
+            "<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"2\"/><triangle v1=\"0\" v2=\"2\" v3=\"3\"/>"
+            "</triangles></mesh></object></resources><build><item objectid=\"1\"/></build></model>\n";
+        const ColorsRead back = colorsOf(packageAround(model));
+        ASSERT_EQ(back.faces.size(), 2U);
+        EXPECT_EQ(back.faces[0].first, sorted({o, xy, y}));
+        EXPECT_EQ(back.faces[0].second, objectIndex[0] == '0' ? kClear : (Rgba{255, 0, 0, 128}));
+        EXPECT_EQ(back.faces[1].second, (Rgba{0, 255, 0, 255}));
     }
 }
 
