@@ -109,7 +109,8 @@ bool fillArgument(Step& step, const std::string& arg, std::string& error) {
                 return false;
             }
             // "--save --info" is a forgotten path, not a file to be named --info.
-            if (options().count(arg) != 0 || arg == "--size" || arg == "--progress" || arg == "--quiet") {
+            if (options().count(arg) != 0 || arg == "--size" || arg == "--progress" || arg == "--quiet" ||
+                arg == "--colors") {
                 error = step.option + " needs a file path, not the step " + arg;
                 return false;
             }
@@ -201,11 +202,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (cl.help || cl.version) {
         return cl;
     }
-    // --progress and --quiet say how the run reports, not what it does: taken wherever they
-    // stand, except as the argument of a step.
+    // --progress and --quiet say how the run reports, not what it does, and --colors how its
+    // exports write: taken wherever they stand, except as the argument of a step.
     const auto reportingOption = [&cl](const std::string& a) {
         if (a == "--progress" || a == "--quiet") {
             cl.progress = a == "--progress";
+            return true;
+        }
+        if (a == "--colors") {
+            cl.colors = true;
             return true;
         }
         return false;

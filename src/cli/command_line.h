@@ -66,6 +66,9 @@ struct CommandLine {
     // --progress (true) or --quiet (false), the last one given; unset: shown when standard
     // error is a terminal. They may stand anywhere, also before INPUT.
     std::optional<bool> progress;
+    // --colors: PLY, OBJ and 3MF exports write the mesh's colours (without it, the shape alone,
+    // as scripts that compare the bytes expect). It too may stand anywhere.
+    bool colors = false;
     std::string input;
     std::vector<Step> steps;
 };

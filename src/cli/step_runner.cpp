@@ -353,6 +353,7 @@ private:
 int runCommandLine(CTessaryDoc& doc, const CommandLine& cl, std::ostream& out, std::ostream& err,
                    SnapshotRenderer snapshot, RunControl control) {
     Runner runner(doc, out, err, snapshot, control);
+    doc.setExportsColors(cl.colors);
     if (const int status = runner.open(cl.input); status != ExitOk) {
         return status;
     }

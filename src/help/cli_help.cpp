@@ -6,7 +6,7 @@ const ProgramHelp& cliHelp() {
     static const ProgramHelp help{
         "tessary-cli",
         "run Tessary's mesh commands on mesh files, without a window",
-        {"tessary-cli [--progress | --quiet] INPUT [STEP ...]", "tessary-cli --help | --version"},
+        {"tessary-cli [--progress | --quiet] [--colors] INPUT [STEP ...]", "tessary-cli --help | --version"},
         {
             "Opens INPUT, then runs the steps from left to right.",
             "INPUT is a mesh file: OFF (OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF, STCNOFF or nOFF, "
@@ -57,6 +57,10 @@ const ProgramHelp& cliHelp() {
             {"--export-3mf", "PATH",
              "3MF package of one object in millimetres, polygons split into fans "
              "of triangles"},
+            {"--colors", "",
+             "--export-ply, --export-obj and --export-3mf write the mesh's vertex "
+             "or face colours, as the window's exports do (without it they write the "
+             "shape alone); it may stand anywhere on the line"},
             {"--subdivide", "SCHEME",
              "one step of 4-split, 9-split, pn-split or loop (regular triangle "
              "meshes), butterfly (closed regular triangle meshes), catmull-clark or "

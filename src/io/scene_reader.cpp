@@ -8,7 +8,9 @@
 #include <climits>
 #include <cmath>
 #include <utility>
+#include <vector>
 
+#include "io/corner_colors.h"
 #include "io/corner_welder.h"
 #include "io/scene_reader_folder.h"
 #include "io/scene_reader_import.h"
@@ -38,6 +40,12 @@ std::string extensionOf(const std::string& name) {
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return ext;
+}
+
+// The importer's colours are fractions of one (glTF's normalised integers too); a part of the
+// scene without colours reads as opaque white.
+Rgba colorOf(const aiColor4D& c) {
+    return {channelFromUnit(c.r), channelFromUnit(c.g), channelFromUnit(c.b), channelFromUnit(c.a)};
 }
 
 }  // namespace
@@ -102,8 +110,17 @@ bool importScene(Assimp::Importer& importer, const char* data, std::size_t size,
         return fail(error, "the scene has more corners than Tessary can open");
     }
     CornerWelder welder(out, corners / 6);
+    bool anyColor = false;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        anyColor = anyColor || scene->mMeshes[m]->HasVertexColors(0);
+    }
+    std::vector<Rgba> cornerColors;
+    if (anyColor) {
+        cornerColors.reserve(corners);
+    }
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh* mesh = scene->mMeshes[m];
+        const aiColor4D* colors = mesh->HasVertexColors(0) ? mesh->mColors[0] : nullptr;
         for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
             const aiFace& face = mesh->mFaces[f];
             if (face.mNumIndices < 3) {
@@ -121,12 +138,18 @@ bool importScene(Assimp::Importer& importer, const char* data, std::size_t size,
                     return fail(error, "mesh " + std::to_string(m) + " has a vertex that is not a finite point");
                 }
                 out.indices.push_back(welder.vertexAt(p));
+                if (anyColor) {
+                    cornerColors.push_back(colors != nullptr ? colorOf(colors[i]) : Rgba());
+                }
             }
             out.endFace();
         }
     }
     if (out.faceCount() == 0) {
         return fail(error, kNoSurface);
+    }
+    if (anyColor) {
+        keepCornerColors(out, cornerColors);
     }
     return true;
 }

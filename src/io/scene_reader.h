@@ -6,7 +6,8 @@
 // become one mesh. Polygons are kept as the file has them (never split into triangles);
 // points and lines are not surface and are left out. These formats split vertices wherever a
 // normal or texture coordinate changes, so corners at the same point are welded as for STL
-// (CornerWelder), and a closed model opens closed.
+// (CornerWelder), and a closed model opens closed. Vertex colours (glTF COLOR_0, the first
+// colour set of the others) become face or vertex colours as corner_colors.h says.
 
 #include <cstddef>
 #include <cstdint>

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "io/scene_reader.h"
@@ -59,6 +60,9 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     }
     return true;
 }
+
+// Arrays go through the pipe as their bytes.
+static_assert(sizeof(Rgba) == 4 && std::is_trivially_copyable_v<Rgba>);
 
 template <typename T>
 bool writeArray(int fd, const std::vector<T>& v) {
@@ -169,7 +173,8 @@ constexpr bool kLimitAddressSpace = true;
     bool sent = writeAll(fd, &flag, 1);
     if (ok) {
         sent = sent && writeArray(fd, polygons.coords) && writeArray(fd, polygons.counts) &&
-               writeArray(fd, polygons.indices);
+               writeArray(fd, polygons.indices) && writeArray(fd, polygons.vertexColors) &&
+               writeArray(fd, polygons.faceColors);
     } else {
         const std::vector<char> text(error.message.begin(), error.message.end());
         sent = sent && writeArray(fd, text);
@@ -234,7 +239,9 @@ bool consistent(const IndexedPolygons& p) {
             return false;
         }
     }
-    return true;
+    // Colours, when there are any, are one a vertex or one a face (every byte is a colour).
+    return (p.vertexColors.empty() || p.vertexColors.size() == p.vertexCount()) &&
+           (p.faceColors.empty() || p.faceColors.size() == p.faceCount());
 }
 
 // Ends the child at once and waits for it, so that none is left behind.
@@ -346,7 +353,7 @@ bool readSceneData(const char* data, std::size_t size, const std::string& name, 
     IndexedPolygons polygons;
     polygons.starts.clear();
     if (!reply.array(polygons.coords) || !reply.array(polygons.counts) || !reply.array(polygons.indices) ||
-        !consistent(polygons)) {
+        !reply.array(polygons.vertexColors) || !reply.array(polygons.faceColors) || !consistent(polygons)) {
         return fail(error, "the scene importer sent back a broken mesh");
     }
     polygons.starts.reserve(polygons.counts.size() + 1);

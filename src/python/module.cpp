@@ -146,7 +146,8 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, const py::object& progress) {
+void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, bool colors,
+                       const py::object& progress) {
     const std::string ext = lowerExtension(path);
     const auto anyMesh = [](CTessaryDoc& doc) { return doc.meshExportRefusal(); };
     if (ext == "stl") {
@@ -154,14 +155,14 @@ void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, c
             d, progress, path, [](CTessaryDoc& doc) { return doc.stlExportRefusal(); },
             [&](CTessaryDoc& doc) { return ascii ? doc.exportStlAscii(path) : doc.exportStlBinary(path); });
     } else if (ext == "ply") {
-        // The module writes what the command line writes: the shape without colours.
+        // The module writes what the command line writes: the shape alone unless colours are asked for.
         write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) {
-            doc.setExportsColors(false);
+            doc.setExportsColors(colors);
             return doc.exportPly(path);
         });
     } else if (ext == "obj") {
         write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) {
-            doc.setExportsColors(false);
+            doc.setExportsColors(colors);
             return doc.exportObj(path);
         });
     } else if (ext == "pts") {
@@ -463,16 +464,23 @@ PYBIND11_MODULE(tessary, m) {
                 .c_str())
         .def(
             "export",
-            [](ScriptDocument& d, const std::filesystem::path& file, bool ascii, const py::object& progress) {
+            [](ScriptDocument& d, const std::filesystem::path& file, bool ascii, bool colors,
+               const py::object& progress) {
                 const std::string path = file.string();
-                if (ascii && lowerExtension(path) != "stl") {
+                const std::string ext = lowerExtension(path);
+                if (ascii && ext != "stl") {
                     throw py::value_error("ascii=True is for STL files");
                 }
-                exportByExtension(d, path, ascii, progress);
+                if (colors && ext != "ply" && ext != "obj") {
+                    throw py::value_error("colors=True is for PLY and OBJ files: the others keep no colours");
+                }
+                exportByExtension(d, path, ascii, colors, progress);
             },
-            "path"_a, py::kw_only(), "ascii"_a = false, "progress"_a = py::none(),
+            "path"_a, py::kw_only(), "ascii"_a = false, "colors"_a = false, "progress"_a = py::none(),
             withProgress("Writes the mesh in the format of the extension: .stl (binary; ascii=True for text),\n"
-                         ".ply, .obj, .pts (binary point/normal cloud) or .off. The document's file stays.")
+                         ".ply, .obj, .pts (binary point/normal cloud) or .off. The document's file stays.\n"
+                         "colors=True writes the mesh's colours to PLY (vertex and face colours) and OBJ\n"
+                         "(vertex colours, without alpha); without it they hold the shape alone.")
                 .c_str())
         .def_property(
             "flat_shading",

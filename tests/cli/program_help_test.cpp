@@ -54,6 +54,11 @@ TEST(ProgramHelp, EveryDocumentedStepIsOneTheCommandLineAccepts) {
             EXPECT_TRUE(parsed->steps.empty()) << name;
             continue;
         }
+        if (name == "--colors") {
+            EXPECT_TRUE(parsed->colors);
+            EXPECT_TRUE(parsed->steps.empty());
+            continue;
+        }
         EXPECT_EQ(parsed->steps.size(), 1u) << name;
     }
     std::string error;

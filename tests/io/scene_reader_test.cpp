@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "io/scene_reader.h"
 #include "support/child_process.h"
@@ -181,6 +182,66 @@ TEST(SceneReader, ASceneOfPointsAndLinesHoldsNoSurface) {
         const Imported r = importFile(dir.file("p.gltf"), gltf);
         EXPECT_FALSE(r.ok) << mode;
         EXPECT_EQ(r.message, "the scene holds no surface (no faces of three or more corners)") << mode;
+    }
+}
+
+// Vertex colours come back from the importer's process: fractions of one (floats, or glTF's
+// normalised bytes) rounded to bytes; where a face's corners agree on every face, the faces'
+// colours, a part without colours white; where welded corners differ, the first one's.
+TEST(SceneReader, VertexColoursBecomeFaceOrVertexColours) {
+    ScratchDir dir;
+    constexpr Rgba kWhite{};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Rgba> vertexColors;
+        std::vector<Rgba> faceColors;
+    };
+    const Case cases[] = {
+        // Two triangles of split corners; (0,0,0) is red in the first and blue in the second.
+        {"colored-square.gltf",
+         test::readFile(std::string(TESSARY_TEST_DATA_DIR) + "/colored-square.gltf"),
+         {{255, 0, 0, 255}, {0, 128, 0, 255}, {51, 102, 153, 204}, {85, 0, 0, 0}},
+         {}},
+        {"bytes.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"mesh\": 0}], \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0, \"COLOR_0\": 1}}]}], \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, \"type\": \"VEC3\", \"min\": [0, 0, 0], \"max\": [1, 1, 0]}, {\"bufferView\": 1, \"componentType\": 5121, \"normalized\": true, \"count\": 3, \"type\": \"VEC4\"}], \"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 36}, {\"buffer\": 0, \"byteOffset\": 36, \"byteLength\": 12}], \"buffers\": [{\"byteLength\": 48, \"uri\": \"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA/wAA/wCAAP8KFB4o\"}]}", {{255, 0, 0, 255}, {0, 128, 0, 255}, {10, 20, 30, 40}}, {}},
+        // A quad of a red and a half-green, quarter-opaque triangle, and a triangle of no colour
+        // (which the importer puts first).
+        {"faces.dae", R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<library_geometries>
+<geometry id="a"><mesh>
+<source id="ap"><float_array id="apa" count="12">0 0 0 1 0 0 1 1 0 0 1 0</float_array>
+<technique_common><accessor source="#apa" count="4" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+<source id="ac"><float_array id="aca" count="8">1 0 0 1 0 0.5 0 0.25</float_array>
+<technique_common><accessor source="#aca" count="2" stride="4"><param name="R" type="float"/><param name="G" type="float"/><param name="B" type="float"/><param name="A" type="float"/></accessor></technique_common></source>
+<vertices id="av"><input semantic="POSITION" source="#ap"/></vertices>
+<triangles count="2"><input semantic="VERTEX" source="#av" offset="0"/><input semantic="COLOR" source="#ac" offset="1"/><p>0 0 1 0 2 0 0 1 2 1 3 1</p></triangles>
+</mesh></geometry>
+<geometry id="b"><mesh>
+<source id="bp"><float_array id="bpa" count="9">5 0 0 6 0 0 5 1 0</float_array>
+<technique_common><accessor source="#bpa" count="3" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+<vertices id="bv"><input semantic="POSITION" source="#bp"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#bv" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry>
+</library_geometries>
+<library_visual_scenes><visual_scene id="s"><node id="n"><instance_geometry url="#a"/><instance_geometry url="#b"/></node></visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>
+)", {}, {kWhite, {255, 0, 0, 255}, {0, 128, 0, 64}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir.file(c.name), c.bytes);
+        IndexedPolygons polygons;
+        MeshReadError error;
+        ASSERT_TRUE(readSceneData(c.bytes.data(), c.bytes.size(), dir.file(c.name), polygons, &error))
+            << error.message;
+        EXPECT_EQ(polygons.vertexColors, c.vertexColors);
+        EXPECT_EQ(polygons.faceColors, c.faceColors);
+        IndexedPolygons here;
+        ASSERT_TRUE(importSceneInThisProcess(c.bytes.data(), c.bytes.size(), dir.file(c.name), here, &error));
+        EXPECT_EQ(here.vertexColors, polygons.vertexColors);
+        EXPECT_EQ(here.faceColors, polygons.faceColors);
     }
 }
 

@@ -215,3 +215,27 @@ def test_help_lists_the_commands():
     stub = pathlib.Path(tessary.__file__).with_name("tessary.pyi").read_text()
     for name in [m for m in dir(tessary.Document) if not m.startswith("_")] + ["open", "from_arrays"]:
         assert f"def {name}(" in stub or f"    {name}:" in stub, name
+
+
+@pytest.mark.parametrize("ext", ["ply", "obj"])
+def test_colors_are_written_when_asked_as_the_cli_writes_them(tmp_path, ext):
+    # Vertex colours, which both formats keep.
+    path = tmp_path / "coloured.off"
+    path.write_text("COFF\n4 2 0\n0 0 0 1 0 0\n1 0 0 0 255 0\n1 1 0 0.2 0.4 0.6\n0 1 0 7 8 9\n3 0 1 2\n3 0 2 3\n")
+    option = "--export-" + ext
+    for flag, keywords in (([], {}), (["--colors"], {"colors": True})):
+        expected = tmp_path / f"cli{len(flag)}.{ext}"
+        status, _, err = run_cli(path, *flag, option, expected)
+        assert status == 0, err
+        got = tmp_path / f"module{len(flag)}.{ext}"
+        checked(tessary.open(str(path))).export(str(got), **keywords)
+        assert got.read_bytes() == expected.read_bytes()
+    assert (tmp_path / f"module1.{ext}").read_bytes() != (tmp_path / f"module0.{ext}").read_bytes()
+
+
+def test_colors_keyword_is_for_formats_that_keep_colours(tmp_path):
+    doc = tessary.open(mesh("gv-tetra.off"))
+    for name in ("mesh.stl", "mesh.off", "mesh.pts"):
+        with pytest.raises(ValueError, match="colors=True"):
+            doc.export(str(tmp_path / name), colors=True)
+    assert not list(tmp_path.iterdir())
