@@ -6,7 +6,7 @@ const ProgramHelp& cliHelp() {
     static const ProgramHelp help{
         "tessary-cli",
         "run Tessary's mesh commands on mesh files, without a window",
-        {"tessary-cli [--progress | --quiet] [--colors] INPUT [STEP ...]", "tessary-cli --help | --version"},
+        {"tessary-cli [--progress | --quiet] INPUT [STEP ...]", "tessary-cli --help | --version"},
         {
             "Opens INPUT, then runs the steps from left to right.",
             "INPUT is a mesh file: OFF (OFF, COFF, NOFF, CNOFF, STOFF, STCOFF, STNOFF, STCNOFF or nOFF, "
