@@ -305,6 +305,9 @@ private:
 
     int written(const Step& s, bool ok) {
         if (ok) {
+            if (!doc_.lastCommandMessage().empty()) {
+                err_ << "tessary-cli: " << describe(s) << ": " << doc_.lastCommandMessage() << '\n';
+            }
             return ExitOk;
         }
         if (doc_.lastCommandCancelled()) {
@@ -368,6 +371,7 @@ int runCommandLine(CTessaryDoc& doc, const CommandLine& cl, std::ostream& out, s
     }
     for (std::size_t i = 0; i < cl.steps.size(); ++i) {
         doc.setHistoryWanted(i < historyEnd);
+        doc.clearCommandMessage();  // each step says only its own note
         const int status = runner.runStep(cl.steps[i]);
         if (status != ExitOk) {
             out.flush();

@@ -125,6 +125,20 @@ TEST(ColorExport, EachRoundTripKeepsEveryColourByteAndOnlyWhenAsked) {
     }
 }
 
+// An OFF save of a coloured mesh says once that OFF keeps none, on that step's line alone.
+TEST(ColorExport, AnOffSaveSaysOnceThatTheColoursStayBehind) {
+    ScratchDir dir;
+    const std::string input = dir.file("in.obj");
+    writeFile(input, "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n");
+    const ProcessResult r = runProgram(TESSARY_CLI_PATH, {input, "--colors", "--save", dir.file("a.off"), "--perturb",
+                                                          "0.1", "--save", dir.file("b.off"), "--normalize"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "tessary-cli: --save " + dir.file("a.off") + ": OFF keeps no colours: Export PLY keeps them (so "
+                     "does Export OBJ)\n");
+    const ProcessResult plain = runProgram(TESSARY_CLI_PATH, {input, "--save", dir.file("a.off"), "--perturb", "0.1"});
+    EXPECT_EQ(plain.err, "");
+}
+
 // Taken wherever it stands, but never as a file name.
 TEST(ColorExport, TheFlagStandsAnywhereButWhereAPathBelongs) {
     ScratchDir dir;
