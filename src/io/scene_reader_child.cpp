@@ -197,7 +197,9 @@ public:
             return false;
         }
         v.resize(n);
-        std::memcpy(v.data(), bytes_.data() + at_, n * sizeof(T));
+        if (n > 0) {  // an empty array (no colours) has no storage to copy into
+            std::memcpy(v.data(), bytes_.data() + at_, n * sizeof(T));
+        }
         at_ += n * sizeof(T);
         return true;
     }
