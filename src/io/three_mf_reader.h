@@ -6,6 +6,8 @@
 // placed by the build item's transform and, for an object made of components, by each
 // component's transform in turn. 3MF keeps each object's vertices apart, so corners at the same
 // point are welded as for STL (CornerWelder) and objects that touch share their vertices.
+// Colour groups give face or vertex colours as corner_colors.h says; a triangle of no colour
+// of its own takes its object's, and one of neither reads as opaque white.
 
 #include <cstddef>
 
