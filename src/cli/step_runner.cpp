@@ -331,7 +331,7 @@ private:
 
     int printStats(const Step& s) {
         try {
-            out_ << meshStatsText(meshStats(doc_));
+            out_ << meshStatsText(meshStats(doc_)) << "Colors: " << meshColorsName(doc_.mesh()) << '\n';
         } catch (const OperationCancelled&) {
             return interrupted(s);
         }

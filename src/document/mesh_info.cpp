@@ -15,6 +15,13 @@ std::string formatPoint3(const Vector3& p) {
     return s;
 }
 
+const char* meshColorsName(const Mesh& mesh) {
+    if (mesh.hasVertexColors()) {
+        return mesh.hasFaceColors() ? "vertex and face" : "vertex";
+    }
+    return mesh.hasFaceColors() ? "face" : "none";
+}
+
 MeshInfoText meshInfoText(const Mesh& mesh) {
     MeshInfoText t;
     t.vertices = std::to_string(mesh.vertexCount());
@@ -24,8 +31,7 @@ MeshInfoText meshInfoText(const Mesh& mesh) {
     t.maxCorner = formatPoint3(mesh.boundsMax);
     t.center = formatPoint3((mesh.boundsMin + mesh.boundsMax) * 0.5);
     t.centroid = formatPoint3(mesh.centroid());
-    t.colors = mesh.hasVertexColors() ? (mesh.hasFaceColors() ? "vertex and face" : "vertex")
-                                      : (mesh.hasFaceColors() ? "face" : "none");
+    t.colors = meshColorsName(mesh);
     return t;
 }
 

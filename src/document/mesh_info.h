@@ -34,6 +34,8 @@ struct MeshInfoText {
 
 // Counts with %d, points with "(%.3f, %.3f, %.3f)", whatever the user's locale.
 MeshInfoText meshInfoText(const Mesh& mesh);
+// Which colours the mesh keeps: "none", "vertex", "face" or "vertex and face".
+const char* meshColorsName(const Mesh& mesh);
 // The same, with the kind and the builder's findings that the document keeps.
 MeshInfoText meshInfoText(const CTessaryDoc& doc);
 std::string formatPoint3(const Vector3& p);

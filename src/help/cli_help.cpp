@@ -42,8 +42,8 @@ const ProgramHelp& cliHelp() {
              "print the topology and measures, one per line: Components, Unreferenced "
              "vertices, Boundary edges, Boundary loops, Non-manifold edges, Misoriented "
              "edges, Non-manifold vertices, Genus (\"-\" where an edge or vertex is "
-             "non-manifold or misoriented), Area and Volume (\"-\" unless the surface is "
-             "closed and consistently oriented)"},
+             "non-manifold or misoriented), Area, Volume (\"-\" unless the surface is "
+             "closed and consistently oriented) and Colors (none, vertex, face, or vertex and face)"},
             {"--smooth", "", "smooth shading: --save then writes NOFF, with vertex normals"},
             {"--flat", "", "flat shading: --save then writes plain OFF (the default)"},
             {"--save", "PATH",

@@ -251,7 +251,7 @@ py::dict info(ScriptDocument& d) {
     struct Figures {
         int vertices, faces, edges;
         Vector3 lo, hi, centroid;
-        std::string kind;
+        std::string kind, colors;
         bool closed, regular, hasMesh;
         MeshStats stats;
     };
@@ -266,6 +266,7 @@ py::dict info(ScriptDocument& d) {
                        mesh.boundsMax,
                        mesh.centroid(),
                        meshKindName(doc.m_model.meshKind),
+                       meshColorsName(mesh),
                        doc.m_bClosed,
                        doc.m_bRegular,
                        doc.m_bHasMesh,
@@ -276,6 +277,7 @@ py::dict info(ScriptDocument& d) {
     out["faces"] = f.faces;
     out["edges"] = f.edges;
     out["kind"] = f.kind;
+    out["colors"] = f.colors;
     out["closed"] = f.closed;
     out["regular"] = f.regular;
     out["bbox"] = py::make_tuple(pointTuple(f.lo), pointTuple(f.hi));
@@ -509,7 +511,8 @@ PYBIND11_MODULE(tessary, m) {
             "megabytes"_a, "The memory the undo history may keep (tessary-cli --history-mb).")
         .def("info", &info,
              "The mesh information as a dict: vertices, faces, edges, kind ('Triangles', 'Quads',\n"
-             "'Polygons', 'None'), closed, regular, bbox ((min), (max)), center and centroid, and the\n"
+             "'Polygons', 'None'), colors ('none', 'vertex', 'face', 'vertex and face'), closed, regular, bbox ((min), "
+             "(max)), center and centroid, and the\n"
              "figures tessary-cli --stats prints (components, unreferenced_vertices, boundary_edges,\n"
              "boundary_loops, non_manifold_edges, misoriented_edges, non_manifold_vertices, genus, area,\n"
              "volume; None where --stats prints '-').")

@@ -36,6 +36,7 @@ class Info(TypedDict):
     faces: int
     edges: int
     kind: str
+    colors: str
     closed: bool
     regular: bool
     bbox: Tuple[Point, Point]

@@ -133,8 +133,9 @@ TEST(ColorExport, AnOffSaveSaysOnceThatTheColoursStayBehind) {
     const ProcessResult r = runProgram(TESSARY_CLI_PATH, {input, "--colors", "--save", dir.file("a.off"), "--perturb",
                                                           "0.1", "--save", dir.file("b.off"), "--normalize"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "tessary-cli: --save " + dir.file("a.off") + ": OFF keeps no colours: Export PLY keeps them (so "
-                     "does Export OBJ)\n");
+    EXPECT_EQ(r.err, "tessary-cli: --save " + dir.file("a.off") +
+                         ": OFF keeps no colours: Export PLY keeps them (so "
+                         "does Export OBJ)\n");
     const ProcessResult plain = runProgram(TESSARY_CLI_PATH, {input, "--save", dir.file("a.off"), "--perturb", "0.1"});
     EXPECT_EQ(plain.err, "");
 }

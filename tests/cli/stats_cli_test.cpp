@@ -140,32 +140,33 @@ std::vector<StatsCase> statsCases() {
     return {
         {"cube", cubeSurface({{0, 0, 0}}),
          "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 0\nBoundary loops: 0\nNon-manifold edges: 0\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 6\nVolume: 1\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 6\nVolume: 1\nColors: none\n"},
         {"cube with one face removed", openCube,
          "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 4\nBoundary loops: 1\nNon-manifold edges: 0\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 5\nVolume: -\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 5\nVolume: -\nColors: none\n"},
         {"two disjoint tetrahedra", twoTetrahedra(),
          "Components: 2\nUnreferenced vertices: 0\nBoundary edges: 0\nBoundary loops: 0\nNon-manifold edges: 0\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 4.73205081\nVolume: 0.333333333\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 4.73205081\nVolume: 0.333333333\nColors: "
+         "none\n"},
         {"torus", cubeSurface(ringOfCubes(3, 3, {{1, 1, 0}})),
          "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 0\nBoundary loops: 0\nNon-manifold edges: 0\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 1\nArea: 32\nVolume: 8\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 1\nArea: 32\nVolume: 8\nColors: none\n"},
         {"double torus", cubeSurface(ringOfCubes(3, 5, {{1, 1, 0}, {1, 3, 0}})),
          "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 0\nBoundary loops: 0\nNon-manifold edges: 0\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 2\nArea: 50\nVolume: 13\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 2\nArea: 50\nVolume: 13\nColors: none\n"},
         {"bow-tie", bowTie,
          "Components: 2\nUnreferenced vertices: 0\nBoundary edges: 6\nBoundary loops: 1\nNon-manifold edges: 0\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 1\nGenus: -\nArea: 1\nVolume: -\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 1\nGenus: -\nArea: 1\nVolume: -\nColors: none\n"},
         // The shared edge joins no two faces, so both its ends have three separate fans.
         {"three triangles on one edge", threeOnAnEdge,
          "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 6\nBoundary loops: 1\nNon-manifold edges: 1\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 2\nGenus: -\nArea: 1.5\nVolume: -\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 2\nGenus: -\nArea: 1.5\nVolume: -\nColors: none\n"},
         {"Moebius strip", moebiusStrip(),
          "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 8\nBoundary loops: 1\nNon-manifold edges: 0\n"
-         "Misoriented edges: 1\nNon-manifold vertices: 0\nGenus: -\nArea: 8\nVolume: -\n"},
+         "Misoriented edges: 1\nNon-manifold vertices: 0\nGenus: -\nArea: 8\nVolume: -\nColors: none\n"},
         {"cube and two unreferenced vertices", withLoose,
          "Components: 1\nUnreferenced vertices: 2\nBoundary edges: 0\nBoundary loops: 0\nNon-manifold edges: 0\n"
-         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 6\nVolume: 1\n"},
+         "Misoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\nArea: 6\nVolume: 1\nColors: none\n"},
     };
 }
 
@@ -208,6 +209,27 @@ TEST(StatsCli, TwoEdgesBetweenTheSameVerticesStayTwo) {
     EXPECT_EQ(r.out.substr(0, r.out.find("Area:")),
               "Components: 1\nUnreferenced vertices: 0\nBoundary edges: 0\nBoundary loops: 0\n"
               "Non-manifold edges: 0\nMisoriented edges: 0\nNon-manifold vertices: 0\nGenus: 0\n");
+}
+
+// The last line says which colours the file brought, as Mesh Info does.
+TEST(StatsCli, SaysWhichColoursTheMeshKeeps) {
+    ScratchDir dir;
+    const struct {
+        const char* text;
+        const char* colors;
+    } cases[] = {
+        {"OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "none"},
+        {"COFF\n3 1 0\n0 0 0 1 0 0\n1 0 0 0 1 0\n0 1 0 0 0 1\n3 0 1 2\n", "vertex"},
+        {"OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 255 0 0\n", "face"},
+        {"COFF\n3 1 0\n0 0 0 1 0 0\n1 0 0 0 1 0\n0 1 0 0 0 1\n3 0 1 2 0 0 255\n", "vertex and face"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("coloured.off");
+        writeFile(path, c.text);
+        const ProcessResult r = cli({path, "--stats"});
+        ASSERT_EQ(r.exitCode, 0) << c.colors << ": " << r.err;
+        EXPECT_NE(r.out.find(std::string("\nColors: ") + c.colors + "\n"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

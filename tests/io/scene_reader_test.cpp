@@ -203,10 +203,20 @@ TEST(SceneReader, VertexColoursBecomeFaceOrVertexColours) {
          test::readFile(std::string(TESSARY_TEST_DATA_DIR) + "/colored-square.gltf"),
          {{255, 0, 0, 255}, {0, 128, 0, 255}, {51, 102, 153, 204}, {85, 0, 0, 0}},
          {}},
-        {"bytes.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"mesh\": 0}], \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0, \"COLOR_0\": 1}}]}], \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, \"type\": \"VEC3\", \"min\": [0, 0, 0], \"max\": [1, 1, 0]}, {\"bufferView\": 1, \"componentType\": 5121, \"normalized\": true, \"count\": 3, \"type\": \"VEC4\"}], \"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 36}, {\"buffer\": 0, \"byteOffset\": 36, \"byteLength\": 12}], \"buffers\": [{\"byteLength\": 48, \"uri\": \"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA/wAA/wCAAP8KFB4o\"}]}", {{255, 0, 0, 255}, {0, 128, 0, 255}, {10, 20, 30, 40}}, {}},
+        {"bytes.gltf",
+         "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"mesh\": "
+         "0}], \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0, \"COLOR_0\": 1}}]}], \"accessors\": "
+         "[{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, \"type\": \"VEC3\", \"min\": [0, 0, 0], \"max\": "
+         "[1, 1, 0]}, {\"bufferView\": 1, \"componentType\": 5121, \"normalized\": true, \"count\": 3, \"type\": "
+         "\"VEC4\"}], \"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 36}, {\"buffer\": 0, "
+         "\"byteOffset\": 36, \"byteLength\": 12}], \"buffers\": [{\"byteLength\": 48, \"uri\": "
+         "\"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA/wAA/wCAAP8KFB4o\"}]}",
+         {{255, 0, 0, 255}, {0, 128, 0, 255}, {10, 20, 30, 40}},
+         {}},
         // A quad of a red and a half-green, quarter-opaque triangle, and a triangle of no colour
         // (which the importer puts first).
-        {"faces.dae", R"(<?xml version="1.0" encoding="utf-8"?>
+        {"faces.dae",
+         R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
 <library_geometries>
 <geometry id="a"><mesh>
@@ -227,15 +237,16 @@ TEST(SceneReader, VertexColoursBecomeFaceOrVertexColours) {
 <library_visual_scenes><visual_scene id="s"><node id="n"><instance_geometry url="#a"/><instance_geometry url="#b"/></node></visual_scene></library_visual_scenes>
 <scene><instance_visual_scene url="#s"/></scene>
 </COLLADA>
-)", {}, {kWhite, {255, 0, 0, 255}, {0, 128, 0, 64}}},
+)",
+         {},
+         {kWhite, {255, 0, 0, 255}, {0, 128, 0, 64}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::writeFile(dir.file(c.name), c.bytes);
         IndexedPolygons polygons;
         MeshReadError error;
-        ASSERT_TRUE(readSceneData(c.bytes.data(), c.bytes.size(), dir.file(c.name), polygons, &error))
-            << error.message;
+        ASSERT_TRUE(readSceneData(c.bytes.data(), c.bytes.size(), dir.file(c.name), polygons, &error)) << error.message;
         EXPECT_EQ(polygons.vertexColors, c.vertexColors);
         EXPECT_EQ(polygons.faceColors, c.faceColors);
         IndexedPolygons here;

@@ -483,12 +483,13 @@ TEST(ThreeMf, TransparentBlackIsAColourNotTheLackOfOne) {
     for (const char* objectIndex : {"0", "1"}) {
         SCOPED_TRACE(std::string("object colour ") + objectIndex);
         const std::string model =
-            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<model unit=\"millimeter\" xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" "
-                        "xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\"><resources>"
-                        "<m:colorgroup id=\"2\"><m:color color=\"#00000000\"/><m:color color=\"#FF000080\"/>"
-                        "<m:color color=\"#00FF00FF\"/></m:colorgroup>"
-                        "<object id=\"1\" type=\"model\" pid=\"2\" pindex=\"") +
+            std::string(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<model unit=\"millimeter\" xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" "
+                "xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\"><resources>"
+                "<m:colorgroup id=\"2\"><m:color color=\"#00000000\"/><m:color color=\"#FF000080\"/>"
+                "<m:color color=\"#00FF00FF\"/></m:colorgroup>"
+                "<object id=\"1\" type=\"model\" pid=\"2\" pindex=\"") +
             objectIndex +
             "\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
             "<vertex x=\"1\" y=\"1\" z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles>"

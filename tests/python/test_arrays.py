@@ -19,7 +19,9 @@ def test_arrays_rebuild_the_opened_mesh_byte_for_byte(tmp_path, mesh_name, flat)
     doc.save(str(tmp_path / "opened.off"))
     rebuilt.save(str(tmp_path / "rebuilt.off"))
     assert (tmp_path / "rebuilt.off").read_bytes() == (tmp_path / "opened.off").read_bytes()
-    assert rebuilt.info() == doc.info()
+    # The arrays hold positions and faces only, so the colours stay with the opened file.
+    without_colors = lambda info: {k: v for k, v in info.items() if k != "colors"}  # noqa: E731
+    assert without_colors(rebuilt.info()) == without_colors(doc.info())
 
 
 def test_arrays_come_in_the_files_order_and_shape():

@@ -143,7 +143,7 @@ def test_info_matches_the_cli(mesh_name):
     assert as_text(info["centroid"]) == lines["Centroid"]
 
 
-@pytest.mark.parametrize("mesh_name", ["eight.off", "holes.off", "gv-tref.off"])
+@pytest.mark.parametrize("mesh_name", ["eight.off", "holes.off", "gv-tref.off", "gv-vertcube.off"])
 def test_info_has_the_figures_cli_stats_prints(mesh_name):
     status, out, _ = run_cli(mesh(mesh_name), "--stats")
     assert status == 0
@@ -157,6 +157,7 @@ def test_info_has_the_figures_cli_stats_prints(mesh_name):
         assert ("-" if info[key] is None else str(info[key])) == lines[label], label
     assert "%.9g" % info["area"] == lines["Area"]
     assert ("-" if info["volume"] is None else "%.9g" % info["volume"]) == lines["Volume"]
+    assert info["colors"] == lines["Colors"]
 
 
 @pytest.mark.parametrize("mesh_name", ["gv-hypercube.off", "missing.off"])
