@@ -68,14 +68,15 @@ struct Row {
     const char* name;
     bool quads;  // runs on the quad torus
     // Runs the command on an open document; writes go to `out`.
-    std::function<bool(CTessaryDoc&, const std::string& out)> run;
+    std::function<bool(CTessaryDoc&, const std::string& out, Progress&)> run;
     // Brings the document to where the command can run, untimed and unlistened.
     std::function<void(CTessaryDoc&)> prepare = [](CTessaryDoc&) {};
 };
 
 std::vector<Row> rows() {
     std::vector<Row> r;
-    r.push_back({"open", false, [](CTessaryDoc& d, const std::string&) { return d.OnOpenDocument(d.GetPathName()); }});
+    r.push_back(
+        {"open", false, [](CTessaryDoc& d, const std::string&, Progress& p) { return d.open(d.GetPathName(), p); }});
     const std::pair<const char*, SubdivisionScheme> schemes[] = {
         {"4-split", SubdivisionScheme::FourSplit},   {"9-split", SubdivisionScheme::NineSplit},
         {"pn-split", SubdivisionScheme::PnSplit},    {"loop", SubdivisionScheme::Loop},
@@ -84,30 +85,36 @@ std::vector<Row> rows() {
     };
     for (const auto& [name, scheme] : schemes) {
         const SubdivisionScheme s = scheme;
-        r.push_back({name, false, [s](CTessaryDoc& d, const std::string&) { return d.subdivide(s); }});
+        r.push_back({name, false, [s](CTessaryDoc& d, const std::string&, Progress& p) { return d.subdivide(s, p); }});
     }
-    r.push_back(
-        {"decimate", false, [](CTessaryDoc& d, const std::string&) { return d.decimate(d.mesh().faceCount() / 2); }});
-    r.push_back({"perturb", false, [](CTessaryDoc& d, const std::string&) { return d.perturb(0.001); }});
-    r.push_back({"normalize", false, [](CTessaryDoc& d, const std::string&) { return d.normalize(); }});
-    r.push_back({"transform", false, [](CTessaryDoc& d, const std::string&) {
-                     return d.transform({0.5, 1.25, 0}, {-1, 0.75, 0.125}, {0.25, 0, 2}, {3, -1, 0.5});
+    r.push_back({"decimate", false, [](CTessaryDoc& d, const std::string&, Progress& p) {
+                     return d.decimate(d.mesh().faceCount() / 2, p);
                  }});
-    r.push_back({"tessellate", true, [](CTessaryDoc& d, const std::string&) { return d.tessellate(); }});
-    r.push_back({"undo", false, [](CTessaryDoc& d, const std::string&) { return d.undo(); },
+    r.push_back(
+        {"perturb", false, [](CTessaryDoc& d, const std::string&, Progress& p) { return d.perturb(0.001, p); }});
+    r.push_back({"normalize", false, [](CTessaryDoc& d, const std::string&, Progress& p) { return d.normalize(p); }});
+    r.push_back({"transform", false, [](CTessaryDoc& d, const std::string&, Progress& p) {
+                     return d.transform({0.5, 1.25, 0}, {-1, 0.75, 0.125}, {0.25, 0, 2}, {3, -1, 0.5}, p);
+                 }});
+    r.push_back({"tessellate", true, [](CTessaryDoc& d, const std::string&, Progress& p) { return d.tessellate(p); }});
+    r.push_back({"undo", false, [](CTessaryDoc& d, const std::string&, Progress& p) { return d.undo(p); },
                  [](CTessaryDoc& d) { d.subdivide(SubdivisionScheme::Loop); }});
-    r.push_back({"redo", false, [](CTessaryDoc& d, const std::string&) { return d.redo(); },
+    r.push_back({"redo", false, [](CTessaryDoc& d, const std::string&, Progress& p) { return d.redo(p); },
                  [](CTessaryDoc& d) {
                      d.subdivide(SubdivisionScheme::Loop);
                      d.undo();
                  }});
-    r.push_back({"save", false, [](CTessaryDoc& d, const std::string& out) { return d.DoSave(out); }});
-    r.push_back({"export-stl", false, [](CTessaryDoc& d, const std::string& out) { return d.exportStlBinary(out); }});
+    r.push_back({"save", false, [](CTessaryDoc& d, const std::string& out, Progress& p) { return d.save(out, p); }});
+    r.push_back({"export-stl", false,
+                 [](CTessaryDoc& d, const std::string& out, Progress& p) { return d.exportStlBinary(out, p); }});
+    r.push_back({"export-stl-ascii", false,
+                 [](CTessaryDoc& d, const std::string& out, Progress& p) { return d.exportStlAscii(out, p); }});
     r.push_back(
-        {"export-stl-ascii", false, [](CTessaryDoc& d, const std::string& out) { return d.exportStlAscii(out); }});
-    r.push_back({"export-ply", false, [](CTessaryDoc& d, const std::string& out) { return d.exportPly(out); }});
-    r.push_back({"export-obj", false, [](CTessaryDoc& d, const std::string& out) { return d.exportObj(out); }});
-    r.push_back({"export-points", false, [](CTessaryDoc& d, const std::string& out) { return d.exportPoints(out); }});
+        {"export-ply", false, [](CTessaryDoc& d, const std::string& out, Progress& p) { return d.exportPly(out, p); }});
+    r.push_back(
+        {"export-obj", false, [](CTessaryDoc& d, const std::string& out, Progress& p) { return d.exportObj(out, p); }});
+    r.push_back({"export-points", false,
+                 [](CTessaryDoc& d, const std::string& out, Progress& p) { return d.exportPoints(out, p); }});
     return r;
 }
 
@@ -130,16 +137,14 @@ double timedRun(const Row& row, const std::string& input, const std::string& out
             row.prepare(doc);
             CountingProgress progress;
             CancelAt cancel(cancelAt);
-            if (mode == Mode::Listened) {
-                doc.setProgress(&progress);
-            } else if (mode == Mode::Cancelled) {
-                doc.setProgress(&cancel);
-            }
+            Progress& reported = mode == Mode::Listened    ? static_cast<Progress&>(progress)
+                                 : mode == Mode::Cancelled ? static_cast<Progress&>(cancel)
+                                                           : noProgress();
             if (mode == Mode::Cancelled) {
                 cancel.armBeforeStart();
             }
             const Stopwatch watch;
-            const bool ran = row.run(doc, out);
+            const bool ran = row.run(doc, out, reported);
             const double seconds = watch.seconds();
             if (mode == Mode::Cancelled) {
                 result[0] = !ran && doc.lastCommandCancelled() && cancel.asked ? cancel.asked->seconds() : -1.0;

@@ -25,6 +25,7 @@
 #include "render/model_picture.h"
 #include "scene/model.h"
 #include "subdivision/subdivision_scheme.h"
+#include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
 
 using namespace tessary;
@@ -135,18 +136,19 @@ private:
     int swapped_ = 0;
 };
 
+// Through the menu's command, as a click runs it.
 void measureLoop(CTessaryApp& app, Window& window, Figures& f) {
-    CTessaryView& view = app.view();
+    CMainFrame& frame = app.frame();
     Stopwatch inWindow;
-    view.OnSubdivide(SubdivisionScheme::Loop);
+    frame.runCommand(ID_SUBDIVIDE_LOOP);
     window.paintOnce();
     f.loopWindow = inWindow.seconds();
-    view.OnEditUndo();
+    frame.runCommand(ID_EDIT_UNDO);
     window.paintOnce();
     Stopwatch alone;
     app.document().subdivide(SubdivisionScheme::Loop);
     f.loopDocument = alone.seconds();
-    view.OnEditUndo();
+    frame.runCommand(ID_EDIT_UNDO);
     window.paintOnce();
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/dialog_commands.h"
 #include "app/main_frame.h"
-#include "app/repair_commands.h"
+#include "app/mesh_commands.h"
 #include "app/tessary_app.h"
 #include "document/disabled_reason.h"
 #include "document/tessary_doc.h"
@@ -29,9 +29,9 @@ QKeySequence key(Keys keys) {
 }
 
 void addFileRows(Rows& rows, const CommandTargets& t) {
+    MeshCommands& m = t.mesh;
     CTessaryApp& app = t.app;
     CTessaryDoc& doc = t.doc;
-    CTessaryView& v = t.view;
     CMainFrame& frame = t.frame;
     // Nothing to save without a mesh: an empty file would not open again.
     const Update needsMeshToSave = [&doc](CCmdUI* ui) { ui->Enable(doc.saveRefusal() == Refusal::None); };
@@ -65,8 +65,8 @@ void addFileRows(Rows& rows, const CommandTargets& t) {
                     .menu = file,
                     .text = "Revert",
                     .prompt = "Revert to last saved version of file; Revert cannot be undone\nRevert",
-                    .handler = [&v] { v.OnRevert(); },
-                    .update = [&v](CCmdUI* ui) { v.OnUpdateRevert(ui); }});
+                    .handler = [&m] { m.OnRevert(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateRevert(ui); }});
     rows.push_back(separator(file));
     // The frame names these after the files themselves as the list changes.
     for (int i = 0; i < kRecentFileCount; ++i) {
@@ -88,7 +88,7 @@ void addFileRows(Rows& rows, const CommandTargets& t) {
 }
 
 void addEditRows(Rows& rows, const CommandTargets& t) {
-    CTessaryView& v = t.view;
+    MeshCommands& m = t.mesh;
     CTessaryDoc& doc = t.doc;
     DialogCommands& d = t.dialogs;
     const char* edit = "&Edit";
@@ -98,16 +98,16 @@ void addEditRows(Rows& rows, const CommandTargets& t) {
                     .text = "&Undo",
                     .prompt = "Undo the last action\nUndo",
                     .keys = {key(Qt::CTRL | Qt::Key_Z), key(Qt::ALT | Qt::Key_Backspace)},
-                    .handler = [&v] { v.OnEditUndo(); },
-                    .update = [&v](CCmdUI* ui) { v.OnUpdateEditUndo(ui); },
+                    .handler = [&m] { m.OnEditUndo(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateEditUndo(ui); },
                     .reason = [&doc] { return undoDisabledReason(doc); }});
     rows.push_back({.id = ID_EDIT_REDO,
                     .menu = edit,
                     .text = "&Redo",
                     .prompt = "Redo the previously undone action\nRedo",
                     .keys = {key(Qt::CTRL | Qt::Key_Y), key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-                    .handler = [&v] { v.OnEditRedo(); },
-                    .update = [&v](CCmdUI* ui) { v.OnUpdateEditRedo(ui); }});
+                    .handler = [&m] { m.OnEditRedo(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateEditRedo(ui); }});
     rows.push_back(separator(edit));
     // No handlers: the items and their keys stay disabled.
     rows.push_back({.id = ID_EDIT_CUT,
@@ -137,7 +137,7 @@ void addEditRows(Rows& rows, const CommandTargets& t) {
                     .menu = edit,
                     .text = "&History Memory...",
                     .prompt = "Set how much memory the undo history may keep\nHistory Memory",
-                    .handler = [&d] { d.OnHistoryMemory(); }});
+                    .handler = [&m] { m.OnHistoryMemory(); }});
 }
 
 void addDisplayRows(Rows& rows, const CommandTargets& t) {
@@ -449,7 +449,7 @@ void addViewRows(Rows& rows, const CommandTargets& t) {
 }
 
 void addSubdivisionRows(Rows& rows, const CommandTargets& t) {
-    CTessaryView& v = t.view;
+    MeshCommands& m = t.mesh;
     CTessaryDoc& doc = t.doc;
     struct Scheme {
         unsigned id;
@@ -478,8 +478,8 @@ void addSubdivisionRows(Rows& rows, const CommandTargets& t) {
                         .menu = "&Subdivision",
                         .text = s.text,
                         .prompt = s.prompt,
-                        .handler = [&v, scheme] { v.OnSubdivide(scheme); },
-                        .update = [&v, scheme](CCmdUI* ui) { v.OnUpdateSubdivide(ui, scheme); },
+                        .handler = [&m, scheme] { m.OnSubdivide(scheme); },
+                        .update = [&m, scheme](CCmdUI* ui) { m.OnUpdateSubdivide(ui, scheme); },
                         .reason =
                             [&doc, scheme] {
                                 return disabledReason(doc, doc.subdivideRefusal(scheme), subdivisionNeeds(scheme));
@@ -545,7 +545,7 @@ void addExportRows(Rows& rows, const CommandTargets& t) {
 }
 
 void addToolRows(Rows& rows, const CommandTargets& t) {
-    DialogCommands& d = t.dialogs;
+    MeshCommands& m = t.mesh;
     CTessaryView& v = t.view;
     CTessaryDoc& doc = t.doc;
     const auto vertexTool = [&doc] { return disabledReason(doc.vertexToolRefusal(), {}); };
@@ -554,15 +554,15 @@ void addToolRows(Rows& rows, const CommandTargets& t) {
                     .menu = menu,
                     .text = "&Matrix Transform...",
                     .prompt = "Transform the mesh by a matrix\nMatrix Transform",
-                    .handler = [&d] { d.OnMatrixTransform(); },
-                    .update = [&d](CCmdUI* ui) { d.OnUpdateMatrixTransform(ui); },
+                    .handler = [&m] { m.OnMatrixTransform(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateMatrixTransform(ui); },
                     .reason = vertexTool});
     rows.push_back({.id = ID_TOOLS_DECIMATE,
                     .menu = menu,
                     .text = "&Decimate...",
                     .prompt = "Decimate the mesh\nDecimate",
-                    .handler = [&d] { d.OnDecimate(); },
-                    .update = [&d](CCmdUI* ui) { d.OnUpdateDecimate(ui); },
+                    .handler = [&m] { m.OnDecimate(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateDecimate(ui); },
                     .reason =
                         [&doc] {
                             return disabledReason(doc, doc.decimateRefusal(), {false, true});
@@ -571,22 +571,22 @@ void addToolRows(Rows& rows, const CommandTargets& t) {
                     .menu = menu,
                     .text = "&Perturb...",
                     .prompt = "Perturb every point in the mesh by a random amount\nPerturb",
-                    .handler = [&d] { d.OnPerturb(); },
-                    .update = [&d](CCmdUI* ui) { d.OnUpdatePerturb(ui); },
+                    .handler = [&m] { m.OnPerturb(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdatePerturb(ui); },
                     .reason = vertexTool});
     rows.push_back({.id = ID_TOOLS_TESSELLATE,
                     .menu = menu,
                     .text = "&Tessellate",
                     .prompt = "Tessellate the mesh into triangles\nTessellate",
-                    .handler = [&v] { v.OnTessellate(); },
-                    .update = [&v](CCmdUI* ui) { v.OnUpdateTessellate(ui); },
+                    .handler = [&m] { m.OnTessellate(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateTessellate(ui); },
                     .reason = [&doc] { return disabledReason(doc.tessellateRefusal(), {}); }});
     rows.push_back({.id = ID_TOOLS_NORMALIZE,
                     .menu = menu,
                     .text = "&Normalize",
                     .prompt = "Project the mesh to the unit sphere\nNormalize",
-                    .handler = [&d] { d.OnNormalize(); },
-                    .update = [&d](CCmdUI* ui) { d.OnUpdateNormalize(ui); },
+                    .handler = [&m] { m.OnNormalize(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateNormalize(ui); },
                     .reason = vertexTool});
     rows.push_back(separator(menu));
     rows.push_back({.id = ID_TOOLS_MEASURE_DISTANCE,
@@ -599,9 +599,9 @@ void addToolRows(Rows& rows, const CommandTargets& t) {
 }
 
 void addRepairRows(Rows& rows, const CommandTargets& t) {
-    CRepairCommands& r = t.repair;
+    MeshCommands& m = t.mesh;
     CTessaryDoc& doc = t.doc;
-    const Update repair = [&r](CCmdUI* ui) { r.OnUpdateRepair(ui); };
+    const Update repair = [&m](CCmdUI* ui) { m.OnUpdateRepair(ui); };
     const auto refusal = [&doc] { return disabledReason(doc.repairRefusal(), {}); };
     const char* menu = "&Tools/&Repair";
     rows.push_back(separator("&Tools"));
@@ -609,50 +609,50 @@ void addRepairRows(Rows& rows, const CommandTargets& t) {
                     .menu = "&Tools",
                     .text = "&Smooth...",
                     .prompt = "Smooth the mesh by Laplacian or Taubin smoothing, boundary vertices fixed\nSmooth",
-                    .handler = [&r] { r.OnSmooth(); },
+                    .handler = [&m] { m.OnSmooth(); },
                     .update = repair,
                     .reason = refusal});
     rows.push_back({.id = ID_REPAIR_WELD,
                     .menu = menu,
                     .text = "&Weld Vertices...",
                     .prompt = "Merge vertices closer than a distance\nWeld Vertices",
-                    .handler = [&r] { r.OnWeld(); },
+                    .handler = [&m] { m.OnWeld(); },
                     .update = repair,
                     .reason = refusal});
     rows.push_back({.id = ID_REPAIR_REMOVE_UNREFERENCED,
                     .menu = menu,
                     .text = "Remove &Unreferenced Vertices",
                     .prompt = "Remove the vertices no face uses\nRemove Unreferenced Vertices",
-                    .handler = [&r] { r.OnRemoveUnreferenced(); },
+                    .handler = [&m] { m.OnRemoveUnreferenced(); },
                     .update = repair,
                     .reason = refusal});
     rows.push_back({.id = ID_REPAIR_REMOVE_DEGENERATE,
                     .menu = menu,
                     .text = "Remove &Degenerate Faces",
                     .prompt = "Remove faces with a repeated corner or no area\nRemove Degenerate Faces",
-                    .handler = [&r] { r.OnRemoveDegenerate(); },
+                    .handler = [&m] { m.OnRemoveDegenerate(); },
                     .update = repair,
                     .reason = refusal});
     rows.push_back({.id = ID_REPAIR_REMOVE_SMALL_PIECES,
                     .menu = menu,
                     .text = "Remove Small &Pieces...",
                     .prompt = "Remove the pieces of fewer faces than a number\nRemove Small Pieces",
-                    .handler = [&r] { r.OnRemoveSmallPieces(); },
+                    .handler = [&m] { m.OnRemoveSmallPieces(); },
                     .update = repair,
                     .reason = refusal});
     rows.push_back({.id = ID_REPAIR_ORIENT,
                     .menu = menu,
                     .text = "&Orient Faces",
                     .prompt = "Orient the faces of each piece alike, closed pieces outward\nOrient Faces",
-                    .handler = [&r] { r.OnOrient(); },
+                    .handler = [&m] { m.OnOrient(); },
                     .update = repair,
                     .reason = refusal});
     rows.push_back({.id = ID_REPAIR_FILL_HOLES,
                     .menu = menu,
                     .text = "&Fill Holes...",
                     .prompt = "Close the holes of up to a number of edges\nFill Holes",
-                    .handler = [&r] { r.OnFillHoles(); },
-                    .update = [&r](CCmdUI* ui) { r.OnUpdateFillHoles(ui); },
+                    .handler = [&m] { m.OnFillHoles(); },
+                    .update = [&m](CCmdUI* ui) { m.OnUpdateFillHoles(ui); },
                     .reason = [&doc] { return disabledReason(doc.fillHolesRefusal(), {}); }});
     rows.push_back(separator(menu));
     rows.push_back({.id = ID_REPAIR_MAKE_REGULAR,
@@ -660,7 +660,7 @@ void addRepairRows(Rows& rows, const CommandTargets& t) {
                     .text = "Make &Regular",
                     .prompt = "Weld, clean and cut the mesh apart where it is not a manifold, then orient it, so "
                               "that every command applies\nMake Regular",
-                    .handler = [&r] { r.OnMakeRegular(); },
+                    .handler = [&m] { m.OnMakeRegular(); },
                     .update = repair,
                     .reason = refusal});
 }

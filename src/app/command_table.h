@@ -18,7 +18,7 @@ class CTessaryApp;
 class CTessaryDoc;
 class CTessaryView;
 class DialogCommands;
-class CRepairCommands;
+class MeshCommands;
 
 struct CommandRow {
     // 0 for a separator.
@@ -48,7 +48,7 @@ struct CommandTargets {
     CTessaryDoc& doc;
     CTessaryView& view;
     DialogCommands& dialogs;
-    CRepairCommands& repair;
+    MeshCommands& mesh;
 };
 
 // The rows in menu order.

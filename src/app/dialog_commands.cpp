@@ -4,22 +4,16 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
-#include "document/history_settings.h"
 #include "document/mesh_info.h"
 #include "framework/wait_cursor.h"
 #include "io/picture_writer.h"
 #include "scene/color_settings.h"
 #include "ui/image_export_dlg.h"
-#include "ui/integer_value_dlg.h"
 #include "ui/lighting_dlg.h"
 #include "ui/material_dlg.h"
 #include "ui/mesh_info_dlg.h"
-#include "ui/readable_number.h"
-#include "ui/real_value_dlg.h"
-#include "ui/transform_dlg.h"
 #include "ui/ui_services.h"
 #include "ui/viewing_dlg.h"
 
@@ -33,7 +27,6 @@ constexpr const char* kExportPictureErrorText = "Error exporting image to file."
 constexpr const char* kPictureFilter =
     "PNG Images (*.png)|*.png|JPEG Images (*.jpg;*.jpeg)|*.jpg;*.jpeg|Windows Bitmaps (*.bmp)|*.bmp|All Files "
     "(*.*)|*.*||";
-constexpr const char* kDecimateRangeText = "Unable to decimate mesh to requested number of triangles.";
 
 // A failed write's box: the fixed sentence, and under it the file and the system's reason.
 std::string writeFailureText(const char* sentence, const std::string& path, const std::string& reason) {
@@ -42,32 +35,6 @@ std::string writeFailureText(const char* sentence, const std::string& path, cons
         return text + "Cannot write " + path + ".";
     }
     return text + (reason.find(path) == std::string::npos ? path + ": " + reason : reason);
-}
-
-constexpr int kDecimateTargetMin = 4;
-
-std::string decimateRangeText(int faces) {
-    std::string text = std::string(kDecimateRangeText) + "\n\n";
-    if (faces - 1 < kDecimateTargetMin) {
-        return text + "A mesh of " + readableCount(faces) + " triangles has too few to decimate.";
-    }
-    return text + "Enter a number of triangles from " + readableCount(kDecimateTargetMin) + " to " +
-           readableCount(faces - 1) + ".";
-}
-
-std::string decimatePrompt(int faces) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "Mesh currently contains %d triangles.\n\nEnter target number of triangles to reduce to:", faces);
-    return text;
-}
-
-// A vertex tool that ran but whose result was refused: say why, since nothing shows it.
-void reportRefusedResult(const CTessaryDoc& doc, const char* command) {
-    if (doc.lastCommandRefusal() == Refusal::CoordinateOutOfRange) {
-        AfxMessageBox(std::string(command) + " was not applied: " + refusalText(Refusal::CoordinateOutOfRange) +
-                      ". The mesh is unchanged.");
-    }
 }
 
 // Red, green and blue of a light colour into a dialog colour and back, as floats: a round
@@ -79,133 +46,6 @@ void copyRgb(const std::array<float, 4>& from, std::array<float, 4>& to) {
 }
 
 }  // namespace
-
-// --- Tools ---
-
-void DialogCommands::OnHistoryMemory() {
-    CIntegerValueDlg dlg(&m_view);
-    dlg.m_strCaption = "History Memory";
-    dlg.m_strPrompt =
-        "Enter the most memory, in megabytes, that the undo history may keep. The oldest steps go "
-        "first; 0 turns Undo off. Default: " +
-        readableCount(historyBudgetBytes(kHistoryMegabytesUnset) / 1000000) + " (a quarter of this computer's memory).";
-    dlg.m_nValue = historyBudgetMegabytes(m_doc);
-    dlg.m_nMin = 0;
-    dlg.m_nMax = kHistoryMegabytesMax;
-    dlg.m_strRangeText = "Enter a number of megabytes from 0 to " + readableCount(kHistoryMegabytesMax) + ".";
-    if (dlg.DoModal() != QDialog::Accepted) {
-        return;
-    }
-    writeHistoryMegabytes(m_view.profile(), dlg.m_nValue);
-    m_doc.setHistoryBudget(historyBudgetBytes(dlg.m_nValue));
-}
-
-void DialogCommands::OnDecimate() {
-    if (m_doc.decimateRefusal() != Refusal::None) {
-        return;
-    }
-    const int faces = m_doc.mesh().faceCount();
-    CIntegerValueDlg dlg(&m_view);
-    dlg.m_strCaption = "Decimate Mesh";
-    dlg.m_strPrompt = decimatePrompt(faces);
-    dlg.m_nValue = faces;
-    // The targets the command takes: from 4 up to one face fewer than the mesh has. Another
-    // value is refused in the dialog, which stays open with it selected.
-    dlg.m_nMin = kDecimateTargetMin;
-    dlg.m_nMax = faces - 1;
-    dlg.m_strRangeText = decimateRangeText(faces);
-    if (dlg.DoModal() != QDialog::Accepted) {
-        return;
-    }
-    if (!m_doc.decimateTargetInRange(dlg.m_nValue)) {
-        AfxMessageBox(kDecimateRangeText);
-        return;
-    }
-    const int target = dlg.m_nValue;
-    const bool done =
-        m_view.runDocumentCommand(QStringLiteral("Decimate"), [this, target] { return m_doc.decimate(target); });
-    if (!done && !m_view.lastCommandCancelled() && !m_doc.lastCommandMessage().empty()) {
-        AfxMessageBox(m_doc.lastCommandMessage());
-    }
-    m_view.InvalidateRect();
-}
-void DialogCommands::OnUpdateDecimate(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_doc.decimateRefusal() == Refusal::None);
-}
-
-void DialogCommands::OnPerturb() {
-    if (m_doc.vertexToolRefusal() != Refusal::None) {
-        return;
-    }
-    CRealValueDlg dlg(&m_view);
-    dlg.m_strCaption = "Enter Perturbation";
-    dlg.m_strPrompt =
-        "Enter perturbation limit p. Each point of the mesh will be perturbed in each coordinate by an amount "
-        "between -p and +p.";
-    dlg.m_value = 0.01 * m_doc.largestExtent();
-    if (dlg.DoModal() != QDialog::Accepted) {
-        return;
-    }
-    const double limit = dlg.m_value;
-    if (!m_view.runDocumentCommand(QStringLiteral("Perturb"), [this, limit] { return m_doc.perturb(limit); })) {
-        if (!m_view.lastCommandCancelled()) {
-            reportRefusedResult(m_doc, "Perturb");
-        }
-        return;
-    }
-    m_view.fitViews();
-    m_view.loadView(0);
-    m_view.InvalidateRect();
-}
-void DialogCommands::OnUpdatePerturb(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
-}
-
-void DialogCommands::OnNormalize() {
-    if (m_doc.vertexToolRefusal() != Refusal::None) {
-        return;
-    }
-    if (m_view.runDocumentCommand(QStringLiteral("Normalize"), [this] { return m_doc.normalize(); })) {
-        m_view.fitViews();
-        m_view.loadView(0);
-        m_view.InvalidateRect();
-    }
-}
-void DialogCommands::OnUpdateNormalize(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
-}
-
-void DialogCommands::OnMatrixTransform() {
-    if (m_doc.vertexToolRefusal() != Refusal::None) {
-        return;
-    }
-    CTransformDlg dlg(&m_view);
-    // Opens on the identity with no translation, never on the last matrix used.
-    dlg.m_matrix[0] = 1.0;
-    dlg.m_matrix[4] = 1.0;
-    dlg.m_matrix[8] = 1.0;
-    if (dlg.DoModal() != QDialog::Accepted) {
-        return;
-    }
-    const auto& m = dlg.m_matrix;
-    const Vector3 r0(m[0], m[1], m[2]);
-    const Vector3 r1(m[3], m[4], m[5]);
-    const Vector3 r2(m[6], m[7], m[8]);
-    const Vector3 t(dlg.m_translation[0], dlg.m_translation[1], dlg.m_translation[2]);
-    const auto transform = [&] { return m_doc.transform(r0, r1, r2, t); };
-    if (!m_view.runDocumentCommand(QStringLiteral("Matrix Transform"), transform)) {
-        if (!m_view.lastCommandCancelled()) {
-            reportRefusedResult(m_doc, "Matrix Transform");
-        }
-        return;
-    }
-    m_view.fitViews();
-    m_view.loadView(0);
-    m_view.InvalidateRect();
-}
-void DialogCommands::OnUpdateMatrixTransform(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_doc.vertexToolRefusal() == Refusal::None);
-}
 
 // --- View > Colors ---
 
@@ -468,7 +308,7 @@ void DialogCommands::OnCopyImage() {
 
 namespace {
 
-using MeshExport = bool (CTessaryDoc::*)(const std::string&);
+using MeshExport = bool (CTessaryDoc::*)(const std::string&, Progress&);
 
 void exportMesh(CTessaryView& view, CTessaryDoc& doc, MeshExport write, const char* extension, const char* filter,
                 const char* caption) {
@@ -476,9 +316,9 @@ void exportMesh(CTessaryView& view, CTessaryDoc& doc, MeshExport write, const ch
     if (!chooseSaveFile(extension, doc.m_strMeshName, filter, path, caption, doc.GetPathName())) {
         return;
     }
-    const bool written = view.runDocumentCommand(QString::fromUtf8(caption), [&] {
+    const bool written = view.runDocumentCommand(QString::fromUtf8(caption), [&](Progress& progress) {
         CWaitCursor wait(doc.waitIndicator());
-        return (doc.*write)(path);
+        return (doc.*write)(path, progress);
     });
     if (!written && !view.lastCommandCancelled()) {
         AfxMessageBox(writeFailureText(kExportMeshErrorText, path, doc.lastError()));

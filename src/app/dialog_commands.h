@@ -1,11 +1,12 @@
 #pragma once
-// The commands of the menus that open a dialog or a chooser and hand what the user confirms
-// to the document or the view: tools that prompt, colours, lighting, the viewing
-// parameters, mesh information, exports. Every change the user confirms reaches the profile
-// at once, so nothing chosen is lost should the program end abnormally.
+// The commands of the menus that open a dialog or a chooser and leave the mesh as it is:
+// colours, lighting, the viewing parameters, mesh information, the exports, and the copy of
+// the picture. Every change the user confirms reaches the profile at once, so nothing chosen
+// is lost should the program end abnormally.
 //
-// The view itself keeps navigation, painting and the saved views; these handlers drive it
-// from the shell, with the update handlers the main frame routes beside them.
+// The view itself keeps navigation, painting and the saved views, and MeshCommands every
+// command that changes the mesh; these handlers drive the view from the shell, with the
+// update handlers the main frame routes beside them.
 
 #include "document/tessary_doc.h"
 #include "ui/command_update_qt.h"
@@ -17,17 +18,6 @@ class DialogCommands {
 public:
     DialogCommands(CTessaryView& view, CTessaryDoc& document) : m_view(view), m_doc(document) {}
 
-    // Tools
-    // Edit > History Memory: the undo history's budget in megabytes, kept in the profile.
-    void OnHistoryMemory();
-    void OnDecimate();
-    void OnUpdateDecimate(CCmdUI* pCmdUI);
-    void OnPerturb();
-    void OnUpdatePerturb(CCmdUI* pCmdUI);
-    void OnNormalize();
-    void OnUpdateNormalize(CCmdUI* pCmdUI);
-    void OnMatrixTransform();
-    void OnUpdateMatrixTransform(CCmdUI* pCmdUI);
     // View > Colors
     void OnBackgroundSet();
     void OnBackgroundDefault();

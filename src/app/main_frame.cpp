@@ -23,7 +23,7 @@
 
 #include "app/command_table.h"
 #include "app/dialog_commands.h"
-#include "app/repair_commands.h"
+#include "app/mesh_commands.h"
 #include "app/tessary_app.h"
 #include "app/window_placement.h"
 #include "document/mesh_status_text.h"
@@ -115,7 +115,7 @@ CMainFrame::CMainFrame(CTessaryApp& app, CTessaryDoc& document)
     m_view->setCommandRunner(m_runner.get());
     setCentralWidget(m_view);
     m_dialogCommands = std::make_unique<DialogCommands>(*m_view, document);
-    m_repairCommands = std::make_unique<CRepairCommands>(*m_view, document);
+    m_meshCommands = std::make_unique<MeshCommands>(*m_view, document);
     buildMenus();
     buildToolBar();
     buildStatusBar();
@@ -288,7 +288,7 @@ QMenu* CMainFrame::menuAt(const QString& path) {
 }
 
 void CMainFrame::buildMenus() {
-    CommandTargets targets{*this, m_app, m_doc, *m_view, *m_dialogCommands, *m_repairCommands};
+    CommandTargets targets{*this, m_app, m_doc, *m_view, *m_dialogCommands, *m_meshCommands};
     for (CommandRow& row : commandTable(targets)) {
         QMenu* menu = row.menu == nullptr ? nullptr : menuAt(QString::fromUtf8(row.menu));
         if (row.id == 0) {

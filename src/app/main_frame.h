@@ -32,7 +32,7 @@ class CTessaryDoc;
 class CommandRunner;
 class CTessaryView;
 class DialogCommands;
-class CRepairCommands;
+class MeshCommands;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -116,7 +116,7 @@ private:
     QPointer<QWidget> m_focusBeforeCommand;
     bool m_bActiveBeforeCommand = false;
     std::unique_ptr<DialogCommands> m_dialogCommands;
-    std::unique_ptr<CRepairCommands> m_repairCommands;
+    std::unique_ptr<MeshCommands> m_meshCommands;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_meshStatus = nullptr;
     // What the last command could not do in full ("stopped at 11 faces: ..."), shown where

@@ -177,7 +177,8 @@ CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
 
 bool CTessaryApp::DoSave(const QString& path) {
     const std::string target = localPath(path);
-    if (!view().runDocumentCommand(QStringLiteral("Save"), [&] { return m_doc->DoSave(target); })) {
+    if (!view().runDocumentCommand(QStringLiteral("Save"),
+                                   [&](Progress& progress) { return m_doc->save(target, progress); })) {
         if (!view().lastCommandCancelled()) {
             AfxMessageBox(m_doc->lastError());
         }

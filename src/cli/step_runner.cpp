@@ -131,7 +131,7 @@ public:
             endStep(false);
             return stopped(input);
         }
-        const bool opened = doc_.OnOpenDocument(input);
+        const bool opened = doc_.open(input, progress());
         endStep(opened);
         if (!opened) {
             if (doc_.lastCommandCancelled()) {
@@ -159,11 +159,12 @@ public:
 private:
     void beginStep(const std::string& label) {
         if (control_.progress != nullptr) {
-            control_.progress->beginStep(label);
             // Only the steps that report get a line; the others run silent but stoppable.
-            doc_.setProgress(control_.progress);
+            control_.progress->beginStep(label);
         }
     }
+    // What every step reports to, and is stopped through.
+    Progress& progress() const { return control_.progress != nullptr ? *control_.progress : noProgress(); }
     void endStep(bool completed) {
         if (control_.progress != nullptr) {
             control_.progress->endStep(completed);
@@ -182,50 +183,51 @@ private:
                 printInfo(doc_, out_);
                 return ExitOk;
             case StepKind::Save:
-                return exportWith(s, doc_.saveRefusal(), [&] { return doc_.DoSave(s.path); });
+                return exportWith(s, doc_.saveRefusal(), [&] { return doc_.save(s.path, progress()); });
             case StepKind::ExportStl:
-                return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlBinary(s.path); });
+                return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlBinary(s.path, progress()); });
             case StepKind::ExportStlAscii:
-                return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlAscii(s.path); });
+                return exportWith(s, doc_.stlExportRefusal(), [&] { return doc_.exportStlAscii(s.path, progress()); });
             case StepKind::ExportPly:
-                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPly(s.path); });
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPly(s.path, progress()); });
             case StepKind::ExportObj:
-                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportObj(s.path); });
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportObj(s.path, progress()); });
             case StepKind::ExportPoints:
-                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPoints(s.path); });
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportPoints(s.path, progress()); });
             case StepKind::ExportThreeMf:
-                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportThreeMf(s.path); });
+                return exportWith(s, doc_.meshExportRefusal(), [&] { return doc_.exportThreeMf(s.path, progress()); });
             case StepKind::Subdivide:
-                return command(s, doc_.subdivideRefusal(s.scheme), [&] { return doc_.subdivide(s.scheme); });
+                return command(s, doc_.subdivideRefusal(s.scheme),
+                               [&] { return doc_.subdivide(s.scheme, progress()); });
             case StepKind::Decimate: {
                 Refusal r = doc_.decimateRefusal();
                 if (r == Refusal::None && !doc_.decimateTargetInRange(static_cast<int>(s.integer))) {
                     r = Refusal::TargetOutOfRange;
                 }
-                return command(s, r, [&] { return doc_.decimate(static_cast<int>(s.integer)); });
+                return command(s, r, [&] { return doc_.decimate(static_cast<int>(s.integer), progress()); });
             }
             case StepKind::Perturb:
-                return command(s, doc_.vertexToolRefusal(), [&] { return doc_.perturb(s.real); });
+                return command(s, doc_.vertexToolRefusal(), [&] { return doc_.perturb(s.real, progress()); });
             case StepKind::Seed:
                 doc_.seedRandom(static_cast<std::uint32_t>(s.integer));
                 return ExitOk;
             case StepKind::Normalize:
-                return command(s, doc_.vertexToolRefusal(), [&] { return doc_.normalize(); });
+                return command(s, doc_.vertexToolRefusal(), [&] { return doc_.normalize(progress()); });
             case StepKind::Transform: {
                 const auto& m = s.matrix;
                 return command(s, doc_.vertexToolRefusal(), [&] {
                     return doc_.transform({m[0], m[1], m[2]}, {m[3], m[4], m[5]}, {m[6], m[7], m[8]},
-                                          {m[9], m[10], m[11]});
+                                          {m[9], m[10], m[11]}, progress());
                 });
             }
             case StepKind::Tessellate:
-                return command(s, doc_.tessellateRefusal(), [&] { return doc_.tessellate(); });
+                return command(s, doc_.tessellateRefusal(), [&] { return doc_.tessellate(progress()); });
             case StepKind::Snapshot:
                 return snapshot(s);
             case StepKind::Undo:
-                return command(s, doc_.undoRefusal(), [&] { return doc_.undo(); });
+                return command(s, doc_.undoRefusal(), [&] { return doc_.undo(progress()); });
             case StepKind::Redo:
-                return command(s, doc_.redoRefusal(), [&] { return doc_.redo(); });
+                return command(s, doc_.redoRefusal(), [&] { return doc_.redo(progress()); });
             case StepKind::HistoryMb:
                 doc_.setHistoryBudget(historyBudgetBytes(static_cast<int>(s.integer)));
                 return ExitOk;
@@ -233,23 +235,24 @@ private:
                 return printStats(s);
 
             case StepKind::Weld:
-                return command(s, doc_.repairRefusal(), [&] { return doc_.weldVertices(s.real); });
+                return command(s, doc_.repairRefusal(), [&] { return doc_.weldVertices(s.real, progress()); });
             case StepKind::RemoveUnreferenced:
-                return command(s, doc_.repairRefusal(), [&] { return doc_.removeUnreferencedVertices(); });
+                return command(s, doc_.repairRefusal(), [&] { return doc_.removeUnreferencedVertices(progress()); });
             case StepKind::RemoveDegenerate:
-                return command(s, doc_.repairRefusal(), [&] { return doc_.removeDegenerateFaces(); });
+                return command(s, doc_.repairRefusal(), [&] { return doc_.removeDegenerateFaces(progress()); });
             case StepKind::RemoveSmallComponents:
                 return command(s, doc_.repairRefusal(),
-                               [&] { return doc_.removeSmallComponents(static_cast<int>(s.integer)); });
+                               [&] { return doc_.removeSmallComponents(static_cast<int>(s.integer), progress()); });
             case StepKind::Orient:
-                return command(s, doc_.repairRefusal(), [&] { return doc_.orientFaces(); });
+                return command(s, doc_.repairRefusal(), [&] { return doc_.orientFaces(progress()); });
             case StepKind::FillHoles:
-                return command(s, doc_.fillHolesRefusal(), [&] { return doc_.fillHoles(static_cast<int>(s.integer)); });
+                return command(s, doc_.fillHolesRefusal(),
+                               [&] { return doc_.fillHoles(static_cast<int>(s.integer), progress()); });
             case StepKind::SmoothMesh:
                 return command(s, doc_.repairRefusal(),
-                               [&] { return doc_.smooth(s.smoothing, static_cast<int>(s.integer)); });
+                               [&] { return doc_.smooth(s.smoothing, static_cast<int>(s.integer), progress()); });
             case StepKind::MakeRegular:
-                return command(s, doc_.repairRefusal(), [&] { return doc_.makeRegular(); });
+                return command(s, doc_.repairRefusal(), [&] { return doc_.makeRegular(progress()); });
         }
         return ExitOk;
     }
@@ -331,7 +334,7 @@ private:
 
     int printStats(const Step& s) {
         try {
-            out_ << meshStatsText(meshStats(doc_)) << "Colors: " << meshColorsName(doc_.mesh()) << '\n';
+            out_ << meshStatsText(meshStats(doc_, progress())) << "Colors: " << meshColorsName(doc_.mesh()) << '\n';
         } catch (const OperationCancelled&) {
             return interrupted(s);
         }

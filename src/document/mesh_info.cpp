@@ -47,8 +47,8 @@ EdgeSource edgeSourceOf(const CTessaryDoc& doc) {
     return doc.m_bRegular ? EdgeSource::Twins : EdgeSource::Polygons;
 }
 
-MeshStats meshStats(const CTessaryDoc& doc) {
-    return computeMeshStats(doc.mesh(), edgeSourceOf(doc), doc.progress());
+MeshStats meshStats(const CTessaryDoc& doc, Progress& progress) {
+    return computeMeshStats(doc.mesh(), edgeSourceOf(doc), progress);
 }
 
 MeshInfoText withTopology(MeshInfoText info, const MeshStats& stats) {

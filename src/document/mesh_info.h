@@ -43,9 +43,9 @@ std::string formatPoint3(const Vector3& p);
 // Where the document's mesh is read for its topology: through its twins when the builder
 // linked it cleanly, from the polygons as read when it marked it irregular.
 EdgeSource edgeSourceOf(const CTessaryDoc& doc);
-// The topology and measures of the document's mesh, reported to the document's progress
-// (a cancel throws OperationCancelled). Reads the mesh only.
-MeshStats meshStats(const CTessaryDoc& doc);
+// The topology and measures of the document's mesh, reported to `progress` (a cancel throws
+// OperationCancelled). Reads the mesh only.
+MeshStats meshStats(const CTessaryDoc& doc, Progress& progress = noProgress());
 MeshInfoText withTopology(MeshInfoText info, const MeshStats& stats);
 // "Components: 1" ... "Volume: 1", one line each, as Mesh Info and --stats show them.
 std::string meshStatsText(const MeshStats& stats);

@@ -88,7 +88,7 @@ void CTessaryDoc::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) {
         return;  // saving goes through OnSaveDocument
     }
-    OpenedFile file = readOpen(*ar.GetFile(), progress());
+    OpenedFile file = readOpen(*ar.GetFile(), noProgress());
     if (!file.read) {
         m_offFormat = OffPlain;
         m_strReadError = file.error;
@@ -99,13 +99,36 @@ void CTessaryDoc::Serialize(CArchive& ar) {
 }
 
 bool CTessaryDoc::OnOpenDocument(const std::string& path) {
+    return open(path);
+}
+
+bool CTessaryDoc::open(const std::string& path, Progress& progress) {
     m_bLastCommandCancelled = false;
+    CFile file;
+    if (!file.openForReading(path)) {
+        setLastError("Cannot open " + path + ": " + file.error());
+        return false;
+    }
+    OpenedFile read;
     try {
-        return CDocument::OnOpenDocument(path);
+        read = readOpen(file, progress);
     } catch (const OperationCancelled&) {
         m_strReadError = "cancelled";
         return cancelled();
     }
+    if (!read.read) {
+        // A file that is no mesh empties the document, as any failed read of an archive does.
+        m_offFormat = OffPlain;
+        m_strReadError = read.error;
+        DeleteContents();
+        SetPathName("");
+        SetTitle("Untitled");
+        SetModifiedFlag(false);
+        setLastError(read.failureText());
+        return false;
+    }
+    openFile(std::move(read));
+    return true;
 }
 
 OpenedFile CTessaryDoc::readFile(const std::string& path, Progress& progress) {
@@ -204,9 +227,9 @@ void CTessaryDoc::adoptFile(OpenedFile& file) {
     m_revertFormat = m_offFormat;
 }
 
-bool CTessaryDoc::readMeshFile(const std::string& path) {
+bool CTessaryDoc::readMeshFile(const std::string& path, Progress& progress) {
     m_bLastCommandCancelled = false;
-    OpenedFile read = readFile(path, progress());
+    OpenedFile read = readFile(path, progress);
     if (read.cancelled) {
         m_strReadError = read.error;
         return cancelled();
@@ -220,10 +243,10 @@ bool CTessaryDoc::readMeshFile(const std::string& path) {
 }
 
 template <typename Write>
-bool CTessaryDoc::runWriter(std::string& error, Write&& write) {
+bool CTessaryDoc::runWriter(std::string& error, Progress& progress, Write&& write) {
     m_bLastCommandCancelled = false;
     try {
-        return write(progress());
+        return write(progress);
     } catch (const OperationCancelled&) {
         // The writer stopped before its commit: the old file is as it was.
         return cancelled();
@@ -234,12 +257,12 @@ bool CTessaryDoc::runWriter(std::string& error, Write&& write) {
     }
 }
 
-bool CTessaryDoc::writeOffFile(const std::string& path) {
+bool CTessaryDoc::writeOffFile(const std::string& path, Progress& progress) {
     std::string error;
     bool written = false;
     m_bLastCommandCancelled = false;
     try {
-        written = writeOff(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error, progress());
+        written = writeOff(path, m_model.mesh, !m_model.hasFlag(FlatShading), &error, progress);
     } catch (const std::bad_alloc&) {
         error = "not enough memory";
     } catch (const OperationCancelled&) {
@@ -257,13 +280,25 @@ Refusal CTessaryDoc::saveRefusal() const {
 }
 
 bool CTessaryDoc::OnSaveDocument(const std::string& path) {
+    return writeDocument(path, noProgress());
+}
+
+bool CTessaryDoc::save(const std::string& path, Progress& progress) {
+    if (!writeDocument(path, progress)) {
+        return false;
+    }
+    SetPathName(path);
+    return true;
+}
+
+bool CTessaryDoc::writeDocument(const std::string& path, Progress& progress) {
     m_bLastCommandCancelled = false;
     if (saveRefusal() != Refusal::None) {
         setLastError("Cannot save " + path + ": there is no mesh to save");
         return false;
     }
     CWaitCursor wait(waitIndicator());
-    if (!writeOffFile(path)) {
+    if (!writeOffFile(path, progress)) {
         return false;
     }
     m_strFilePath = path;
@@ -292,14 +327,14 @@ void CTessaryDoc::noteColorsLeftOut() {
     }
 }
 
-bool CTessaryDoc::revert() {
+bool CTessaryDoc::revert(Progress& progress) {
     m_bLastCommandCancelled = false;
     if (!m_bCanRevert) {
         return false;
     }
     // The file is parsed before the mesh is touched, so a failed or cancelled read keeps what
     // is shown, and the history with it.
-    if (!readMeshFile(m_strFilePath)) {
+    if (!readMeshFile(m_strFilePath, progress)) {
         if (!m_bLastCommandCancelled) {
             setLastError("Cannot revert to " + m_strFilePath + ": " + m_strReadError);
         }
@@ -341,21 +376,7 @@ Refusal CTessaryDoc::meshExportRefusal() const {
     return m_bHasMesh ? Refusal::None : Refusal::NoMesh;
 }
 
-bool CTessaryDoc::exportStlBinary(const std::string& path) {
-    m_bLastCommandCancelled = false;
-    if (m_model.meshKind != MeshKind::Triangles) {
-        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
-        return false;
-    }
-    std::string error;
-    const bool written = runWriter(error, [&](Progress& p) { return writeStlBinary(path, m_model.mesh, &error, p); });
-    if (!written && !m_bLastCommandCancelled) {
-        setLastError(error);
-    }
-    return written;
-}
-
-bool CTessaryDoc::exportStlAscii(const std::string& path) {
+bool CTessaryDoc::exportStlBinary(const std::string& path, Progress& progress) {
     m_bLastCommandCancelled = false;
     if (m_model.meshKind != MeshKind::Triangles) {
         setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
@@ -363,46 +384,63 @@ bool CTessaryDoc::exportStlAscii(const std::string& path) {
     }
     std::string error;
     const bool written =
-        runWriter(error, [&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
+        runWriter(error, progress, [&](Progress& p) { return writeStlBinary(path, m_model.mesh, &error, p); });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
     return written;
 }
 
-bool CTessaryDoc::exportPoints(const std::string& path) {
-    std::string error;
-    const bool written = runWriter(error, [&](Progress& p) { return writePointCloud(path, m_model.mesh, &error, p); });
-    if (!written && !m_bLastCommandCancelled) {
-        setLastError(error);
+bool CTessaryDoc::exportStlAscii(const std::string& path, Progress& progress) {
+    m_bLastCommandCancelled = false;
+    if (m_model.meshKind != MeshKind::Triangles) {
+        setLastError(std::string("Cannot export STL: ") + refusalText(Refusal::NotTriangles));
+        return false;
     }
-    return written;
-}
-
-bool CTessaryDoc::exportPly(const std::string& path) {
-    std::string error;
-    const bool written =
-        runWriter(error, [&](Progress& p) { return writePly(path, m_model.mesh, &error, p, colorOutput()); });
-    if (!written && !m_bLastCommandCancelled) {
-        setLastError(error);
-    }
-    return written;
-}
-
-bool CTessaryDoc::exportObj(const std::string& path) {
-    std::string error;
-    const bool written =
-        runWriter(error, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p, colorOutput()); });
-    if (!written && !m_bLastCommandCancelled) {
-        setLastError(error);
-    }
-    return written;
-}
-
-bool CTessaryDoc::exportThreeMf(const std::string& path) {
     std::string error;
     const bool written = runWriter(
-        error, [&](Progress& p) { return writeThreeMf(path, m_model.mesh, m_strMeshName, &error, p, colorOutput()); });
+        error, progress, [&](Progress& p) { return writeStlAscii(path, m_model.mesh, m_strMeshName, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
+        setLastError(error);
+    }
+    return written;
+}
+
+bool CTessaryDoc::exportPoints(const std::string& path, Progress& progress) {
+    std::string error;
+    const bool written =
+        runWriter(error, progress, [&](Progress& p) { return writePointCloud(path, m_model.mesh, &error, p); });
+    if (!written && !m_bLastCommandCancelled) {
+        setLastError(error);
+    }
+    return written;
+}
+
+bool CTessaryDoc::exportPly(const std::string& path, Progress& progress) {
+    std::string error;
+    const bool written =
+        runWriter(error, progress, [&](Progress& p) { return writePly(path, m_model.mesh, &error, p, colorOutput()); });
+    if (!written && !m_bLastCommandCancelled) {
+        setLastError(error);
+    }
+    return written;
+}
+
+bool CTessaryDoc::exportObj(const std::string& path, Progress& progress) {
+    std::string error;
+    const bool written =
+        runWriter(error, progress, [&](Progress& p) { return writeObj(path, m_model.mesh, &error, p, colorOutput()); });
+    if (!written && !m_bLastCommandCancelled) {
+        setLastError(error);
+    }
+    return written;
+}
+
+bool CTessaryDoc::exportThreeMf(const std::string& path, Progress& progress) {
+    std::string error;
+    const bool written = runWriter(error, progress, [&](Progress& p) {
+        return writeThreeMf(path, m_model.mesh, m_strMeshName, &error, p, colorOutput());
+    });
     if (!written && !m_bLastCommandCancelled) {
         setLastError(error);
     }
@@ -410,7 +448,8 @@ bool CTessaryDoc::exportThreeMf(const std::string& path) {
 }
 
 bool CTessaryDoc::runWithinMemory(const CommandMemory& need, const std::function<std::string()>& refusal,
-                                  const char* command, const std::function<bool()>& operation) {
+                                  const char* command, Progress& progress,
+                                  const std::function<bool(Progress&)>& operation) {
     m_strCommandMessage.clear();
     m_lastCommandRefusal = Refusal::None;
     m_bLastCommandCancelled = false;
@@ -427,7 +466,7 @@ bool CTessaryDoc::runWithinMemory(const CommandMemory& need, const std::function
     };
     m_release.wait();
     try {
-        progress().checkCancel();
+        progress.checkCancel();
         if (need.extraBytes() > memoryHeadroomBytes()) {
             m_strCommandMessage = refusal();
             return false;
@@ -436,10 +475,10 @@ bool CTessaryDoc::runWithinMemory(const CommandMemory& need, const std::function
         saved = true;
         mesh = Mesh();
         copyMesh(kept, mesh);
-        progress().checkCancel();
-        const bool ran = operation();
+        progress.checkCancel();
+        const bool ran = operation(progress);
         // A cancel asked for during the last report still counts.
-        progress().checkCancel();
+        progress.checkCancel();
         if (ran) {
             rememberState(command, false, &kept);
         }

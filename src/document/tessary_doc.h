@@ -100,13 +100,21 @@ public:
     CTessaryDoc();
     ~CTessaryDoc() override = default;
 
-    // Framework steps. Serialize reads the whole file through its archive before it replaces
-    // the contents, so that a cancelled open keeps the document that was open.
+    // Framework steps, reporting nowhere. OnOpenDocument is open(); OnSaveDocument writes the
+    // file without taking its name. Serialize reads the whole file through its archive before
+    // it replaces the contents, so that a failed read leaves them to the framework to empty.
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
     void DeleteContents() override;
     void Serialize(CArchive& ar) override;
     bool OnSaveDocument(const std::string& path) override;
+    // Open in one step, the file read as readFile reads it: a file that cannot be opened
+    // leaves the document as it was, one that is no mesh leaves it empty and untitled, and a
+    // cancel keeps the document that was open. On failure lastError() says why, and
+    // lastReadError() what the reader found.
+    bool open(const std::string& path, Progress& progress = noProgress());
+    // Save and Save As: the mesh written to `path` as OFF, which becomes the document's file.
+    bool save(const std::string& path, Progress& progress = noProgress());
 
     // File > Open in two halves, so that the window can ask about the modified document in
     // between. readFile opens the file once and reads it completely, touching no document
@@ -121,7 +129,7 @@ public:
     // Reads the file (OFF, STL, PLY or OBJ) into the model's mesh and brings the document up
     // to date. On failure or a cancel the current mesh is kept and lastReadError() says why.
     // The file is read into a mesh of its own, which takes the current one's place at the end.
-    bool readMeshFile(const std::string& path);
+    bool readMeshFile(const std::string& path, Progress& progress = noProgress());
     const std::string& lastReadError() const { return m_strReadError; }
     // Builds the mesh from plain arrays, as opening a file would, but keeps every coordinate
     // at full precision: `xyz` holds three numbers per vertex, face j has counts[j] corners
@@ -130,12 +138,12 @@ public:
     // builder refuses; on failure the current mesh stays and lastReadError() says why. The
     // result has no file behind it to revert to; `name` is its mesh name.
     bool buildFromArrays(const std::vector<double>& xyz, const std::vector<int>& counts,
-                         const std::vector<int>& indices, const std::string& name);
+                         const std::vector<int>& indices, const std::string& name, Progress& progress = noProgress());
     // OFF when flat shading is on, NOFF (with vertex normals) when smooth.
-    bool writeOffFile(const std::string& path);
+    bool writeOffFile(const std::string& path, Progress& progress = noProgress());
     // Re-reads the file last opened or saved. A file that can no longer be read leaves the
     // current mesh in place and returns false (lastError() says why).
-    bool revert();
+    bool revert(Progress& progress = noProgress());
     bool canRevert() const { return m_bHasMesh && IsModified() && m_bCanRevert; }
     // Save and Save As need a mesh: an empty one would be written as a file no reader takes.
     Refusal saveRefusal() const;
@@ -147,39 +155,40 @@ public:
     double largestExtent() const;
 
     // Exports. STL needs a triangle mesh; the others any loaded mesh.
-    bool exportStlBinary(const std::string& path);
-    bool exportStlAscii(const std::string& path);
-    bool exportPoints(const std::string& path);
-    bool exportPly(const std::string& path);
+    bool exportStlBinary(const std::string& path, Progress& progress = noProgress());
+    bool exportStlAscii(const std::string& path, Progress& progress = noProgress());
+    bool exportPoints(const std::string& path, Progress& progress = noProgress());
+    bool exportPly(const std::string& path, Progress& progress = noProgress());
     // PLY and OBJ exports write the mesh's colours unless told to leave them out.
     void setExportsColors(bool exports) { m_bExportsColors = exports; }
-    bool exportObj(const std::string& path);
+    bool exportObj(const std::string& path, Progress& progress = noProgress());
     // One object in millimetres, polygons as fans of triangles.
-    bool exportThreeMf(const std::string& path);
+    bool exportThreeMf(const std::string& path, Progress& progress = noProgress());
     Refusal stlExportRefusal() const;
     Refusal meshExportRefusal() const;
 
     // Subdivision: one step of one scheme.
     Refusal subdivideRefusal(SubdivisionScheme scheme) const;
-    bool subdivide(SubdivisionScheme scheme);
+    bool subdivide(SubdivisionScheme scheme, Progress& progress = noProgress());
 
     // Decimation to a target face count (a triangle mesh, regular).
     Refusal decimateRefusal() const;
     // The range the prompt accepts: 3 < target < current face count.
     bool decimateTargetInRange(int target) const;
-    bool decimate(int target);
+    bool decimate(int target, Progress& progress = noProgress());
 
     // Vertex tools: any loaded mesh with faces. Perturb and Matrix Transform are refused,
     // the mesh untouched, when a coordinate of the result would not fit a saved file
     // (lastCommandRefusal() then says CoordinateOutOfRange).
     Refusal vertexToolRefusal() const;
-    bool perturb(double limit);
-    bool normalize();
-    bool transform(const Vector3& row0, const Vector3& row1, const Vector3& row2, const Vector3& translation);
+    bool perturb(double limit, Progress& progress = noProgress());
+    bool normalize(Progress& progress = noProgress());
+    bool transform(const Vector3& row0, const Vector3& row1, const Vector3& row2, const Vector3& translation,
+                   Progress& progress = noProgress());
 
     // Tessellation: a loaded mesh that is not already all triangles.
     Refusal tessellateRefusal() const;
-    bool tessellate();
+    bool tessellate(Progress& progress = noProgress());
 
     // Repair and Smooth: any loaded mesh with faces, regular or not (they are what makes an
     // irregular mesh regular). Each rebuilds the mesh from its polygons, so afterwards the
@@ -189,18 +198,18 @@ public:
     // would remove every face with NoFaceWouldRemain.
     Refusal repairRefusal() const;
     Refusal fillHolesRefusal() const;
-    bool weldVertices(double tolerance);
-    bool removeUnreferencedVertices();
-    bool removeDegenerateFaces();
-    bool removeSmallComponents(int minFaces);
-    bool orientFaces();
+    bool weldVertices(double tolerance, Progress& progress = noProgress());
+    bool removeUnreferencedVertices(Progress& progress = noProgress());
+    bool removeDegenerateFaces(Progress& progress = noProgress());
+    bool removeSmallComponents(int minFaces, Progress& progress = noProgress());
+    bool orientFaces(Progress& progress = noProgress());
     // Holes of up to `maxEdges` sides; a triangle mesh gets triangles, any other one polygon
     // per hole.
-    bool fillHoles(int maxEdges);
-    bool smooth(SmoothingMethod method, int iterations);
+    bool fillHoles(int maxEdges, Progress& progress = noProgress());
+    bool smooth(SmoothingMethod method, int iterations, Progress& progress = noProgress());
     // Weld, remove degenerate faces and unused vertices, cut non-manifold edges and vertices
     // apart, orient: afterwards the mesh is regular.
-    bool makeRegular();
+    bool makeRegular(Progress& progress = noProgress());
 
     // After a mesh command that returned false: why it stopped before changing anything ("Not
     // enough memory: Loop subdivision would make 66,355,200 faces, about 9.1 GB"). After one
@@ -216,8 +225,8 @@ public:
     // state last saved.
     Refusal undoRefusal() const;
     Refusal redoRefusal() const;
-    bool undo();
-    bool redo();
+    bool undo(Progress& progress = noProgress());
+    bool redo(Progress& progress = noProgress());
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
     // The command the next Undo or Redo takes back or brings again ("Loop Subdivision").
@@ -245,12 +254,11 @@ public:
     // Why the last mesh command returned false; None after one that ran.
     Refusal lastCommandRefusal() const { return m_lastCommandRefusal; }
 
-    // What the long operations (open, every mesh command, save and every export) report to,
-    // and through which they can be stopped: the caller owns it and may call requestCancel()
-    // from any thread. Null (the default) reports nowhere. A cancelled operation returns false
-    // with everything as it was before it began, and lastCommandCancelled() is then true.
-    void setProgress(Progress* progress) { m_pProgress = progress; }
-    Progress& progress() const { return m_pProgress != nullptr ? *m_pProgress : noProgress(); }
+    // Whether the last long operation was stopped. Each long operation (open, every mesh
+    // command, save and every export) reports to the `progress` it is given, through which it
+    // can be stopped: the caller owns it and may call requestCancel() from any thread; the
+    // default reports nowhere. A cancelled operation returns false with everything as it was
+    // before it began.
     bool lastCommandCancelled() const { return m_bLastCommandCancelled; }
 
     // Perturb's random numbers, 0 .. 32767. Seeded once from the clock; reseed for repeatable runs.
@@ -270,26 +278,27 @@ private:
     // Runs a writer; a cancel, or memory running out (said in `error`), leaves the old file
     // and returns false.
     template <typename Write>
-    bool runWriter(std::string& error, Write&& write);
+    bool runWriter(std::string& error, Progress& progress, Write&& write);
     // Packs the state before a command; finishMeshCommand keeps it. A state that does not fit
     // the budget (or memory) leaves the command without history, and clears the older states,
     // which could no longer be reached step by step. `before`: the mesh to pack in place of
     // the current one.
     void rememberState(const char* command, bool refitsViews, const Mesh* before = nullptr);
     void finishMeshCommand();
-    // Runs `operation` on a copy of the mesh, keeping the mesh it started from aside, and
-    // packs that for the history (rememberState) once the operation has run.
+    // Runs `operation` on a copy of the mesh, reporting to `progress`, keeping the mesh it
+    // started from aside, and packs that for the history (rememberState) once it has run.
     // Refused beforehand when what the command `need`s beside the mesh cannot fit in the memory left;
     // an allocation failure inside puts the kept mesh back. Either way lastCommandMessage()
     // is what `refusal` says, and the mesh is as it was. A cancel puts the kept mesh back
     // too, with no message.
     bool runWithinMemory(const CommandMemory& need, const std::function<std::string()>& refusal, const char* command,
-                         const std::function<bool()>& operation);
+                         Progress& progress, const std::function<bool(Progress&)>& operation);
     // Perturb, Normalize and Matrix Transform: `tool` moves the vertices of a copy of the
     // mesh and returns whether its positions must then be checked to fit a file.
-    bool runVertexTool(const char* command, const std::function<bool(Mesh&, Progress&)>& tool);
+    bool runVertexTool(const char* command, Progress& progress, const std::function<bool(Mesh&, Progress&)>& tool);
     // A repair step: the mesh's polygons edited by `step` and the mesh built again from them.
-    bool runRepairStep(const char* command, const std::function<void(RepairPolygons&, Progress&)>& step);
+    bool runRepairStep(const char* command, Progress& progress,
+                       const std::function<void(RepairPolygons&, Progress&)>& step);
     // Compacts and refreshes normals and bounds, as one phase of `progress`. `fansWhole`:
     // every vertex's faces can be walked as its fan (see fansWhole()).
     static void refreshGeometry(Mesh& mesh, bool fansWhole, Progress& progress);
@@ -301,7 +310,7 @@ private:
     void resetHistory();
     // Forgets the state kept for a command that did not run.
     void dropPendingState();
-    bool stepHistory(bool forward);
+    bool stepHistory(bool forward, Progress& progress);
 
     CommandHistory m_history;
     // Frees what a cancelled command had built.
@@ -324,7 +333,6 @@ private:
     bool refuse(Refusal r);
 
     Refusal m_lastCommandRefusal = Refusal::None;
-    Progress* m_pProgress = nullptr;
     bool m_bLastCommandCancelled = false;
 
     std::string m_strReadError;
@@ -333,6 +341,8 @@ private:
     bool m_bToldOffDropsColors = false;  // the OFF save says once per document that colours stay behind
     ColorOutput colorOutput() const { return m_bExportsColors ? ColorOutput::Written : ColorOutput::Left; }
     void noteColorsLeftOut();
+    // The save step itself, without adopting the path as the document's name.
+    bool writeDocument(const std::string& path, Progress& progress);
     std::mt19937 m_random;
 };
 

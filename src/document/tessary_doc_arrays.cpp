@@ -75,7 +75,7 @@ std::string arraysProblem(const std::vector<double>& xyz, const std::vector<int>
 }  // namespace
 
 bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vector<int>& counts,
-                                  const std::vector<int>& indices, const std::string& name) {
+                                  const std::vector<int>& indices, const std::string& name, Progress& progress) {
     m_bLastCommandCancelled = false;
     if (std::string problem = arraysProblem(xyz, counts, indices); !problem.empty()) {
         m_strReadError = std::move(problem);
@@ -92,7 +92,7 @@ bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vec
             faces[j] = indices.data() + start;
             start += static_cast<std::size_t>(counts[j]);
         }
-        Progress& p = progress();
+        Progress& p = progress;
         {
             const Progress::Scope building(p, 0.0, 0.9);
             if (!buildMeshFromPolygons(static_cast<int>(coords.size() / 3), coords.data(),

@@ -126,7 +126,7 @@ void CTessaryDoc::restoreState(HistoryEntry& entry, Mesh&& mesh) {
     SetModifiedFlag(m_stateId != m_savedStateId);
 }
 
-bool CTessaryDoc::stepHistory(bool forward) {
+bool CTessaryDoc::stepHistory(bool forward, Progress& progress) {
     m_bLastCommandCancelled = false;
     if (forward ? !m_history.canRedo() : !m_history.canUndo()) {
         return false;
@@ -145,7 +145,7 @@ bool CTessaryDoc::stepHistory(bool forward) {
     }
     m_release.wait();
     CWaitCursor wait(waitIndicator());
-    Progress& p = progress();
+    Progress& p = progress;
     HistoryEntry back;
     Mesh next;
     try {
@@ -178,12 +178,12 @@ bool CTessaryDoc::stepHistory(bool forward) {
     return true;
 }
 
-bool CTessaryDoc::undo() {
-    return stepHistory(false);
+bool CTessaryDoc::undo(Progress& progress) {
+    return stepHistory(false, progress);
 }
 
-bool CTessaryDoc::redo() {
-    return stepHistory(true);
+bool CTessaryDoc::redo(Progress& progress) {
+    return stepHistory(true, progress);
 }
 
 void CTessaryDoc::resetHistory() {

@@ -42,15 +42,15 @@ Refusal CTessaryDoc::fillHolesRefusal() const {
     return m_bClosed ? Refusal::NoHoles : Refusal::None;
 }
 
-bool CTessaryDoc::runRepairStep(const char* command, const std::function<void(RepairPolygons&, Progress&)>& step) {
+bool CTessaryDoc::runRepairStep(const char* command, Progress& progress,
+                                const std::function<void(RepairPolygons&, Progress&)>& step) {
     CWaitCursor wait(waitIndicator());
     // The polygons and the rebuilt mesh stand beside the copy the command works on.
     const CommandMemory result = repairMemory(m_model.mesh, true, m_bHistoryWanted);
     const auto refusal = [&] { return notEnoughMemoryText(command, result); };
     MeshFlags flags = MeshFlags::None;
     bool nothingLeft = false;
-    const bool done = runWithinMemory(result, refusal, command, [&] {
-        Progress& p = progress();
+    const bool done = runWithinMemory(result, refusal, command, progress, [&](Progress& p) {
         RepairPolygons polygons;
         {
             const Progress::Scope reading(p, 0.0, 0.1);
@@ -93,55 +93,56 @@ bool CTessaryDoc::runRepairStep(const char* command, const std::function<void(Re
     return true;
 }
 
-bool CTessaryDoc::weldVertices(double tolerance) {
+bool CTessaryDoc::weldVertices(double tolerance, Progress& progress) {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
     if (!std::isfinite(tolerance) || tolerance < 0.0) {
         return refuse(Refusal::ValueOutOfRange);
     }
-    return runRepairStep("Weld Vertices", [tolerance](RepairPolygons& p, Progress& progress) {
-        tessary::weldVertices(p, tolerance, progress);
+    return runRepairStep("Weld Vertices", progress, [tolerance](RepairPolygons& p, Progress& stepProgress) {
+        tessary::weldVertices(p, tolerance, stepProgress);
     });
 }
 
-bool CTessaryDoc::removeUnreferencedVertices() {
+bool CTessaryDoc::removeUnreferencedVertices(Progress& progress) {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runRepairStep("Remove Unreferenced Vertices",
+    return runRepairStep("Remove Unreferenced Vertices", progress,
                          [](RepairPolygons& p, Progress&) { tessary::removeUnreferencedVertices(p); });
 }
 
-bool CTessaryDoc::removeDegenerateFaces() {
+bool CTessaryDoc::removeDegenerateFaces(Progress& progress) {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runRepairStep("Remove Degenerate Faces",
-                         [](RepairPolygons& p, Progress& progress) { tessary::removeDegenerateFaces(p, progress); });
+    return runRepairStep("Remove Degenerate Faces", progress, [](RepairPolygons& p, Progress& stepProgress) {
+        tessary::removeDegenerateFaces(p, stepProgress);
+    });
 }
 
-bool CTessaryDoc::removeSmallComponents(int minFaces) {
+bool CTessaryDoc::removeSmallComponents(int minFaces, Progress& progress) {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
     if (minFaces < 1) {
         return refuse(Refusal::ValueOutOfRange);
     }
-    return runRepairStep("Remove Small Pieces", [minFaces](RepairPolygons& p, Progress& progress) {
-        tessary::removeSmallComponents(p, static_cast<std::size_t>(minFaces), progress);
+    return runRepairStep("Remove Small Pieces", progress, [minFaces](RepairPolygons& p, Progress& stepProgress) {
+        tessary::removeSmallComponents(p, static_cast<std::size_t>(minFaces), stepProgress);
     });
 }
 
-bool CTessaryDoc::orientFaces() {
+bool CTessaryDoc::orientFaces(Progress& progress) {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runRepairStep("Orient Faces",
-                         [](RepairPolygons& p, Progress& progress) { tessary::orientFaces(p, progress); });
+    return runRepairStep("Orient Faces", progress,
+                         [](RepairPolygons& p, Progress& stepProgress) { tessary::orientFaces(p, stepProgress); });
 }
 
-bool CTessaryDoc::fillHoles(int maxEdges) {
+bool CTessaryDoc::fillHoles(int maxEdges, Progress& progress) {
     if (const Refusal r = fillHolesRefusal(); r != Refusal::None) {
         return refuse(r);
     }
@@ -149,9 +150,9 @@ bool CTessaryDoc::fillHoles(int maxEdges) {
         return refuse(Refusal::ValueOutOfRange);
     }
     std::string note;
-    const bool ran = runRepairStep("Fill Holes", [&](RepairPolygons& p, Progress& progress) {
+    const bool ran = runRepairStep("Fill Holes", progress, [&](RepairPolygons& p, Progress& stepProgress) {
         const HoleFill fill = p.allTriangles() ? HoleFill::Triangles : HoleFill::Polygon;
-        const FillHolesResult filled = tessary::fillHoles(p, static_cast<std::size_t>(maxEdges), fill, progress);
+        const FillHolesResult filled = tessary::fillHoles(p, static_cast<std::size_t>(maxEdges), fill, stepProgress);
         if (filled.leftOpen > 0) {
             note = formatCount(filled.leftOpen) + (filled.leftOpen == 1 ? " hole is" : " holes are") +
                    " left open: longer than " + std::to_string(maxEdges) +
@@ -164,7 +165,7 @@ bool CTessaryDoc::fillHoles(int maxEdges) {
     return ran;
 }
 
-bool CTessaryDoc::smooth(SmoothingMethod method, int iterations) {
+bool CTessaryDoc::smooth(SmoothingMethod method, int iterations, Progress& progress) {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
@@ -176,8 +177,7 @@ bool CTessaryDoc::smooth(SmoothingMethod method, int iterations) {
     const CommandMemory result = repairMemory(m_model.mesh, false, m_bHistoryWanted);
     const auto refusal = [&] { return notEnoughMemoryText("Smoothing", result); };
     const bool fans = fansWhole();
-    const bool done = runWithinMemory(result, refusal, "Smooth", [&] {
-        Progress& p = progress();
+    const bool done = runWithinMemory(result, refusal, "Smooth", progress, [&](Progress& p) {
         Mesh& mesh = m_model.mesh;
         {
             const Progress::Scope smoothing(p, 0.0, 0.8);
@@ -199,12 +199,12 @@ bool CTessaryDoc::smooth(SmoothingMethod method, int iterations) {
     return true;
 }
 
-bool CTessaryDoc::makeRegular() {
+bool CTessaryDoc::makeRegular(Progress& progress) {
     if (const Refusal r = repairRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runRepairStep("Make Regular",
-                         [](RepairPolygons& p, Progress& progress) { tessary::makeRegular(p, progress); });
+    return runRepairStep("Make Regular", progress,
+                         [](RepairPolygons& p, Progress& stepProgress) { tessary::makeRegular(p, stepProgress); });
 }
 
 }  // namespace tessary

@@ -53,7 +53,7 @@ Refusal CTessaryDoc::subdivideRefusal(SubdivisionScheme scheme) const {
 
 // No scheme changes whether the mesh is closed or regular, so those stay as the reader left
 // them; the derived geometry is refreshed by the step itself.
-bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
+bool CTessaryDoc::subdivide(SubdivisionScheme scheme, Progress& progress) {
     if (const Refusal r = subdivideRefusal(scheme); r != Refusal::None) {
         return refuse(r);
     }
@@ -64,9 +64,9 @@ bool CTessaryDoc::subdivide(SubdivisionScheme scheme) {
         need.peakBytes += subdivisionMemory(m_model.mesh, scheme, false).peakBytes;
     }
     const auto refusal = [&] { return notEnoughMemoryText(subdivisionCommandName(scheme), need); };
-    const bool done = runWithinMemory(need, refusal, schemeCommandName(scheme), [&] {
+    const bool done = runWithinMemory(need, refusal, schemeCommandName(scheme), progress, [&](Progress& p) {
         Subdivider subdivider;
-        return subdivider.subdivide(m_model.mesh, scheme, progress());
+        return subdivider.subdivide(m_model.mesh, scheme, p);
     });
     if (!done) {
         dropPendingState();

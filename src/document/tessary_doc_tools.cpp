@@ -63,7 +63,7 @@ bool CTessaryDoc::decimateTargetInRange(int target) const {
     return target > 3 && target < mesh().faceCount();
 }
 
-bool CTessaryDoc::decimate(int target) {
+bool CTessaryDoc::decimate(int target, Progress& progress) {
     // The prompt refuses a target out of range; so does the command, rather than marking
     // an untouched mesh modified.
     if (const Refusal r = decimateRefusal(); r != Refusal::None) {
@@ -78,10 +78,10 @@ bool CTessaryDoc::decimate(int target) {
         return "Not enough memory: decimation of " + formatCount(need.resultFaces) + " faces needs about " +
                formatBytes(need.peakBytes);
     };
-    const bool done = runWithinMemory(need, refusal, "Decimate", [&] {
+    const bool done = runWithinMemory(need, refusal, "Decimate", progress, [&](Progress& p) {
         // The run ends with the derived geometry refreshed.
         Decimator decimator(m_model.mesh);
-        decimator.run(target, progress());
+        decimator.run(target, p);
         return true;
     });
     if (!done) {
@@ -100,7 +100,7 @@ Refusal CTessaryDoc::vertexToolRefusal() const {
     return meshCommandRefusal();
 }
 
-bool CTessaryDoc::perturb(double limit) {
+bool CTessaryDoc::perturb(double limit, Progress& progress) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
@@ -108,7 +108,7 @@ bool CTessaryDoc::perturb(double limit) {
     // The draws a cancelled run took are given back, so that the next Perturb draws the same.
     const std::mt19937 randomBefore = m_random;
     DocumentRandom random(*this);
-    const bool ran = runVertexTool("Perturb", [&](Mesh& mesh, Progress& p) {
+    const bool ran = runVertexTool("Perturb", progress, [&](Mesh& mesh, Progress& p) {
         perturbVertices(mesh, limit, random, p);
         return true;
     });
@@ -118,30 +118,32 @@ bool CTessaryDoc::perturb(double limit) {
     return ran;
 }
 
-bool CTessaryDoc::normalize() {
+bool CTessaryDoc::normalize(Progress& progress) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runVertexTool("Normalize", [](Mesh& mesh, Progress& p) {
+    return runVertexTool("Normalize", progress, [](Mesh& mesh, Progress& p) {
         normalizeVertices(mesh, p);
         return false;
     });
 }
 
-bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vector3& row2, const Vector3& translation) {
+bool CTessaryDoc::transform(const Vector3& row0, const Vector3& row1, const Vector3& row2, const Vector3& translation,
+                            Progress& progress) {
     if (const Refusal r = vertexToolRefusal(); r != Refusal::None) {
         return refuse(r);
     }
-    return runVertexTool("Matrix Transform", [&](Mesh& mesh, Progress& p) {
+    return runVertexTool("Matrix Transform", progress, [&](Mesh& mesh, Progress& p) {
         transformVertices(mesh, row0, row1, row2, translation, p);
         return true;
     });
 }
 
-bool CTessaryDoc::runVertexTool(const char* command, const std::function<bool(Mesh&, Progress&)>& tool) {
+bool CTessaryDoc::runVertexTool(const char* command, Progress& progress,
+                                const std::function<bool(Mesh&, Progress&)>& tool) {
     m_bLastCommandCancelled = false;
     const bool fans = fansWhole();
-    Progress& p = progress();
+    Progress& p = progress;
     Mesh& mesh = m_model.mesh;
     // The tool works on a copy; the mesh it started from stays aside, whole, to swap back at
     // once after a cancel or a refusal, and is packed for the history once the tool has run.
@@ -198,7 +200,7 @@ Refusal CTessaryDoc::tessellateRefusal() const {
     return m_model.meshKind == MeshKind::Triangles ? Refusal::AlreadyTriangles : Refusal::None;
 }
 
-bool CTessaryDoc::tessellate() {
+bool CTessaryDoc::tessellate(Progress& progress) {
     if (const Refusal r = tessellateRefusal(); r != Refusal::None) {
         return refuse(r);
     }
@@ -206,8 +208,7 @@ bool CTessaryDoc::tessellate() {
     const CommandMemory need = tessellationMemory(m_model.mesh, m_bHistoryWanted);
     const auto refusal = [&] { return notEnoughMemoryText("Tessellation", need); };
     const bool fans = fansWhole();
-    const bool done = runWithinMemory(need, refusal, "Tessellate", [&] {
-        Progress& p = progress();
+    const bool done = runWithinMemory(need, refusal, "Tessellate", progress, [&](Progress& p) {
         {
             const Progress::Scope cuts(p, 0.0, 0.7);
             tessellateMesh(m_model.mesh, p);

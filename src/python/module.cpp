@@ -78,11 +78,11 @@ std::string windowReason(const CTessaryDoc& doc, Refusal r, MeshNeeds needs) {
 // command that ran only in part.
 template <typename Check, typename Run>
 void command(ScriptDocument& d, const py::object& progress, MeshNeeds needs, Check check, Run run) {
-    const Outcome o = d.run(progress, [&](CTessaryDoc& doc) {
+    const Outcome o = d.run(progress, [&](CTessaryDoc& doc, Progress& reporter) {
         Outcome out;
         out.refusal = check(doc);
         if (out.refusal == Refusal::None) {
-            out.ran = run(doc);
+            out.ran = run(doc, reporter);
             if (!out.ran) {
                 out.refusal = doc.lastCommandRefusal();
             }
@@ -116,11 +116,11 @@ void write(ScriptDocument& d, const py::object& progress, const std::string& pat
         bool ok = false;
         std::string error;
     };
-    const Written w = d.run(progress, [&](CTessaryDoc& doc) {
+    const Written w = d.run(progress, [&](CTessaryDoc& doc, Progress& reporter) {
         Written out;
         out.refusal = check(doc);
         if (out.refusal == Refusal::None) {
-            out.ok = writeFile(doc);
+            out.ok = writeFile(doc, reporter);
             out.error = doc.lastError();
         }
         return out;
@@ -153,24 +153,26 @@ void exportByExtension(ScriptDocument& d, const std::string& path, bool ascii, b
     if (ext == "stl") {
         write(
             d, progress, path, [](CTessaryDoc& doc) { return doc.stlExportRefusal(); },
-            [&](CTessaryDoc& doc) { return ascii ? doc.exportStlAscii(path) : doc.exportStlBinary(path); });
+            [&](CTessaryDoc& doc, Progress& p) {
+                return ascii ? doc.exportStlAscii(path, p) : doc.exportStlBinary(path, p);
+            });
     } else if (ext == "ply") {
         // The module writes what the command line writes: the shape alone unless colours are asked for.
-        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) {
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc, Progress& p) {
             doc.setExportsColors(colors);
-            return doc.exportPly(path);
+            return doc.exportPly(path, p);
         });
     } else if (ext == "obj") {
-        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) {
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc, Progress& p) {
             doc.setExportsColors(colors);
-            return doc.exportObj(path);
+            return doc.exportObj(path, p);
         });
     } else if (ext == "pts") {
-        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc) { return doc.exportPoints(path); });
+        write(d, progress, path, anyMesh, [&](CTessaryDoc& doc, Progress& p) { return doc.exportPoints(path, p); });
     } else if (ext == "off") {
         write(
             d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
-            [&](CTessaryDoc& doc) { return doc.writeOffFile(path); });
+            [&](CTessaryDoc& doc, Progress& p) { return doc.writeOffFile(path, p); });
     } else {
         throw py::value_error("cannot tell the format of '" + path +
                               "': export writes .stl, .ply, .obj, .pts (point cloud) or .off");
@@ -206,9 +208,9 @@ std::unique_ptr<ScriptDocument> openFile(const std::filesystem::path& file, cons
         bool cancelled = false;
         std::string error;
     };
-    const Opened o = d->run(progress, [&](CTessaryDoc& doc) {
+    const Opened o = d->run(progress, [&](CTessaryDoc& doc, Progress& reporter) {
         Opened out;
-        out.ok = doc.OnOpenDocument(path);
+        out.ok = doc.open(path, reporter);
         out.error = doc.lastReadError();
         if (!out.ok && out.error.empty()) {
             // The file could not be opened at all: the framework's message says why, after
@@ -235,9 +237,9 @@ std::unique_ptr<ScriptDocument> fromArrays(const py::handle& vertices, const py:
         bool ok = false;
         std::string error;
     };
-    const Built b = d->run(progress, [&](CTessaryDoc& doc) {
+    const Built b = d->run(progress, [&](CTessaryDoc& doc, Progress& reporter) {
         Built out;
-        out.ok = doc.buildFromArrays(plain.xyz, plain.counts, plain.indices, name);
+        out.ok = doc.buildFromArrays(plain.xyz, plain.counts, plain.indices, name, reporter);
         out.error = doc.lastReadError();
         return out;
     });
@@ -355,7 +357,7 @@ PYBIND11_MODULE(tessary, m) {
                 command(
                     d, progress, subdivisionNeeds(scheme),
                     [&](CTessaryDoc& doc) { return doc.subdivideRefusal(scheme); },
-                    [&](CTessaryDoc& doc) { return doc.subdivide(scheme); });
+                    [&](CTessaryDoc& doc, Progress& p) { return doc.subdivide(scheme, p); });
             },
             "scheme"_a, py::kw_only(), "progress"_a = py::none(),
             withProgress("One refinement step by `scheme`, one of tessary.SCHEMES ('loop', 'catmull-clark', ...).")
@@ -373,7 +375,7 @@ PYBIND11_MODULE(tessary, m) {
                         }
                         return r;
                     },
-                    [&](CTessaryDoc& doc) { return doc.decimate(static_cast<int>(target)); });
+                    [&](CTessaryDoc& doc, Progress& p) { return doc.decimate(static_cast<int>(target), p); });
             },
             "target"_a, py::kw_only(), "progress"_a = py::none(),
             withProgress("Collapses edges of a regular triangle mesh down to `target` faces (3 < target < faces).\n"
@@ -393,11 +395,11 @@ PYBIND11_MODULE(tessary, m) {
             [](ScriptDocument& d, double limit, const std::optional<std::uint32_t>& seed, const py::object& progress) {
                 command(
                     d, progress, {}, [](CTessaryDoc& doc) { return doc.vertexToolRefusal(); },
-                    [&](CTessaryDoc& doc) {
+                    [&](CTessaryDoc& doc, Progress& p) {
                         if (seed) {
                             doc.seedRandom(*seed);
                         }
-                        return doc.perturb(limit);
+                        return doc.perturb(limit, p);
                     });
             },
             "limit"_a, "seed"_a = py::none(), py::kw_only(), "progress"_a = py::none(),
@@ -408,7 +410,7 @@ PYBIND11_MODULE(tessary, m) {
             [](ScriptDocument& d, const py::object& progress) {
                 command(
                     d, progress, {}, [](CTessaryDoc& doc) { return doc.vertexToolRefusal(); },
-                    [](CTessaryDoc& doc) { return doc.normalize(); });
+                    [](CTessaryDoc& doc, Progress& p) { return doc.normalize(p); });
             },
             py::kw_only(), "progress"_a = py::none(),
             withProgress("Projects every vertex onto the unit sphere.").c_str())
@@ -424,7 +426,7 @@ PYBIND11_MODULE(tessary, m) {
                 const Vector3 t = translation.is_none() ? Vector3{0, 0, 0} : vectorOf(translation, "the translation");
                 command(
                     d, progress, {}, [](CTessaryDoc& doc) { return doc.vertexToolRefusal(); },
-                    [&](CTessaryDoc& doc) { return doc.transform(rows[0], rows[1], rows[2], t); });
+                    [&](CTessaryDoc& doc, Progress& p) { return doc.transform(rows[0], rows[1], rows[2], t, p); });
             },
             "matrix"_a, "translation"_a = py::none(), py::kw_only(), "progress"_a = py::none(),
             withProgress("Maps every vertex p to matrix @ p + translation (tessary-cli --transform).").c_str())
@@ -433,7 +435,7 @@ PYBIND11_MODULE(tessary, m) {
             [](ScriptDocument& d, const py::object& progress) {
                 command(
                     d, progress, {}, [](CTessaryDoc& doc) { return doc.tessellateRefusal(); },
-                    [](CTessaryDoc& doc) { return doc.tessellate(); });
+                    [](CTessaryDoc& doc, Progress& p) { return doc.tessellate(p); });
             },
             py::kw_only(), "progress"_a = py::none(), withProgress("Cuts every polygon into triangles.").c_str())
         .def(
@@ -441,7 +443,7 @@ PYBIND11_MODULE(tessary, m) {
             [](ScriptDocument& d, const py::object& progress) {
                 command(
                     d, progress, {}, [](CTessaryDoc& doc) { return doc.undoRefusal(); },
-                    [](CTessaryDoc& doc) { return doc.undo(); });
+                    [](CTessaryDoc& doc, Progress& p) { return doc.undo(p); });
             },
             py::kw_only(), "progress"_a = py::none(), withProgress("Takes back the last command.").c_str())
         .def(
@@ -449,7 +451,7 @@ PYBIND11_MODULE(tessary, m) {
             [](ScriptDocument& d, const py::object& progress) {
                 command(
                     d, progress, {}, [](CTessaryDoc& doc) { return doc.redoRefusal(); },
-                    [](CTessaryDoc& doc) { return doc.redo(); });
+                    [](CTessaryDoc& doc, Progress& p) { return doc.redo(p); });
             },
             py::kw_only(), "progress"_a = py::none(), withProgress("Brings back the command last undone.").c_str())
         .def(
@@ -458,7 +460,7 @@ PYBIND11_MODULE(tessary, m) {
                 const std::string path = file.string();
                 write(
                     d, progress, path, [](CTessaryDoc& doc) { return doc.saveRefusal(); },
-                    [&](CTessaryDoc& doc) { return doc.DoSave(path); });
+                    [&](CTessaryDoc& doc, Progress& p) { return doc.save(path, p); });
             },
             "path"_a, py::kw_only(), "progress"_a = py::none(),
             withProgress("Saves as OFF (NOFF with vertex normals unless flat_shading is set), and makes `path`\n"

@@ -21,19 +21,15 @@ public:
     ScriptDocument(const ScriptDocument&) = delete;
     ScriptDocument& operator=(const ScriptDocument&) = delete;
 
-    // Runs `work(doc)` without the interpreter lock, reporting to `progress` (a callable or
-    // None); raises what stopped it (see CallbackProgress). Needs the lock on entry.
+    // Runs `work(doc, reporter)` without the interpreter lock, the command reporting to
+    // `reporter`, which calls `progress` (a callable or None); raises what stopped it (see
+    // CallbackProgress). Needs the lock on entry.
     template <typename Work>
     auto run(const pybind11::object& progress, Work&& work) {
         CallbackProgress listener(progress);
         auto result = locked([&](CTessaryDoc& doc) {
-            doc.setProgress(&listener);
-            struct Detach {
-                CTessaryDoc& doc;
-                ~Detach() { doc.setProgress(nullptr); }
-            } detach{doc};
             doc.clearCommandMessage();
-            return work(doc);
+            return work(doc, listener);
         });
         listener.raiseIfStopped();
         return result;

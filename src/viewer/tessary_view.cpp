@@ -523,18 +523,11 @@ bool CTessaryView::runLongWork(const QString& title, const QString& label, const
     return result;
 }
 
-bool CTessaryView::runDocumentCommand(const QString& name, const std::function<bool()>& operation) {
-    const auto work = [this, &operation](Progress& progress) {
-        m_doc.setProgress(&progress);
-        struct Detach {
-            CTessaryDoc& doc;
-            ~Detach() { doc.setProgress(nullptr); }
-        } detach{m_doc};
-        return operation();
-    };
+bool CTessaryView::runDocumentCommand(const QString& name, const std::function<bool(Progress&)>& operation) {
     // A pick names records of the mesh as it was.
     endInspection();
-    return runLongWork(name, name + QStringLiteral("\u2026"), work, [this] { return m_doc.lastCommandCancelled(); });
+    return runLongWork(name, name + QStringLiteral("\u2026"), operation,
+                       [this] { return m_doc.lastCommandCancelled(); });
 }
 
 }  // namespace tessary

@@ -1,8 +1,9 @@
 #pragma once
 // The program's one view: an OpenGL widget that draws the document's model through the
 // camera, turns mouse drags into camera moves, keeps the four view slots, and handles the
-// view commands that need no dialog (the main frame routes them here, with their update
-// handlers; the commands that open dialogs are DialogCommands in the shell).
+// commands of the view itself: display modes, camera, saved views, picking (the main frame
+// routes them here, with their update handlers). The commands that change the mesh are
+// MeshCommands in the shell, and run through runDocumentCommand.
 //
 // GL work outside paintGL needs the widget's context current: call makeContextCurrent()
 // first; it is false until the widget has been shown once (its context does not exist yet),
@@ -30,7 +31,6 @@
 #include "scene/model_stand_in.h"
 #include "scene/standard_views.h"
 #include "scene/surface_pick.h"
-#include "subdivision/subdivision_scheme.h"
 #include "ui/command_update_qt.h"
 
 namespace tessary {
@@ -129,14 +129,6 @@ public:
     void OnLookAtCenter();
     void OnLookAtCentroid();
     void OnLookAtZero();
-    void OnRevert();
-    void OnUpdateRevert(CCmdUI* pCmdUI);
-    // Edit > Undo and Redo: the item's text names the command; the saved views come back
-    // where the command had refitted them.
-    void OnEditUndo();
-    void OnUpdateEditUndo(CCmdUI* pCmdUI);
-    void OnEditRedo();
-    void OnUpdateEditRedo(CCmdUI* pCmdUI);
     // Navigation beside the saved views (tessary_view_navigation.cpp): frame the mesh,
     // standard views, projection, points and colours toggles.
     void OnFitMesh();
@@ -152,11 +144,6 @@ public:
     Vector3 pointUnder(const QPoint& device);
     // Enabled exactly when the document has a mesh.
     void OnUpdateNeedsMesh(CCmdUI* pCmdUI);
-    // The eight subdivision commands.
-    void OnSubdivide(SubdivisionScheme scheme);
-    void OnUpdateSubdivide(CCmdUI* pCmdUI, SubdivisionScheme scheme);
-    void OnTessellate();
-    void OnUpdateTessellate(CCmdUI* pCmdUI);
 
     // --- inspecting the mesh (tessary_view_inspect.cpp): picks, Measure Distance, and the
     // Boundaries and Problems displays; all read the mesh only ---
@@ -205,9 +192,10 @@ public:
     // and reads nothing of the document, which the work may be changing; then the saved
     // views an undo or redo brought back are loaded, and the view is drawn once, afresh.
     bool runLong(const QString& title, const QString& label, const std::function<bool(Progress&)>& work);
-    // The same for an operation of the view's document, which reports to that progress;
-    // `name` is the command's, as the menus and the undo history say it ("Loop Subdivision").
-    bool runDocumentCommand(const QString& name, const std::function<bool()>& operation);
+    // The same for an operation of the view's document, which is handed the progress to
+    // report to; `name` is the command's, as the menus and the undo history say it ("Loop
+    // Subdivision").
+    bool runDocumentCommand(const QString& name, const std::function<bool(Progress&)>& operation);
     // Whether the user stopped the last long command: it changed nothing, and nothing is
     // reported for it.
     bool lastCommandCancelled() const { return m_bLastCancelled; }

@@ -330,6 +330,15 @@ const std::vector<std::pair<unsigned, std::function<bool(const DocFacts&)>>>& en
         {ID_SUBDIVIDE_CATMULL_CLARK, [](const DocFacts& f) { return f.hasMesh && f.regular; }},
         {ID_SUBDIVIDE_QUAD_SPLIT, [](const DocFacts& f) { return f.hasMesh && f.regular; }},
         {ID_SUBDIVIDE_DOO_SABIN, [](const DocFacts& f) { return f.hasMesh && f.regular && f.closed; }},
+        // Repair and Smooth take an irregular mesh too: they are what makes one regular.
+        {ID_TOOLS_SMOOTH, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_REPAIR_WELD, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_REPAIR_REMOVE_UNREFERENCED, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_REPAIR_REMOVE_DEGENERATE, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_REPAIR_REMOVE_SMALL_PIECES, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_REPAIR_ORIENT, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_REPAIR_MAKE_REGULAR, [](const DocFacts& f) { return f.hasMesh; }},
+        {ID_REPAIR_FILL_HOLES, [](const DocFacts& f) { return f.hasMesh && !f.closed; }},
     };
     return rules;
 }

@@ -105,12 +105,10 @@ TEST(ArraysDocument, ACancelledBuildKeepsTheMesh) {
         }
     }
     test::RecordedProgress progress(0.5);
-    doc.setProgress(&progress);
-    EXPECT_FALSE(doc.buildFromArrays(xyz, counts, indices, "grid"));
+    EXPECT_FALSE(doc.buildFromArrays(xyz, counts, indices, "grid", progress));
     EXPECT_TRUE(doc.lastCommandCancelled());
     EXPECT_EQ(doc.mesh().faceCount(), 5);
     EXPECT_EQ(doc.m_strMeshName, "pyramid");
-    doc.setProgress(nullptr);
     ASSERT_TRUE(doc.buildFromArrays(xyz, counts, indices, "grid"));
     EXPECT_EQ(doc.mesh().faceCount(), grid.faceCount());
     EXPECT_MESH_VALID(doc.mesh());

@@ -24,30 +24,35 @@ const double kThresholds[] = {0.0, 0.2, 0.5, 0.8, 0.95};
 
 struct Command {
     std::string name;
-    std::function<bool(CTessaryDoc&)> run;
+    std::function<bool(CTessaryDoc&, Progress&)> run;
 };
 
 std::vector<Command> meshCommands() {
     std::vector<Command> commands;
     for (int s = 0; s < kSubdivisionSchemeCount; ++s) {
         const auto scheme = static_cast<SubdivisionScheme>(s);
-        commands.push_back({std::string(schemeName(scheme)), [scheme](CTessaryDoc& d) { return d.subdivide(scheme); }});
+        commands.push_back({std::string(schemeName(scheme)),
+                            [scheme](CTessaryDoc& d, Progress& p) { return d.subdivide(scheme, p); }});
     }
-    commands.push_back({"decimate", [](CTessaryDoc& d) { return d.decimate(d.mesh().faceCount() / 3); }});
-    commands.push_back({"perturb", [](CTessaryDoc& d) { return d.perturb(0.05 * d.largestExtent()); }});
-    commands.push_back({"normalize", [](CTessaryDoc& d) { return d.normalize(); }});
-    commands.push_back({"transform", [](CTessaryDoc& d) {
-                            return d.transform({0.5, 1.25, 0}, {-1, 0.75, 0.125}, {0.25, 0, 2}, {3, -1, 0.5});
+    commands.push_back(
+        {"decimate", [](CTessaryDoc& d, Progress& p) { return d.decimate(d.mesh().faceCount() / 3, p); }});
+    commands.push_back({"perturb", [](CTessaryDoc& d, Progress& p) { return d.perturb(0.05 * d.largestExtent(), p); }});
+    commands.push_back({"normalize", [](CTessaryDoc& d, Progress& p) { return d.normalize(p); }});
+    commands.push_back({"transform", [](CTessaryDoc& d, Progress& p) {
+                            return d.transform({0.5, 1.25, 0}, {-1, 0.75, 0.125}, {0.25, 0, 2}, {3, -1, 0.5}, p);
                         }});
-    commands.push_back({"tessellate", [](CTessaryDoc& d) { return d.tessellate(); }});
-    commands.push_back({"weld", [](CTessaryDoc& d) { return d.weldVertices(0.01 * d.largestExtent()); }});
-    commands.push_back({"remove unreferenced", [](CTessaryDoc& d) { return d.removeUnreferencedVertices(); }});
-    commands.push_back({"remove degenerate", [](CTessaryDoc& d) { return d.removeDegenerateFaces(); }});
-    commands.push_back({"remove small pieces", [](CTessaryDoc& d) { return d.removeSmallComponents(50); }});
-    commands.push_back({"orient", [](CTessaryDoc& d) { return d.orientFaces(); }});
-    commands.push_back({"fill holes", [](CTessaryDoc& d) { return d.fillHoles(100); }});
-    commands.push_back({"smooth", [](CTessaryDoc& d) { return d.smooth(SmoothingMethod::Taubin, 5); }});
-    commands.push_back({"make regular", [](CTessaryDoc& d) { return d.makeRegular(); }});
+    commands.push_back({"tessellate", [](CTessaryDoc& d, Progress& p) { return d.tessellate(p); }});
+    commands.push_back(
+        {"weld", [](CTessaryDoc& d, Progress& p) { return d.weldVertices(0.01 * d.largestExtent(), p); }});
+    commands.push_back(
+        {"remove unreferenced", [](CTessaryDoc& d, Progress& p) { return d.removeUnreferencedVertices(p); }});
+    commands.push_back({"remove degenerate", [](CTessaryDoc& d, Progress& p) { return d.removeDegenerateFaces(p); }});
+    commands.push_back(
+        {"remove small pieces", [](CTessaryDoc& d, Progress& p) { return d.removeSmallComponents(50, p); }});
+    commands.push_back({"orient", [](CTessaryDoc& d, Progress& p) { return d.orientFaces(p); }});
+    commands.push_back({"fill holes", [](CTessaryDoc& d, Progress& p) { return d.fillHoles(100, p); }});
+    commands.push_back({"smooth", [](CTessaryDoc& d, Progress& p) { return d.smooth(SmoothingMethod::Taubin, 5, p); }});
+    commands.push_back({"make regular", [](CTessaryDoc& d, Progress& p) { return d.makeRegular(p); }});
     return commands;
 }
 
@@ -97,13 +102,10 @@ protected:
         d.m_model.setFlag(FlatShading, false);  // Save writes the normals too
         d.seedRandom(7);
     }
-    // Save's bytes, written without the document's progress.
+    // Save's bytes.
     std::string saved(CTessaryDoc& d) {
-        Progress* progress = &d.progress();
-        d.setProgress(nullptr);
         const std::string path = dir_.file("saved.off");
         EXPECT_TRUE(d.writeOffFile(path)) << d.lastError();
-        d.setProgress(progress == &noProgress() ? nullptr : progress);
         return test::readFile(path);
     }
     void expectValid(const CTessaryDoc& d) {
@@ -144,7 +146,7 @@ TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
                     open(doc, name);
                     CTessaryDoc probe;
                     open(probe, name);
-                    if (c.run(probe)) {
+                    if (c.run(probe, noProgress())) {
                         opened = true;
                         break;
                     }
@@ -154,8 +156,7 @@ TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
                 const DocumentFacts facts = DocumentFacts::of(untouched);
 
                 test::RecordedProgress cancel(threshold);
-                doc.setProgress(&cancel);
-                EXPECT_FALSE(c.run(doc));
+                EXPECT_FALSE(c.run(doc, cancel));
                 EXPECT_TRUE(doc.lastCommandCancelled());
                 EXPECT_EQ(doc.lastCommandRefusal(), Refusal::None);
                 EXPECT_EQ(doc.lastCommandMessage(), "");
@@ -166,10 +167,9 @@ TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
                 EXPECT_FALSE(doc.historyOff());
 
                 // The next command: the same bytes as on the untouched document.
-                doc.setProgress(nullptr);
-                ASSERT_TRUE(c.run(doc));
+                ASSERT_TRUE(c.run(doc, noProgress()));
                 EXPECT_FALSE(doc.lastCommandCancelled());
-                ASSERT_TRUE(c.run(untouched));
+                ASSERT_TRUE(c.run(untouched, noProgress()));
                 expectValid(doc);
                 EXPECT_EQ(saved(doc), saved(untouched));
             }
@@ -189,8 +189,7 @@ TEST_F(CancelTest, ACancelAfterACommandKeepsItsHistoryAndModifiedFlag) {
     const DocumentFacts facts = DocumentFacts::of(doc);
 
     test::RecordedProgress cancel(0.5);
-    doc.setProgress(&cancel);
-    EXPECT_FALSE(doc.decimate(doc.mesh().faceCount() / 4));
+    EXPECT_FALSE(doc.decimate(doc.mesh().faceCount() / 4, cancel));
     EXPECT_TRUE(doc.lastCommandCancelled());
     expectValid(doc);
     EXPECT_EQ(saved(doc), afterLoop);
@@ -198,7 +197,6 @@ TEST_F(CancelTest, ACancelAfterACommandKeepsItsHistoryAndModifiedFlag) {
     EXPECT_EQ(doc.undoCommandName(), "Loop Subdivision");
     EXPECT_FALSE(doc.historyOff());
 
-    doc.setProgress(nullptr);
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(saved(doc), original);
     EXPECT_FALSE(doc.IsModified());
@@ -223,8 +221,7 @@ TEST_F(CancelTest, ACancelledUndoOrRedoLeavesTheStateAsBeforeIt) {
             const std::string redoName = doc.redoCommandName();
 
             test::RecordedProgress cancel(threshold);
-            doc.setProgress(&cancel);
-            EXPECT_FALSE(forward ? doc.redo() : doc.undo());
+            EXPECT_FALSE(forward ? doc.redo(cancel) : doc.undo(cancel));
             EXPECT_TRUE(doc.lastCommandCancelled());
             EXPECT_FALSE(cancel.reports.empty());
             expectValid(doc);
@@ -234,7 +231,6 @@ TEST_F(CancelTest, ACancelledUndoOrRedoLeavesTheStateAsBeforeIt) {
             EXPECT_EQ(doc.redoCommandName(), redoName);
 
             // The history still leads both ways to the very bytes it held.
-            doc.setProgress(nullptr);
             if (forward) {
                 ASSERT_TRUE(doc.redo());
                 EXPECT_EQ(saved(doc), afterDecimate);
@@ -272,8 +268,7 @@ TEST_F(CancelTest, ACancelledOpenKeepsTheDocumentThatWasOpen) {
             const DocumentFacts facts = DocumentFacts::of(doc);
 
             test::RecordedProgress cancel(threshold);
-            doc.setProgress(&cancel);
-            EXPECT_FALSE(doc.OnOpenDocument(input));
+            EXPECT_FALSE(doc.open(input, cancel));
             EXPECT_TRUE(doc.lastCommandCancelled());
             expectValid(doc);
             EXPECT_EQ(saved(doc), before);
@@ -281,12 +276,11 @@ TEST_F(CancelTest, ACancelledOpenKeepsTheDocumentThatWasOpen) {
             EXPECT_TRUE(doc.m_bHasMesh);
 
             cancel.reset();
-            EXPECT_FALSE(doc.readMeshFile(input));
+            EXPECT_FALSE(doc.readMeshFile(input, cancel));
             EXPECT_TRUE(doc.lastCommandCancelled());
             EXPECT_EQ(saved(doc), before);
 
             // Once it reads, it is as if the cancelled attempts had never been.
-            doc.setProgress(nullptr);
             ASSERT_TRUE(doc.OnOpenDocument(input)) << doc.lastError();
             EXPECT_FALSE(doc.lastCommandCancelled());
             CTessaryDoc fresh;
@@ -305,8 +299,7 @@ TEST_F(CancelTest, ACancelledRevertKeepsTheEditedMeshAndItsHistory) {
     const std::string edited = saved(doc);
     const DocumentFacts facts = DocumentFacts::of(doc);
     test::RecordedProgress cancel(0.5);
-    doc.setProgress(&cancel);
-    EXPECT_FALSE(doc.revert());
+    EXPECT_FALSE(doc.revert(cancel));
     EXPECT_TRUE(doc.lastCommandCancelled());
     EXPECT_EQ(saved(doc), edited);
     expectSameFacts(DocumentFacts::of(doc), facts);
@@ -315,12 +308,12 @@ TEST_F(CancelTest, ACancelledRevertKeepsTheEditedMeshAndItsHistory) {
 
 TEST_F(CancelTest, ACancelledSaveOrExportLeavesTheOldFileAndNoTemporary) {
     const std::vector<Command> writes = {
-        {"save", [this](CTessaryDoc& d) { return d.DoSave(dir_.file("target")); }},
-        {"stl", [this](CTessaryDoc& d) { return d.exportStlBinary(dir_.file("target")); }},
-        {"stl ascii", [this](CTessaryDoc& d) { return d.exportStlAscii(dir_.file("target")); }},
-        {"ply", [this](CTessaryDoc& d) { return d.exportPly(dir_.file("target")); }},
-        {"obj", [this](CTessaryDoc& d) { return d.exportObj(dir_.file("target")); }},
-        {"points", [this](CTessaryDoc& d) { return d.exportPoints(dir_.file("target")); }},
+        {"save", [this](CTessaryDoc& d, Progress& p) { return d.save(dir_.file("target"), p); }},
+        {"stl", [this](CTessaryDoc& d, Progress& p) { return d.exportStlBinary(dir_.file("target"), p); }},
+        {"stl ascii", [this](CTessaryDoc& d, Progress& p) { return d.exportStlAscii(dir_.file("target"), p); }},
+        {"ply", [this](CTessaryDoc& d, Progress& p) { return d.exportPly(dir_.file("target"), p); }},
+        {"obj", [this](CTessaryDoc& d, Progress& p) { return d.exportObj(dir_.file("target"), p); }},
+        {"points", [this](CTessaryDoc& d, Progress& p) { return d.exportPoints(dir_.file("target"), p); }},
     };
     const std::string oldBytes = "the file that was there\n";
     // Through an unnamed temporary, and through the named one of file systems without them.
@@ -343,8 +336,7 @@ TEST_F(CancelTest, ACancelledSaveOrExportLeavesTheOldFileAndNoTemporary) {
                     const std::string error = doc.lastError();
 
                     test::RecordedProgress cancel(threshold);
-                    doc.setProgress(&cancel);
-                    EXPECT_FALSE(w.run(doc));
+                    EXPECT_FALSE(w.run(doc, cancel));
                     EXPECT_TRUE(doc.lastCommandCancelled());
                     EXPECT_EQ(files(), filesBefore);
                     if (existing) {
@@ -380,14 +372,13 @@ TEST_F(CancelTest, ACancelFromAnotherThreadStopsTheCommand) {
     open(untouched, "sphere966.off");
     open(doc, "sphere966.off");
     HeldAtFirstReport progress;
-    doc.setProgress(&progress);
     std::thread canceller([&] {
         while (!progress.started.load()) {
             std::this_thread::yield();
         }
         progress.requestCancel();
     });
-    const bool ran = doc.subdivide(SubdivisionScheme::CatmullClark);
+    const bool ran = doc.subdivide(SubdivisionScheme::CatmullClark, progress);
     canceller.join();
     EXPECT_FALSE(ran);
     EXPECT_TRUE(doc.lastCommandCancelled());
@@ -400,8 +391,7 @@ TEST_F(CancelTest, AWholeRunReportsAFewHundredTimes) {
     CTessaryDoc doc;
     open(doc, "fandisk.off");
     test::RecordedProgress never(2.0);
-    doc.setProgress(&never);
-    ASSERT_TRUE(doc.subdivide(SubdivisionScheme::CatmullClark));
+    ASSERT_TRUE(doc.subdivide(SubdivisionScheme::CatmullClark, never));
     EXPECT_GT(never.reports.size(), 50U);
     EXPECT_LE(never.reports.size(), 600U);
     EXPECT_DOUBLE_EQ(never.fraction(), 1.0);

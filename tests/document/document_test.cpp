@@ -51,14 +51,24 @@ TEST(Document, ABadFileLeavesAnEmptyDocumentAndAMissingOneLeavesItAlone) {
     CTessaryDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(dir.file("tetra.off")));
 
+    doc.SetModifiedFlag(true);
+
     EXPECT_FALSE(doc.OnOpenDocument(dir.file("missing.off")));
     EXPECT_TRUE(doc.m_bHasMesh) << "an unopenable file must not empty the document";
     EXPECT_EQ(doc.mesh().vertexCount(), 4);
+    EXPECT_EQ(doc.GetPathName(), dir.file("tetra.off"));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.lastError().rfind("Cannot open " + dir.file("missing.off") + ": ", 0), 0u) << doc.lastError();
 
     EXPECT_FALSE(doc.OnOpenDocument(dir.file("bad.off")));
-    EXPECT_NE(doc.lastError().find("bad.off"), std::string::npos) << doc.lastError();
+    EXPECT_EQ(doc.lastError(), "Cannot open " + dir.file("bad.off") + ": " + doc.lastReadError());
+    EXPECT_NE(doc.lastReadError(), "");
     EXPECT_FALSE(doc.m_bHasMesh);
     EXPECT_TRUE(doc.mesh().isEmpty());
+    EXPECT_EQ(doc.GetPathName(), "");
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.canRevert());
 }
 
 TEST(Document, ReadsTheFileItsArchiveHasOpenNotWhatThePathNamesLater) {

@@ -1,7 +1,6 @@
-#include "app/repair_commands.h"
-
 #include <QString>
 
+#include "app/mesh_commands.h"
 #include "ui/integer_value_dlg.h"
 #include "ui/real_value_dlg.h"
 #include "ui/smooth_dlg.h"
@@ -9,7 +8,7 @@
 
 namespace tessary {
 
-void CRepairCommands::run(const char* name, const std::function<bool()>& command) {
+void MeshCommands::runRepair(const char* name, const Command& command) {
     const bool done = m_view.runDocumentCommand(QString::fromLatin1(name), command);
     if (!done && !m_view.lastCommandCancelled()) {
         if (!m_doc.lastCommandMessage().empty()) {
@@ -22,7 +21,7 @@ void CRepairCommands::run(const char* name, const std::function<bool()>& command
     m_view.InvalidateRect();
 }
 
-void CRepairCommands::OnWeld() {
+void MeshCommands::OnWeld() {
     if (m_doc.repairRefusal() != Refusal::None) {
         return;
     }
@@ -41,22 +40,22 @@ void CRepairCommands::OnWeld() {
     }
     m_weldTolerance = dlg.m_value;
     const double tolerance = dlg.m_value;
-    run("Weld Vertices", [this, tolerance] { return m_doc.weldVertices(tolerance); });
+    runRepair("Weld Vertices", [this, tolerance](Progress& p) { return m_doc.weldVertices(tolerance, p); });
 }
 
-void CRepairCommands::OnRemoveUnreferenced() {
+void MeshCommands::OnRemoveUnreferenced() {
     if (m_doc.repairRefusal() == Refusal::None) {
-        run("Remove Unreferenced Vertices", [this] { return m_doc.removeUnreferencedVertices(); });
+        runRepair("Remove Unreferenced Vertices", [this](Progress& p) { return m_doc.removeUnreferencedVertices(p); });
     }
 }
 
-void CRepairCommands::OnRemoveDegenerate() {
+void MeshCommands::OnRemoveDegenerate() {
     if (m_doc.repairRefusal() == Refusal::None) {
-        run("Remove Degenerate Faces", [this] { return m_doc.removeDegenerateFaces(); });
+        runRepair("Remove Degenerate Faces", [this](Progress& p) { return m_doc.removeDegenerateFaces(p); });
     }
 }
 
-void CRepairCommands::OnRemoveSmallPieces() {
+void MeshCommands::OnRemoveSmallPieces() {
     if (m_doc.repairRefusal() != Refusal::None) {
         return;
     }
@@ -73,16 +72,16 @@ void CRepairCommands::OnRemoveSmallPieces() {
     }
     m_smallPieceFaces = dlg.m_nValue;
     const int faces = dlg.m_nValue;
-    run("Remove Small Pieces", [this, faces] { return m_doc.removeSmallComponents(faces); });
+    runRepair("Remove Small Pieces", [this, faces](Progress& p) { return m_doc.removeSmallComponents(faces, p); });
 }
 
-void CRepairCommands::OnOrient() {
+void MeshCommands::OnOrient() {
     if (m_doc.repairRefusal() == Refusal::None) {
-        run("Orient Faces", [this] { return m_doc.orientFaces(); });
+        runRepair("Orient Faces", [this](Progress& p) { return m_doc.orientFaces(p); });
     }
 }
 
-void CRepairCommands::OnFillHoles() {
+void MeshCommands::OnFillHoles() {
     if (m_doc.fillHolesRefusal() != Refusal::None) {
         return;
     }
@@ -101,16 +100,16 @@ void CRepairCommands::OnFillHoles() {
     }
     m_holeEdges = dlg.m_nValue;
     const int edges = dlg.m_nValue;
-    run("Fill Holes", [this, edges] { return m_doc.fillHoles(edges); });
+    runRepair("Fill Holes", [this, edges](Progress& p) { return m_doc.fillHoles(edges, p); });
 }
 
-void CRepairCommands::OnMakeRegular() {
+void MeshCommands::OnMakeRegular() {
     if (m_doc.repairRefusal() == Refusal::None) {
-        run("Make Regular", [this] { return m_doc.makeRegular(); });
+        runRepair("Make Regular", [this](Progress& p) { return m_doc.makeRegular(p); });
     }
 }
 
-void CRepairCommands::OnSmooth() {
+void MeshCommands::OnSmooth() {
     if (m_doc.repairRefusal() != Refusal::None) {
         return;
     }
@@ -124,14 +123,14 @@ void CRepairCommands::OnSmooth() {
     m_smoothingIterations = dlg.m_nIterations;
     const SmoothingMethod method = dlg.m_method;
     const int iterations = dlg.m_nIterations;
-    run("Smooth", [this, method, iterations] { return m_doc.smooth(method, iterations); });
+    runRepair("Smooth", [this, method, iterations](Progress& p) { return m_doc.smooth(method, iterations, p); });
 }
 
-void CRepairCommands::OnUpdateRepair(CCmdUI* pCmdUI) {
+void MeshCommands::OnUpdateRepair(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.repairRefusal() == Refusal::None);
 }
 
-void CRepairCommands::OnUpdateFillHoles(CCmdUI* pCmdUI) {
+void MeshCommands::OnUpdateFillHoles(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_doc.fillHolesRefusal() == Refusal::None);
 }
 
