@@ -255,9 +255,18 @@ bool readOpenMeshFile(int fd, const std::string& path, Mesh& mesh, MeshFlags& fl
         if (start.size() < start.fileSize()) {
             MeshFileFormat format = MeshFileFormat::Off;
             bool offKeyword = false;
-            if (chooseFormat(start.data(), start.size(), start.fileSize(), path, format, offKeyword, error) ==
-                Choice::Refused) {
+            const Choice choice =
+                chooseFormat(start.data(), start.size(), start.fileSize(), path, format, offKeyword, error);
+            if (choice == Choice::Refused) {
                 return false;
+            }
+            // Most OFF files are read as their bytes arrive, without a copy of the whole file.
+            OffFormat offFormat = OffPlain;
+            if (choice == Choice::Read && format == MeshFileFormat::Off && offKeyword &&
+                readOffFileInParallel(fd, mesh, flags, offFormat, progress)) {
+                kind.format = MeshFileFormat::Off;
+                kind.offFormat = offFormat;
+                return true;
             }
         }
     }
