@@ -93,7 +93,10 @@ public:
         const auto readBytes =
             static_cast<std::size_t>(std::min<std::uint64_t>(bodyBytes, pieces_.size() * std::uint64_t{pieceBytes}));
         const std::size_t capacity = readBytes + kLongestLine + 1;
-        buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
+        buffer_ = LazyArray<char>(capacity);
+        // Every corner takes two bytes of its line, so each piece's corners fit in the half
+        // of the scratch that its bytes give it.
+        scratch_ = LazyArray<int>(capacity / 2 + 1);
 
         CornerLists& polygons = out_.polygons;
         polygons.vertexCount = vertexCount_;
@@ -123,7 +126,7 @@ public:
             // The whole lines in the buffer; at the end of the file, the last line too.
             std::size_t whole = filled;
             if (!atEnd) {
-                const char* last = lastNewline(buffer_.get(), filled);
+                const char* last = lastNewline(buffer_.data(), filled);
                 if (last == nullptr) {
                     if (filled > kLongestLine) {
                         return false;
@@ -131,7 +134,7 @@ public:
                     carried = filled;
                     continue;
                 }
-                whole = static_cast<std::size_t>(last - buffer_.get()) + 1;
+                whole = static_cast<std::size_t>(last - buffer_.data()) + 1;
             }
             bufferOffset_ = offset - filled;
             if (!parseLines(whole, atEnd, corners)) {
@@ -144,14 +147,15 @@ public:
             if (carried > kLongestLine) {
                 return false;
             }
-            std::memmove(buffer_.get(), buffer_.get() + whole, carried);
+            std::memmove(buffer_.data(), buffer_.data() + whole, carried);
             progress_.advance(offset);
             progress_.checkCancel();
             if (atEnd) {
                 break;
             }
         }
-        buffer_.reset();
+        buffer_.release();
+        scratch_.release();
         if (record_ < records) {
             return false;
         }
@@ -170,7 +174,9 @@ private:
         std::uint64_t firstFace = 0;  // faces [firstFace, endFace) are on this piece's lines
         std::uint64_t endFace = 0;
         std::uint64_t firstCorner = 0;
-        std::vector<int> indices;
+        int* corners = nullptr;  // in the scratch
+        std::size_t cornerCount = 0;
+        std::size_t cornerRoom = 0;
     };
 
     static const char* lastNewline(const char* data, std::size_t size) {
@@ -190,7 +196,7 @@ private:
                 for (std::size_t k = begin; k < end; ++k) {
                     const std::size_t from = std::min(bytes, k * share);
                     const std::size_t to = std::min(bytes, from + share);
-                    if (to > from && !source_.readAt(offset + from, buffer_.get() + at + from, to - from)) {
+                    if (to > from && !source_.readAt(offset + from, buffer_.data() + at + from, to - from)) {
                         ok.store(false, std::memory_order_relaxed);
                     }
                 }
@@ -201,7 +207,7 @@ private:
 
     // Parses buffer_[0, size): every line of it, the last one without a newline at the end.
     bool parseLines(std::size_t size, bool atEnd, std::uint64_t& corners) {
-        const char* data = buffer_.get();
+        const char* data = buffer_.data();
         const char* end = data + size;
         const std::size_t count = pieces_.size();
         const std::size_t share = (size + count - 1) / count;
@@ -221,6 +227,10 @@ private:
                     p.begin = lineStartFrom(data + std::min(size, k * share));
                     p.end = k + 1 == count ? end : lineStartFrom(data + std::min(size, (k + 1) * share));
                     p.lines = static_cast<std::uint64_t>(std::count(p.begin, p.end, '\n'));
+                    const auto from = static_cast<std::size_t>(p.begin - data);
+                    p.corners = scratch_.data() + from / 2;
+                    p.cornerCount = 0;
+                    p.cornerRoom = static_cast<std::size_t>(p.end - data) / 2 - from / 2;
                     if (atEnd && p.end == end && p.begin < p.end && end[-1] != '\n') {
                         ++p.lines;
                     }
@@ -249,7 +259,7 @@ private:
         // Each piece's corners go after those of the pieces before it.
         for (Piece& p : pieces_) {
             p.firstCorner = corners;
-            corners += p.indices.size();
+            corners += p.cornerCount;
         }
         if (corners > out_.polygons.corners.capacity()) {
             return false;
@@ -260,13 +270,12 @@ private:
             [&](std::size_t begin, std::size_t stop) {
                 for (std::size_t k = begin; k < stop; ++k) {
                     Piece& p = pieces_[k];
-                    std::copy(p.indices.begin(), p.indices.end(), flat + p.firstCorner);
+                    std::copy(p.corners, p.corners + p.cornerCount, flat + p.firstCorner);
                     auto at = static_cast<std::uint32_t>(p.firstCorner);
                     for (std::uint64_t j = p.firstFace; j < p.endFace; ++j) {
                         at += faceStart_[j + 1];  // the corner count until now
                         faceStart_[j + 1] = at;
                     }
-                    p.indices.clear();
                 }
             },
             1);
@@ -293,7 +302,7 @@ private:
                     return false;
                 }
             } else {
-                if (!parseFaceLine(p, lineEnd, static_cast<std::size_t>(r - vertices), c.indices)) {
+                if (!parseFaceLine(p, lineEnd, static_cast<std::size_t>(r - vertices), c)) {
                     return false;
                 }
                 ++c.endFace;
@@ -318,11 +327,12 @@ private:
         return token(p, lineEnd).empty();
     }
 
-    bool parseFaceLine(const char* p, const char* lineEnd, std::size_t j, std::vector<int>& indices) {
+    bool parseFaceLine(const char* p, const char* lineEnd, std::size_t j, Piece& piece) {
         int n = 0;
         const std::string_view t = token(p, lineEnd);
-        const std::uint64_t left = source_.size() - (bufferOffset_ + static_cast<std::uint64_t>(p - buffer_.get()));
-        if (!readWhole(t, n) || n < 1 || static_cast<std::uint64_t>(n) * 2 > left) {
+        const std::uint64_t left = source_.size() - (bufferOffset_ + static_cast<std::uint64_t>(p - buffer_.data()));
+        if (!readWhole(t, n) || n < 1 || static_cast<std::uint64_t>(n) * 2 > left ||
+            static_cast<std::size_t>(n) > piece.cornerRoom - piece.cornerCount) {
             return false;
         }
         faceStart_[j + 1] = static_cast<std::uint32_t>(n);
@@ -332,7 +342,7 @@ private:
             if (!readWhole(it, index) || index < 0 || index >= vertexCount_) {
                 return false;
             }
-            indices.push_back(index);
+            piece.corners[piece.cornerCount++] = index;
         }
         // The rest of the line is a face colour or anything else.
         std::string_view tail[5];
@@ -365,7 +375,8 @@ private:
     int stride_;
     OffLineRecords& out_;
     Progress& progress_;
-    std::unique_ptr<char[]> buffer_;
+    LazyArray<char> buffer_;
+    LazyArray<int> scratch_;
     std::uint64_t bufferOffset_ = 0;  // of the buffer's first byte in the source
     std::uint64_t record_ = 0;        // records parsed so far
     std::vector<Piece> pieces_;

@@ -42,7 +42,7 @@ bool namesAVertexTwice(const int* corners, int n) {
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
-void increment(std::vector<std::uint32_t>& counts, std::size_t i) {
+void increment(std::uint32_t* counts, std::size_t i) {
     std::atomic_ref<std::uint32_t>(counts[i]).fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -95,20 +95,21 @@ Plan planFaces(const Faces& faces, std::size_t faceCount, int vertexCount) {
 
 // Per corner its twin corner or kNoTwin, and per vertex the last corner naming it plus one
 // and how many corners name it. The search of twin_pairing_parallel.h, in half the room;
-// false when an oriented edge occurs twice or a vertex starts too many half-edges.
+// false when an oriented edge occurs twice or a vertex starts too many half-edges. Every
+// array here goes back to the system when it is freed, so the mesh made next takes its place.
 struct Pairing {
     LazyArray<std::uint32_t> twin;
-    std::vector<std::uint32_t> lastCorner;
-    std::vector<std::uint32_t> outgoing;
+    LazyArray<std::uint32_t> lastCorner;
+    LazyArray<std::uint32_t> outgoing;
     bool open = false;
 };
 
 bool pairCorners(const Faces& faces, std::size_t faceCount, std::size_t corners, std::size_t vertexCount,
                  Pairing& out) {
-    std::vector<std::uint32_t> bucketStart(vertexCount + 1, 0);
+    LazyArray<std::uint32_t> bucketStart(vertexCount + 1);
     lightParallelFor(corners, [&](std::size_t begin, std::size_t end) {
         for (std::size_t e = begin; e < end; ++e) {
-            increment(bucketStart, static_cast<std::size_t>(faces.corners[e]) + 1);
+            increment(bucketStart.data(), static_cast<std::size_t>(faces.corners[e]) + 1);
         }
     });
     for (std::size_t v = 0; v < vertexCount; ++v) {
@@ -123,7 +124,8 @@ bool pairCorners(const Faces& faces, std::size_t faceCount, std::size_t corners,
     };
     LazyArray<Entry> entries(corners);
     {
-        std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        LazyArray<std::uint32_t> fill(vertexCount);
+        std::copy(bucketStart.data(), bucketStart.data() + vertexCount, fill.data());
         lightParallelFor(faceCount, [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
                 const int n = faces.size(j);
@@ -138,8 +140,8 @@ bool pairCorners(const Faces& faces, std::size_t faceCount, std::size_t corners,
         });
     }
     std::atomic<bool> duplicate{false};
-    out.lastCorner.resize(vertexCount);
-    out.outgoing.resize(vertexCount);
+    out.lastCorner = LazyArray<std::uint32_t>(vertexCount);
+    out.outgoing = LazyArray<std::uint32_t>(vertexCount);
     lightParallelFor(vertexCount, [&](std::size_t begin, std::size_t end) {
         for (std::size_t v = begin; v < end && !duplicate.load(std::memory_order_relaxed); ++v) {
             std::uint32_t last = 0;
@@ -203,17 +205,18 @@ bool buildInGeneral(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& pro
                                  in.stride, mesh, flags, progress);
 }
 
-// The half-edge of the same face whose `next` is corner e.
-std::uint32_t previousCorner(const Mesh& mesh, const std::uint32_t* faceStart, std::uint32_t e) {
+// The half-edge of the same face whose `next` is corner e: a face's corners run from its
+// half-edge to the next face's.
+std::uint32_t previousCorner(const Mesh& mesh, std::uint32_t e, std::uint32_t corners) {
     const std::uint32_t j = mesh.face(HalfEdgeId(e)).index();
-    const std::uint32_t first = faceStart[j];
-    const std::uint32_t n = faceStart[j + 1] - first;
-    return first + (e - first + n - 1) % n;
+    const std::uint32_t first = mesh.halfEdge(FaceId(j)).index();
+    const std::uint32_t end =
+        j + 1 < static_cast<std::uint32_t>(mesh.faceCount()) ? mesh.halfEdge(FaceId(j + 1)).index() : corners;
+    return first + (e - first + (end - first) - 1) % (end - first);
 }
 
 // As in the general builder: each boundary half-edge links to the one starting where it ends.
-bool linkBoundaries(Mesh& mesh, const std::uint32_t* faceStart, std::size_t corners,
-                    const std::vector<std::uint32_t>& outgoing) {
+bool linkBoundaries(Mesh& mesh, std::size_t corners, const std::uint32_t* outgoing) {
     const auto halfEdges = static_cast<std::size_t>(mesh.halfEdgeCount());
     std::atomic<bool> ok{true};
     lightParallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
@@ -225,7 +228,7 @@ bool linkBoundaries(Mesh& mesh, const std::uint32_t* faceStart, std::size_t corn
             HalfEdgeId c = t;
             bool linked = false;
             for (std::uint32_t step = 0; step < bound; ++step) {
-                c = mesh.twin(HalfEdgeId(previousCorner(mesh, faceStart, c.index())));
+                c = mesh.twin(HalfEdgeId(previousCorner(mesh, c.index(), static_cast<std::uint32_t>(corners))));
                 if (Mesh::isOutside(mesh.face(c))) {
                     mesh.setNext(e, c);
                     linked = true;
@@ -262,9 +265,9 @@ bool vertexIsManifold(const Mesh& mesh, VertexId v, std::uint32_t expected) {
     return steps == expected;
 }
 
-bool verticesAreManifold(const Mesh& mesh, const std::vector<std::uint32_t>& outgoing) {
+bool verticesAreManifold(const Mesh& mesh, const std::uint32_t* outgoing, std::size_t vertexCount) {
     std::atomic<bool> manifold{true};
-    lightParallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
+    lightParallelFor(vertexCount, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end && manifold.load(std::memory_order_relaxed); ++i) {
             if (!vertexIsManifold(mesh, VertexId(static_cast<std::uint32_t>(i)), outgoing[i])) {
                 manifold.store(false, std::memory_order_relaxed);
@@ -360,7 +363,7 @@ bool build(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& progress) {
                         mesh.setOrigin(outside, to);
                         mesh.setFace(outside, Mesh::kOutside);
                         mesh.linkTwins(h, outside);
-                        increment(pairing.outgoing, to.index());
+                        increment(pairing.outgoing.data(), to.index());
                     } else {
                         mesh.setTwin(h, HalfEdgeId(t));
                     }
@@ -370,6 +373,7 @@ bool build(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& progress) {
         1);
     progress.checkCancel();
     pairing.twin.release();
+    in.faceStart.release();  // the half-edges' faces say where each face's run begins
     progress.advance(2);
 
     mesh.resizeRecords(vertices, halfEdges, 0);
@@ -384,12 +388,16 @@ bool build(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& progress) {
         }
     });
     in.coords.release();
-    std::vector<std::uint32_t>().swap(pairing.lastCorner);
+    pairing.lastCorner.release();
 
     mesh.resizeRecords(vertices, halfEdges, faceCount);
-    lightParallelFor(faceCount, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t j = begin; j < end; ++j) {
-            mesh.setHalfEdge(FaceId(static_cast<std::uint32_t>(j)), HalfEdgeId(faces.first(j)));
+    lightParallelFor(corners, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t e = begin; e < end; ++e) {
+            const HalfEdgeId h(static_cast<std::uint32_t>(e));
+            const FaceId f = mesh.face(h);
+            if (e == 0 || mesh.face(HalfEdgeId(static_cast<std::uint32_t>(e - 1))) != f) {
+                mesh.setHalfEdge(f, h);
+            }
         }
     });
     progress.advance(3);
@@ -399,10 +407,11 @@ bool build(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& progress) {
     if (faceCount == 0 || !pairing.open) {
         flags |= MeshFlags::Closed;
     }
-    if (pairing.open && faceCount != 0 && !linkBoundaries(mesh, in.faceStart.data(), corners, pairing.outgoing)) {
+    if (pairing.open && faceCount != 0 && !linkBoundaries(mesh, corners, pairing.outgoing.data())) {
         flags |= MeshFlags::BadBoundary;
     }
-    if (!hasFlag(flags, MeshFlags::BadBoundary) && (plan.irregular || !verticesAreManifold(mesh, pairing.outgoing))) {
+    if (!hasFlag(flags, MeshFlags::BadBoundary) &&
+        (plan.irregular || !verticesAreManifold(mesh, pairing.outgoing.data(), vertices))) {
         flags |= MeshFlags::BadBoundary;
     }
     progress.endPhase();
