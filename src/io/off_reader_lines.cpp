@@ -25,9 +25,28 @@ std::atomic<std::size_t> pieceBytesForTests{0};
 // A line this long (a face of some hundred thousand corners, or a run of blanks) is left to
 // the sequential parse, whose check points also fall inside a line.
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+// Small enough that a piece stays in its core's cache from the copy to the parse and the
+// buffer of all pieces is a few megabytes; large enough that the passes over a piece cost
+// far more than starting them.
+constexpr std::size_t kLargestPiece = std::size_t{1} << 20;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Newlines in [begin, end), counted in blocks the compiler turns into vector code.
+std::uint64_t countNewlines(const char* begin, const char* end) {
+    std::uint64_t total = 0;
+    while (begin < end) {
+        const auto n = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - begin, std::ptrdiff_t{1} << 16));
+        std::uint32_t block = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            block += begin[i] == '\n' ? 1U : 0U;
+        }
+        total += block;
+        begin += n;
+    }
+    return total;
 }
 
 // The next token on the line, or an empty view at its end; `p` moves past the token.
@@ -86,7 +105,7 @@ public:
         std::size_t pieceBytes = pieceBytesForTests.load(std::memory_order_relaxed);
         if (pieceBytes == 0) {
             pieceBytes = std::clamp<std::size_t>(static_cast<std::size_t>(bodyBytes / cores + 1), std::size_t{1} << 16,
-                                                 std::size_t{1} << 20);
+                                                 kLargestPiece);
         }
         const std::uint64_t piecesWanted = std::max<std::uint64_t>(1, (bodyBytes + pieceBytes - 1) / pieceBytes);
         pieces_.assign(static_cast<std::size_t>(std::min<std::uint64_t>(cores, piecesWanted)), Piece{});
@@ -226,7 +245,7 @@ private:
                     Piece& p = pieces_[k];
                     p.begin = lineStartFrom(data + std::min(size, k * share));
                     p.end = k + 1 == count ? end : lineStartFrom(data + std::min(size, (k + 1) * share));
-                    p.lines = static_cast<std::uint64_t>(std::count(p.begin, p.end, '\n'));
+                    p.lines = countNewlines(p.begin, p.end);
                     const auto from = static_cast<std::size_t>(p.begin - data);
                     p.corners = scratch_.data() + from / 2;
                     p.cornerCount = 0;
