@@ -297,8 +297,7 @@ public:
 
     // The records the builder is about to make, with every corner known now.
     std::uint64_t meshBytes() const {
-        const auto corners =
-            static_cast<std::uint64_t>(fromLines_ ? lines_.polygons.cornerCount() : indices_.size());
+        const auto corners = static_cast<std::uint64_t>(fromLines_ ? lines_.polygons.cornerCount() : indices_.size());
         return meshRecordBytes(static_cast<std::uint64_t>(vertexCount_), corners,
                                static_cast<std::uint64_t>(faceCount_));
     }

@@ -123,7 +123,10 @@ public:
         polygons.stride = stride_;
         polygons.coords = LazyArray<float>(static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
         polygons.faceStart = LazyArray<std::uint32_t>(static_cast<std::size_t>(faceCount_) + 1);
-        polygons.corners = LazyArray<int>(static_cast<std::size_t>(mostCorners));
+        // Room for the corners grows with the file's lines, from what a triangle mesh needs.
+        mostCorners_ = static_cast<std::size_t>(mostCorners);
+        polygons.corners =
+            LazyArray<int>(static_cast<std::size_t>(std::min<std::uint64_t>(mostCorners, bodyBytes / 8 + 1)));
         coords_ = polygons.coords.data();
         faceStart_ = polygons.faceStart.data();
 
@@ -280,8 +283,13 @@ private:
             p.firstCorner = corners;
             corners += p.cornerCount;
         }
-        if (corners > out_.polygons.corners.capacity()) {
+        if (corners > mostCorners_) {
             return false;
+        }
+        LazyArray<int>& room = out_.polygons.corners;
+        if (corners > room.capacity()) {
+            room.grow(std::min(mostCorners_,
+                               std::max<std::size_t>(static_cast<std::size_t>(corners), room.capacity() / 2 * 3)));
         }
         int* flat = out_.polygons.corners.data();
         parallelFor(
@@ -398,6 +406,7 @@ private:
     LazyArray<int> scratch_;
     std::uint64_t bufferOffset_ = 0;  // of the buffer's first byte in the source
     std::uint64_t record_ = 0;        // records parsed so far
+    std::size_t mostCorners_ = 0;     // what the body's bytes can hold
     std::vector<Piece> pieces_;
     float* coords_ = nullptr;
     std::uint32_t* faceStart_ = nullptr;

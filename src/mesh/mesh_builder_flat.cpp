@@ -201,8 +201,8 @@ bool buildInGeneral(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& pro
         counts[j] = static_cast<int>(in.faceStart[j + 1] - in.faceStart[j]);
         faces[j] = in.corners.data() + in.faceStart[j];
     }
-    return buildMeshFromPolygons(in.vertexCount, in.coords.data(), in.faceCount, counts.data(), faces.data(),
-                                 in.stride, mesh, flags, progress);
+    return buildMeshFromPolygons(in.vertexCount, in.coords.data(), in.faceCount, counts.data(), faces.data(), in.stride,
+                                 mesh, flags, progress);
 }
 
 // The half-edge of the same face whose `next` is corner e: a face's corners run from its

@@ -60,6 +60,28 @@ public:
     }
     ~LazyArray() { release(); }
 
+    // Room for `capacity` elements, those held kept; the pages move instead of being
+    // copied. Throws std::bad_alloc when the address space is not there.
+    void grow(std::size_t capacity) {
+        if (capacity <= capacity_) {
+            return;
+        }
+        if (data_ == nullptr) {
+            *this = LazyArray(capacity);
+            return;
+        }
+        if (capacity > SIZE_MAX / sizeof(T)) {
+            throw std::bad_alloc();
+        }
+        void* p = ::mremap(data_, capacity_ * sizeof(T), capacity * sizeof(T), MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        data_ = static_cast<T*>(p);
+        capacity_ = capacity;
+        adviseHugePages(p, capacity * sizeof(T));
+    }
+
     void release() {
         if (data_ != nullptr) {
             ::munmap(data_, capacity_ * sizeof(T));
