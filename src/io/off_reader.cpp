@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "io/number_tokens.h"
@@ -19,7 +18,6 @@
 #include "mesh/memory_budget.h"
 #include "mesh/mesh_builder.h"
 #include "mesh/mesh_builder_flat.h"
-#include "mesh/parallel_for.h"
 
 namespace tessary {
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -25,9 +24,8 @@ std::atomic<std::size_t> pieceBytesForTests{0};
 // A line this long (a face of some hundred thousand corners, or a run of blanks) is left to
 // the sequential parse, whose check points also fall inside a line.
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
-// Small enough that a piece stays in its core's cache from the copy to the parse and the
-// buffer of all pieces is a few megabytes; large enough that the passes over a piece cost
-// far more than starting them.
+// Large enough that the passes over a piece cost far more than starting them, small enough
+// that a piece is still in its core's cache from the copy to the parse.
 constexpr std::size_t kLargestPiece = std::size_t{1} << 20;
 
 bool isSpace(char c) {
