@@ -94,11 +94,9 @@ public:
             return false;
         }
         const std::uint64_t bodyBytes = fileSize - bodyOffset_;
-        // Every corner takes at least two bytes of the body.
-        const std::uint64_t mostCorners = bodyBytes / 2 + 1;
-        if (mostCorners >= UINT32_MAX / 2) {
-            return false;
-        }
+        // Every corner takes at least two bytes of the body, and the builder numbers them (and
+        // the boundary half-edges after them) in 32 bits.
+        const std::uint64_t mostCorners = std::min<std::uint64_t>(bodyBytes / 2 + 1, UINT32_MAX / 2 - 1);
         const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
         std::size_t pieceBytes = pieceBytesForTests.load(std::memory_order_relaxed);
         if (pieceBytes == 0) {

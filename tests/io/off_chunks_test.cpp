@@ -276,5 +276,23 @@ TEST(OffChunks, FileReadAsItArrivesGivesWhatItsBytesGive) {
     }
 }
 
+// The file is read as far as its last face and never loaded whole: a file whose faces are
+// followed by a terabyte (a hole in the file, which takes no disk) opens like its mesh.
+TEST(OffChunks, WhatFollowsTheLastFaceIsNeverRead) {
+    const std::string grid = gridText(30, "\n", true);
+    test::ScratchDir dir;
+    const std::string path = dir.file("tail.off");
+    test::writeFile(path, grid);
+    if (::truncate(path.c_str(), static_cast<off_t>(std::uint64_t{1} << 40)) != 0) {
+        GTEST_SKIP() << "the file system holds no file of a terabyte";
+    }
+    const Read expected = readInOneChunk(grid, false);
+    Read actual;
+    MeshFileKind kind;
+    actual.ok = readMeshFile(path, actual.mesh, actual.flags, kind, &actual.error);
+    actual.format = kind.offFormat;
+    expectSameRead(actual, expected, "a terabyte after the faces");
+}
+
 }  // namespace
 }  // namespace tessary
