@@ -76,6 +76,43 @@ bool readWhole(std::string_view t, int& out) {
     return parseIntToken(t, out) == IntToken::Ok;
 }
 
+// The next token of the line as a coordinate (parseCoordinate), read in one pass where it
+// has the simple form; `p` moves past it.
+bool readCoordinate(const char*& p, const char* lineEnd, float& out) {
+    while (p < lineEnd && isSpace(*p)) {
+        ++p;
+    }
+    if (p == lineEnd) {
+        return false;
+    }
+    const char* end = scanSimpleCoordinate(p, lineEnd, out);
+    if (end != nullptr && (end == lineEnd || isSpace(*end))) {
+        p = end;
+        return true;
+    }
+    return parseCoordinate(token(p, lineEnd), out);
+}
+
+// The next token of the line as readWhole reads it, plain digits read in one pass; `p`
+// moves past it.
+bool readIndex(const char*& p, const char* lineEnd, int& out) {
+    while (p < lineEnd && isSpace(*p)) {
+        ++p;
+    }
+    const char* q = p;
+    int value = 0;
+    while (q < lineEnd && q - p < 9 && static_cast<unsigned>(*q - '0') <= 9) {
+        value = value * 10 + (*q - '0');
+        ++q;
+    }
+    if (q > p && (q == lineEnd || isSpace(*q))) {
+        out = value;
+        p = q;
+        return true;
+    }
+    return readWhole(token(p, lineEnd), out);
+}
+
 class LineParse {
 public:
     LineParse(OffByteSource& source, std::uint64_t bodyOffset, int vertexCount, int faceCount, int stride,
@@ -342,8 +379,7 @@ private:
     bool parseVertexLine(const char* p, const char* lineEnd, std::size_t i) const {
         float* out = coords_ + i * static_cast<std::size_t>(stride_);
         for (int k = 0; k < stride_; ++k) {
-            const std::string_view t = token(p, lineEnd);
-            if (t.empty() || !parseCoordinate(t, out[k])) {
+            if (!readCoordinate(p, lineEnd, out[k])) {
                 return false;
             }
         }
@@ -352,17 +388,16 @@ private:
 
     bool parseFaceLine(const char* p, const char* lineEnd, std::size_t j, Piece& piece) {
         int n = 0;
-        const std::string_view t = token(p, lineEnd);
+        const bool counted = readIndex(p, lineEnd, n);
         const std::uint64_t left = source_.size() - (bufferOffset_ + static_cast<std::uint64_t>(p - buffer_.data()));
-        if (!readWhole(t, n) || n < 1 || static_cast<std::uint64_t>(n) * 2 > left ||
+        if (!counted || n < 1 || static_cast<std::uint64_t>(n) * 2 > left ||
             static_cast<std::size_t>(n) > piece.cornerRoom - piece.cornerCount) {
             return false;
         }
         faceStart_[j + 1] = static_cast<std::uint32_t>(n);
         for (int k = 0; k < n; ++k) {
-            const std::string_view it = token(p, lineEnd);
             int index = 0;
-            if (!readWhole(it, index) || index < 0 || index >= vertexCount_) {
+            if (!readIndex(p, lineEnd, index) || index < 0 || index >= vertexCount_) {
                 return false;
             }
             piece.corners[piece.cornerCount++] = index;
