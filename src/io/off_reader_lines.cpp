@@ -26,7 +26,9 @@ std::atomic<std::size_t> pieceBytesForTests{0};
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 // Large enough that the passes over a piece cost far more than starting them, small enough
 // that a piece is still in its core's cache from the copy to the parse.
-constexpr std::size_t kLargestPiece = std::size_t{1} << 20;
+constexpr std::size_t kLargestPiece = std::size_t{1} << 18;
+// Pieces a wave holds per core: a core that finishes early takes another.
+constexpr std::size_t kPiecesPerCore = 4;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -134,14 +136,15 @@ public:
         // Every corner takes at least two bytes of the body, and the builder numbers them (and
         // the boundary half-edges after them) in 32 bits.
         const std::uint64_t mostCorners = std::min<std::uint64_t>(bodyBytes / 2 + 1, UINT32_MAX / 2 - 1);
-        const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+        cores_ = std::max(1U, std::thread::hardware_concurrency());
+        const std::size_t mostPieces = kPiecesPerCore * cores_;
         std::size_t pieceBytes = pieceBytesForTests.load(std::memory_order_relaxed);
         if (pieceBytes == 0) {
-            pieceBytes = std::clamp<std::size_t>(static_cast<std::size_t>(bodyBytes / cores + 1), std::size_t{1} << 16,
-                                                 kLargestPiece);
+            pieceBytes = std::clamp<std::size_t>(static_cast<std::size_t>(bodyBytes / mostPieces + 1),
+                                                 std::size_t{1} << 14, kLargestPiece);
         }
         const std::uint64_t piecesWanted = std::max<std::uint64_t>(1, (bodyBytes + pieceBytes - 1) / pieceBytes);
-        pieces_.assign(static_cast<std::size_t>(std::min<std::uint64_t>(cores, piecesWanted)), Piece{});
+        pieces_.assign(static_cast<std::size_t>(std::min<std::uint64_t>(mostPieces, piecesWanted)), Piece{});
         const auto readBytes =
             static_cast<std::size_t>(std::min<std::uint64_t>(bodyBytes, pieces_.size() * std::uint64_t{pieceBytes}));
         const std::size_t capacity = readBytes + kLongestLine + 1;
@@ -238,6 +241,24 @@ private:
         return static_cast<const char*>(::memrchr(data, '\n', size));
     }
 
+    // Runs work(k) for every piece on all cores, each core taking the next piece left, so that
+    // a core the system holds back delays its own piece and not a share of the wave.
+    template <typename Work>
+    void forEachPiece(std::size_t count, Work work) const {
+        std::atomic<std::size_t> next{0};
+        parallelFor(
+            std::min(count, cores_),
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t t = begin; t < end; ++t) {
+                    for (std::size_t k = next.fetch_add(1, std::memory_order_relaxed); k < count;
+                         k = next.fetch_add(1, std::memory_order_relaxed)) {
+                        work(k);
+                    }
+                }
+            },
+            1);
+    }
+
     bool readInto(std::size_t at, std::uint64_t offset, std::size_t bytes) {
         if (bytes == 0) {
             return true;
@@ -245,18 +266,13 @@ private:
         const std::size_t count = pieces_.size();
         const std::size_t share = (bytes + count - 1) / count;
         std::atomic<bool> ok{true};
-        parallelFor(
-            count,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t k = begin; k < end; ++k) {
-                    const std::size_t from = std::min(bytes, k * share);
-                    const std::size_t to = std::min(bytes, from + share);
-                    if (to > from && !source_.readAt(offset + from, buffer_.data() + at + from, to - from)) {
-                        ok.store(false, std::memory_order_relaxed);
-                    }
-                }
-            },
-            1);
+        forEachPiece(count, [&](std::size_t k) {
+            const std::size_t from = std::min(bytes, k * share);
+            const std::size_t to = std::min(bytes, from + share);
+            if (to > from && !source_.readAt(offset + from, buffer_.data() + at + from, to - from)) {
+                ok.store(false, std::memory_order_relaxed);
+            }
+        });
         return ok.load();
     }
 
@@ -274,39 +290,29 @@ private:
             const void* nl = std::memchr(at - 1, '\n', static_cast<std::size_t>(end - (at - 1)));
             return nl != nullptr ? static_cast<const char*>(nl) + 1 : end;
         };
-        parallelFor(
-            count,
-            [&](std::size_t begin, std::size_t stop) {
-                for (std::size_t k = begin; k < stop; ++k) {
-                    Piece& p = pieces_[k];
-                    p.begin = lineStartFrom(data + std::min(size, k * share));
-                    p.end = k + 1 == count ? end : lineStartFrom(data + std::min(size, (k + 1) * share));
-                    p.lines = countNewlines(p.begin, p.end);
-                    const auto from = static_cast<std::size_t>(p.begin - data);
-                    p.corners = scratch_.data() + from / 2;
-                    p.cornerCount = 0;
-                    p.cornerRoom = static_cast<std::size_t>(p.end - data) / 2 - from / 2;
-                    if (atEnd && p.end == end && p.begin < p.end && end[-1] != '\n') {
-                        ++p.lines;
-                    }
-                }
-            },
-            1);
+        forEachPiece(count, [&](std::size_t k) {
+            Piece& p = pieces_[k];
+            p.begin = lineStartFrom(data + std::min(size, k * share));
+            p.end = k + 1 == count ? end : lineStartFrom(data + std::min(size, (k + 1) * share));
+            p.lines = countNewlines(p.begin, p.end);
+            const auto from = static_cast<std::size_t>(p.begin - data);
+            p.corners = scratch_.data() + from / 2;
+            p.cornerCount = 0;
+            p.cornerRoom = static_cast<std::size_t>(p.end - data) / 2 - from / 2;
+            if (atEnd && p.end == end && p.begin < p.end && end[-1] != '\n') {
+                ++p.lines;
+            }
+        });
         std::uint64_t line = record_;
         for (Piece& p : pieces_) {
             p.firstLine = line;
             line += p.lines;
         }
-        parallelFor(
-            count,
-            [&](std::size_t begin, std::size_t stop) {
-                for (std::size_t k = begin; k < stop && !failed_.load(std::memory_order_relaxed); ++k) {
-                    if (!parsePiece(pieces_[k])) {
-                        failed_.store(true, std::memory_order_relaxed);
-                    }
-                }
-            },
-            1);
+        forEachPiece(count, [&](std::size_t k) {
+            if (!failed_.load(std::memory_order_relaxed) && !parsePiece(pieces_[k])) {
+                failed_.store(true, std::memory_order_relaxed);
+            }
+        });
         progress_.checkCancel();
         if (failed_.load(std::memory_order_relaxed)) {
             return false;
@@ -325,20 +331,15 @@ private:
                                std::max<std::size_t>(static_cast<std::size_t>(corners), room.capacity() / 2 * 3)));
         }
         int* flat = out_.polygons.corners.data();
-        parallelFor(
-            count,
-            [&](std::size_t begin, std::size_t stop) {
-                for (std::size_t k = begin; k < stop; ++k) {
-                    Piece& p = pieces_[k];
-                    std::copy(p.corners, p.corners + p.cornerCount, flat + p.firstCorner);
-                    auto at = static_cast<std::uint32_t>(p.firstCorner);
-                    for (std::uint64_t j = p.firstFace; j < p.endFace; ++j) {
-                        at += faceStart_[j + 1];  // the corner count until now
-                        faceStart_[j + 1] = at;
-                    }
-                }
-            },
-            1);
+        forEachPiece(count, [&](std::size_t k) {
+            Piece& p = pieces_[k];
+            std::copy(p.corners, p.corners + p.cornerCount, flat + p.firstCorner);
+            auto at = static_cast<std::uint32_t>(p.firstCorner);
+            for (std::uint64_t j = p.firstFace; j < p.endFace; ++j) {
+                at += faceStart_[j + 1];  // the corner count until now
+                faceStart_[j + 1] = at;
+            }
+        });
         const std::uint64_t records = static_cast<std::uint64_t>(vertexCount_) + static_cast<std::uint64_t>(faceCount_);
         record_ = std::min(records, line);
         return true;
@@ -439,6 +440,7 @@ private:
     std::uint64_t record_ = 0;        // records parsed so far
     std::size_t mostCorners_ = 0;     // what the body's bytes can hold
     std::vector<Piece> pieces_;
+    std::size_t cores_ = 1;
     float* coords_ = nullptr;
     std::uint32_t* faceStart_ = nullptr;
     std::atomic<bool> failed_{false};
