@@ -157,7 +157,8 @@ const char* scanShortDecimal(const char* p, const char* end, float& out) {
 bool parseShortDecimal(std::string_view t, float& out) {
     const char* end = t.data() + t.size();
     float value = 0;
-    if (scanShortDecimal(t.data(), end, value) != end) {
+    const char* stop = scanShortDecimal(t.data(), end, value);
+    if (stop == nullptr || stop != end) {
         return false;
     }
     out = value;

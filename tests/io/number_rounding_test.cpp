@@ -150,6 +150,8 @@ TEST(ParseCoordinate, RefusesWhatIsNotAFiniteDecimal) {
         float parsed = 0.0f;
         EXPECT_FALSE(parseCoordinate(token, parsed)) << token;
     }
+    float parsed = 0.0f;
+    EXPECT_FALSE(parseCoordinate(std::string_view{}, parsed)) << "the empty view past the last word";
 }
 
 }  // namespace
