@@ -7,9 +7,10 @@
 // whole tessary-cli processes (open, the step, exit and freeing included), and its memory is
 // the process's peak resident size; the ratios are then that column's.
 //
-// --ours leaves the peers out, for timing a change to Tessary beside an earlier table.
+// --ours leaves the peers out, for timing a change to Tessary beside an earlier table;
+// --open times the open alone (and its memory), leaving out the other operations.
 //
-// Usage: peer_bench [--runs N] [--cli PATH] [--ours] FILE.off ...   (make_closed_mesh writes test meshes)
+// Usage: peer_bench [--runs N] [--cli PATH] [--ours] [--open] FILE.off ...   (make_closed_mesh writes test meshes)
 // Only the peers found at configure time take part.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -105,6 +106,7 @@ bool runTessaryBare(PeerOperation op, const std::string& path, PeerResult& resul
 std::string g_cliPath;
 // Tessary's columns alone.
 bool g_oursOnly = false;
+bool g_openOnly = false;
 
 // The face count on an OFF file's counts line, for the decimation's target.
 long long offFaceCount(const std::string& path) {
@@ -269,6 +271,9 @@ void benchFile(const std::string& path, int runs) {
     std::vector<double> openMiB(std::size(kLibraries), 0.0);
     long long inputFaces = 0;
     for (const Operation& o : kOperations) {
+        if (g_openOnly && o.op != PeerOperation::Open) {
+            continue;
+        }
         std::printf("| %s |", o.name);
         double ours = 0.0;
         for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
@@ -324,12 +329,14 @@ int main(int argc, char** argv) {
             g_cliPath = argv[++i];
         } else if (std::strcmp(argv[i], "--ours") == 0) {
             g_oursOnly = true;
+        } else if (std::strcmp(argv[i], "--open") == 0) {
+            g_openOnly = true;
         } else {
             files.emplace_back(argv[i]);
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: peer_bench [--runs N] [--cli PATH] [--ours] FILE.off ...\n");
+        std::fprintf(stderr, "usage: peer_bench [--runs N] [--cli PATH] [--ours] [--open] FILE.off ...\n");
         return 1;
     }
     for (const std::string& f : files) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -18,6 +19,7 @@
 #include "io/three_mf_reader.h"
 #include "mesh/memory_budget.h"
 #include "mesh/mesh_builder.h"
+#include "mesh/mesh_builder_flat.h"
 
 namespace tessary {
 
@@ -96,6 +98,37 @@ std::optional<MeshFileFormat> formatFromText(const char* data, std::size_t size)
     return std::nullopt;
 }
 
+// The builder's compact lists, each array of `polygons` freed as soon as it is copied, so
+// that the mesh is built with little else held; the general builder for more corners than
+// the lists number.
+bool buildFromPolygons(IndexedPolygons& polygons, Mesh& mesh, MeshFlags& flags, Progress& progress) {
+    const std::size_t faces = polygons.faceCount();
+    if (polygons.indices.size() >= UINT32_MAX / 2 || polygons.starts.size() != faces + 1) {
+        std::vector<const int*> corners(faces);
+        for (std::size_t j = 0; j < faces; ++j) {
+            corners[j] = polygons.indices.data() + polygons.starts[j];
+        }
+        return buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
+                                     static_cast<int>(faces), polygons.counts.data(), corners.data(), 3, mesh, flags,
+                                     progress);
+    }
+    CornerLists lists;
+    lists.vertexCount = static_cast<int>(polygons.vertexCount());
+    lists.faceCount = static_cast<int>(faces);
+    lists.coords = LazyArray<float>(polygons.coords.size());
+    std::copy(polygons.coords.begin(), polygons.coords.end(), lists.coords.data());
+    std::vector<float>().swap(polygons.coords);
+    lists.faceStart = LazyArray<std::uint32_t>(faces + 1);
+    std::copy(polygons.starts.begin(), polygons.starts.begin() + static_cast<std::ptrdiff_t>(faces + 1),
+              lists.faceStart.data());
+    std::vector<std::size_t>().swap(polygons.starts);
+    std::vector<int>().swap(polygons.counts);
+    lists.corners = LazyArray<int>(polygons.indices.size());
+    std::copy(polygons.indices.begin(), polygons.indices.end(), lists.corners.data());
+    std::vector<int>().swap(polygons.indices);
+    return buildMeshFromCornerLists(lists, mesh, flags, progress);
+}
+
 // The polygons a reader fills, built into the mesh aside and moved in on success.
 template <typename Reader>
 bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError* error,
@@ -111,16 +144,10 @@ bool readPolygons(Reader reader, const char* data, std::size_t size, Mesh& mesh,
             return fail(error, "not enough memory for a mesh of " + formatCount(polygons.faceCount()) +
                                    " faces (about " + formatBytes(need) + ")");
         }
-        std::vector<const int*> faces(polygons.counts.size());
-        for (std::size_t j = 0; j < polygons.counts.size(); ++j) {
-            faces[j] = polygons.indices.data() + polygons.starts[j];
-        }
         Mesh built;
         {
             const Progress::Scope scope(progress, kParseShare, 1.0);
-            if (!buildMeshFromPolygons(static_cast<int>(polygons.vertexCount()), polygons.coords.data(),
-                                       static_cast<int>(polygons.faceCount()), polygons.counts.data(), faces.data(), 3,
-                                       built, flags, progress)) {
+            if (!buildFromPolygons(polygons, built, flags, progress)) {
                 return fail(error, "the faces do not form a mesh");
             }
         }
@@ -255,9 +282,18 @@ bool readOpenMeshFile(int fd, const std::string& path, Mesh& mesh, MeshFlags& fl
         if (start.size() < start.fileSize()) {
             MeshFileFormat format = MeshFileFormat::Off;
             bool offKeyword = false;
-            if (chooseFormat(start.data(), start.size(), start.fileSize(), path, format, offKeyword, error) ==
-                Choice::Refused) {
+            const Choice choice =
+                chooseFormat(start.data(), start.size(), start.fileSize(), path, format, offKeyword, error);
+            if (choice == Choice::Refused) {
                 return false;
+            }
+            // Most OFF files are read as their bytes arrive, without a copy of the whole file.
+            OffFormat offFormat = OffPlain;
+            if (choice == Choice::Read && format == MeshFileFormat::Off && offKeyword &&
+                readOffFileInParallel(fd, mesh, flags, offFormat, progress)) {
+                kind.format = MeshFileFormat::Off;
+                kind.offFormat = offFormat;
+                return true;
             }
         }
     }

@@ -5,6 +5,9 @@
 // from what the text looks like. OFF goes through the
 // parallel OFF reader; STL, PLY, OBJ and scenes through their parsers' indexed polygons.
 // A failed or cancelled read leaves `mesh` as it was.
+//
+// readMeshFile reads an OFF file laid out one record per line as its bytes arrive, never
+// holding the whole file (off_reader.h); every other file is loaded whole first.
 
 #include <cstddef>
 #include <string>

@@ -101,59 +101,75 @@ namespace {
 // float unless the double lies exactly halfway between two floats: every such halfway point
 // is itself a double, so when the double is not one, x and the double are on the same side
 // of every halfway point. The halfway case, rare, goes to the general conversion.
-bool parseShortDecimal(std::string_view t, float& out) {
+// Reads the longest [+-]?digits[.digits] prefix of [p, end) and returns where it stops, or
+// nullptr (out untouched) when that prefix holds no digit or needs the general conversion.
+const char* scanShortDecimal(const char* p, const char* end, float& out) {
     static constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kMostDigits = 15;
-    std::size_t i = 0;
-    const std::size_t n = t.size();
-    const bool negative = n > 0 && t[0] == '-';
-    if (n > 0 && (t[0] == '+' || t[0] == '-')) {
-        ++i;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) {
+        ++p;
     }
     std::uint64_t m = 0;
     int digits = 0;
     int scale = 0;
-    while (i < n && isDigit(t[i])) {
-        m = m * 10 + static_cast<std::uint64_t>(t[i] - '0');
-        ++i;
+    while (p < end && isDigit(*p)) {
+        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
         if (++digits > kMostDigits) {
-            return false;
+            return nullptr;
         }
     }
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && isDigit(t[i])) {
-            m = m * 10 + static_cast<std::uint64_t>(t[i] - '0');
-            ++i;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && isDigit(*p)) {
+            m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
             ++scale;
             if (++digits > kMostDigits) {
-                return false;
+                return nullptr;
             }
         }
     }
-    if (i != n || digits == 0) {
-        return false;
+    if (digits == 0) {
+        return nullptr;
     }
     if (m <= (1u << 24) && scale <= 10) {
         const float v = static_cast<float>(m) / kPow10f[scale];
         out = negative ? -v : v;
-        return true;
+        return p;
     }
     const double d = static_cast<double>(m) / kPow10[scale];
     // The 29 bits a float drops from a double's 52-bit fraction: exactly the top one set is
     // a halfway point. Every quotient here is a normal float or zero.
     const std::uint64_t dropped = std::bit_cast<std::uint64_t>(d) & ((std::uint64_t{1} << 29) - 1);
     if (dropped == (std::uint64_t{1} << 28)) {
-        return false;
+        return nullptr;
     }
     const auto v = static_cast<float>(d);
     out = negative ? -v : v;
+    return p;
+}
+
+// The whole token of that form, out untouched otherwise.
+bool parseShortDecimal(std::string_view t, float& out) {
+    const char* end = t.data() + t.size();
+    float value = 0;
+    const char* stop = scanShortDecimal(t.data(), end, value);
+    if (stop == nullptr || stop != end) {
+        return false;
+    }
+    out = value;
     return true;
 }
 
 }  // namespace
+
+const char* scanSimpleCoordinate(const char* p, const char* end, float& out) {
+    return scanShortDecimal(p, end, out);
+}
 
 bool parseCoordinate(std::string_view t, float& out) {
     if (t.size() > kMaxNumberTokenLength) {

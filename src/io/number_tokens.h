@@ -34,6 +34,13 @@ bool isDecimalToken(std::string_view token);
 // False unless the token is a decimal number whose float is finite.
 bool parseCoordinate(std::string_view token, float& out);
 
+// The common case of parseCoordinate read straight from the text, for parsers that would
+// otherwise cut the token first: the longest [+-]?digits[.digits] prefix of [p, end), with
+// the float parseCoordinate gives for a token of just that prefix. Returns where the prefix
+// ends, or nullptr (out untouched) when the prefix holds no digit or needs the general
+// conversion; a prefix that stops before the token ends says nothing about the token.
+const char* scanSimpleCoordinate(const char* p, const char* end, float& out);
+
 // The token in quotes for a message: at most 40 characters, unprintable bytes as '?'.
 std::string quotedToken(std::string_view token);
 

@@ -1,27 +1,28 @@
 #include "io/off_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "io/number_tokens.h"
 #include "io/off_colors.h"
+#include "io/off_reader_lines.h"
 #include "mesh/huge_pages.h"
 #include "mesh/light_parallel_for.h"
 #include "mesh/memory_budget.h"
 #include "mesh/mesh_builder.h"
-#include "mesh/parallel_for.h"
+#include "mesh/mesh_builder_flat.h"
 
 namespace tessary {
 
 namespace {
 
-std::atomic<std::size_t> chunkBytesForTests{0};
 std::atomic<std::uint64_t> parallelBodies{0};
 
 bool isSpace(char c) {
@@ -39,8 +40,14 @@ enum class Grammar { Strict, Relaxed };
 // A cursor over the body: whitespace-delimited tokens, counting lines for messages.
 class Scanner {
 public:
-    Scanner(const char* data, std::size_t size, Grammar grammar)
-        : p_(data), end_(data + size), nextCheck_(end_), size_(size), relaxed_(grammar == Grammar::Relaxed) {}
+    // `fileSize`: of the whole file, when these bytes are only its start.
+    Scanner(const char* data, std::size_t size, Grammar grammar, std::uint64_t fileSize)
+        : p_(data),
+          end_(data + size),
+          nextCheck_(end_),
+          size_(size),
+          fileSize_(fileSize),
+          relaxed_(grammar == Grammar::Relaxed) {}
 
     // From here on, a long run of blanks or of comment text is a check point of `progress`
     // every kCheckBytes: a file of nothing but spaces must stop as promptly as any other.
@@ -59,7 +66,7 @@ public:
         line_ = m.line;
     }
 
-    std::size_t fileSize() const { return size_; }
+    std::uint64_t fileSize() const { return fileSize_; }
     std::size_t position() const { return size_ - remaining(); }
     const char* data() const { return end_ - size_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
@@ -148,283 +155,10 @@ private:
     const char* nextCheck_;
     const Progress* progress_ = nullptr;
     std::size_t size_;
+    std::uint64_t fileSize_;
     bool relaxed_;
     int line_ = 1;
     int tokenLine_ = 1;
-};
-
-// The strict body when every record stands on a line of its own: after the header line,
-// line r is vertex r for r < V and face r - V after that; lines past the last face are not
-// read. The text is cut into chunks at line starts; one pass counts each chunk's lines, so
-// that each chunk knows the numbers of its records, and a second parses them. A line that
-// does not hold exactly its record, or holds anything the sequential parse would refuse,
-// stops the whole parse: the sequential one then reads the file and says why.
-class ParallelOffBody {
-public:
-    ParallelOffBody(const char* data, std::size_t size, int vertexCount, int faceCount, int stride)
-        : data_(data), end_(data + size), vertexCount_(vertexCount), faceCount_(faceCount), stride_(stride) {}
-
-    bool parse(std::size_t headerEnd, std::vector<float>& coords, std::vector<int>& counts,
-               std::vector<std::size_t>& faceStart, std::vector<int>& indices, Progress& progress) {
-        // The rest of the header line must be blank: its next token would be a coordinate.
-        const char* p = data_ + headerEnd;
-        while (p < end_ && *p != '\n') {
-            if (!isSpace(*p)) {
-                return false;
-            }
-            ++p;
-        }
-        if (p == end_) {
-            return false;
-        }
-        const char* body = p + 1;
-        const auto bodyBytes = static_cast<std::size_t>(end_ - body);
-        const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-        std::size_t chunkBytes = chunkBytesForTests.load(std::memory_order_relaxed);
-        if (chunkBytes == 0) {
-            chunkBytes = std::max<std::size_t>(std::size_t{1} << 18, bodyBytes / cores + 1);
-        }
-        const std::size_t chunkCount = std::max<std::size_t>(1, (bodyBytes + chunkBytes - 1) / chunkBytes);
-        chunks_.assign(chunkCount, Chunk{});
-        parallelFor(
-            chunkCount,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t k = begin; k < end; ++k) {
-                    Chunk& c = chunks_[k];
-                    c.begin = lineStartFrom(body + std::min(bodyBytes, k * chunkBytes), body);
-                    c.end = k + 1 == chunkCount ? end_
-                                                : lineStartFrom(body + std::min(bodyBytes, (k + 1) * chunkBytes), body);
-                    c.lines = countLines(c.begin, c.end, progress);
-                }
-            },
-            1);
-        progress.checkCancel();
-        progress.advance(headerEnd + bodyBytes / 4);
-
-        const std::uint64_t records = static_cast<std::uint64_t>(vertexCount_) + static_cast<std::uint64_t>(faceCount_);
-        std::uint64_t line = 0;
-        for (Chunk& c : chunks_) {
-            c.firstLine = line;
-            line += c.lines;
-        }
-        if (line < records) {
-            return false;
-        }
-        reserveLarge(coords, static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
-        coords.resize(static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(stride_));
-        reserveLarge(counts, static_cast<std::size_t>(faceCount_));
-        counts.resize(static_cast<std::size_t>(faceCount_));
-        reserveLarge(faceStart, static_cast<std::size_t>(faceCount_) + 1);
-        faceStart.assign(static_cast<std::size_t>(faceCount_) + 1, 0);
-        coords_ = coords.data();
-        counts_ = counts.data();
-        faceColors_.assign(static_cast<std::size_t>(faceCount_), Rgba{});
-        faceColorAt_ = faceColors_.data();
-        parallelFor(
-            chunkCount,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t k = begin; k < end && !failed_.load(std::memory_order_relaxed); ++k) {
-                    if (!parseChunk(chunks_[k], progress)) {
-                        failed_.store(true, std::memory_order_relaxed);
-                    }
-                }
-            },
-            1);
-        progress.checkCancel();
-        if (failed_.load(std::memory_order_relaxed)) {
-            return false;
-        }
-        progress.advance(headerEnd + bodyBytes);
-
-        // Each chunk's corners go after those of the chunks before it.
-        std::size_t corners = 0;
-        for (Chunk& c : chunks_) {
-            c.firstCorner = corners;
-            corners += c.indices.size();
-        }
-        reserveLarge(indices, corners);
-        indices.resize(corners);
-        parallelFor(
-            chunkCount,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t k = begin; k < end; ++k) {
-                    Chunk& c = chunks_[k];
-                    std::copy(c.indices.begin(), c.indices.end(),
-                              indices.begin() + static_cast<std::ptrdiff_t>(c.firstCorner));
-                    std::size_t at = c.firstCorner;
-                    for (std::uint64_t j = c.firstFace; j < c.endFace; ++j) {
-                        at += static_cast<std::size_t>(counts[j]);
-                        faceStart[j + 1] = at;
-                    }
-                    std::vector<int>().swap(c.indices);
-                }
-            },
-            1);
-        progress.checkCancel();
-        return true;
-    }
-
-private:
-    struct Chunk {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        std::uint64_t lines = 0;
-        std::uint64_t firstLine = 0;
-        std::uint64_t firstFace = 0;  // faces [firstFace, endFace) are on this chunk's lines
-        std::uint64_t endFace = 0;
-        std::size_t firstCorner = 0;
-        std::vector<int> indices;
-    };
-
-    // Where the line holding `at` ends, just past its '\n' (`at` itself at the body's start).
-    const char* lineStartFrom(const char* at, const char* body) const {
-        if (at == body) {
-            return at;
-        }
-        const void* nl = std::memchr(at - 1, '\n', static_cast<std::size_t>(end_ - (at - 1)));
-        return nl != nullptr ? static_cast<const char*>(nl) + 1 : end_;
-    }
-
-    // Lines starting in [begin, end): every '\n', and a last line without one.
-    // Counted in blocks, so that a cancel is seen within one block even when one line (and
-    // so one chunk) is most of the file; the count of a cancelled pass is never used.
-    std::uint64_t countLines(const char* begin, const char* end, const Progress& progress) const {
-        constexpr std::ptrdiff_t kBlock = std::ptrdiff_t{1} << 22;
-        std::uint64_t newlines = 0;
-        for (const char* at = begin; at < end && !progress.cancelRequested();) {
-            const char* stop = end - at > kBlock ? at + kBlock : end;
-            newlines += static_cast<std::uint64_t>(std::count(at, stop, '\n'));
-            at = stop;
-        }
-        return newlines + (end == end_ && begin < end && end[-1] != '\n' ? 1 : 0);
-    }
-
-    // The next token on the line, or an empty view at its end; `p` moves past the token.
-    std::string_view token(const char*& p, const char* lineEnd) const {
-        while (p < lineEnd && isSpace(*p)) {
-            ++p;
-        }
-        const char* start = p;
-        while (p < lineEnd && !isSpace(*p)) {
-            ++p;
-        }
-        return {start, static_cast<std::size_t>(p - start)};
-    }
-
-    static constexpr std::size_t kLongestParallelLine = std::size_t{1} << 20;
-
-    bool parseChunk(Chunk& c, const Progress& progress) {
-        const std::uint64_t records = static_cast<std::uint64_t>(vertexCount_) + static_cast<std::uint64_t>(faceCount_);
-        const auto vertices = static_cast<std::uint64_t>(vertexCount_);
-        std::uint64_t r = c.firstLine;
-        c.firstFace = std::clamp(r, vertices, records) - vertices;
-        c.endFace = c.firstFace;
-        const char* p = c.begin;
-        while (p < c.end && r < records) {
-            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(c.end - p));
-            const char* lineEnd = nl != nullptr ? static_cast<const char*>(nl) : c.end;
-            // A line this long (a face of some hundred thousand corners, or a run of blanks)
-            // is left to the sequential parse, whose check points also fall inside a line.
-            if (static_cast<std::size_t>(lineEnd - p) > kLongestParallelLine) {
-                return false;
-            }
-            if (r < vertices) {
-                if (!parseVertexLine(p, lineEnd, static_cast<std::size_t>(r))) {
-                    return false;
-                }
-            } else {
-                if (!parseFaceLine(p, lineEnd, static_cast<std::size_t>(r - vertices), c.indices)) {
-                    return false;
-                }
-                ++c.endFace;
-            }
-            p = lineEnd + 1;
-            ++r;
-            if ((r & 4095) == 0 && (progress.cancelRequested() || failed_.load(std::memory_order_relaxed))) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool parseVertexLine(const char* p, const char* lineEnd, std::size_t i) const {
-        float* out = coords_ + i * static_cast<std::size_t>(stride_);
-        for (int k = 0; k < stride_; ++k) {
-            const std::string_view t = token(p, lineEnd);
-            if (t.empty() || !parseCoordinate(t, out[k])) {
-                return false;
-            }
-        }
-        return token(p, lineEnd).empty();
-    }
-
-    // What parseIntToken reads as Ok: plain digits up to nine of them here, the rest there.
-    static bool readWhole(std::string_view t, int& out) {
-        if (t.size() - 1 < 9) {
-            int value = 0;
-            for (char c : t) {
-                const auto digit = static_cast<unsigned>(c - '0');
-                if (digit > 9) {
-                    return parseIntToken(t, out) == IntToken::Ok;
-                }
-                value = value * 10 + static_cast<int>(digit);
-            }
-            out = value;
-            return true;
-        }
-        return parseIntToken(t, out) == IntToken::Ok;
-    }
-
-    bool parseFaceLine(const char* p, const char* lineEnd, std::size_t j, std::vector<int>& indices) const {
-        int n = 0;
-        const std::string_view t = token(p, lineEnd);
-        if (!readWhole(t, n) || n < 1 || static_cast<std::uint64_t>(n) * 2 > static_cast<std::uint64_t>(end_ - p)) {
-            return false;
-        }
-        counts_[j] = n;
-        for (int k = 0; k < n; ++k) {
-            const std::string_view it = token(p, lineEnd);
-            int index = 0;
-            if (!readWhole(it, index) || index < 0 || index >= vertexCount_) {
-                return false;
-            }
-            indices.push_back(index);
-        }
-        // The rest of the line is a face colour or anything else.
-        std::string_view tail[5];
-        int tailCount = 0;
-        while (tailCount < 5 && !(tail[tailCount] = token(p, lineEnd)).empty()) {
-            ++tailCount;
-        }
-        if (const auto color = offFaceColor(tail, tailCount)) {
-            faceColorAt_[j] = *color;
-            anyFaceColor_.store(true, std::memory_order_relaxed);
-        }
-        return true;
-    }
-
-public:
-    // The face colours the lines held, or none when no line held one.
-    std::vector<Rgba> takeFaceColors() {
-        if (!anyFaceColor_.load()) {
-            return {};
-        }
-        return std::move(faceColors_);
-    }
-
-private:
-    const char* data_;
-    const char* end_;
-    int vertexCount_;
-    int faceCount_;
-    int stride_;
-    float* coords_ = nullptr;
-    int* counts_ = nullptr;
-    std::vector<Chunk> chunks_;
-    std::atomic<bool> failed_{false};
-    std::vector<Rgba> faceColors_;
-    Rgba* faceColorAt_ = nullptr;  // written by the line parses, each its own faces
-    mutable std::atomic<bool> anyFaceColor_{false};
 };
 
 // What the first word of a relaxed file says: the keyword's letters, the dimension letters,
@@ -475,11 +209,21 @@ std::optional<RelaxedKeyword> parseRelaxedKeyword(std::string_view t) {
 class BodyParser {
 public:
     BodyParser(const char* data, std::size_t size, OffFormat format, Grammar grammar, MeshReadError* error)
-        : in_(data, size, grammar), grammar_(grammar), format_(format), stride_(offStride(format)), error_(error) {}
+        : BodyParser(data, size, size, format, grammar, error) {}
+    // The header from the first `size` bytes of a file of `fileSize` bytes.
+    BodyParser(const char* data, std::size_t size, std::uint64_t fileSize, OffFormat format, Grammar grammar,
+               MeshReadError* error)
+        : in_(data, size, grammar, fileSize),
+          grammar_(grammar),
+          format_(format),
+          stride_(offStride(format)),
+          error_(error) {}
 
     OffFormat format() const { return format_; }
     Scanner::Mark mark() const { return in_.mark(); }
     void reset(Scanner::Mark m) { in_.reset(m); }
+    const char* data() const { return in_.data(); }
+    std::size_t size() const { return in_.position() + in_.remaining(); }
 
     // The keyword and the counts, checked against the file and the memory left.
     bool parseHeader() {
@@ -551,34 +295,52 @@ public:
 
     // The records the builder is about to make, with every corner known now.
     std::uint64_t meshBytes() const {
-        const auto corners = static_cast<std::uint64_t>(indices_.size());
+        const auto corners = static_cast<std::uint64_t>(fromLines_ ? lines_.polygons.cornerCount() : indices_.size());
         return meshRecordBytes(static_cast<std::uint64_t>(vertexCount_), corners,
                                static_cast<std::uint64_t>(faceCount_));
     }
     int faceCount() const { return faceCount_; }
 
     // Only after parseHeader(): the strict body laid out one record per line, read on all
-    // cores; false (nothing decided) for any other layout or anything to refuse.
-    bool parseBodyInParallel(Progress& progress) {
+    // cores from `source` (the bytes the header came from, or the same file); false (nothing
+    // decided) for any other layout or anything to refuse.
+    bool parseBodyInParallel(OffByteSource& source, Progress& progress) {
         if (grammar_ != Grammar::Strict) {
             return false;
         }
         progress.beginPhase(0.0, kParseShare, in_.fileSize());
-        ParallelOffBody body{in_.data(), in_.fileSize(), vertexCount_, faceCount_, stride_};
-        if (!body.parse(in_.position(), coords_, counts_, faceStart_, indices_, progress)) {
-            coords_.clear();
-            counts_.clear();
-            faceStart_.clear();
-            indices_.clear();
+        // The rest of the header line must be blank: its next token would be a coordinate.
+        const char* p = in_.data() + in_.position();
+        const char* end = in_.data() + in_.remaining() + in_.position();
+        while (p < end && *p != '\n') {
+            if (!isSpace(*p)) {
+                return false;
+            }
+            ++p;
+        }
+        if (p == end) {
             return false;
         }
+        const auto bodyOffset = static_cast<std::uint64_t>(p + 1 - in_.data());
+        if (!parseOffLines(source, bodyOffset, vertexCount_, faceCount_, stride_, lines_, progress)) {
+            return false;
+        }
+        fromLines_ = true;
         coordsFormat_ = format_;
-        faceColors_ = body.takeFaceColors();
         parallelBodies.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
 
     bool build(Mesh& mesh, MeshFlags& flags, Progress& progress) {
+        if (fromLines_) {
+            std::vector<Rgba> colors = vertexColors(lines_.polygons.coords.data());
+            if (!buildMeshFromCornerLists(lines_.polygons, mesh, flags, progress)) {
+                return false;
+            }
+            mesh.setVertexColors(std::move(colors));
+            mesh.setFaceColors(std::move(lines_.faceColors));
+            return true;
+        }
         std::vector<const int*> faces;
         reserveLarge(faces, static_cast<std::size_t>(faceCount_));
         faces.resize(static_cast<std::size_t>(faceCount_));
@@ -591,13 +353,13 @@ public:
                                    offStride(coordsFormat_), mesh, flags, progress)) {
             return false;
         }
-        mesh.setVertexColors(vertexColors());
+        mesh.setVertexColors(vertexColors(coords_.data()));
         mesh.setFaceColors(std::move(faceColors_));
         return true;
     }
 
     // A vertex's colour follows its position and normal, when the keyword says it has one.
-    std::vector<Rgba> vertexColors() const {
+    std::vector<Rgba> vertexColors(const float* coords) const {
         if ((coordsFormat_ & OffHasColors) == 0) {
             return {};
         }
@@ -605,7 +367,7 @@ public:
         const std::size_t at = (coordsFormat_ & OffHasNormals) != 0 ? 6 : 3;
         std::vector<Rgba> colors(static_cast<std::size_t>(vertexCount_));
         for (std::size_t i = 0; i < colors.size(); ++i) {
-            colors[i] = offColorFromNumbers(coords_.data() + i * stride + at, 3);
+            colors[i] = offColorFromNumbers(coords + i * stride + at, 3);
         }
         return colors;
     }
@@ -839,7 +601,21 @@ private:
     std::vector<std::size_t> faceStart_;
     std::vector<int> indices_;
     std::vector<Rgba> faceColors_;  // empty while no face line has held a colour
+    OffLineRecords lines_;          // instead of the five above, from the parse on all cores
+    bool fromLines_ = false;
 };
+
+// "OFF8 6 12": the relaxed grammar's vertex count written against the keyword.
+bool countGluedToKeyword(const char* data, std::size_t size) {
+    std::size_t letters = 0;
+    while (letters < size && letters < kOffKeywordBytes && !isSpace(data[letters]) && !isDigit(data[letters])) {
+        ++letters;
+    }
+    return letters < size && isDigit(data[letters]);
+}
+
+// What a file read as it arrives looks at before its body.
+constexpr std::size_t kHeaderBytes = std::size_t{1} << 16;
 
 bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, MeshReadError* error, Progress& progress) {
     auto fail = [error](std::string message) {
@@ -853,7 +629,8 @@ bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, MeshReadErr
             return false;
         }
         const Scanner::Mark body = parser.mark();
-        if (!parser.parseBodyInParallel(progress)) {
+        MemoryByteSource bytes(parser.data(), parser.size());
+        if (!parser.parseBodyInParallel(bytes, progress)) {
             parser.reset(body);
             if (!parser.parseBody(progress)) {
                 return false;
@@ -883,10 +660,6 @@ bool parseAndBuild(BodyParser& parser, Mesh& mesh, MeshFlags& flags, MeshReadErr
 
 }  // namespace
 
-void setOffChunkBytes(std::size_t bytes) {
-    chunkBytesForTests.store(bytes, std::memory_order_relaxed);
-}
-
 std::uint64_t compactOffParallelBodies() {
     return parallelBodies.load(std::memory_order_relaxed);
 }
@@ -903,13 +676,7 @@ bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flag
     // file it reads keeps exactly the result it always had.
     const auto keyword = decodeOffKeyword(data, size < kOffKeywordBytes ? size : kOffKeywordBytes);
     if (keyword) {
-        std::size_t letters = 0;
-        while (letters < size && letters < kOffKeywordBytes && !isSpace(data[letters]) &&
-               (data[letters] < '0' || data[letters] > '9')) {
-            ++letters;
-        }
-        const bool countGlued = letters < size && isDigit(data[letters]);
-        if (!countGlued) {
+        if (!countGluedToKeyword(data, size)) {
             BodyParser strict(data, size, *keyword, Grammar::Strict, nullptr);
             if (parseAndBuild(strict, mesh, flags, nullptr, progress)) {
                 format = *keyword;
@@ -927,6 +694,46 @@ bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flag
         return false;
     }
     format = relaxed.format();
+    return true;
+}
+
+bool readOffFileInParallel(int fd, Mesh& mesh, MeshFlags& flags, OffFormat& format, Progress& progress) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    FileByteSource source(fd, fileSize);
+    // The header and the rest of its line must stand in the first bytes.
+    std::vector<char> head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kHeaderBytes)));
+    if (!source.readAt(0, head.data(), head.size())) {
+        return false;
+    }
+    const auto keyword = decodeOffKeyword(head.data(), std::min(head.size(), kOffKeywordBytes));
+    if (!keyword || countGluedToKeyword(head.data(), head.size())) {
+        return false;
+    }
+    try {
+        BodyParser parser(head.data(), head.size(), fileSize, *keyword, Grammar::Strict, nullptr);
+        if (!parser.parseHeader() || !parser.parseBodyInParallel(source, progress) ||
+            parser.meshBytes() > memoryHeadroomBytes()) {
+            return false;
+        }
+        Mesh built;
+        MeshFlags builtFlags{};
+        {
+            const Progress::Scope scope(progress, kParseShare, 1.0);
+            if (!parser.build(built, builtFlags, progress)) {
+                return false;
+            }
+        }
+        progress.checkCancel();  // a cancel heard at the very end still keeps the old mesh
+        mesh = std::move(built);
+        flags = builtFlags;
+    } catch (const std::bad_alloc&) {
+        return false;  // the whole read says what did not fit
+    }
+    format = *keyword;
     return true;
 }
 

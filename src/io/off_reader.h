@@ -17,7 +17,8 @@
 // with a message that says so.
 //
 // A file laid out one record per line (a vertex line of exactly its keyword's numbers, a
-// face line "n i0 .. i(n-1) [anything]") is parsed on all cores by chunks of lines. Any other
+// face line "n i0 .. i(n-1) [anything]") is parsed on all cores by chunks of lines
+// (off_reader_lines.h). Any other
 // layout, and every file that is refused, goes through the sequential parse, which is the
 // one that says why; so where the chunks fall never changes a result or a message.
 //
@@ -44,11 +45,20 @@ bool readOffText(const char* data, std::size_t size, OffFormat format, Mesh& mes
 bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, OffFormat& format,
                  MeshReadError* error = nullptr, Progress& progress = noProgress());
 
+// The file open on `fd` (a regular file, read from its first byte), when it is OFF in the
+// strict grammar laid out one record per line: parsed on all cores as its bytes arrive, so
+// that the whole file is never held. False, with `mesh`, `flags` and `format` as they were
+// and nothing said, for any other file (readOffData decides those) and for one that
+// changes while it is read.
+bool readOffFileInParallel(int fd, Mesh& mesh, MeshFlags& flags, OffFormat& format,
+                           Progress& progress = noProgress());
+
 bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
                  MeshReadError* error = nullptr, Progress& progress = noProgress());
 
-// Lines per chunk of the parallel parse are chosen from the file size; tests set a fixed
-// chunk size in bytes (0 restores the default) to put chunk boundaries where they like.
+// The parallel parse reads the file a piece per core at a time, each piece's size chosen
+// from the file size; tests set a fixed piece size in bytes (0 restores the default) to put
+// piece boundaries where they like.
 void setOffChunkBytes(std::size_t bytes);
 // How many bodies the parallel parse has read so far, for tests to see which parse ran.
 std::uint64_t compactOffParallelBodies();

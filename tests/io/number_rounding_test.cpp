@@ -20,10 +20,35 @@ std::uint32_t strtofBits(const std::string& token) {
     return std::bit_cast<std::uint32_t>(std::strtof(token.c_str(), nullptr));
 }
 
+// Through parseCoordinate, and read straight from a line wherever the one-pass scan takes
+// the whole token.
 void expectAsStrtof(const std::string& token) {
     float parsed = 12345.0f;
     ASSERT_TRUE(parseCoordinate(token, parsed)) << token;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(parsed), strtofBits(token)) << token;
+    const std::string line = token + " 7";
+    float scanned = 12345.0f;
+    if (scanSimpleCoordinate(line.data(), line.data() + line.size(), scanned) == line.data() + token.size()) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(scanned), strtofBits(token)) << token << " scanned";
+    }
+}
+
+// The scan stops where the simple form ends, and takes nothing without a digit.
+TEST(ParseCoordinate, ScanStopsWhereTheSimpleFormEnds) {
+    struct Case {
+        const char* text;
+        std::ptrdiff_t stop;  // -1: nothing taken
+    };
+    for (const Case& c : {Case{"12.5 3", 4}, Case{"-0.25\n", 5}, Case{"1.5e3", 3}, Case{"7,5", 1}, Case{"3.", 2},
+                          Case{"-", -1}, Case{".", -1}, Case{"x1", -1}, Case{"1234567890123456", -1}}) {
+        const std::string text = c.text;
+        float value = 99.0f;
+        const char* end = scanSimpleCoordinate(text.data(), text.data() + text.size(), value);
+        EXPECT_EQ(end == nullptr ? -1 : end - text.data(), c.stop) << c.text;
+        if (end == nullptr) {
+            EXPECT_EQ(value, 99.0f) << c.text << ": untouched";
+        }
+    }
 }
 
 TEST(ParseCoordinate, RoundsHardCasesAsStrtof) {
@@ -125,6 +150,8 @@ TEST(ParseCoordinate, RefusesWhatIsNotAFiniteDecimal) {
         float parsed = 0.0f;
         EXPECT_FALSE(parseCoordinate(token, parsed)) << token;
     }
+    float parsed = 0.0f;
+    EXPECT_FALSE(parseCoordinate(std::string_view{}, parsed)) << "the empty view past the last word";
 }
 
 }  // namespace

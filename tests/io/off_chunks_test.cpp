@@ -1,11 +1,16 @@
 // The parallel OFF parse against a parse of the whole body as one chunk: wherever the
 // chunks cut the text, the same flags, records, links and positions, and the same refusals
-// with the mesh left as it was.
+// with the mesh left as it was. A file read as its bytes arrive gives what its bytes in
+// memory give.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "io/mesh_reader.h"
 #include "io/off_reader.h"
 #include "io/off_writer.h"
 #include "support/mesh_signature.h"
@@ -52,7 +57,7 @@ Read readInOneChunk(const std::string& text, bool strict) {
     return r;
 }
 
-// The same outcome: the same flags, format, records, links and positions, and the result
+// The same outcome: the same flags, format, records, links, positions and colours, and the result
 // passes the invariant checker; or the same refusal, line and words.
 void expectSameRead(const Read& actual, const Read& expected, const std::string& what) {
     SCOPED_TRACE(what);
@@ -66,6 +71,8 @@ void expectSameRead(const Read& actual, const Read& expected, const std::string&
     EXPECT_EQ(actual.format, expected.format);
     EXPECT_EQ(test::linkSignature(actual.mesh), test::linkSignature(expected.mesh));
     EXPECT_EQ(positionsNewestFirst(actual.mesh), positionsNewestFirst(expected.mesh));
+    EXPECT_TRUE(actual.mesh.vertexColors() == expected.mesh.vertexColors());
+    EXPECT_TRUE(actual.mesh.faceColors() == expected.mesh.faceColors());
     if (!hasFlag(expected.flags, MeshFlags::BadBoundary)) {
         EXPECT_MESH_VALID(actual.mesh);
     }
@@ -206,6 +213,85 @@ TEST(OffChunks, LargeFileOpensAsInOneChunk) {
     readOff(text, false, actual);
     EXPECT_EQ(compactOffParallelBodies() - parallelBefore, 1U);
     expectSameRead(actual, expected, "large grid");
+}
+
+// The file read as it arrives, piece by piece, against its bytes read in memory: the same
+// mesh, or nothing decided (and the mesh untouched) for each file the parallel parse leaves
+// to the whole read. Through readMeshFile, the same result and the same refusal either way.
+TEST(OffChunks, FileReadAsItArrivesGivesWhatItsBytesGive) {
+    const std::string grid = gridText(30, "\n", true);  // well past the first look at a file
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = grid;
+        const std::size_t at = text.rfind(from);
+        EXPECT_NE(at, std::string::npos);
+        return text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parallel;
+    };
+    const Case cases[] = {
+        {"LF", grid, true},
+        {"CRLF", gridText(30, "\r\n", true), true},
+        {"no final newline", gridText(30, "\n", false), true},
+        {"face colours and text after the last face", grid.substr(0, grid.size() - 1) + " 255 0 0\n3 4 5 6 7\n", true},
+        {"colour keyword", "COFF\n3 1 0\n0 0 0 1 0 0\n1 0 0 0 1 0\n0 1 0 0 0 1\n3 0 1 2\n" + std::string(5000, ' '),
+         true},
+        {"comment in the faces", replaced("\n3 ", "\n# note\n3 "), false},
+        {"two records on one line", replaced("\n3 ", " 3 "), false},
+        {"counts glued to the keyword", "OFF" + grid.substr(4), false},
+        {"index out of range", replaced("\n3 ", "\n3 9999 "), false},
+        {"last face cut short", grid.substr(0, grid.size() - 7), false},
+        {"more faces claimed than written", replaced(" 1800 2760", " 1801 2760"), false},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        const std::string path = dir.file("mesh.off");
+        test::writeFile(path, c.text);
+        const Read expected = readInOneChunk(c.text, false);
+        for (std::size_t bytes : {std::size_t{61}, std::size_t{4096}, std::size_t{0}}) {
+            ChunkBytes chunks(bytes);
+            const std::string what = std::string(c.name) + ", pieces of " + std::to_string(bytes);
+            Read actual;
+            test::buildTetrahedron(actual.mesh);
+            const std::vector<long> before = test::linkSignature(actual.mesh);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            actual.ok = readOffFileInParallel(fd, actual.mesh, actual.flags, actual.format);
+            ::close(fd);
+            EXPECT_EQ(actual.ok, c.parallel) << what;
+            if (actual.ok) {
+                expectSameRead(actual, expected, what);
+            } else {
+                EXPECT_EQ(test::linkSignature(actual.mesh), before) << what << " changed the mesh";
+            }
+
+            Read whole;
+            MeshFileKind kind;
+            whole.ok = readMeshFile(path, whole.mesh, whole.flags, kind, &whole.error);
+            whole.format = kind.offFormat;
+            expectSameRead(whole, expected, what + ", readMeshFile");
+        }
+    }
+}
+
+// The file is read as far as its last face and never loaded whole: a file whose faces are
+// followed by a terabyte (a hole in the file, which takes no disk) opens like its mesh.
+TEST(OffChunks, WhatFollowsTheLastFaceIsNeverRead) {
+    const std::string grid = gridText(30, "\n", true);
+    test::ScratchDir dir;
+    const std::string path = dir.file("tail.off");
+    test::writeFile(path, grid);
+    if (::truncate(path.c_str(), static_cast<off_t>(std::uint64_t{1} << 40)) != 0) {
+        GTEST_SKIP() << "the file system holds no file of a terabyte";
+    }
+    const Read expected = readInOneChunk(grid, false);
+    Read actual;
+    MeshFileKind kind;
+    actual.ok = readMeshFile(path, actual.mesh, actual.flags, kind, &actual.error);
+    actual.format = kind.offFormat;
+    expectSameRead(actual, expected, "a terabyte after the faces");
 }
 
 }  // namespace

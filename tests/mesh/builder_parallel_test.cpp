@@ -1,7 +1,8 @@
 // The builder's passes on all cores, on meshes large enough to be split among
 // threads: the bucket scan and the general edge index give the same answer, flags, records
 // and links for a clean mesh, for each kind of face that changes the flags, and for input
-// that only the sequential twin search may decide (an edge named twice).
+// that only the sequential twin search may decide (an edge named twice). The compact corner
+// lists the large readers hand over build the same mesh.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "mesh/mesh_builder.h"
+#include "mesh/mesh_builder_flat.h"
 #include "support/mesh_signature.h"
 #include "support/test_support.h"
 
@@ -37,6 +39,33 @@ Polygons largeGrid() {
         }
     }
     return p;
+}
+
+CornerLists cornerListsOf(const Polygons& p) {
+    CornerLists lists;
+    lists.vertexCount = static_cast<int>(p.coords.size() / 3);
+    lists.faceCount = static_cast<int>(p.faces.size());
+    lists.coords = LazyArray<float>(p.coords.size());
+    std::copy(p.coords.begin(), p.coords.end(), lists.coords.data());
+    lists.faceStart = LazyArray<std::uint32_t>(p.faces.size() + 1);
+    std::size_t corners = 0;
+    for (std::size_t j = 0; j < p.faces.size(); ++j) {
+        corners += p.faces[j].size();
+        lists.faceStart[j + 1] = static_cast<std::uint32_t>(corners);
+    }
+    lists.corners = LazyArray<int>(corners);
+    for (std::size_t j = 0; j < p.faces.size(); ++j) {
+        std::copy(p.faces[j].begin(), p.faces[j].end(), lists.corners.data() + lists.faceStart[j]);
+    }
+    return lists;
+}
+
+std::vector<double> positionsOf(const Mesh& mesh) {
+    std::vector<double> out;
+    for (VertexId v : mesh.vertices()) {
+        out.insert(out.end(), {mesh.position(v).x, mesh.position(v).y, mesh.position(v).z});
+    }
+    return out;
 }
 
 TEST(BuilderParallel, BothTwinSearchesGiveTheSameRecordsAndFlags) {
@@ -70,6 +99,27 @@ TEST(BuilderParallel, BothTwinSearchesGiveTheSameRecordsAndFlags) {
          }},
         {"a vertex index out of range", [](Polygons& p) { p.faces[90000][1] = static_cast<int>(p.coords.size()); }},
         {"a face of no corners", [](Polygons& p) { p.faces[3].clear(); }},
+        {"a vertex of a hundred faces",
+         [](Polygons& p) {
+             const int hub = static_cast<int>(p.coords.size() / 3);
+             p.coords.insert(p.coords.end(), {-1.0f, -1.0f, 1.0f});
+             for (int i = 0; i < 100; ++i) {
+                 p.faces.push_back({hub, i + 1, i});
+             }
+         }},
+        {"two fans meeting at one vertex",
+         [](Polygons& p) {
+             const int a = static_cast<int>(p.coords.size() / 3);
+             p.coords.insert(p.coords.end(), {-1.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f});
+             p.faces.push_back({0, a, a + 1});
+         }},
+        {"lone triangles only",
+         [](Polygons& p) {
+             p.faces.resize(3);
+             p.faces[1] = {7, 8, 9};
+             p.faces[2] = {10, 11, 12};
+         }},
+        {"no faces", [](Polygons& p) { p.faces.clear(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,13 +142,22 @@ TEST(BuilderParallel, BothTwinSearchesGiveTheSameRecordsAndFlags) {
         ASSERT_EQ(
             buildMeshFromPolygons(vertices, p.coords.data(), faces, counts.data(), indices.data(), 3, mesh, flags),
             built);
+        Mesh fromLists;
+        MeshFlags listFlags{};
+        CornerLists lists = cornerListsOf(p);
+        ASSERT_EQ(buildMeshFromCornerLists(lists, fromLists, listFlags), built);
+        EXPECT_EQ(lists.corners.data(), nullptr) << "the lists are freed";
         if (!built) {
             continue;
         }
         EXPECT_EQ(toBits(flags), toBits(referenceFlags));
         EXPECT_EQ(test::linkSignature(mesh), test::linkSignature(reference));
+        EXPECT_EQ(toBits(listFlags), toBits(referenceFlags));
+        EXPECT_EQ(test::linkSignature(fromLists), test::linkSignature(reference));
+        EXPECT_EQ(positionsOf(fromLists), positionsOf(reference));
         if (!hasFlag(flags, MeshFlags::BadBoundary)) {
             EXPECT_EQ(checkMeshInvariants(mesh), "");
+            EXPECT_EQ(checkMeshInvariants(fromLists), "");
         }
     }
 }
