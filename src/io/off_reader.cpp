@@ -360,6 +360,13 @@ public:
 
     // A vertex's colour follows its position and normal, when the keyword says it has one.
     std::vector<Rgba> vertexColors(const float* coords) const {
+        if (lineColorCount_ != 0) {
+            std::vector<Rgba> colors(static_cast<std::size_t>(vertexCount_));
+            for (std::size_t i = 0; i < colors.size(); ++i) {
+                colors[i] = offColorFromNumbers(lineColors_.data() + i * 4, lineColorCount_);
+            }
+            return colors;
+        }
         if ((coordsFormat_ & OffHasColors) == 0) {
             return {};
         }
@@ -502,6 +509,14 @@ private:
     bool readVertexLines() {
         const Scanner::Mark start = in_.mark();
         coords_.resize(static_cast<std::size_t>(vertexCount_) * 3);
+        // A colour keyword's numbers follow the position (and the normal, if the keyword has
+        // one): three or four of them, RGB or RGBA, whichever the writer chose.
+        const bool colored = (format_ & OffHasColors) != 0;
+        const int colorAt = (format_ & OffHasNormals) != 0 ? 6 : 3;
+        bool colorsAreNumbers = colored;
+        if (colored) {
+            lineColors_.assign(static_cast<std::size_t>(vertexCount_) * 4, 0.0F);
+        }
         int perLine = 0;
         for (int i = 0; i < vertexCount_; ++i) {
             int n = 0;
@@ -513,16 +528,24 @@ private:
                 }
                 if (n < 3) {
                     coords_[static_cast<std::size_t>(i) * 3 + n] = value;
+                } else if (colorsAreNumbers && n >= colorAt && n < colorAt + 4) {
+                    colorsAreNumbers = parseCoordinate(t, lineColors_[static_cast<std::size_t>(i) * 4 + (n - colorAt)]);
                 }
             }
             if (n < 3 || (i > 0 && n != perLine)) {
                 in_.reset(start);
+                lineColors_.clear();
                 return false;
             }
             perLine = n;
             progress_->advance(in_.position());
         }
         coordsFormat_ = OffPlain;
+        const int colorCount = perLine - colorAt - ((format_ & OffHasTexCoords) != 0 ? 2 : 0);
+        lineColorCount_ = colorsAreNumbers && (colorCount == 3 || colorCount == 4) ? colorCount : 0;
+        if (lineColorCount_ == 0) {
+            lineColors_.clear();
+        }
         return true;
     }
 
@@ -600,8 +623,10 @@ private:
     std::vector<int> counts_;
     std::vector<std::size_t> faceStart_;
     std::vector<int> indices_;
-    std::vector<Rgba> faceColors_;  // empty while no face line has held a colour
-    OffLineRecords lines_;          // instead of the five above, from the parse on all cores
+    std::vector<Rgba> faceColors_;   // empty while no face line has held a colour
+    std::vector<float> lineColors_;  // four a vertex, from relaxed vertex lines with colours
+    int lineColorCount_ = 0;         // the colour numbers each of those lines held (3 or 4), or 0
+    OffLineRecords lines_;           // instead of the five above, from the parse on all cores
     bool fromLines_ = false;
 };
 

@@ -50,8 +50,7 @@ bool readOffData(const char* data, std::size_t size, Mesh& mesh, MeshFlags& flag
 // that the whole file is never held. False, with `mesh`, `flags` and `format` as they were
 // and nothing said, for any other file (readOffData decides those) and for one that
 // changes while it is read.
-bool readOffFileInParallel(int fd, Mesh& mesh, MeshFlags& flags, OffFormat& format,
-                           Progress& progress = noProgress());
+bool readOffFileInParallel(int fd, Mesh& mesh, MeshFlags& flags, OffFormat& format, Progress& progress = noProgress());
 
 bool readOffMesh(const std::string& path, OffFormat format, Mesh& mesh, MeshFlags& flags,
                  MeshReadError* error = nullptr, Progress& progress = noProgress());

@@ -65,6 +65,21 @@ TEST(ColorReading, EachFormatGivesTheColoursItHolds) {
          "3 0 1 2\n3 0 2 3\n",
          {kRed, kGreen, {0, 0, 255, 255}, Rgba{}},
          {}},
+        // Four colour numbers a vertex (RGBA), as most writers give COFF, read by the relaxed lines.
+        {"rgba.off",
+         "COFF\n4 2 0\n0 0 0 255 0 0 255\n1 0 0 0 255 0 128\n1 1 0 0 0 0 0\n0 1 0 0.5 0.5 0.5 0.25\n"
+         "3 0 1 2\n3 0 2 3\n",
+         {kRed, {0, 255, 0, 128}, {0, 0, 0, 0}, {128, 128, 128, 64}},
+         {}},
+        {"cn-rgba.off",
+         "# normals, then an RGBA colour\nCNOFF\n3 1 0\n0 0 0 0 0 1 1 0 0 1\n1 0 0 0 0 1 0 1 0 1\n"
+         "0 1 0 0 0 1 0 0 1 0.5\n3 0 1 2\n",
+         {kRed, kGreen, {0, 0, 255, 128}},
+         {}},
+        {"rgb-comment.off",
+         "COFF\n3 1 0\n0 0 0 1 0 0 # red\n1 0 0 0 1 0\n0 1 0 0 0 1\n3 0 1 2\n",
+         {kRed, kGreen, {0, 0, 255, 255}},
+         {}},
         {"faces.off",
          "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2 255 0 0\n3 0 2 3 0 1 0 0.5\n",
          {},
