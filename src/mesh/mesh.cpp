@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "mesh/fresh_pages.h"
 #include "mesh/huge_pages.h"
 #include "mesh/parallel_for.h"
 
@@ -28,13 +29,14 @@ void Mesh::clear() {
     positionSum = Vector3();
 }
 
+// A large reserve is a fresh allocation that every record is then copied into.
 void Mesh::reserve(std::size_t vertices, std::size_t halfEdges, std::size_t faces) {
-    positions_.reserve(vertices);
-    vertexNormals_.reserve(vertices);
-    vertexHalfEdge_.reserve(vertices);
-    halfEdges_.reserve(halfEdges);
-    faceHalfEdge_.reserve(faces);
-    faceNormals_.reserve(faces);
+    reserveFresh(positions_, vertices);
+    reserveFresh(vertexNormals_, vertices);
+    reserveFresh(vertexHalfEdge_, vertices);
+    reserveFresh(halfEdges_, halfEdges);
+    reserveFresh(faceHalfEdge_, faces);
+    reserveFresh(faceNormals_, faces);
 }
 
 // Fresh pages are the cost here, so the arrays grow side by side.

@@ -31,7 +31,7 @@
 
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
-#include "mesh/record_array.h"
+#include "subdivision/side_array.h"
 #include "subdivision/rebuild_handles.h"
 
 namespace tessary {
@@ -114,7 +114,7 @@ private:
     bool assignRoles(const Layout& layout) {
         const Mesh& m = mesh_;
         role_.assign(oldHalfEdges_, kSecondToSplit);
-        FaceArray<std::array<std::uint32_t, 3>> made(oldFaces_);
+        FaceSide<std::array<std::uint32_t, 3>> made(oldFaces_);
         std::atomic<bool> holdsBothHalves{false};
         parallelFor(oldFaces_, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
@@ -205,11 +205,11 @@ private:
     std::uint32_t oldVertices_;
     std::uint32_t oldHalfEdges_;
     std::uint32_t oldFaces_;
-    HalfEdgeArray<std::uint8_t> role_;
+    HalfEdgeSide<std::uint8_t> role_;
     RebuildHandles handles_;
-    HalfEdgeArray<HalfEdgeId> secondHalf_;
-    HalfEdgeArray<VertexId> edgeVertex_;  // by edge slot
-    VertexArray<HalfEdgeId> vertexAnchor_;
+    HalfEdgeSide<HalfEdgeId> secondHalf_;
+    HalfEdgeSide<VertexId> edgeVertex_;  // by edge slot
+    VertexSide<HalfEdgeId> vertexAnchor_;
 };
 
 }  // namespace tessary

@@ -23,7 +23,7 @@ public:
         std::vector<VertexId> edgeVertices;
     };
 
-    FaceIntoQuads(const HalfEdgeArray<Vector3>& edgePoints, const FaceArray<Vector3>& facePoints)
+    FaceIntoQuads(const HalfEdgeSide<Vector3>& edgePoints, const FaceSide<Vector3>& facePoints)
         : edgePoints_(edgePoints), facePoints_(facePoints) {}
 
     template <typename Fn>
@@ -44,8 +44,8 @@ public:
 private:
     VertexId placeEdgeVertices(EdgeSplitRebuild& rebuild, FaceId f, Scratch& scratch) const;
 
-    const HalfEdgeArray<Vector3>& edgePoints_;
-    const FaceArray<Vector3>& facePoints_;
+    const HalfEdgeSide<Vector3>& edgePoints_;
+    const FaceSide<Vector3>& facePoints_;
 };
 
 // Gathers the face's corners and gives its new vertices their points; returns the face

@@ -33,7 +33,7 @@
 
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
-#include "mesh/record_array.h"
+#include "subdivision/side_array.h"
 #include "subdivision/subdivision_scheme.h"
 
 namespace tessary {
@@ -154,12 +154,12 @@ private:
     std::uint32_t oldVertices_ = 0;
     std::uint32_t oldHalfEdges_ = 0;
     std::uint32_t oldFaces_ = 0;
-    VertexArray<Vector3> vertexPoints_;
-    HalfEdgeArray<Vector3> edgePoints_;  // by edge slot
-    FaceArray<Vector3> facePoints_;
-    HalfEdgeArray<Vector3> cornerPoints_;  // by old half-edge
-    HalfEdgeArray<PendingSplit> pending_;  // by edge slot
-    HalfEdgeArray<PendingThirds> thirds_;  // by edge slot
+    VertexSide<Vector3> vertexPoints_;
+    HalfEdgeSide<Vector3> edgePoints_;  // by edge slot
+    FaceSide<Vector3> facePoints_;
+    HalfEdgeSide<Vector3> cornerPoints_;  // by old half-edge
+    HalfEdgeSide<PendingSplit> pending_;  // by edge slot
+    HalfEdgeSide<PendingThirds> thirds_;  // by edge slot
     // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
     std::vector<HalfEdgeId> corners_;
     std::vector<HalfEdgeId> slots_;
