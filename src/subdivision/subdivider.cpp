@@ -152,14 +152,19 @@ void Subdivider::finish() {
     mesh_->dropOldest(droppedVertices_, oldFaces_);
     mesh_->compact();
     progress_->endPhase();
-    progress_->beginPhase(0.94, 0.97, 1);
-    mesh_->computeFaceNormals();
-    progress_->endPhase();
-    progress_->beginPhase(0.97, 0.995, 1);
-    mesh_->computeVertexNormals(!unpairedHalves_);
-    progress_->endPhase();
+    {
+        // The bounds and the position sum are one sequential pass over the final positions,
+        // which the normals only read: it runs beside them rather than after.
+        Mesh& m = *mesh_;
+        const auto bounds = startBeside([&m] { m.computeBounds(); });
+        progress_->beginPhase(0.94, 0.97, 1);
+        m.computeFaceNormals();
+        progress_->endPhase();
+        progress_->beginPhase(0.97, 0.995, 1);
+        m.computeVertexNormals(!unpairedHalves_);
+        progress_->endPhase();
+    }
     progress_->beginPhase(0.995, 1.0, 1);
-    mesh_->computeBounds();
     progress_->endPhase();
     mesh_ = nullptr;
 }
