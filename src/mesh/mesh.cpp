@@ -334,6 +334,31 @@ void Mesh::compact() {
     removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
 }
 
+namespace {
+
+// values.erase(begin, begin + n) on all cores: the rest moves down in rounds of n values,
+// so that a round writes only what the round before has read, and each round's values are
+// moved side by side. A drop too small for that is one plain move.
+template <typename T>
+void dropFrontInRounds(std::vector<T>& values, std::size_t n) {
+    constexpr std::size_t kMinRound = 65536;
+    const std::size_t kept = values.size() - n;
+    if (n < kMinRound) {
+        values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+        return;
+    }
+    T* data = values.data();
+    for (std::size_t at = 0; at < kept; at += n) {
+        const std::size_t round = std::min(n, kept - at);
+        parallelFor(round, [data, n, at](std::size_t begin, std::size_t end) {
+            std::copy(data + n + at + begin, data + n + at + end, data + at + begin);
+        });
+    }
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(kept), values.end());
+}
+
+}  // namespace
+
 void Mesh::dropOldest(std::size_t vertices, std::size_t faces) {
     if (removedVertices_ + removedHalfEdges_ + removedFaces_ != 0) {
         for (std::size_t i = 0; i < vertices; ++i) {
@@ -358,9 +383,7 @@ void Mesh::dropOldest(std::size_t vertices, std::size_t faces) {
             }
         }
     });
-    auto dropFront = [](auto& values, std::size_t n) {
-        values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
-    };
+    auto dropFront = [](auto& values, std::size_t n) { dropFrontInRounds(values, n); };
     dropFront(positions_, vertices);
     dropFront(vertexNormals_, vertices);
     dropFront(vertexHalfEdge_, vertices);
