@@ -16,6 +16,8 @@ class FaceIntoQuads {
 public:
     static constexpr std::size_t kMinBlock = 128;
     static constexpr std::size_t kBlocks = 64;
+    static constexpr std::uint32_t kPiecesPerEdge = 2;
+    static constexpr std::uint32_t kVerticesPerSplit = 1;
     // A face's corners, their old twins and its edge vertices, reused from face to face.
     struct Scratch {
         std::vector<HalfEdgeId> corners;

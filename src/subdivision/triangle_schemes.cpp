@@ -26,6 +26,8 @@ class TriangleIntoFour {
 public:
     static constexpr std::size_t kMinBlock = 256;
     static constexpr std::size_t kBlocks = 32;
+    static constexpr std::uint32_t kPiecesPerEdge = 2;
+    static constexpr std::uint32_t kVerticesPerSplit = 1;
     struct Scratch {};
 
     // `edgePoints` by edge slot; null for the edges' midpoints.
