@@ -173,9 +173,6 @@ void Subdivider::rebuildTrianglesIntoNine(bool pn) {
     rebuildFaces([this, pn](FaceId f) { splitTriangleNine(f, pn); });
 }
 
-Vector3 Subdivider::pnEdgePoint(VertexId a, VertexId b) const {
-    return pnCut(*mesh_, a, b);
-}
 
 // Corner triangles on the old half-edges, a fan of six around Q on N0..N5:
 //
@@ -216,27 +213,18 @@ void Subdivider::placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool
         }
         const VertexId a = v[i];
         const VertexId b = v[(i + 1) % 3];
-        if (pn) {
-            p[2 * i] = mesh.addVertex(pnEdgePoint(a, b));
-            p[2 * i + 1] = mesh.addVertex(pnEdgePoint(b, a));
-        } else {
-            p[2 * i] = mesh.addVertex(mesh.position(a).lerp(mesh.position(b), kOneThird));
-            p[2 * i + 1] = mesh.addVertex(mesh.position(b).lerp(mesh.position(a), kOneThird));
-        }
+        p[2 * i] = mesh.addVertex(cutNear(mesh, a, b, pn));
+        p[2 * i + 1] = mesh.addVertex(cutNear(mesh, b, a, pn));
     }
 }
 
 VertexId Subdivider::addCentre(const VertexId v[3], const VertexId p[6], bool pn) {
     Mesh& mesh = *mesh_;
-    const Vector3 centroid = (mesh.position(v[0]) + mesh.position(v[1]) + mesh.position(v[2])) * kOneThird;
-    if (!pn) {
-        return mesh.addVertex(centroid);
+    Vector3 at[6];
+    for (int k = 0; k < 6; ++k) {
+        at[k] = mesh.position(p[k]);
     }
-    // Lifted off the flat centroid by half the edge points' mean offset from it.
-    const Vector3 e = (mesh.position(p[0]) + mesh.position(p[1]) + mesh.position(p[2]) + mesh.position(p[3]) +
-                       mesh.position(p[4]) + mesh.position(p[5])) *
-                      kOneSixth;
-    return mesh.addVertex(e + (e - centroid) * 0.5);
+    return mesh.addVertex(centrePoint(mesh, v, at, pn));
 }
 
 void Subdivider::buildNineTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId p[6], VertexId q) {
