@@ -30,7 +30,7 @@ void populatePages(void* data, std::size_t bytes) {
             // A refusal (an older kernel, no memory to spare) leaves the faults to the writes.
             (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
         },
-        4);
+        1);
 #else
     (void)data;
     (void)bytes;

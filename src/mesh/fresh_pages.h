@@ -18,7 +18,7 @@
 namespace tessary {
 
 // Below this an array's pages are not worth the threads.
-inline constexpr std::size_t kFreshPagesMinBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kFreshPagesMinBytes = std::size_t{1} << 20;
 
 // Populates the pages of [data, data + bytes) for writing, on all cores.
 void populatePages(void* data, std::size_t bytes);
