@@ -1,8 +1,10 @@
 // One subdivision step of every scheme on a generated closed triangle mesh: the time of the
-// step alone (the mesh is built first) and the peak memory. Each row runs in a child process
-// of its own. Then Doo-Sabin on two faces of 100,000 corners.
+// step alone (the mesh is built first), the peak memory, and the fastest of five recomputes
+// of the result's face and vertex normals (a share of every step). Each row runs in a child
+// process of its own. Then Doo-Sabin on two faces of 100,000 corners.
 // Usage: subdivision_kernels_bench [faces [scheme]]   (1000000, every scheme)
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +37,16 @@ void row(SubdivisionScheme scheme, long long requested) {
     Stopwatch step;
     Subdivider().subdivide(mesh, scheme);
     const double seconds = step.seconds();
-    std::printf("| %-13s | %9d | %9d | %7.3f | %8.0f |\n", std::string(schemeName(scheme)).c_str(), input.faceCount(),
-                mesh.faceCount(), seconds, peakMemoryMiB());
+    const double peak = peakMemoryMiB();
+    double normals = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        Stopwatch again;
+        mesh.computeFaceNormals();
+        mesh.computeVertexNormals(true);
+        normals = std::min(normals, again.seconds());
+    }
+    std::printf("| %-13s | %9d | %9d | %7.3f | %8.0f | %9.3f |\n", std::string(schemeName(scheme)).c_str(),
+                input.faceCount(), mesh.faceCount(), seconds, peak, normals);
 }
 
 // Two faces over one ring of `corners` vertices, one each way round.
@@ -66,8 +76,8 @@ void largeFacesRow(int corners) {
 int main(int argc, char** argv) {
     const long long faces = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const std::string only = argc > 2 ? argv[2] : "";
-    std::printf("| scheme        |     faces |    result | step s  | peak MiB |\n");
-    std::printf("|---------------|-----------|-----------|---------|----------|\n");
+    std::printf("| scheme        |     faces |    result | step s  | peak MiB | normals s |\n");
+    std::printf("|---------------|-----------|-----------|---------|----------|-----------|\n");
     for (int s = 0; s < kSubdivisionSchemeCount; ++s) {
         const auto scheme = static_cast<SubdivisionScheme>(s);
         if (!only.empty() && only != schemeName(scheme)) {

@@ -17,6 +17,18 @@
 #include "cli/snapshot_renderer.h"
 #endif
 
+namespace {
+
+// A build with the address sanitizer frees everything on the way out, so that its leak
+// check still sees every run end with nothing left allocated.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kEndWithoutFreeing = false;
+#else
+constexpr bool kEndWithoutFreeing = true;
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace tessary::cli;
     tessary::shareMallocArenasUnderAddressLimit();
@@ -47,9 +59,9 @@ int main(int argc, char** argv) {
     try {
         tessary::CTessaryDoc doc;
         const int status = runCommandLine(doc, *cl, std::cout, std::cerr, snapshot, {&progress, &watch.signal()});
-        if (status > ExitBySignal) {
-            // Stopped by a signal, with every file dealt with: the process ends at once
-            // rather than first handing back the memory of a large mesh, page by page.
+        if (kEndWithoutFreeing || status > ExitBySignal) {
+            // Every file is dealt with (or the run was stopped by a signal): the process ends
+            // at once rather than first handing back the memory of a large mesh, page by page.
             std::cout.flush();
             std::cerr.flush();
             std::_Exit(status);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "mesh/fresh_pages.h"
 #include "mesh/huge_pages.h"
 #include "mesh/parallel_for.h"
 
@@ -28,13 +29,14 @@ void Mesh::clear() {
     positionSum = Vector3();
 }
 
+// A large reserve is a fresh allocation that every record is then copied into.
 void Mesh::reserve(std::size_t vertices, std::size_t halfEdges, std::size_t faces) {
-    positions_.reserve(vertices);
-    vertexNormals_.reserve(vertices);
-    vertexHalfEdge_.reserve(vertices);
-    halfEdges_.reserve(halfEdges);
-    faceHalfEdge_.reserve(faces);
-    faceNormals_.reserve(faces);
+    reserveFresh(positions_, vertices);
+    reserveFresh(vertexNormals_, vertices);
+    reserveFresh(vertexHalfEdge_, vertices);
+    reserveFresh(halfEdges_, halfEdges);
+    reserveFresh(faceHalfEdge_, faces);
+    reserveFresh(faceNormals_, faces);
 }
 
 // Fresh pages are the cost here, so the arrays grow side by side.
@@ -332,6 +334,31 @@ void Mesh::compact() {
     removedVertices_ = removedHalfEdges_ = removedFaces_ = 0;
 }
 
+namespace {
+
+// values.erase(begin, begin + n) on all cores: the rest moves down in rounds of n values,
+// so that a round writes only what the round before has read, and each round's values are
+// moved side by side. A drop too small for that is one plain move.
+template <typename T>
+void dropFrontInRounds(std::vector<T>& values, std::size_t n) {
+    constexpr std::size_t kMinRound = 65536;
+    const std::size_t kept = values.size() - n;
+    if (n < kMinRound) {
+        values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+        return;
+    }
+    T* data = values.data();
+    for (std::size_t at = 0; at < kept; at += n) {
+        const std::size_t round = std::min(n, kept - at);
+        parallelFor(round, [data, n, at](std::size_t begin, std::size_t end) {
+            std::copy(data + n + at + begin, data + n + at + end, data + at + begin);
+        });
+    }
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(kept), values.end());
+}
+
+}  // namespace
+
 void Mesh::dropOldest(std::size_t vertices, std::size_t faces) {
     if (removedVertices_ + removedHalfEdges_ + removedFaces_ != 0) {
         for (std::size_t i = 0; i < vertices; ++i) {
@@ -356,9 +383,7 @@ void Mesh::dropOldest(std::size_t vertices, std::size_t faces) {
             }
         }
     });
-    auto dropFront = [](auto& values, std::size_t n) {
-        values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
-    };
+    auto dropFront = [](auto& values, std::size_t n) { dropFrontInRounds(values, n); };
     dropFront(positions_, vertices);
     dropFront(vertexNormals_, vertices);
     dropFront(vertexHalfEdge_, vertices);

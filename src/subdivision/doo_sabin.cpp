@@ -51,7 +51,7 @@ private:
 // is P_j / 4 + (3 T + 2 (cos a_j C + sin a_j S)) / 4n with T, C, S the sums of P_k, P_k cos a_k
 // and P_k sin a_k over the face.
 void largeFaceCornerPoints(const Mesh& m, const std::vector<HalfEdgeId>& corners, std::vector<double>& cosines,
-                           std::vector<double>& sines, HalfEdgeArray<Vector3>& out) {
+                           std::vector<double>& sines, HalfEdgeSide<Vector3>& out) {
     const int n = static_cast<int>(corners.size());
     cosines.resize(corners.size());
     sines.resize(corners.size());
@@ -167,17 +167,17 @@ namespace {
 // whose other face is newer. Each face writes its own records, and of each old edge it
 // builds the quad of, the twin of the newer face's half-edge.
 struct ShrinkPlan {
-    HalfEdgeArray<std::uint8_t> buildsQuad;  // by old half-edge
+    HalfEdgeSide<std::uint8_t> buildsQuad;  // by old half-edge
     RebuildHandles handles;
     // The new vertex of every corner, read by the faces on both sides of its edges.
-    HalfEdgeArray<VertexId> cornerVertex;
+    HalfEdgeSide<VertexId> cornerVertex;
 };
 
 // False on an open mesh or where a face holds both halves of an edge.
 bool planShrink(const Mesh& m, std::uint32_t oldVertices, std::uint32_t oldHalfEdges, std::uint32_t oldFaces,
                 ShrinkPlan& plan) {
     plan.buildsQuad.assign(oldHalfEdges, 0);
-    FaceArray<std::array<std::uint32_t, 3>> made(oldFaces);
+    FaceSide<std::array<std::uint32_t, 3>> made(oldFaces);
     std::atomic<bool> sequentialOnly{false};
     parallelFor(oldFaces, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
@@ -218,7 +218,7 @@ void numberCorners(const Mesh& m, std::uint32_t oldHalfEdges, std::uint32_t oldF
 }
 
 // Face f's shrunk face over its corner vertices, and the quads of the edges it builds.
-void shrinkInPlace(Mesh& m, FaceId f, const ShrinkPlan& plan, const HalfEdgeArray<Vector3>& cornerPoints) {
+void shrinkInPlace(Mesh& m, FaceId f, const ShrinkPlan& plan, const HalfEdgeSide<Vector3>& cornerPoints) {
     const FaceId shrunk(plan.handles.faceBase[f]);
     m.setHalfEdge(shrunk, m.halfEdge(f));
     for (HalfEdgeId p : m.faceLoop(f)) {
@@ -341,8 +341,8 @@ bool twinless(const Mesh& m, HalfEdgeId h) {
 }
 
 // The twinless half-edge that follows each twinless one around its hole.
-HalfEdgeArray<HalfEdgeId> followingTwinless(const Mesh& m, std::uint32_t count) {
-    HalfEdgeArray<HalfEdgeId> following(count);
+HalfEdgeSide<HalfEdgeId> followingTwinless(const Mesh& m, std::uint32_t count) {
+    HalfEdgeSide<HalfEdgeId> following(count);
     parallelFor(count, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const HalfEdgeId h(static_cast<std::uint32_t>(i));
@@ -362,9 +362,9 @@ struct Holes {
     std::uint32_t halfEdges = 0;  // the count once all are filled
 };
 
-Holes holesInWalkOrder(const HalfEdgeArray<HalfEdgeId>& following, std::uint32_t count) {
+Holes holesInWalkOrder(const HalfEdgeSide<HalfEdgeId>& following, std::uint32_t count) {
     Holes holes;
-    HalfEdgeArray<std::uint8_t> met(count, 0);
+    HalfEdgeSide<std::uint8_t> met(count, 0);
     holes.halfEdges = count;
     for (std::uint32_t i = count; i-- > 0;) {
         const HalfEdgeId h(i);
@@ -388,7 +388,7 @@ Holes holesInWalkOrder(const HalfEdgeArray<HalfEdgeId>& following, std::uint32_t
 // The hole started by h as face g: R (twin of H) first, then a new twin T for each following
 // twinless X, each T running into the one made before it; R runs into the last. Each takes
 // its origin from the next X round the hole.
-void fillHoleInPlace(Mesh& m, HalfEdgeId h, FaceId g, HalfEdgeId r, const HalfEdgeArray<HalfEdgeId>& following) {
+void fillHoleInPlace(Mesh& m, HalfEdgeId h, FaceId g, HalfEdgeId r, const HalfEdgeSide<HalfEdgeId>& following) {
     m.setHalfEdge(g, r);
     m.linkTwins(r, h);
     m.setFace(r, g);
@@ -421,7 +421,7 @@ void Subdivider::fillVertexHolesInParallel() {
     Mesh& m = *mesh_;
     const auto count = static_cast<std::uint32_t>(m.halfEdgeCount());
     progress_->beginPhase(kShrinkEnd, kRebuildEnd, 4);
-    const HalfEdgeArray<HalfEdgeId> following = followingTwinless(m, count);
+    const HalfEdgeSide<HalfEdgeId> following = followingTwinless(m, count);
     progress_->advance(1);
     const Holes holes = holesInWalkOrder(following, count);
     progress_->advance(2);

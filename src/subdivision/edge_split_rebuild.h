@@ -1,10 +1,10 @@
 #pragma once
-// The rebuild on all cores of the schemes that split every edge once and cut each face into
-// pieces around it (the triangle 1-to-4 schemes and the quad schemes), with the records,
-// handles and links of the face-by-face rebuild.
+// The rebuild on all cores of the schemes that split every edge and cut each face into
+// pieces around it (the triangle 1-to-4 and 1-to-9 schemes and the quad schemes), with the
+// records, handles and links of the face-by-face rebuild.
 //
 // Faces are rebuilt newest first, so what each face creates is known before any is rebuilt:
-// its pieces, their new half-edges and one more per boundary edge, and a vertex for each edge
+// its pieces, their new half-edges and more per boundary edge, and the vertices of each edge
 // that it is the first of its faces to split (the other face is older, or there is none).
 // Prefix sums of those counts give every face the handles of its records, and every old
 // half-edge the handle of the half that pairs with the other face's, so each face builds and
@@ -21,7 +21,10 @@
 //   forEachCorner(mesh, f, fn)   fn(k, h) for the face's corners in loop order
 //   cornerCount(mesh, f)         how many forEachCorner visits
 //   made(corners, splits, boundary)  the vertices, half-edges and faces the face makes
-//   secondHalf(k, n)             the offset in the face's block of edge k's second half
+//   kPiecesPerEdge               2 (an edge split once) or 3 (cut in thirds)
+//   kVerticesPerSplit            the vertices a split edge gets, made one after the other
+//   secondHalf(k, n)             the offset in the face's block of edge k's last piece
+//   middleHalf(k)                with three pieces, the offset of edge k's middle one
 //   kMinBlock, kBlocks           how the faces are shared out (rebuildInBlocks)
 //   Scratch, build(rebuild, f, scratch)  builds and links face f's records
 
@@ -31,7 +34,7 @@
 
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
-#include "mesh/record_array.h"
+#include "subdivision/side_array.h"
 #include "subdivision/rebuild_handles.h"
 
 namespace tessary {
@@ -108,13 +111,38 @@ public:
         m.setTwin(second, twin);
     }
 
+    // The same for an edge cut in thirds V -> P -> Q -> W: `first` (the old half-edge V -> P),
+    // `middle` and `last`, P and Q the cuts. A boundary edge takes two new half-edges,
+    // `boundaryNearQ` (Q -> P) and `boundaryNearP` (P -> V), and the hole's loop runs
+    // W -> Q -> P -> V where it ran W -> V.
+    void pairThirds(HalfEdgeId first, HalfEdgeId middle, HalfEdgeId last, HalfEdgeId twin, VertexId p, VertexId q,
+                    HalfEdgeId boundaryNearQ, HalfEdgeId boundaryNearP) {
+        Mesh& m = mesh_;
+        if (role(first) == kBoundary) {
+            m.linkTwins(twin, last);
+            m.setOrigin(boundaryNearQ, q);
+            m.setFace(boundaryNearQ, Mesh::kOutside);
+            m.linkTwins(boundaryNearQ, middle);
+            m.setOrigin(boundaryNearP, p);
+            m.setFace(boundaryNearP, Mesh::kOutside);
+            m.linkTwins(boundaryNearP, first);
+            m.setNext(boundaryNearP, m.next(twin));
+            m.setNext(boundaryNearQ, boundaryNearP);
+            m.setNext(twin, boundaryNearQ);
+            return;
+        }
+        m.setTwin(first, secondHalf_[twin]);
+        m.setTwin(middle, middleHalf_[twin]);
+        m.setTwin(last, twin);
+    }
+
 private:
     // The role of every old half-edge, and what each face makes.
     template <typename Layout>
     bool assignRoles(const Layout& layout) {
         const Mesh& m = mesh_;
         role_.assign(oldHalfEdges_, kSecondToSplit);
-        FaceArray<std::array<std::uint32_t, 3>> made(oldFaces_);
+        FaceSide<std::array<std::uint32_t, 3>> made(oldFaces_);
         std::atomic<bool> holdsBothHalves{false};
         parallelFor(oldFaces_, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
@@ -154,6 +182,9 @@ private:
     void placeEdgeSplits(const Layout& layout) {
         const Mesh& m = mesh_;
         secondHalf_.resize(oldHalfEdges_);
+        if constexpr (Layout::kPiecesPerEdge == 3) {
+            middleHalf_.resize(oldHalfEdges_);
+        }
         edgeVertex_.resize(oldHalfEdges_);
         parallelFor(oldFaces_, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
@@ -162,8 +193,12 @@ private:
                 std::uint32_t made = 0;
                 layout.forEachCorner(m, f, [&](std::uint32_t k, HalfEdgeId h) {
                     secondHalf_[h] = HalfEdgeId(halfEdgeBase(f) + layout.secondHalf(k, n));
+                    if constexpr (Layout::kPiecesPerEdge == 3) {
+                        middleHalf_[h] = HalfEdgeId(halfEdgeBase(f) + layout.middleHalf(k));
+                    }
                     if (role(h) != kSecondToSplit) {
-                        edgeVertex_[edgeSlot(m, h)] = VertexId(vertexBase(f) + made++);
+                        edgeVertex_[edgeSlot(m, h)] = VertexId(vertexBase(f) + made);
+                        made += Layout::kVerticesPerSplit;
                     }
                 });
             }
@@ -205,11 +240,12 @@ private:
     std::uint32_t oldVertices_;
     std::uint32_t oldHalfEdges_;
     std::uint32_t oldFaces_;
-    HalfEdgeArray<std::uint8_t> role_;
+    HalfEdgeSide<std::uint8_t> role_;
     RebuildHandles handles_;
-    HalfEdgeArray<HalfEdgeId> secondHalf_;
-    HalfEdgeArray<VertexId> edgeVertex_;  // by edge slot
-    VertexArray<HalfEdgeId> vertexAnchor_;
+    HalfEdgeSide<HalfEdgeId> secondHalf_;
+    HalfEdgeSide<HalfEdgeId> middleHalf_;  // edges cut in thirds only
+    HalfEdgeSide<VertexId> edgeVertex_;  // by edge slot
+    VertexSide<HalfEdgeId> vertexAnchor_;
 };
 
 }  // namespace tessary

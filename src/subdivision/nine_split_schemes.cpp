@@ -1,6 +1,8 @@
 // The triangle 1-to-9 schemes: 9-Split (every edge cut in thirds, the centroid in the
 // middle) and PN-Split (the same cut lifted onto the cubic point-normal triangle). The
-// positions are computed while the faces are rebuilt, face by face.
+// positions are computed while the faces are rebuilt, on all cores unless a face holds both
+// halves of an edge.
+#include "subdivision/edge_split_rebuild.h"
 #include "subdivision/subdivider_passes.h"
 
 namespace tessary {
@@ -12,21 +14,165 @@ namespace {
 constexpr double kOneThird = 1.0 / 3.0;
 constexpr double kOneSixth = 1.0 / 6.0;
 
-}  // namespace
-
-void Subdivider::rebuildTrianglesIntoNine(bool pn) {
-    thirds_.assign(oldHalfEdges_);
-    rebuildFaces([this, pn](FaceId f) { splitTriangleNine(f, pn); });
-}
-
 // The edge control point of the cubic point-normal triangle nearer a: the thirds point
 // pulled onto a's tangent plane.
-Vector3 Subdivider::pnEdgePoint(VertexId a, VertexId b) const {
-    const Mesh& m = *mesh_;
+Vector3 pnCut(const Mesh& m, VertexId a, VertexId b) {
     const Vector3& na = m.normal(a);
     const double w = (m.position(b) - m.position(a)).dot(na);
     return (m.position(a) * 2.0 + m.position(b) + na * -w) * kOneThird;
 }
+
+// The cut of edge a -> b nearer a. Both faces of an edge compute its cuts the same way, each
+// from its own side, with the same result to the bit.
+Vector3 cutNear(const Mesh& m, VertexId a, VertexId b, bool pn) {
+    return pn ? pnCut(m, a, b) : m.position(a).lerp(m.position(b), kOneThird);
+}
+
+// The centre of a triangle with corners v and cuts at p (in the order of the picture
+// below): the centroid, or for PN-Split lifted off it by half the cuts' mean offset.
+Vector3 centrePoint(const Mesh& m, const VertexId v[3], const Vector3 p[6], bool pn) {
+    const Vector3 centroid = (m.position(v[0]) + m.position(v[1]) + m.position(v[2])) * kOneThird;
+    if (!pn) {
+        return centroid;
+    }
+    const Vector3 e = (p[0] + p[1] + p[2] + p[3] + p[4] + p[5]) * kOneSixth;
+    return e + (e - centroid) * 0.5;
+}
+
+// How the rebuild on all cores cuts a triangle (only its first three half-edges are read),
+// with the records of splitTriangleNine below. Offsets in a face's block of half-edges: the
+// spokes N0..N5, each corner triangle's two new ones, each fan triangle's two, then two per
+// boundary edge. Of edge k, the middle piece P2k -> P2k+1 is the fan triangle 2k's first
+// new half-edge, the last piece P2k+1 -> Vk+1 the second new one of corner triangle k+1.
+class TriangleIntoNine {
+public:
+    static constexpr std::size_t kMinBlock = 256;
+    static constexpr std::size_t kBlocks = 32;
+    static constexpr std::uint32_t kPiecesPerEdge = 3;
+    static constexpr std::uint32_t kVerticesPerSplit = 2;
+    struct Scratch {};
+
+    explicit TriangleIntoNine(bool pn) : pn_(pn) {}
+
+    template <typename Fn>
+    static void forEachCorner(const Mesh& m, FaceId f, Fn fn) {
+        const HalfEdgeId h0 = m.halfEdge(f);
+        const HalfEdgeId h1 = m.next(h0);
+        fn(0, h0);
+        fn(1, h1);
+        fn(2, m.next(h1));
+    }
+    static std::uint32_t cornerCount(const Mesh&, FaceId) { return 3; }
+    static std::array<std::uint32_t, 3> made(std::uint32_t, std::uint32_t splits, std::uint32_t boundary) {
+        return {2 * splits + 1, kBlock + 2 * boundary, 9};
+    }
+    static std::uint32_t secondHalf(std::uint32_t k, std::uint32_t) { return lastPiece(k); }
+    static std::uint32_t middleHalf(std::uint32_t k) { return 12 + 4 * k; }
+
+    void build(EdgeSplitRebuild& rebuild, FaceId f, Scratch&) const;
+
+private:
+    static constexpr std::uint32_t kBlock = 24;
+    static std::uint32_t lastPiece(std::uint32_t k) { return 7 + 2 * ((k + 1) % 3); }
+
+    bool pn_;
+};
+
+void TriangleIntoNine::build(EdgeSplitRebuild& rebuild, FaceId f, Scratch&) const {
+    Mesh& m = rebuild.mesh();
+    const HalfEdgeId h0 = m.halfEdge(f);
+    const HalfEdgeId h[3] = {h0, m.next(h0), m.next(m.next(h0))};
+    const VertexId v[3] = {m.origin(h[0]), m.origin(h[1]), m.origin(h[2])};
+    const HalfEdgeId twin[3] = {m.twin(h[0]), m.twin(h[1]), m.twin(h[2])};
+    // The first face of an edge makes its cuts, nearer its own corner first; the other face
+    // takes them the other way round.
+    VertexId p[6];
+    Vector3 at[6];
+    std::uint32_t made = 0;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const VertexId a = v[i];
+        const VertexId b = v[(i + 1) % 3];
+        at[2 * i] = cutNear(m, a, b, pn_);
+        at[2 * i + 1] = cutNear(m, b, a, pn_);
+        if (rebuild.role(h[i]) == EdgeSplitRebuild::kSecondToSplit) {
+            const VertexId theirs = rebuild.edgeVertex(HalfEdgeId(std::max(h[i].index(), twin[i].index())));
+            p[2 * i] = VertexId(theirs.index() + 1);
+            p[2 * i + 1] = theirs;
+            continue;
+        }
+        p[2 * i] = VertexId(rebuild.vertexBase(f) + made);
+        p[2 * i + 1] = VertexId(rebuild.vertexBase(f) + made + 1);
+        made += 2;
+        m.position(p[2 * i]) = at[2 * i];
+        m.position(p[2 * i + 1]) = at[2 * i + 1];
+    }
+    const VertexId q(rebuild.vertexBase(f) + made);
+    m.position(q) = centrePoint(m, v, at, pn_);
+
+    const std::uint32_t base = rebuild.halfEdgeBase(f);
+    auto own = [base](std::uint32_t offset) { return HalfEdgeId(base + offset); };
+    auto makeTriangle = [&m](FaceId t, const HalfEdgeId loop[3], const VertexId corner[3]) {
+        m.setHalfEdge(t, loop[0]);
+        for (int j = 0; j < 3; ++j) {
+            m.setNext(loop[j], loop[(j + 1) % 3]);
+            m.setOrigin(loop[j], corner[j]);
+            m.setFace(loop[j], t);
+        }
+    };
+    const std::uint32_t faces = rebuild.faceBase(f);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const HalfEdgeId loop[3] = {h[i], own(6 + 2 * i), own(7 + 2 * i)};
+        const VertexId corner[3] = {v[i], p[2 * i], p[(2 * i + 5) % 6]};
+        makeTriangle(FaceId(faces + i), loop, corner);
+    }
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        const HalfEdgeId loop[3] = {own(k), own(12 + 2 * k), own(13 + 2 * k)};
+        const VertexId corner[3] = {q, p[k], p[(k + 1) % 6]};
+        makeTriangle(FaceId(faces + 3 + k), loop, corner);
+    }
+    m.linkTwins(own(6), own(22));
+    m.linkTwins(own(8), own(14));
+    m.linkTwins(own(10), own(18));
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        m.linkTwins(own(k), own(13 + 2 * ((k + 5) % 6)));
+    }
+    // Cut points anchor as the older face of their edge (or its only one) leaves them.
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        if (rebuild.role(h[i]) != EdgeSplitRebuild::kFirstToSplit) {
+            m.setHalfEdge(p[2 * i], own(middleHalf(i)));
+            m.setHalfEdge(p[2 * i + 1], own(lastPiece(i)));
+        }
+    }
+    m.setHalfEdge(q, own(0));
+
+    std::uint32_t boundaryMade = 0;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        HalfEdgeId nearQ;
+        HalfEdgeId nearP;
+        if (rebuild.role(h[i]) == EdgeSplitRebuild::kBoundary) {
+            nearQ = own(kBlock + 2 * boundaryMade);
+            nearP = own(kBlock + 2 * boundaryMade + 1);
+            ++boundaryMade;
+        }
+        rebuild.pairThirds(h[i], own(middleHalf(i)), own(lastPiece(i)), twin[i], p[2 * i], p[2 * i + 1], nearQ, nearP);
+    }
+}
+
+}  // namespace
+
+void Subdivider::rebuildTrianglesIntoNine(bool pn) {
+    const TriangleIntoNine layout(pn);
+    EdgeSplitRebuild rebuild(*mesh_, *progress_, oldVertices_, oldHalfEdges_, oldFaces_);
+    if (rebuild.run(layout, rebuildBegin(), kRebuildEnd)) {
+        return;
+    }
+    progress_->checkCancel();
+    // A face holding both halves of an edge hands it to itself: only the face-by-face
+    // rebuild does that.
+    thirds_.assign(oldHalfEdges_);
+    rebuildFaces([this, pn](FaceId f) { splitTriangleNine(f, pn); });
+}
+
 
 // Corner triangles on the old half-edges, a fan of six around Q on N0..N5:
 //
@@ -67,27 +213,18 @@ void Subdivider::placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool
         }
         const VertexId a = v[i];
         const VertexId b = v[(i + 1) % 3];
-        if (pn) {
-            p[2 * i] = mesh.addVertex(pnEdgePoint(a, b));
-            p[2 * i + 1] = mesh.addVertex(pnEdgePoint(b, a));
-        } else {
-            p[2 * i] = mesh.addVertex(mesh.position(a).lerp(mesh.position(b), kOneThird));
-            p[2 * i + 1] = mesh.addVertex(mesh.position(b).lerp(mesh.position(a), kOneThird));
-        }
+        p[2 * i] = mesh.addVertex(cutNear(mesh, a, b, pn));
+        p[2 * i + 1] = mesh.addVertex(cutNear(mesh, b, a, pn));
     }
 }
 
 VertexId Subdivider::addCentre(const VertexId v[3], const VertexId p[6], bool pn) {
     Mesh& mesh = *mesh_;
-    const Vector3 centroid = (mesh.position(v[0]) + mesh.position(v[1]) + mesh.position(v[2])) * kOneThird;
-    if (!pn) {
-        return mesh.addVertex(centroid);
+    Vector3 at[6];
+    for (int k = 0; k < 6; ++k) {
+        at[k] = mesh.position(p[k]);
     }
-    // Lifted off the flat centroid by half the edge points' mean offset from it.
-    const Vector3 e = (mesh.position(p[0]) + mesh.position(p[1]) + mesh.position(p[2]) + mesh.position(p[3]) +
-                       mesh.position(p[4]) + mesh.position(p[5])) *
-                      kOneSixth;
-    return mesh.addVertex(e + (e - centroid) * 0.5);
+    return mesh.addVertex(centrePoint(mesh, v, at, pn));
 }
 
 void Subdivider::buildNineTriangles(const HalfEdgeId h[3], const VertexId v[3], const VertexId p[6], VertexId q) {

@@ -16,6 +16,8 @@ class FaceIntoQuads {
 public:
     static constexpr std::size_t kMinBlock = 128;
     static constexpr std::size_t kBlocks = 64;
+    static constexpr std::uint32_t kPiecesPerEdge = 2;
+    static constexpr std::uint32_t kVerticesPerSplit = 1;
     // A face's corners, their old twins and its edge vertices, reused from face to face.
     struct Scratch {
         std::vector<HalfEdgeId> corners;
@@ -23,7 +25,7 @@ public:
         std::vector<VertexId> edgeVertices;
     };
 
-    FaceIntoQuads(const HalfEdgeArray<Vector3>& edgePoints, const FaceArray<Vector3>& facePoints)
+    FaceIntoQuads(const HalfEdgeSide<Vector3>& edgePoints, const FaceSide<Vector3>& facePoints)
         : edgePoints_(edgePoints), facePoints_(facePoints) {}
 
     template <typename Fn>
@@ -44,8 +46,8 @@ public:
 private:
     VertexId placeEdgeVertices(EdgeSplitRebuild& rebuild, FaceId f, Scratch& scratch) const;
 
-    const HalfEdgeArray<Vector3>& edgePoints_;
-    const FaceArray<Vector3>& facePoints_;
+    const HalfEdgeSide<Vector3>& edgePoints_;
+    const FaceSide<Vector3>& facePoints_;
 };
 
 // Gathers the face's corners and gives its new vertices their points; returns the face

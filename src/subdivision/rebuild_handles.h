@@ -14,7 +14,7 @@
 #include "mesh/mesh.h"
 #include "mesh/parallel_for.h"
 #include "mesh/progress.h"
-#include "mesh/record_array.h"
+#include "subdivision/side_array.h"
 
 namespace tessary {
 
@@ -25,9 +25,9 @@ inline HalfEdgeId edgeSlot(const Mesh& mesh, HalfEdgeId h) {
 }
 
 struct RebuildHandles {
-    FaceArray<std::uint32_t> vertexBase;
-    FaceArray<std::uint32_t> halfEdgeBase;
-    FaceArray<std::uint32_t> faceBase;
+    FaceSide<std::uint32_t> vertexBase;
+    FaceSide<std::uint32_t> halfEdgeBase;
+    FaceSide<std::uint32_t> faceBase;
     // The record counts once the rebuild is done.
     std::uint32_t vertices = 0;
     std::uint32_t halfEdges = 0;

@@ -1,5 +1,6 @@
 #include "subdivision/subdivider.h"
 
+#include <atomic>
 #include <optional>
 
 #include "mesh/parallel_for.h"
@@ -121,10 +122,15 @@ void Subdivider::start(Mesh& mesh) {
 // arrays do not grow step by step during the rebuild.
 void Subdivider::reserveResult(SubdivisionScheme scheme) {
     const Mesh& m = *mesh_;
-    std::size_t corners = 0;
-    for (std::uint32_t i = 0; i < oldHalfEdges_; ++i) {
-        corners += m.isBoundary(HalfEdgeId(i)) ? 0 : 1;
-    }
+    std::atomic<std::size_t> boundaryHalves{0};
+    parallelFor(oldHalfEdges_, [&m, &boundaryHalves](std::size_t begin, std::size_t end) {
+        std::size_t n = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            n += m.isBoundary(HalfEdgeId(static_cast<std::uint32_t>(i))) ? 1 : 0;
+        }
+        boundaryHalves.fetch_add(n, std::memory_order_relaxed);
+    });
+    const std::size_t corners = oldHalfEdges_ - boundaryHalves.load();
     const std::size_t boundary = oldHalfEdges_ - corners;
     const std::size_t edges = oldHalfEdges_ / 2;
     if (scheme == SubdivisionScheme::NineSplit || scheme == SubdivisionScheme::PnSplit) {
@@ -152,14 +158,19 @@ void Subdivider::finish() {
     mesh_->dropOldest(droppedVertices_, oldFaces_);
     mesh_->compact();
     progress_->endPhase();
-    progress_->beginPhase(0.94, 0.97, 1);
-    mesh_->computeFaceNormals();
-    progress_->endPhase();
-    progress_->beginPhase(0.97, 0.995, 1);
-    mesh_->computeVertexNormals(!unpairedHalves_);
-    progress_->endPhase();
+    {
+        // The bounds and the position sum are one sequential pass over the final positions,
+        // which the normals only read: it runs beside them rather than after.
+        Mesh& m = *mesh_;
+        const auto bounds = startBeside([&m] { m.computeBounds(); });
+        progress_->beginPhase(0.94, 0.97, 1);
+        m.computeFaceNormals();
+        progress_->endPhase();
+        progress_->beginPhase(0.97, 0.995, 1);
+        m.computeVertexNormals(!unpairedHalves_);
+        progress_->endPhase();
+    }
     progress_->beginPhase(0.995, 1.0, 1);
-    mesh_->computeBounds();
     progress_->endPhase();
     mesh_ = nullptr;
 }

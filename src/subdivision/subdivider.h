@@ -8,12 +8,12 @@
 // An edge's point lives at the index of the half-edge of the pair that a newest-first walk
 // meets first (the higher index), which is where the sequential pass computes it.
 //
-// The rebuild gives the records of a face-by-face rebuild, newest face first. Most schemes
-// run it on all cores: each face's records are counted first, prefix sums give every record
-// its handle, and each face then builds and links its own (edge_split_rebuild.h for the
-// triangle 1-to-4 and the quad schemes, doo_sabin.cpp). 9-Split and PN-Split, and a mesh
-// in which a face holds both halves of an edge, rebuild face by face, appending. The old
-// faces, the oldest records, are dropped at once when the step ends.
+// The rebuild gives the records of a face-by-face rebuild, newest face first, on all cores:
+// each face's records are counted first, prefix sums give every record its handle, and each
+// face then builds and links its own (edge_split_rebuild.h for the triangle and the quad
+// schemes, doo_sabin.cpp). A mesh in which a face holds both halves of an edge is rebuilt
+// face by face, appending. The old faces, the oldest records, are dropped at once when the
+// step ends.
 //
 // Doo-Sabin keeps the old half-edges with their faces (they become the shrunk faces over the
 // new corner vertices), builds a quad on every old edge when the second of its faces is
@@ -33,7 +33,7 @@
 
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
-#include "mesh/record_array.h"
+#include "subdivision/side_array.h"
 #include "subdivision/subdivision_scheme.h"
 
 namespace tessary {
@@ -119,9 +119,9 @@ private:
     void rebuildIntoQuads();
     void splitFaceIntoQuads(FaceId f);
 
-    // The triangle 1-to-9 schemes, 9-Split and PN-Split (nine_split_schemes.cpp), face by
-    // face. The steps of one face are inlined into it (they are defined and used there
-    // alone): as calls they cost a few percent of the step.
+    // The triangle 1-to-9 schemes, 9-Split and PN-Split (nine_split_schemes.cpp): the same
+    // rebuild on all cores, and face by face where a face holds both halves of an edge. The
+    // steps of one face are inlined into it (they are defined and used there alone).
     void rebuildTrianglesIntoNine(bool pn);
     void splitTriangleNine(FaceId f, bool pn);
     [[gnu::always_inline]] inline void placeThirds(const VertexId v[3], const HalfEdgeId slot[3], bool pn,
@@ -131,7 +131,6 @@ private:
                                                           const VertexId p[6], VertexId q);
     [[gnu::always_inline]] inline void stitchThirds(const HalfEdgeId h[3], const HalfEdgeId slot[3],
                                                     const VertexId p[6], const bool waiting[3]);
-    Vector3 pnEdgePoint(VertexId a, VertexId b) const;
 
     // Doo-Sabin (doo_sabin.cpp).
     void computeDooSabinCornerPoints();
@@ -154,12 +153,12 @@ private:
     std::uint32_t oldVertices_ = 0;
     std::uint32_t oldHalfEdges_ = 0;
     std::uint32_t oldFaces_ = 0;
-    VertexArray<Vector3> vertexPoints_;
-    HalfEdgeArray<Vector3> edgePoints_;  // by edge slot
-    FaceArray<Vector3> facePoints_;
-    HalfEdgeArray<Vector3> cornerPoints_;  // by old half-edge
-    HalfEdgeArray<PendingSplit> pending_;  // by edge slot
-    HalfEdgeArray<PendingThirds> thirds_;  // by edge slot
+    VertexSide<Vector3> vertexPoints_;
+    HalfEdgeSide<Vector3> edgePoints_;  // by edge slot
+    FaceSide<Vector3> facePoints_;
+    HalfEdgeSide<Vector3> cornerPoints_;  // by old half-edge
+    HalfEdgeSide<PendingSplit> pending_;  // by edge slot
+    HalfEdgeSide<PendingThirds> thirds_;  // by edge slot
     // Scratch of the face being rebuilt, reused so that a rebuild does not allocate.
     std::vector<HalfEdgeId> corners_;
     std::vector<HalfEdgeId> slots_;

@@ -26,10 +26,12 @@ class TriangleIntoFour {
 public:
     static constexpr std::size_t kMinBlock = 256;
     static constexpr std::size_t kBlocks = 32;
+    static constexpr std::uint32_t kPiecesPerEdge = 2;
+    static constexpr std::uint32_t kVerticesPerSplit = 1;
     struct Scratch {};
 
     // `edgePoints` by edge slot; null for the edges' midpoints.
-    explicit TriangleIntoFour(const HalfEdgeArray<Vector3>* edgePoints) : edgePoints_(edgePoints) {}
+    explicit TriangleIntoFour(const HalfEdgeSide<Vector3>* edgePoints) : edgePoints_(edgePoints) {}
 
     template <typename Fn>
     static void forEachCorner(const Mesh& m, FaceId f, Fn fn) {
@@ -55,7 +57,7 @@ private:
     static constexpr std::uint32_t kSecondHalf[3] = {4, 6, 2};
     static constexpr std::uint32_t kBlock = 9;
 
-    const HalfEdgeArray<Vector3>* edgePoints_;
+    const HalfEdgeSide<Vector3>* edgePoints_;
 };
 
 // The first face of each edge gives its vertex the rule's point or the midpoint.

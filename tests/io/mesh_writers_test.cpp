@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/mesh_writers.h"
 #include "io/number_text.h"
 #include "io/off_writer.h"
 #include "io/output_file.h"
+#include "io/record_text.h"
 #include "mesh/mesh.h"
 #include "support/test_support.h"
 
@@ -55,6 +57,32 @@ TEST(OffWriter, WritesFlatOffAndSmoothNoffThatReadBack) {
     EXPECT_EQ(smooth.substr(0, 5), "NOFF\n");
     EXPECT_NE(flat.find("\n8 6 12\n"), std::string::npos) << flat;
     EXPECT_MESH_VALID(mesh);
+}
+
+// More lines than one block of the writer holds, so that blocks are formatted while the
+// ones before them are written: every line still comes once, in its place.
+TEST(OffWriter, LinesOfManyBlocksComeInOrder) {
+    ScratchDir dir;
+    const int count = 1100000;
+    std::vector<Vector3> pos;
+    pos.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        pos.emplace_back(i, -0.5 * i, 3);
+    }
+    Mesh mesh;
+    buildMesh(mesh, pos, {{0, 1, 2}, {count - 1, count - 3, count - 2}});
+    mesh.updateGeometry(true);
+    ASSERT_MESH_VALID(mesh);
+    ASSERT_TRUE(writeOff(dir.file("many.off"), mesh, false));
+    std::string want = "OFF\n" + std::to_string(count) + " 2 " + std::to_string(mesh.edgeCount()) + "\n";
+    for (int i = count; i-- > 0;) {
+        appendVectorText(want, mesh.position(VertexId(static_cast<std::uint32_t>(i))));
+        want += '\n';
+    }
+    for (int f = 2; f-- > 0;) {
+        appendFaceLine(want, mesh, FaceId(static_cast<std::uint32_t>(f)));
+    }
+    EXPECT_TRUE(readFile(dir.file("many.off")) == want);
 }
 
 TEST(StlWriter, BinaryHeaderAndSize) {
