@@ -464,37 +464,16 @@ void Decimator::colorAtPlacement(HalfEdgeId h, const Vector3& placement) {
     m.setColor(u, mixColors(m.color(u), m.color(v), t));
 }
 
-// Turns around h's origin over the half-edges that end there until the one whose next is h;
-// a fan, not the whole loop, which on the outside face can be the whole boundary.
-HalfEdgeId Decimator::previous(HalfEdgeId h) const {
-    const Mesh& m = *mesh_;
-    HalfEdgeId c = m.twin(m.next(m.twin(h)));
-    while (m.next(c) != h) {
-        c = m.twin(m.next(c));
-    }
-    return c;
-}
-
+// The kernel changes the records; here the run keeps its own books: the fan sizes, the
+// quadric of the survivor, and the candidates, of which each fused pair of edges keeps the
+// one at the survivor and the other dies with the collapsed edge's own.
 VertexId Decimator::collapse(HalfEdgeId h) {
-    // Before:                          After (v merged into u):
-    //            w                                w
-    //          /  ^                              | ^
-    //      A2 / F1 \ A1                      A2  | | A1
-    //        v  h   \                            v |
-    //       u ------> v                           u
-    //        ^  r   /                            | ^
-    //      B1 \ F2 / B2                      B1  | | B2
-    //          \  v                              v |
-    //            x                                x
-    // A1 runs w->v and A2 u->w (the twins of F1's other two sides), B1 x->u and B2 v->x.
     Mesh& m = *mesh_;
     const HalfEdgeId r = m.twin(h);
     const VertexId u = m.origin(h);
     const VertexId v = m.origin(r);
-    const FaceId f1 = m.face(h);
-    const FaceId f2 = m.face(r);
-    const bool f1Real = !Mesh::isOutside(f1);
-    const bool f2Real = !Mesh::isOutside(f2);
+    const bool f1Real = !m.isBoundary(h);
+    const bool f2Real = !m.isBoundary(r);
     // The edge's two half-edges go, and of each real face the two sides that leave u and v;
     // each real face's third corner loses the side that runs into the edge.
     fanSize(u) += fanSize(v) - 2 - (f1Real ? 1 : 0) - (f2Real ? 1 : 0);
@@ -505,61 +484,24 @@ VertexId Decimator::collapse(HalfEdgeId h) {
     if (f2Real) {
         --fanSize(m.origin(m.next(m.next(r))));
     }
+    const std::uint32_t collapsed = candidateOf_[h.index()];
 
-    for (HalfEdgeId g : m.halfEdgesAround(v)) {
-        m.setOrigin(g, u);
-    }
-
-    if (!f1Real) {
-        m.setNext(previous(h), m.next(h));
-        m.setHalfEdge(u, m.next(h));
-    } else {
-        m.setHalfEdge(u, m.twin(m.next(m.next(h))));
-    }
-    if (!f2Real) {
-        m.setNext(previous(r), m.next(r));
-    }
+    const Mesh::CollapsedEdge done = m.collapse(h);
     quadrics_[u.index()] += quadrics_[v.index()];
-
+    auto fuse = [this](HalfEdgeId kept, HalfEdgeId joined) {
+        retireCandidate(candidateOf_[joined.index()]);
+        const std::uint32_t survivor = candidateOf_[kept.index()];
+        candidateOf_[joined.index()] = survivor;
+        halfEdge_[survivor] = kept.index();
+    };
     if (f1Real) {
-        const HalfEdgeId a1 = m.twin(m.next(h));
-        const HalfEdgeId a2 = m.twin(m.next(m.next(h)));
-        m.setHalfEdge(m.origin(a1), a1);
-        retireCandidate(candidateOf_[a1.index()]);
-        m.linkTwins(a1, a2);
-        const std::uint32_t kept = candidateOf_[a2.index()];
-        candidateOf_[a1.index()] = kept;
-        halfEdge_[kept] = a2.index();
+        fuse(done.firstKept, done.firstJoined);
     }
     if (f2Real) {
-        const HalfEdgeId b1 = m.twin(m.next(r));
-        const HalfEdgeId b2 = m.twin(m.next(m.next(r)));
-        m.setHalfEdge(m.origin(b1), b1);
-        retireCandidate(candidateOf_[b2.index()]);
-        m.linkTwins(b1, b2);
-        const std::uint32_t kept = candidateOf_[b1.index()];
-        candidateOf_[b2.index()] = kept;
-        halfEdge_[kept] = b1.index();
+        fuse(done.secondKept, done.secondJoined);
     }
-    retireCandidate(candidateOf_[h.index()]);
-
-    m.removeVertex(v);
-    if (f1Real) {
-        const HalfEdgeId second = m.next(h);
-        m.removeFace(f1);
-        --faces_;
-        m.removeHalfEdge(m.next(second));
-        m.removeHalfEdge(second);
-    }
-    if (f2Real) {
-        const HalfEdgeId second = m.next(r);
-        m.removeFace(f2);
-        --faces_;
-        m.removeHalfEdge(m.next(second));
-        m.removeHalfEdge(second);
-    }
-    m.removeHalfEdge(r);
-    m.removeHalfEdge(h);
+    retireCandidate(collapsed);
+    faces_ -= done.facesRemoved;
     return u;
 }
 

@@ -67,8 +67,6 @@ private:
     template <typename Allowed>
     bool linkHoldsByPairs(VertexId u, VertexId v, Allowed allowed) const;
     bool isNeighbour(VertexId a, VertexId b) const;
-    // The half-edge of h's loop whose next is h.
-    HalfEdgeId previous(HalfEdgeId h) const;
     VertexId collapse(HalfEdgeId h);
     void colorAtPlacement(HalfEdgeId h, const Vector3& placement);
 
