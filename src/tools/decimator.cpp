@@ -114,12 +114,10 @@ void Decimator::buildCandidates() {
     const std::size_t edges = halfEdges / 2;
     reserveLarge(candidateOf_, halfEdges);
     reserveLarge(halfEdge_, edges);
-    reserveLarge(position_, edges);
-    reserveLarge(cost_, edges);
+    reserveLarge(placement_, edges);
     candidateOf_.assign(halfEdges, kDead);
     halfEdge_.resize(edges);
-    position_.resize(edges);
-    cost_.resize(edges);
+    placement_.resize(edges);
     std::uint32_t filled = 0;
     for (std::size_t i = halfEdges; i-- > 0 && filled < edges;) {
         if (candidateOf_[i] != kDead) {
@@ -127,8 +125,8 @@ void Decimator::buildCandidates() {
         }
         const auto h = static_cast<std::uint32_t>(i);
         halfEdge_[filled] = h;
-        candidateOf_[i] = filled;
-        candidateOf_[m.twin(HalfEdgeId(h)).index()] = filled;
+        candidateOf_[i] = leading(filled);
+        candidateOf_[m.twin(HalfEdgeId(h)).index()] = trailing(filled);
         ++filled;
     }
     parallelFor(edges, [this](std::size_t begin, std::size_t end) {
@@ -136,13 +134,18 @@ void Decimator::buildCandidates() {
             updateCandidate(static_cast<std::uint32_t>(c));
         }
     });
-    queue_.assign(cost_);
+    std::vector<double> costs(edges);
+    for (std::size_t c = 0; c < edges; ++c) {
+        costs[c] = placement_[c].cost;
+    }
+    queue_.assign(costs);
+    outgoing_.reset(m.vertexRecordCount(), halfEdges);
     queue_.heapify();
 }
 
 void Decimator::updateCandidate(std::uint32_t c) {
     if (halfEdge_[c] == kDead) {
-        cost_[c] = -2000.0;
+        placement_[c].cost = -2000.0;
         return;
     }
     const Mesh& m = *mesh_;
@@ -166,13 +169,12 @@ void Decimator::place(std::uint32_t c, const Quadric& q, const Vector3& first, c
         position = second;
         cost = atSecond;
     }
-    position_[c] = position;
-    cost_[c] = cost;
+    placement_[c] = {position, cost};
 }
 
 void Decimator::retireCandidate(std::uint32_t c) {
     halfEdge_[c] = kDead;
-    cost_[c] = 0.0;
+    placement_[c].cost = 0.0;
     requeue(c);
 }
 
@@ -199,10 +201,10 @@ void Decimator::collapseTowards(int target, Progress& progress) {
             lookAhead();
             queue_.removeTop();
             if (mesh_->hasVertexColors()) {
-                colorAtPlacement(h, position_[c]);
+                colorAtPlacement(h, placement_[c].position);
             }
             const VertexId u = collapse(h);
-            mesh_->position(u) = position_[c];
+            mesh_->position(u) = placement_[c].position;
             updateAround(u);
             queue_.repair();
             failures = 0;
@@ -210,7 +212,7 @@ void Decimator::collapseTowards(int target, Progress& progress) {
             progress.advance(static_cast<std::uint64_t>(start - faces_));
         } else {
             // A refused edge stays queued with a penalty, so it sinks and is tried later.
-            cost_[c] = 2.0 * (std::fabs(cost_[c]) + 1.0);
+            placement_[c].cost = 2.0 * (std::fabs(placement_[c].cost) + 1.0);
             requeue(c);
             queue_.repair();
             ++failures;
@@ -261,15 +263,19 @@ void Decimator::lookAhead() {
 // arrays, and every collapse there updates them all. The walk around the fan is a chain of
 // dependent reads, so it is made first; the updates then read arrays indexed by what it
 // found, and those are fetched some entries ahead, in two stages (the candidate's number
-// first, then what is stored under it). The updates run in the walk's order as before.
+// first, then what is stored under it). Around a vertex that has a list of its half-edges
+// the list replaces the walk. The order of the updates does not matter: a new key only marks
+// its slot, and the repair afterwards sifts the marked slots level by level, where slots of
+// one level head disjoint subtrees.
 void Decimator::updateAround(VertexId u) {
     const Mesh& m = *mesh_;
     const Quadric& qu = quadrics_[u.index()];
     const Vector3& pu = m.position(u);
     auto update = [&](HalfEdgeId h, VertexId w) {
-        const std::uint32_t c = candidateOf_[h.index()];
+        const std::uint32_t entry = candidateOf_[h.index()];
+        const std::uint32_t c = candidateIn(entry);
         const Quadric q = qu + quadrics_[w.index()];
-        if (halfEdge_[c] == h.index()) {
+        if (isLeading(entry)) {
             place(c, q, pu, m.position(w));
         } else {
             place(c, q, m.position(w), pu);
@@ -285,8 +291,25 @@ void Decimator::updateAround(VertexId u) {
         return;
     }
     fan_.clear();
-    for (HalfEdgeId h : m.halfEdgesAround(u)) {
-        fan_.push_back({h, m.origin(m.twin(h))});
+    if (outgoing_.has(u)) {
+        // The list's records are independent of one another: each is fetched well ahead,
+        // and its twin once the record is there.
+        const std::vector<HalfEdgeId>& out = outgoing_.of(u);
+        constexpr std::size_t kRecordsAhead = 8;
+        const std::size_t count = out.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kRecordsAhead < count) {
+                m.prefetch(out[i + 2 * kRecordsAhead]);
+            }
+            if (i + kRecordsAhead < count) {
+                m.prefetch(m.twin(out[i + kRecordsAhead]));
+            }
+            fan_.push_back({out[i], m.target(out[i])});
+        }
+    } else {
+        for (HalfEdgeId h : m.halfEdgesAround(u)) {
+            fan_.push_back({h, m.origin(m.twin(h))});
+        }
     }
     constexpr std::size_t kAhead = 6;
     const std::size_t n = fan_.size();
@@ -300,10 +323,8 @@ void Decimator::updateAround(VertexId u) {
             __builtin_prefetch(&m.position(far.other));
         }
         if (i + kAhead < n) {
-            const std::uint32_t near = candidateOf_[fan_[i + kAhead].halfEdge.index()];
-            __builtin_prefetch(&halfEdge_[near]);
-            __builtin_prefetch(&position_[near]);
-            __builtin_prefetch(&cost_[near]);
+            const std::uint32_t near = candidateIn(candidateOf_[fan_[i + kAhead].halfEdge.index()]);
+            __builtin_prefetch(&placement_[near]);
             queue_.prefetchSlotOf(static_cast<int>(near));
         }
         update(fan_[i].halfEdge, fan_[i].other);
@@ -316,8 +337,8 @@ void Decimator::release() {
     std::vector<std::uint32_t>().swap(neighbourMark_);
     std::vector<std::uint32_t>().swap(candidateOf_);
     std::vector<std::uint32_t>().swap(halfEdge_);
-    std::vector<Vector3>().swap(position_);
-    std::vector<double>().swap(cost_);
+    std::vector<Placement>().swap(placement_);
+    outgoing_.clear();
     // Handles of this run's records: the next run starts on a compacted mesh.
     aheadCandidates_.clear();
     aheadRecords_.clear();
@@ -464,6 +485,44 @@ void Decimator::colorAtPlacement(HalfEdgeId h, const Vector3& placement) {
     m.setColor(u, mixColors(m.color(u), m.color(v), t));
 }
 
+// Before the collapse of h: the lists lose the half-edges that go, and the survivor's list
+// takes the removed vertex's. A survivor whose fan grows wide gets a list here.
+void Decimator::keepListsThrough(HalfEdgeId h) {
+    constexpr int kListedFan = 64;
+    const Mesh& m = *mesh_;
+    const HalfEdgeId r = m.twin(h);
+    const VertexId u = m.origin(h);
+    const VertexId v = m.origin(r);
+    const bool f1Real = !m.isBoundary(h);
+    const bool f2Real = !m.isBoundary(r);
+    const HalfEdgeId hNext = m.next(h);
+    const HalfEdgeId rNext = m.next(r);
+    if (f1Real && outgoing_.has(m.origin(m.next(hNext)))) {
+        outgoing_.remove(m.origin(m.next(hNext)), m.next(hNext));
+    }
+    if (f2Real && outgoing_.has(m.origin(m.next(rNext)))) {
+        outgoing_.remove(m.origin(m.next(rNext)), m.next(rNext));
+    }
+    if (fanSize(u) < kListedFan && !outgoing_.has(u) && !outgoing_.has(v)) {
+        return;
+    }
+    if (!outgoing_.has(u)) {
+        outgoing_.build(m, u);
+    }
+    if (!outgoing_.has(v)) {
+        outgoing_.build(m, v);
+    }
+    outgoing_.remove(u, h);
+    if (f2Real) {
+        outgoing_.remove(u, rNext);
+    }
+    outgoing_.remove(v, r);
+    if (f1Real) {
+        outgoing_.remove(v, hNext);
+    }
+    outgoing_.merge(u, v);
+}
+
 // The kernel changes the records; here the run keeps its own books: the fan sizes, the
 // quadric of the survivor, and the candidates, of which each fused pair of edges keeps the
 // one at the survivor and the other dies with the collapsed edge's own.
@@ -484,14 +543,16 @@ VertexId Decimator::collapse(HalfEdgeId h) {
     if (f2Real) {
         --fanSize(m.origin(m.next(m.next(r))));
     }
-    const std::uint32_t collapsed = candidateOf_[h.index()];
+    const std::uint32_t collapsed = candidateIn(candidateOf_[h.index()]);
+    keepListsThrough(h);
 
     const Mesh::CollapsedEdge done = m.collapse(h);
     quadrics_[u.index()] += quadrics_[v.index()];
     auto fuse = [this](HalfEdgeId kept, HalfEdgeId joined) {
-        retireCandidate(candidateOf_[joined.index()]);
-        const std::uint32_t survivor = candidateOf_[kept.index()];
-        candidateOf_[joined.index()] = survivor;
+        retireCandidate(candidateIn(candidateOf_[joined.index()]));
+        const std::uint32_t survivor = candidateIn(candidateOf_[kept.index()]);
+        candidateOf_[kept.index()] = leading(survivor);
+        candidateOf_[joined.index()] = trailing(survivor);
         halfEdge_[survivor] = kept.index();
     };
     if (f1Real) {

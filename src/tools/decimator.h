@@ -21,6 +21,7 @@
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
 #include "tools/candidate_queue.h"
+#include "tools/outgoing_lists.h"
 #include "tools/quadric.h"
 
 namespace tessary {
@@ -58,7 +59,7 @@ private:
     void updateCandidate(std::uint32_t c);
     // The best of midpoint, first end and second end under q.
     void place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second);
-    void requeue(std::uint32_t c) { queue_.setKey(static_cast<int>(c), cost_[c]); }
+    void requeue(std::uint32_t c) { queue_.setKey(static_cast<int>(c), placement_[c].cost); }
     void retireCandidate(std::uint32_t c);
     void updateAround(VertexId u);
     void lookAhead();
@@ -68,6 +69,7 @@ private:
     bool linkHoldsByPairs(VertexId u, VertexId v, Allowed allowed) const;
     bool isNeighbour(VertexId a, VertexId b) const;
     VertexId collapse(HalfEdgeId h);
+    void keepListsThrough(HalfEdgeId h);
     void colorAtPlacement(HalfEdgeId h, const Vector3& placement);
 
     int& fanSize(VertexId v) { return fanSize_[v.index()]; }
@@ -82,13 +84,23 @@ private:
     std::vector<int> fanSize_;  // half-edges leaving it, kept through collapses
     mutable std::vector<std::uint32_t> neighbourMark_;
     mutable std::uint32_t markStamp_ = 0;
-    // By half-edge: its edge's candidate.
+    // By half-edge: its edge's candidate, doubled, plus one on the candidate's own half-edge,
+    // so that the walk around a vertex learns which end comes first without reading the
+    // candidate's half-edge.
     std::vector<std::uint32_t> candidateOf_;
-    // By candidate: the half-edge it collapses along (kDead once the edge is gone), where the
-    // merged vertex goes, and the heap key.
+    static std::uint32_t leading(std::uint32_t c) { return 2 * c + 1; }
+    static std::uint32_t trailing(std::uint32_t c) { return 2 * c; }
+    static std::uint32_t candidateIn(std::uint32_t entry) { return entry >> 1; }
+    static bool isLeading(std::uint32_t entry) { return (entry & 1U) != 0; }
+    // By candidate: the half-edge it collapses along (kDead once the edge is gone), and where
+    // the merged vertex goes with the heap key, together in half a cache line: the updates
+    // around a vertex write both.
     std::vector<std::uint32_t> halfEdge_;
-    std::vector<Vector3> position_;
-    std::vector<double> cost_;
+    struct alignas(32) Placement {
+        Vector3 position;
+        double cost = 0.0;
+    };
+    std::vector<Placement> placement_;
     // The edges lookAhead() is fetching, by stage.
     std::vector<std::uint32_t> aheadCandidates_;
     std::vector<HalfEdgeId> aheadRecords_;
@@ -98,6 +110,7 @@ private:
         VertexId other;
     };
     std::vector<FanEdge> fan_;
+    OutgoingLists outgoing_;
     // Scratch of the check on small fans.
     mutable std::vector<VertexId> aroundU_;
     mutable std::vector<VertexId> aroundV_;
