@@ -327,6 +327,9 @@ void Decimator::updateAround(VertexId u) {
             __builtin_prefetch(&placement_[near]);
             queue_.prefetchSlotOf(static_cast<int>(near));
         }
+        if (i + kAhead / 2 < n) {
+            queue_.prefetchSlot(static_cast<int>(candidateIn(candidateOf_[fan_[i + kAhead / 2].halfEdge.index()])));
+        }
         update(fan_[i].halfEdge, fan_[i].other);
     }
 }
