@@ -488,44 +488,6 @@ void Decimator::colorAtPlacement(HalfEdgeId h, const Vector3& placement) {
     m.setColor(u, mixColors(m.color(u), m.color(v), t));
 }
 
-// Before the collapse of h: the lists lose the half-edges that go, and the survivor's list
-// takes the removed vertex's. A survivor whose fan grows wide gets a list here.
-void Decimator::keepListsThrough(HalfEdgeId h) {
-    constexpr int kListedFan = 64;
-    const Mesh& m = *mesh_;
-    const HalfEdgeId r = m.twin(h);
-    const VertexId u = m.origin(h);
-    const VertexId v = m.origin(r);
-    const bool f1Real = !m.isBoundary(h);
-    const bool f2Real = !m.isBoundary(r);
-    const HalfEdgeId hNext = m.next(h);
-    const HalfEdgeId rNext = m.next(r);
-    if (f1Real && outgoing_.has(m.origin(m.next(hNext)))) {
-        outgoing_.remove(m.origin(m.next(hNext)), m.next(hNext));
-    }
-    if (f2Real && outgoing_.has(m.origin(m.next(rNext)))) {
-        outgoing_.remove(m.origin(m.next(rNext)), m.next(rNext));
-    }
-    if (fanSize(u) < kListedFan && !outgoing_.has(u) && !outgoing_.has(v)) {
-        return;
-    }
-    if (!outgoing_.has(u)) {
-        outgoing_.build(m, u);
-    }
-    if (!outgoing_.has(v)) {
-        outgoing_.build(m, v);
-    }
-    outgoing_.remove(u, h);
-    if (f2Real) {
-        outgoing_.remove(u, rNext);
-    }
-    outgoing_.remove(v, r);
-    if (f1Real) {
-        outgoing_.remove(v, hNext);
-    }
-    outgoing_.merge(u, v);
-}
-
 // The kernel changes the records; here the run keeps its own books: the fan sizes, the
 // quadric of the survivor, and the candidates, of which each fused pair of edges keeps the
 // one at the survivor and the other dies with the collapsed edge's own.
@@ -547,7 +509,9 @@ VertexId Decimator::collapse(HalfEdgeId h) {
         --fanSize(m.origin(m.next(m.next(r))));
     }
     const std::uint32_t collapsed = candidateIn(candidateOf_[h.index()]);
-    keepListsThrough(h);
+    // A survivor whose fan grows wide gets a list of its half-edges.
+    constexpr int kListedFan = 64;
+    outgoing_.beforeCollapse(m, h, fanSize(u) >= kListedFan);
 
     const Mesh::CollapsedEdge done = m.collapse(h);
     quadrics_[u.index()] += quadrics_[v.index()];

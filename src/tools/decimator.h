@@ -69,7 +69,6 @@ private:
     bool linkHoldsByPairs(VertexId u, VertexId v, Allowed allowed) const;
     bool isNeighbour(VertexId a, VertexId b) const;
     VertexId collapse(HalfEdgeId h);
-    void keepListsThrough(HalfEdgeId h);
     void colorAtPlacement(HalfEdgeId h, const Vector3& placement);
 
     int& fanSize(VertexId v) { return fanSize_[v.index()]; }

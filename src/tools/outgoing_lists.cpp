@@ -1,6 +1,7 @@
 #include "tools/outgoing_lists.h"
 
 #include <utility>
+#include <vector>
 
 namespace tessary {
 
@@ -34,6 +35,41 @@ void OutgoingLists::build(const Mesh& mesh, VertexId v) {
         placeInList_[h.index()] = static_cast<std::uint32_t>(out.size());
         out.push_back(h);
     }
+}
+
+void OutgoingLists::beforeCollapse(const Mesh& mesh, HalfEdgeId h, bool listSurvivor) {
+    const HalfEdgeId r = mesh.twin(h);
+    const VertexId u = mesh.origin(h);
+    const VertexId v = mesh.origin(r);
+    const bool firstReal = !mesh.isBoundary(h);
+    const bool secondReal = !mesh.isBoundary(r);
+    const HalfEdgeId hNext = mesh.next(h);
+    const HalfEdgeId rNext = mesh.next(r);
+    // Each real face's third corner loses the side that runs into the edge.
+    for (const auto& [real, side] : {std::pair{firstReal, mesh.next(hNext)}, std::pair{secondReal, mesh.next(rNext)}}) {
+        if (real && has(mesh.origin(side))) {
+            remove(mesh.origin(side), side);
+        }
+    }
+    if (!listSurvivor && !has(u) && !has(v)) {
+        return;
+    }
+    if (!has(u)) {
+        build(mesh, u);
+    }
+    if (!has(v)) {
+        build(mesh, v);
+    }
+    // The edge's own half-edges go, and each real face's sides leaving u and v.
+    remove(u, h);
+    if (secondReal) {
+        remove(u, rNext);
+    }
+    remove(v, r);
+    if (firstReal) {
+        remove(v, hNext);
+    }
+    merge(u, v);
 }
 
 void OutgoingLists::remove(VertexId v, HalfEdgeId h) {

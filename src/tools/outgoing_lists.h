@@ -23,12 +23,17 @@ public:
 
     // Gives v the list of its fan as the mesh has it now.
     void build(const Mesh& mesh, VertexId v);
+    // Called just before the mesh collapses h (Mesh::collapse): the lists lose the half-edges
+    // that go, and the survivor's list takes the removed vertex's. A survivor gets a list if
+    // `listSurvivor` or if either end has one already.
+    void beforeCollapse(const Mesh& mesh, HalfEdgeId h, bool listSurvivor);
+
+private:
     // Takes h out of v's list (which must hold it).
     void remove(VertexId v, HalfEdgeId h);
     // Moves every half-edge of from's list into into's (both must have one); from has none after.
     void merge(VertexId into, VertexId from);
 
-private:
     static constexpr std::uint32_t kNone = 0xffffffffU;
 
     std::vector<std::uint32_t> listOf_;       // by vertex
