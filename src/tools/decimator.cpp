@@ -311,6 +311,7 @@ void Decimator::updateAround(VertexId u) {
             fan_.push_back({h, m.origin(m.twin(h))});
         }
     }
+    fanOf_ = u;
     constexpr std::size_t kAhead = 6;
     const std::size_t n = fan_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -439,7 +440,13 @@ bool Decimator::canCollapse(HalfEdgeId h) const {
     // No common neighbour but the allowed third corners. Whether `large` is next to a
     // neighbour is asked of the neighbours' own fans when together they are shorter than
     // the fan of `large`, and otherwise read from marks on the fan of `large`.
-    if (neighbourFans < fanSize(large)) {
+    // Between two collapses the mesh stands still, and the refusals in a row there are mostly
+    // of edges at the vertex the last collapse grew: its neighbours are marked once, from the
+    // fan its update has just walked, and every later check there reads the marks.
+    if (large != markedFor_ && large == fanOf_ && ++checksAtFan_ > 1) {
+        markNeighbours(large, fan_);
+    }
+    if (large != markedFor_ && neighbourFans < fanSize(large)) {
         for (HalfEdgeId g : m.halfEdgesAround(small)) {
             const VertexId a = m.origin(m.twin(g));
             if (a != large && !allowed(a) && isNeighbour(a, large)) {
@@ -448,12 +455,12 @@ bool Decimator::canCollapse(HalfEdgeId h) const {
         }
         return true;
     }
-    if (++markStamp_ == 0) {
-        std::fill(neighbourMark_.begin(), neighbourMark_.end(), 0);
-        markStamp_ = 1;
-    }
-    for (HalfEdgeId g : m.halfEdgesAround(large)) {
-        neighbourMark_[m.origin(m.twin(g)).index()] = markStamp_;
+    if (large != markedFor_) {
+        fanScratch_.clear();
+        for (HalfEdgeId g : m.halfEdgesAround(large)) {
+            fanScratch_.push_back({g, m.origin(m.twin(g))});
+        }
+        markNeighbours(large, fanScratch_);
     }
     for (HalfEdgeId g : m.halfEdgesAround(small)) {
         const VertexId a = m.origin(m.twin(g));
@@ -462,6 +469,17 @@ bool Decimator::canCollapse(HalfEdgeId h) const {
         }
     }
     return true;
+}
+
+void Decimator::markNeighbours(VertexId v, const std::vector<FanEdge>& fan) const {
+    if (++markStamp_ == 0) {
+        std::fill(neighbourMark_.begin(), neighbourMark_.end(), 0);
+        markStamp_ = 1;
+    }
+    for (const FanEdge& e : fan) {
+        neighbourMark_[e.other.index()] = markStamp_;
+    }
+    markedFor_ = v;
 }
 
 bool Decimator::isNeighbour(VertexId a, VertexId b) const {
@@ -509,6 +527,9 @@ VertexId Decimator::collapse(HalfEdgeId h) {
         --fanSize(m.origin(m.next(m.next(r))));
     }
     const std::uint32_t collapsed = candidateIn(candidateOf_[h.index()]);
+    markedFor_ = VertexId();
+    fanOf_ = VertexId();
+    checksAtFan_ = 0;
     // A survivor whose fan grows wide gets a list of its half-edges.
     constexpr int kListedFan = 64;
     outgoing_.beforeCollapse(m, h, fanSize(u) >= kListedFan);

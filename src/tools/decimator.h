@@ -68,6 +68,9 @@ private:
     template <typename Allowed>
     bool linkHoldsByPairs(VertexId u, VertexId v, Allowed allowed) const;
     bool isNeighbour(VertexId a, VertexId b) const;
+    struct FanEdge;
+    // Marks the other ends of `fan`, the fan of v; they stay v's marks until the next collapse.
+    void markNeighbours(VertexId v, const std::vector<FanEdge>& fan) const;
     VertexId collapse(HalfEdgeId h);
     void colorAtPlacement(HalfEdgeId h, const Vector3& placement);
 
@@ -83,6 +86,8 @@ private:
     std::vector<int> fanSize_;  // half-edges leaving it, kept through collapses
     mutable std::vector<std::uint32_t> neighbourMark_;
     mutable std::uint32_t markStamp_ = 0;
+    mutable VertexId markedFor_;  // whose neighbours the current marks are (none after a collapse)
+    mutable int checksAtFan_ = 0;  // link checks at the vertex of fan_ since the last collapse
     // By half-edge: its edge's candidate, doubled, plus one on the candidate's own half-edge,
     // so that the walk around a vertex learns which end comes first without reading the
     // candidate's half-edge.
@@ -109,6 +114,8 @@ private:
         VertexId other;
     };
     std::vector<FanEdge> fan_;
+    VertexId fanOf_;  // the vertex fan_ holds, until the next collapse
+    mutable std::vector<FanEdge> fanScratch_;
     OutgoingLists outgoing_;
     // Scratch of the check on small fans.
     mutable std::vector<VertexId> aroundU_;
