@@ -6,10 +6,9 @@
 namespace tessary {
 
 void OutgoingLists::reset(std::size_t vertices, std::size_t halfEdges) {
-    listOf_.assign(vertices, kNone);
-    placeInList_.assign(halfEdges, kNone);
-    lists_.clear();
-    freeLists_.clear();
+    clear();
+    vertices_ = vertices;
+    halfEdges_ = halfEdges;
 }
 
 void OutgoingLists::clear() {
@@ -20,6 +19,10 @@ void OutgoingLists::clear() {
 }
 
 void OutgoingLists::build(const Mesh& mesh, VertexId v) {
+    if (listOf_.empty()) {
+        listOf_.assign(vertices_, kNone);
+        placeInList_.assign(halfEdges_, kNone);
+    }
     std::uint32_t list;
     if (freeLists_.empty()) {
         list = static_cast<std::uint32_t>(lists_.size());
@@ -38,6 +41,9 @@ void OutgoingLists::build(const Mesh& mesh, VertexId v) {
 }
 
 void OutgoingLists::beforeCollapse(const Mesh& mesh, HalfEdgeId h, bool listSurvivor) {
+    if (listOf_.empty() && !listSurvivor) {
+        return;  // no list yet, and none to make
+    }
     const HalfEdgeId r = mesh.twin(h);
     const VertexId u = mesh.origin(h);
     const VertexId v = mesh.origin(r);

@@ -14,11 +14,11 @@ namespace tessary {
 
 class OutgoingLists {
 public:
-    // No lists, room for these many vertex and half-edge records.
+    // No lists, for a mesh of these many vertex and half-edge records.
     void reset(std::size_t vertices, std::size_t halfEdges);
     void clear();
 
-    bool has(VertexId v) const { return listOf_[v.index()] != kNone; }
+    bool has(VertexId v) const { return !listOf_.empty() && listOf_[v.index()] != kNone; }
     const std::vector<HalfEdgeId>& of(VertexId v) const { return lists_[listOf_[v.index()]]; }
 
     // Gives v the list of its fan as the mesh has it now.
@@ -36,6 +36,9 @@ private:
 
     static constexpr std::uint32_t kNone = 0xffffffffU;
 
+    // Sized when the first list is made: most meshes never need one.
+    std::size_t vertices_ = 0;
+    std::size_t halfEdges_ = 0;
     std::vector<std::uint32_t> listOf_;       // by vertex
     std::vector<std::uint32_t> placeInList_;  // by half-edge, where it is in its vertex's list
     std::vector<std::vector<HalfEdgeId>> lists_;
