@@ -5,11 +5,13 @@
 // collapses in their order and the positions, and so the surviving records and their order
 // after compaction.
 //
+// The run holds the metric and the order; the mesh changes its own records (Mesh::collapse).
 // The run owns its side arrays, all contiguous and indexed by handle: a quadric and a fan size
 // per vertex, a candidate number per half-edge, and per candidate its half-edge, position and
-// cost. Nothing is allocated per candidate or per collapse. The quadrics, the first costs and
-// the normals at the end are computed on all cores (each value by one thread, with its sums in
-// the sequential order); the collapses run in their one exact order.
+// cost; and for each vertex whose fan grew wide, a list of its half-edges. Nothing is
+// allocated per candidate. The quadrics, the first costs and the normals at the end are
+// computed on all cores (each value by one thread, with its sums in the sequential order); the
+// collapses run in their one exact order.
 //
 // Preconditions: all triangles, built regular (without
 // MeshFlags::BadBoundary), face normals current. A finished run leaves the mesh compacted with
