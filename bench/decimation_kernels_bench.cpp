@@ -9,6 +9,7 @@
 //        (faces 100000 1000000 4000000 by default)
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,31 @@ Polygons fromMesh(const Mesh& mesh) {
     }
     p.index();
     return p;
+}
+
+// A digest of what the run left (positions bit for bit, then each face's corners): two builds
+// that decide alike print the same one.
+std::uint64_t resultDigest(const Mesh& mesh) {
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    auto add = [&hash](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            hash = (hash ^ bytes[i]) * 1099511628211ULL;
+        }
+    };
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.vertexCount()); ++i) {
+        const Vector3& p = mesh.position(VertexId(i));
+        add(&p.x, sizeof p.x);
+        add(&p.y, sizeof p.y);
+        add(&p.z, sizeof p.z);
+    }
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(mesh.faceCount()); ++i) {
+        for (HalfEdgeId h : mesh.faceLoop(FaceId(i))) {
+            const std::uint32_t corner = mesh.origin(h).index();
+            add(&corner, sizeof corner);
+        }
+    }
+    return hash;
 }
 
 // The time at which the run reached each phase's end (the bar's shares are fixed).
@@ -138,7 +164,8 @@ void row(const Case& c) {
     std::printf("| %-16s | %9d | %8d | %8d | %8.3f | %8.0f | %8.0f | %8d | %8lld |\n", c.name, start, target,
                 mesh.faceCount(), seconds, perRemoved, peakMemoryMiB(), d.stats().largestFan,
                 static_cast<long long>(d.stats().refusals));
-    std::printf("|                  | (s) %s |\n", phases.c_str());
+    std::printf("|                  | (s) %s | digest %016llx |\n", phases.c_str(),
+                static_cast<unsigned long long>(resultDigest(mesh)));
 }
 
 }  // namespace

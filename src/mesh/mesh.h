@@ -239,6 +239,32 @@ public:
     // The faces around v, each once per corner it has at v; the outside is not one.
     AroundVertex<FacesOnly> facesAround(VertexId v) const { return {*this, v}; }
 
+    // --- Edge collapse, on a triangle mesh (mesh_collapse.cpp) ---
+    // collapse(h) merges h's end into h's origin: the edge goes, and with it each real face
+    // beside it, whose two other sides become one edge. This says which half-edges stayed.
+    struct CollapsedEdge {
+        VertexId survivor;  // h's origin, now also at every edge the removed vertex had
+        VertexId removed;   // h's end, marked removed
+        // Of the face that was h's (none where that was the outside): its side leaving the
+        // survivor lives on, and the side that ran into the removed vertex is now its twin.
+        HalfEdgeId firstKept;
+        HalfEdgeId firstJoined;
+        // Of the face that was h.twin's: the side that ran into the survivor lives on, and
+        // the side leaving the removed vertex is now its twin.
+        HalfEdgeId secondKept;
+        HalfEdgeId secondJoined;
+        int facesRemoved = 0;
+    };
+    // Whether collapsing h keeps the surface a manifold: the two ends share no neighbour
+    // but the third corners of the faces beside the edge, only one edge joins them, and no
+    // face beside the edge is fused into a doubled face or into an edge with no face.
+    bool canCollapse(HalfEdgeId h) const;
+    // Collapses h (which canCollapse allows); the removed records are only marked.
+    CollapsedEdge collapse(HalfEdgeId h);
+    // The half-edge whose next is h, found by turning around h's origin: a fan, where the
+    // loop itself may be a whole boundary.
+    HalfEdgeId prevAroundOrigin(HalfEdgeId h) const;
+
     // Derived geometry, on a compacted mesh (updateGeometry compacts first).
     // Face and vertex normals are computed on all cores: each value is computed by one
     // thread, and each vertex sums its faces newest first, as the sequential pass does.

@@ -37,6 +37,16 @@ public:
     // A hint that setKey(item, ...) comes soon: its slot index is fetched, and its slot once
     // the index is there.
     void prefetchSlotOf(int item) const { __builtin_prefetch(&slotOfItem_[static_cast<std::size_t>(item)]); }
+    // The second stage, once the slot index is there: the slot and the repair marks setKey
+    // touches.
+    void prefetchSlot(int item) const {
+        const int slot = slotOf(item);
+        if (slot >= 0) {
+            __builtin_prefetch(slots_ + slot);
+            __builtin_prefetch(&isPending_[static_cast<std::size_t>(slot)]);
+            __builtin_prefetch(&isPending_[static_cast<std::size_t>(slot) / 2]);
+        }
+    }
 
     // Gives a queued item a new key and remembers its slot for repair(); an item already
     // taken out is left alone.

@@ -114,12 +114,10 @@ void Decimator::buildCandidates() {
     const std::size_t edges = halfEdges / 2;
     reserveLarge(candidateOf_, halfEdges);
     reserveLarge(halfEdge_, edges);
-    reserveLarge(position_, edges);
-    reserveLarge(cost_, edges);
+    reserveLarge(placement_, edges);
     candidateOf_.assign(halfEdges, kDead);
     halfEdge_.resize(edges);
-    position_.resize(edges);
-    cost_.resize(edges);
+    placement_.resize(edges);
     std::uint32_t filled = 0;
     for (std::size_t i = halfEdges; i-- > 0 && filled < edges;) {
         if (candidateOf_[i] != kDead) {
@@ -127,8 +125,8 @@ void Decimator::buildCandidates() {
         }
         const auto h = static_cast<std::uint32_t>(i);
         halfEdge_[filled] = h;
-        candidateOf_[i] = filled;
-        candidateOf_[m.twin(HalfEdgeId(h)).index()] = filled;
+        candidateOf_[i] = leading(filled);
+        candidateOf_[m.twin(HalfEdgeId(h)).index()] = trailing(filled);
         ++filled;
     }
     parallelFor(edges, [this](std::size_t begin, std::size_t end) {
@@ -136,13 +134,18 @@ void Decimator::buildCandidates() {
             updateCandidate(static_cast<std::uint32_t>(c));
         }
     });
-    queue_.assign(cost_);
+    std::vector<double> costs(edges);
+    for (std::size_t c = 0; c < edges; ++c) {
+        costs[c] = placement_[c].cost;
+    }
+    queue_.assign(costs);
+    outgoing_.reset(m.vertexRecordCount(), halfEdges);
     queue_.heapify();
 }
 
 void Decimator::updateCandidate(std::uint32_t c) {
     if (halfEdge_[c] == kDead) {
-        cost_[c] = -2000.0;
+        placement_[c].cost = -2000.0;
         return;
     }
     const Mesh& m = *mesh_;
@@ -166,13 +169,12 @@ void Decimator::place(std::uint32_t c, const Quadric& q, const Vector3& first, c
         position = second;
         cost = atSecond;
     }
-    position_[c] = position;
-    cost_[c] = cost;
+    placement_[c] = {position, cost};
 }
 
 void Decimator::retireCandidate(std::uint32_t c) {
     halfEdge_[c] = kDead;
-    cost_[c] = 0.0;
+    placement_[c].cost = 0.0;
     requeue(c);
 }
 
@@ -199,10 +201,10 @@ void Decimator::collapseTowards(int target, Progress& progress) {
             lookAhead();
             queue_.removeTop();
             if (mesh_->hasVertexColors()) {
-                colorAtPlacement(h, position_[c]);
+                colorAtPlacement(h, placement_[c].position);
             }
             const VertexId u = collapse(h);
-            mesh_->position(u) = position_[c];
+            mesh_->position(u) = placement_[c].position;
             updateAround(u);
             queue_.repair();
             failures = 0;
@@ -210,7 +212,7 @@ void Decimator::collapseTowards(int target, Progress& progress) {
             progress.advance(static_cast<std::uint64_t>(start - faces_));
         } else {
             // A refused edge stays queued with a penalty, so it sinks and is tried later.
-            cost_[c] = 2.0 * (std::fabs(cost_[c]) + 1.0);
+            placement_[c].cost = 2.0 * (std::fabs(placement_[c].cost) + 1.0);
             requeue(c);
             queue_.repair();
             ++failures;
@@ -261,15 +263,19 @@ void Decimator::lookAhead() {
 // arrays, and every collapse there updates them all. The walk around the fan is a chain of
 // dependent reads, so it is made first; the updates then read arrays indexed by what it
 // found, and those are fetched some entries ahead, in two stages (the candidate's number
-// first, then what is stored under it). The updates run in the walk's order as before.
+// first, then what is stored under it). Around a vertex that has a list of its half-edges
+// the list replaces the walk. The order of the updates does not matter: a new key only marks
+// its slot, and the repair afterwards sifts the marked slots level by level, where slots of
+// one level head disjoint subtrees.
 void Decimator::updateAround(VertexId u) {
     const Mesh& m = *mesh_;
     const Quadric& qu = quadrics_[u.index()];
     const Vector3& pu = m.position(u);
     auto update = [&](HalfEdgeId h, VertexId w) {
-        const std::uint32_t c = candidateOf_[h.index()];
+        const std::uint32_t entry = candidateOf_[h.index()];
+        const std::uint32_t c = candidateIn(entry);
         const Quadric q = qu + quadrics_[w.index()];
-        if (halfEdge_[c] == h.index()) {
+        if (isLeading(entry)) {
             place(c, q, pu, m.position(w));
         } else {
             place(c, q, m.position(w), pu);
@@ -285,9 +291,27 @@ void Decimator::updateAround(VertexId u) {
         return;
     }
     fan_.clear();
-    for (HalfEdgeId h : m.halfEdgesAround(u)) {
-        fan_.push_back({h, m.origin(m.twin(h))});
+    if (outgoing_.has(u)) {
+        // The list's records are independent of one another: each is fetched well ahead,
+        // and its twin once the record is there.
+        const std::vector<HalfEdgeId>& out = outgoing_.of(u);
+        constexpr std::size_t kRecordsAhead = 8;
+        const std::size_t count = out.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kRecordsAhead < count) {
+                m.prefetch(out[i + 2 * kRecordsAhead]);
+            }
+            if (i + kRecordsAhead < count) {
+                m.prefetch(m.twin(out[i + kRecordsAhead]));
+            }
+            fan_.push_back({out[i], m.target(out[i])});
+        }
+    } else {
+        for (HalfEdgeId h : m.halfEdgesAround(u)) {
+            fan_.push_back({h, m.origin(m.twin(h))});
+        }
     }
+    fanOf_ = u;
     constexpr std::size_t kAhead = 6;
     const std::size_t n = fan_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -300,11 +324,12 @@ void Decimator::updateAround(VertexId u) {
             __builtin_prefetch(&m.position(far.other));
         }
         if (i + kAhead < n) {
-            const std::uint32_t near = candidateOf_[fan_[i + kAhead].halfEdge.index()];
-            __builtin_prefetch(&halfEdge_[near]);
-            __builtin_prefetch(&position_[near]);
-            __builtin_prefetch(&cost_[near]);
+            const std::uint32_t near = candidateIn(candidateOf_[fan_[i + kAhead].halfEdge.index()]);
+            __builtin_prefetch(&placement_[near]);
             queue_.prefetchSlotOf(static_cast<int>(near));
+        }
+        if (i + kAhead / 2 < n) {
+            queue_.prefetchSlot(static_cast<int>(candidateIn(candidateOf_[fan_[i + kAhead / 2].halfEdge.index()])));
         }
         update(fan_[i].halfEdge, fan_[i].other);
     }
@@ -316,8 +341,8 @@ void Decimator::release() {
     std::vector<std::uint32_t>().swap(neighbourMark_);
     std::vector<std::uint32_t>().swap(candidateOf_);
     std::vector<std::uint32_t>().swap(halfEdge_);
-    std::vector<Vector3>().swap(position_);
-    std::vector<double>().swap(cost_);
+    std::vector<Placement>().swap(placement_);
+    outgoing_.clear();
     // Handles of this run's records: the next run starts on a compacted mesh.
     aheadCandidates_.clear();
     aheadRecords_.clear();
@@ -415,7 +440,13 @@ bool Decimator::canCollapse(HalfEdgeId h) const {
     // No common neighbour but the allowed third corners. Whether `large` is next to a
     // neighbour is asked of the neighbours' own fans when together they are shorter than
     // the fan of `large`, and otherwise read from marks on the fan of `large`.
-    if (neighbourFans < fanSize(large)) {
+    // Between two collapses the mesh stands still, and the refusals in a row there are mostly
+    // of edges at the vertex the last collapse grew: its neighbours are marked once, from the
+    // fan its update has just walked, and every later check there reads the marks.
+    if (large != markedFor_ && large == fanOf_ && ++checksAtFan_ > 1) {
+        markNeighbours(large, fan_);
+    }
+    if (large != markedFor_ && neighbourFans < fanSize(large)) {
         for (HalfEdgeId g : m.halfEdgesAround(small)) {
             const VertexId a = m.origin(m.twin(g));
             if (a != large && !allowed(a) && isNeighbour(a, large)) {
@@ -424,12 +455,12 @@ bool Decimator::canCollapse(HalfEdgeId h) const {
         }
         return true;
     }
-    if (++markStamp_ == 0) {
-        std::fill(neighbourMark_.begin(), neighbourMark_.end(), 0);
-        markStamp_ = 1;
-    }
-    for (HalfEdgeId g : m.halfEdgesAround(large)) {
-        neighbourMark_[m.origin(m.twin(g)).index()] = markStamp_;
+    if (large != markedFor_) {
+        fanScratch_.clear();
+        for (HalfEdgeId g : m.halfEdgesAround(large)) {
+            fanScratch_.push_back({g, m.origin(m.twin(g))});
+        }
+        markNeighbours(large, fanScratch_);
     }
     for (HalfEdgeId g : m.halfEdgesAround(small)) {
         const VertexId a = m.origin(m.twin(g));
@@ -438,6 +469,17 @@ bool Decimator::canCollapse(HalfEdgeId h) const {
         }
     }
     return true;
+}
+
+void Decimator::markNeighbours(VertexId v, const std::vector<FanEdge>& fan) const {
+    if (++markStamp_ == 0) {
+        std::fill(neighbourMark_.begin(), neighbourMark_.end(), 0);
+        markStamp_ = 1;
+    }
+    for (const FanEdge& e : fan) {
+        neighbourMark_[e.other.index()] = markStamp_;
+    }
+    markedFor_ = v;
 }
 
 bool Decimator::isNeighbour(VertexId a, VertexId b) const {
@@ -464,37 +506,16 @@ void Decimator::colorAtPlacement(HalfEdgeId h, const Vector3& placement) {
     m.setColor(u, mixColors(m.color(u), m.color(v), t));
 }
 
-// Turns around h's origin over the half-edges that end there until the one whose next is h;
-// a fan, not the whole loop, which on the outside face can be the whole boundary.
-HalfEdgeId Decimator::previous(HalfEdgeId h) const {
-    const Mesh& m = *mesh_;
-    HalfEdgeId c = m.twin(m.next(m.twin(h)));
-    while (m.next(c) != h) {
-        c = m.twin(m.next(c));
-    }
-    return c;
-}
-
+// The kernel changes the records; here the run keeps its own books: the fan sizes, the
+// quadric of the survivor, and the candidates, of which each fused pair of edges keeps the
+// one at the survivor and the other dies with the collapsed edge's own.
 VertexId Decimator::collapse(HalfEdgeId h) {
-    // Before:                          After (v merged into u):
-    //            w                                w
-    //          /  ^                              | ^
-    //      A2 / F1 \ A1                      A2  | | A1
-    //        v  h   \                            v |
-    //       u ------> v                           u
-    //        ^  r   /                            | ^
-    //      B1 \ F2 / B2                      B1  | | B2
-    //          \  v                              v |
-    //            x                                x
-    // A1 runs w->v and A2 u->w (the twins of F1's other two sides), B1 x->u and B2 v->x.
     Mesh& m = *mesh_;
     const HalfEdgeId r = m.twin(h);
     const VertexId u = m.origin(h);
     const VertexId v = m.origin(r);
-    const FaceId f1 = m.face(h);
-    const FaceId f2 = m.face(r);
-    const bool f1Real = !Mesh::isOutside(f1);
-    const bool f2Real = !Mesh::isOutside(f2);
+    const bool f1Real = !m.isBoundary(h);
+    const bool f2Real = !m.isBoundary(r);
     // The edge's two half-edges go, and of each real face the two sides that leave u and v;
     // each real face's third corner loses the side that runs into the edge.
     fanSize(u) += fanSize(v) - 2 - (f1Real ? 1 : 0) - (f2Real ? 1 : 0);
@@ -505,61 +526,31 @@ VertexId Decimator::collapse(HalfEdgeId h) {
     if (f2Real) {
         --fanSize(m.origin(m.next(m.next(r))));
     }
+    const std::uint32_t collapsed = candidateIn(candidateOf_[h.index()]);
+    markedFor_ = VertexId();
+    fanOf_ = VertexId();
+    checksAtFan_ = 0;
+    // A survivor whose fan grows wide gets a list of its half-edges.
+    constexpr int kListedFan = 64;
+    outgoing_.beforeCollapse(m, h, fanSize(u) >= kListedFan);
 
-    for (HalfEdgeId g : m.halfEdgesAround(v)) {
-        m.setOrigin(g, u);
-    }
-
-    if (!f1Real) {
-        m.setNext(previous(h), m.next(h));
-        m.setHalfEdge(u, m.next(h));
-    } else {
-        m.setHalfEdge(u, m.twin(m.next(m.next(h))));
-    }
-    if (!f2Real) {
-        m.setNext(previous(r), m.next(r));
-    }
+    const Mesh::CollapsedEdge done = m.collapse(h);
     quadrics_[u.index()] += quadrics_[v.index()];
-
+    auto fuse = [this](HalfEdgeId kept, HalfEdgeId joined) {
+        retireCandidate(candidateIn(candidateOf_[joined.index()]));
+        const std::uint32_t survivor = candidateIn(candidateOf_[kept.index()]);
+        candidateOf_[kept.index()] = leading(survivor);
+        candidateOf_[joined.index()] = trailing(survivor);
+        halfEdge_[survivor] = kept.index();
+    };
     if (f1Real) {
-        const HalfEdgeId a1 = m.twin(m.next(h));
-        const HalfEdgeId a2 = m.twin(m.next(m.next(h)));
-        m.setHalfEdge(m.origin(a1), a1);
-        retireCandidate(candidateOf_[a1.index()]);
-        m.linkTwins(a1, a2);
-        const std::uint32_t kept = candidateOf_[a2.index()];
-        candidateOf_[a1.index()] = kept;
-        halfEdge_[kept] = a2.index();
+        fuse(done.firstKept, done.firstJoined);
     }
     if (f2Real) {
-        const HalfEdgeId b1 = m.twin(m.next(r));
-        const HalfEdgeId b2 = m.twin(m.next(m.next(r)));
-        m.setHalfEdge(m.origin(b1), b1);
-        retireCandidate(candidateOf_[b2.index()]);
-        m.linkTwins(b1, b2);
-        const std::uint32_t kept = candidateOf_[b1.index()];
-        candidateOf_[b2.index()] = kept;
-        halfEdge_[kept] = b1.index();
+        fuse(done.secondKept, done.secondJoined);
     }
-    retireCandidate(candidateOf_[h.index()]);
-
-    m.removeVertex(v);
-    if (f1Real) {
-        const HalfEdgeId second = m.next(h);
-        m.removeFace(f1);
-        --faces_;
-        m.removeHalfEdge(m.next(second));
-        m.removeHalfEdge(second);
-    }
-    if (f2Real) {
-        const HalfEdgeId second = m.next(r);
-        m.removeFace(f2);
-        --faces_;
-        m.removeHalfEdge(m.next(second));
-        m.removeHalfEdge(second);
-    }
-    m.removeHalfEdge(r);
-    m.removeHalfEdge(h);
+    retireCandidate(collapsed);
+    faces_ -= done.facesRemoved;
     return u;
 }
 

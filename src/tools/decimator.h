@@ -5,11 +5,13 @@
 // collapses in their order and the positions, and so the surviving records and their order
 // after compaction.
 //
+// The run holds the metric and the order; the mesh changes its own records (Mesh::collapse).
 // The run owns its side arrays, all contiguous and indexed by handle: a quadric and a fan size
 // per vertex, a candidate number per half-edge, and per candidate its half-edge, position and
-// cost. Nothing is allocated per candidate or per collapse. The quadrics, the first costs and
-// the normals at the end are computed on all cores (each value by one thread, with its sums in
-// the sequential order); the collapses run in their one exact order.
+// cost; and for each vertex whose fan grew wide, a list of its half-edges. Nothing is
+// allocated per candidate. The quadrics, the first costs and the normals at the end are
+// computed on all cores (each value by one thread, with its sums in the sequential order); the
+// collapses run in their one exact order.
 //
 // Preconditions: all triangles, built regular (without
 // MeshFlags::BadBoundary), face normals current. A finished run leaves the mesh compacted with
@@ -21,6 +23,7 @@
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
 #include "tools/candidate_queue.h"
+#include "tools/outgoing_lists.h"
 #include "tools/quadric.h"
 
 namespace tessary {
@@ -58,7 +61,7 @@ private:
     void updateCandidate(std::uint32_t c);
     // The best of midpoint, first end and second end under q.
     void place(std::uint32_t c, const Quadric& q, const Vector3& first, const Vector3& second);
-    void requeue(std::uint32_t c) { queue_.setKey(static_cast<int>(c), cost_[c]); }
+    void requeue(std::uint32_t c) { queue_.setKey(static_cast<int>(c), placement_[c].cost); }
     void retireCandidate(std::uint32_t c);
     void updateAround(VertexId u);
     void lookAhead();
@@ -67,8 +70,9 @@ private:
     template <typename Allowed>
     bool linkHoldsByPairs(VertexId u, VertexId v, Allowed allowed) const;
     bool isNeighbour(VertexId a, VertexId b) const;
-    // The half-edge of h's loop whose next is h.
-    HalfEdgeId previous(HalfEdgeId h) const;
+    struct FanEdge;
+    // Marks the other ends of `fan`, the fan of v; they stay v's marks until the next collapse.
+    void markNeighbours(VertexId v, const std::vector<FanEdge>& fan) const;
     VertexId collapse(HalfEdgeId h);
     void colorAtPlacement(HalfEdgeId h, const Vector3& placement);
 
@@ -84,13 +88,25 @@ private:
     std::vector<int> fanSize_;  // half-edges leaving it, kept through collapses
     mutable std::vector<std::uint32_t> neighbourMark_;
     mutable std::uint32_t markStamp_ = 0;
-    // By half-edge: its edge's candidate.
+    mutable VertexId markedFor_;  // whose neighbours the current marks are (none after a collapse)
+    mutable int checksAtFan_ = 0;  // link checks at the vertex of fan_ since the last collapse
+    // By half-edge: its edge's candidate, doubled, plus one on the candidate's own half-edge,
+    // so that the walk around a vertex learns which end comes first without reading the
+    // candidate's half-edge.
     std::vector<std::uint32_t> candidateOf_;
-    // By candidate: the half-edge it collapses along (kDead once the edge is gone), where the
-    // merged vertex goes, and the heap key.
+    static std::uint32_t leading(std::uint32_t c) { return 2 * c + 1; }
+    static std::uint32_t trailing(std::uint32_t c) { return 2 * c; }
+    static std::uint32_t candidateIn(std::uint32_t entry) { return entry >> 1; }
+    static bool isLeading(std::uint32_t entry) { return (entry & 1U) != 0; }
+    // By candidate: the half-edge it collapses along (kDead once the edge is gone), and where
+    // the merged vertex goes with the heap key, together in half a cache line: the updates
+    // around a vertex write both.
     std::vector<std::uint32_t> halfEdge_;
-    std::vector<Vector3> position_;
-    std::vector<double> cost_;
+    struct alignas(32) Placement {
+        Vector3 position;
+        double cost = 0.0;
+    };
+    std::vector<Placement> placement_;
     // The edges lookAhead() is fetching, by stage.
     std::vector<std::uint32_t> aheadCandidates_;
     std::vector<HalfEdgeId> aheadRecords_;
@@ -100,6 +116,9 @@ private:
         VertexId other;
     };
     std::vector<FanEdge> fan_;
+    VertexId fanOf_;  // the vertex fan_ holds, until the next collapse
+    mutable std::vector<FanEdge> fanScratch_;
+    OutgoingLists outgoing_;
     // Scratch of the check on small fans.
     mutable std::vector<VertexId> aroundU_;
     mutable std::vector<VertexId> aroundV_;

@@ -9,10 +9,12 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <random>
 
 #include "support/recorded_progress.h"
 #include "support/test_support.h"
 #include "tools/decimator.h"
+#include "tools/outgoing_lists.h"
 #include "tools/tessellation.h"
 #include "tools_test_support.h"
 
@@ -228,6 +230,54 @@ TEST(DecimatorRun, DeepRunsNeverPinchTheSurface) {
             decimateChecked(mesh, target, &stats);
             EXPECT_GT(stats.collapses, 0);
             EXPECT_GE(mesh.faceCount(), target - 1);
+        }
+    }
+}
+
+// The lists of half-edges the decimator keeps for wide vertices stay exact through collapses
+// anywhere (interior, boundary, at third corners): after each, every list holds what a walk
+// around its vertex finds. Every vertex is listed, and the collapses are picked at random.
+TEST(DecimatorOutgoingLists, ListsMatchTheWalksThroughCollapses) {
+    Mesh grid;
+    ASSERT_FALSE(hasFlag(test::buildFlatGrid(grid, 7), MeshFlags::BadBoundary));
+    Mesh closed;
+    MeshFlags flags;
+    ASSERT_TRUE(test::readSharedMesh("gv-icosa.off", closed, flags));
+    for (Mesh* mesh : {&grid, &closed}) {
+        Mesh& m = *mesh;
+        OutgoingLists lists;
+        lists.reset(m.vertexRecordCount(), static_cast<std::size_t>(m.halfEdgeCount()));
+        for (VertexId v : m.vertices()) {
+            lists.build(m, v);
+        }
+        std::mt19937 random(7);
+        for (int step = 0; step < 40; ++step) {
+            std::vector<HalfEdgeId> allowed;
+            for (HalfEdgeId h : m.halfEdges()) {
+                if (m.canCollapse(h)) {
+                    allowed.push_back(h);
+                }
+            }
+            if (allowed.empty()) {
+                break;
+            }
+            const HalfEdgeId h = allowed[random() % allowed.size()];
+            lists.beforeCollapse(m, h, true);
+            m.collapse(h);
+            ASSERT_MESH_VALID(m);
+            for (VertexId v : m.vertices()) {
+                ASSERT_TRUE(lists.has(v));
+                std::vector<std::uint32_t> listed, walked;
+                for (HalfEdgeId g : lists.of(v)) {
+                    listed.push_back(g.index());
+                }
+                for (HalfEdgeId g : m.halfEdgesAround(v)) {
+                    walked.push_back(g.index());
+                }
+                std::sort(listed.begin(), listed.end());
+                std::sort(walked.begin(), walked.end());
+                ASSERT_EQ(listed, walked) << "vertex " << v.index() << " after " << step + 1 << " collapses";
+            }
         }
     }
 }
