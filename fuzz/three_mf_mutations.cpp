@@ -5,11 +5,12 @@
 // process of its own, so that a crash, a hang or a huge allocation is seen and counted. The
 // inputs that show one are kept in the output folder.
 //
-//   three_mf_mutations [--isolated] [--mutations-only] OUTPUT_FOLDER CASES SEED PACKAGE.3mf...
+//   three_mf_mutations [--isolated] [--mutations-only] [--keep-hostile] OUTPUT_FOLDER CASES SEED PACKAGE.3mf...
 //
 // Without --isolated the library runs in the reading process, as the fuzz target sees it;
 // with it, through the reader the program uses. --mutations-only leaves out the hostile
-// packages (for runs side by side with other seeds).
+// packages (for runs side by side with other seeds); --keep-hostile writes every one of them
+// to the output folder, to seed further runs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/three_mf_reader.h"
@@ -143,7 +145,7 @@ std::map<std::string, std::string> hostilePackages() {
     out["self-component"] = packageAround(withBuild(componentsObject(2, {2}), 2));
     out["component-cycle"] =
         packageAround(withBuild(std::string(kTriangleObject) + componentsObject(2, {3}) + componentsObject(3, {2}), 2));
-    for (const int depth : {100, 5000}) {
+    for (const int depth : {100, 5000, 100000}) {
         std::string chain = kTriangleObject;
         for (int d = 2; d <= depth; ++d) {
             chain += componentsObject(d, {d - 1});
@@ -174,6 +176,68 @@ std::map<std::string, std::string> hostilePackages() {
         "<object id=\"1\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/></vertices>"
         "<triangles><triangle v1=\"0\" v2=\"4294967295\" v3=\"2147483648\"/></triangles></mesh></object>",
         1));
+    // Properties that name what is not there, or the wrong kind of resource.
+    const char* const kMaterials =
+        "<basematerials id=\"5\"><base name=\"a\" displaycolor=\"#FF0000\"/></basematerials>"
+        "<m:colorgroup id=\"6\"><m:color color=\"#00FF00\"/></m:colorgroup>"
+        "<m:texture2d id=\"7\" path=\"/3D/Textures/none.png\" contenttype=\"image/png\"/>"
+        "<m:texture2dgroup id=\"8\" texid=\"7\"><m:tex2coord u=\"0\" v=\"0\"/></m:texture2dgroup>";
+    const std::pair<const char*, const char*> properties[] = {
+        {"property-index-beyond", "pid=\"6\" p1=\"4294967295\" p2=\"7\" p3=\"1000000\""},
+        {"property-missing-group", "pid=\"99\" p1=\"0\""},
+        {"property-of-the-object", "pid=\"1\" p1=\"0\""},
+        {"property-base-beyond", "pid=\"5\" p1=\"3\""},
+        {"property-texture-missing", "pid=\"8\" p1=\"0\" p2=\"5\" p3=\"0\""},
+    };
+    for (const auto& [name, attributes] : properties) {
+        const std::string model =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" "
+            "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" "
+            "xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\"><resources>" +
+            std::string(kMaterials) + "<object id=\"1\" type=\"model\" " + attributes +
+            "><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
+            "<vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\" " +
+            attributes + "/></triangles></mesh></object></resources><build><item objectid=\"1\"/></build></model>\n";
+        out[name] = packageAround(model);
+    }
+    // Components in another model part of the package, each naming the other.
+    {
+        const char* const production = "xmlns:p=\"http://schemas.microsoft.com/3dmanufacturing/production/2015/06\"";
+        auto part = [&](const char* other) {
+            return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" "
+                               "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" ") +
+                   production + " requiredextensions=\"p\"><resources>" + kTriangleObject +
+                   "<object id=\"2\" type=\"model\"><components><component objectid=\"2\" p:path=\"" + other +
+                   "\"/></components></object></resources><build><item objectid=\"2\"/></build></model>\n";
+        };
+        ZipPackage package;
+        package.begin("[Content_Types].xml");
+        package.add(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
+            "</Types>\n");
+        package.begin("_rels/.rels");
+        package.add(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+            "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>\n");
+        package.begin("3D/_rels/3dmodel.model.rels");
+        package.add(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Target=\"/3D/other.model\" Id=\"rel1\" "
+            "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>\n");
+        package.begin("3D/3dmodel.model");
+        package.add(part("/3D/other.model"));
+        package.begin("3D/other.model");
+        package.add(part("/3D/3dmodel.model"));
+        std::string bytes;
+        package.finish([&](std::string_view piece) { bytes.append(piece); });
+        out["production-parts-cycle"] = bytes;
+    }
     return out;
 }
 
@@ -347,10 +411,12 @@ Result runOne(const std::string& bytes, bool isolated) {
 int main(int argc, char** argv) {
     bool isolated = false;
     bool hostile = true;
+    bool keepHostile = false;
     int first = 1;
     for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
         isolated = isolated || std::strcmp(argv[first], "--isolated") == 0;
         hostile = hostile && std::strcmp(argv[first], "--mutations-only") != 0;
+        keepHostile = keepHostile || std::strcmp(argv[first], "--keep-hostile") == 0;
     }
     if (argc - first < 4) {
         std::fprintf(stderr, "usage: %s [--isolated] [--mutations-only] OUTPUT_FOLDER CASES SEED PACKAGE.3mf...\n", argv[0]);
@@ -370,7 +436,7 @@ int main(int argc, char** argv) {
         const Result r = runOne(bytes, isolated);
         ++counts[static_cast<int>(r.outcome)];
         peakKiB = std::max(peakKiB, r.peakKiB);
-        if (r.outcome != Outcome::Read && r.outcome != Outcome::Refused) {
+        if ((r.outcome != Outcome::Read && r.outcome != Outcome::Refused) || (keepHostile && name.rfind("case-", 0) != 0)) {
             if (std::FILE* f = std::fopen((folder / (name + ".3mf")).c_str(), "wb")) {
                 std::fwrite(bytes.data(), 1, bytes.size(), f);
                 std::fclose(f);
