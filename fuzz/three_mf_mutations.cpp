@@ -37,7 +37,10 @@ namespace {
 
 using namespace tessary;
 
-constexpr double kHangSeconds = 20;
+// Beyond the child's own time limit for these sizes, so that through it a hang is its refusal.
+double hangSeconds(bool isolated) {
+    return isolated ? 120 : 20;
+}
 constexpr long kHugeKiB = 1L << 20;  // a peak above 1 GiB resident is counted as huge
 
 std::string fileBytes(const std::string& path) {
@@ -172,10 +175,10 @@ std::map<std::string, std::string> hostilePackages() {
     // A model part that inflates to about a gigabyte of white space inside a valid model.
     out["inflates-1g"] = packageAround(withBuild(std::string(kTriangleObject) + std::string(1u << 30, ' '), 1));
     // Many vertices named by one triangle far beyond them.
-    out["index-beyond"] = packageAround(withBuild(
-        "<object id=\"1\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/></vertices>"
-        "<triangles><triangle v1=\"0\" v2=\"4294967295\" v3=\"2147483648\"/></triangles></mesh></object>",
-        1));
+    out["index-beyond"] = packageAround(
+        withBuild("<object id=\"1\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/></vertices>"
+                  "<triangles><triangle v1=\"0\" v2=\"4294967295\" v3=\"2147483648\"/></triangles></mesh></object>",
+                  1));
     // Properties that name what is not there, or the wrong kind of resource.
     const char* const kMaterials =
         "<basematerials id=\"5\"><base name=\"a\" displaycolor=\"#FF0000\"/></basematerials>"
@@ -204,8 +207,9 @@ std::map<std::string, std::string> hostilePackages() {
     {
         const char* const production = "xmlns:p=\"http://schemas.microsoft.com/3dmanufacturing/production/2015/06\"";
         auto part = [&](const char* other) {
-            return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" "
-                               "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" ") +
+            return std::string(
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" "
+                       "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" ") +
                    production + " requiredextensions=\"p\"><resources>" + kTriangleObject +
                    "<object id=\"2\" type=\"model\"><components><component objectid=\"2\" p:path=\"" + other +
                    "\"/></components></object></resources><build><item objectid=\"2\"/></build></model>\n";
@@ -272,7 +276,8 @@ std::string mutate(const std::string& seed, std::mt19937_64& random, std::string
                 return s;
             }
             const std::size_t at = records[pick(records.size())] + 4 + 2 * pick(12);
-            const std::uint32_t values[] = {0xffffffffu, 0x7fffffffu, 0, 1, 0xffffu, static_cast<std::uint32_t>(random())};
+            const std::uint32_t values[] = {0xffffffffu, 0x7fffffffu, 0,
+                                            1,           0xffffu,     static_cast<std::uint32_t>(random())};
             const std::uint32_t v = values[pick(6)];
             for (int k = 0; k < 4 && at + static_cast<std::size_t>(k) < s.size(); ++k) {
                 s[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
@@ -376,7 +381,7 @@ Result runOne(const std::string& bytes, bool isolated) {
         if (done == pid) {
             break;
         }
-        if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(kHangSeconds)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(hangSeconds(isolated))) {
             ::kill(pid, SIGKILL);
             ::wait4(pid, &status, 0, &usage);
             hung = true;
@@ -392,7 +397,8 @@ Result runOne(const std::string& bytes, bool isolated) {
     ::close(fds[0]);
     const long peak = usage.ru_maxrss;
     if (hung) {
-        return {Outcome::Hung, peak, "no answer after " + std::to_string(static_cast<int>(kHangSeconds)) + " s"};
+        return {Outcome::Hung, peak,
+                "no answer after " + std::to_string(static_cast<int>(hangSeconds(isolated))) + " s"};
     }
     if (WIFSIGNALED(status)) {
         return {Outcome::Crashed, peak, strsignal(WTERMSIG(status))};
@@ -419,7 +425,8 @@ int main(int argc, char** argv) {
         keepHostile = keepHostile || std::strcmp(argv[first], "--keep-hostile") == 0;
     }
     if (argc - first < 4) {
-        std::fprintf(stderr, "usage: %s [--isolated] [--mutations-only] OUTPUT_FOLDER CASES SEED PACKAGE.3mf...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--isolated] [--mutations-only] OUTPUT_FOLDER CASES SEED PACKAGE.3mf...\n",
+                     argv[0]);
         return 2;
     }
     const std::filesystem::path folder = argv[first];
@@ -436,7 +443,8 @@ int main(int argc, char** argv) {
         const Result r = runOne(bytes, isolated);
         ++counts[static_cast<int>(r.outcome)];
         peakKiB = std::max(peakKiB, r.peakKiB);
-        if ((r.outcome != Outcome::Read && r.outcome != Outcome::Refused) || (keepHostile && name.rfind("case-", 0) != 0)) {
+        if ((r.outcome != Outcome::Read && r.outcome != Outcome::Refused) ||
+            (keepHostile && name.rfind("case-", 0) != 0)) {
             if (std::FILE* f = std::fopen((folder / (name + ".3mf")).c_str(), "wb")) {
                 std::fwrite(bytes.data(), 1, bytes.size(), f);
                 std::fclose(f);

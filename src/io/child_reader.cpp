@@ -324,7 +324,8 @@ bool readInChild(const ChildRead& read, std::size_t size, const ChildReaderWords
         progress->checkCancel();
     }
     if (WIFSIGNALED(status)) {
-        return fail(error, reader + " failed on this file (" + std::string(strsignal(WTERMSIG(status))) + ")" + damaged);
+        return fail(error,
+                    reader + " failed on this file (" + std::string(strsignal(WTERMSIG(status))) + ")" + damaged);
     }
     Reply reply(std::move(bytes));
     std::uint8_t ok = 0;

@@ -38,8 +38,9 @@ constexpr int kMaxNesting = 64;
 // Each triangle is three corners of one mesh, whose corner indices are ints.
 constexpr std::uint64_t kTriangleLimit = INT_MAX / 3;
 
-// Above what the reading process inherits: the library holds the package, its inflated model
-// and the mesh it makes of it (measured: bench/three_mf_read_bench).
+// Above what the reading process inherits: the library holds the package, the mesh it makes
+// of the model and our copy. Honest packages of our own export need about 15 bytes per byte
+// of the file (bench/three_mf_read_bench); a model that packs tighter than ours needs more.
 constexpr ChildMemory kLibraryMemory = {std::uint64_t{256} << 20, 64};
 
 // The library (1.8) never frees a small record of each package entry it opens, whatever the

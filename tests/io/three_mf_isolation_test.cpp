@@ -112,8 +112,7 @@ TEST(ChildReader, ACrashOrAFailedAllocationInTheReaderIsARefusal) {
              return true;
          },
          "the 3MF reader failed on this file (Segmentation fault): it is damaged or not a 3MF package it can read"},
-        {"an exit without an answer",
-         [](IndexedPolygons&, MeshReadError&, const AdmitReference&) -> bool { _exit(0); },
+        {"an exit without an answer", [](IndexedPolygons&, MeshReadError&, const AdmitReference&) -> bool { _exit(0); },
          "the 3MF reader failed on this file: it is damaged or not a 3MF package it can read"},
         {"memory refused",
          [](IndexedPolygons&, MeshReadError&, const AdmitReference&) -> bool { throw std::bad_alloc(); },
@@ -143,8 +142,8 @@ TEST(ChildReader, ThePolygonsAndTheirColoursComeBackWhole) {
     };
     IndexedPolygons out;
     MeshReadError error;
-    ASSERT_TRUE(readInChild(read, 100, {"3MF reader", "3MF package"}, {std::uint64_t{64} << 20, 1}, out, &error,
-                            nullptr))
+    ASSERT_TRUE(
+        readInChild(read, 100, {"3MF reader", "3MF package"}, {std::uint64_t{64} << 20, 1}, out, &error, nullptr))
         << error.message;
     EXPECT_EQ(out.coords, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
     EXPECT_EQ(out.indices, (std::vector<int>{0, 1, 2}));
