@@ -41,6 +41,9 @@ TEST(HostileThreeMf, IsRefusedWithItsReasonInProcessAndThroughTheChild) {
         const char* says;
     };
     const Case cases[] = {
+        // A mesh of 1024 triangles under 20 levels each holding the one below twice: 2^30
+        // triangles, counted before one is placed.
+        {"component-fan-wide.3mf", "the 3MF file's build places more than 715827882 triangles"},
         {"component-chain-100.3mf", "the 3MF file's components nest deeper than 64 levels"},
         {"transform-nan.3mf", "vertex 0 of a 3MF mesh object is placed at no finite point"},
         {"transform-overflow.3mf", "vertex 0 of a 3MF mesh object is placed at no finite point"},
