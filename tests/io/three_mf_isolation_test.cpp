@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <thread>
@@ -109,12 +110,9 @@ TEST(ChildReader, ACrashOrAFailedAllocationInTheReaderIsARefusal) {
         const char* says;
     };
     const Case cases[] = {
-        {"a crash",
-         [](IndexedPolygons&, MeshReadError&, const AdmitReference&) -> bool {
-             raise(SIGSEGV);
-             return true;
-         },
-         "the 3MF reader failed on this file (Segmentation fault): it is damaged or not a 3MF package it can read"},
+        // (An abort, which the sanitizers leave as it is: they turn a SIGSEGV into one.)
+        {"a crash", [](IndexedPolygons&, MeshReadError&, const AdmitReference&) -> bool { std::abort(); },
+         "the 3MF reader failed on this file (Aborted): it is damaged or not a 3MF package it can read"},
         {"an exit without an answer", [](IndexedPolygons&, MeshReadError&, const AdmitReference&) -> bool { _exit(0); },
          "the 3MF reader failed on this file: it is damaged or not a 3MF package it can read"},
         {"memory refused",
