@@ -13,6 +13,7 @@
 #include "io/ply_reader.h"
 #include "io/scene_reader.h"
 #include "io/stl_reader.h"
+#include "io/three_mf_reader.h"
 #include "mesh/mesh_builder.h"
 #include "mesh/mesh_validation.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 using namespace tessary;
 
-enum class Reader { Off, Stl, Ply, Obj, Scene, Any };
+enum class Reader { Off, Stl, Ply, Obj, Scene, ThreeMf, Any };
 
 bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, MeshFlags& flags, MeshReadError& error) {
     IndexedPolygons polygons;
@@ -42,6 +43,14 @@ bool readWith(Reader reader, const char* data, std::size_t size, Mesh& mesh, Mes
             break;
         case Reader::Obj:
             ok = readObjData(data, size, polygons, &error);
+            break;
+        case Reader::ThreeMf:
+#ifdef TESSARY_HAS_3MF
+            // In this process, so that the fuzzer sees the library's failures and coverage.
+            ok = readThreeMfInThisProcess(data, size, polygons, &error, noProgress());
+#else
+            return false;
+#endif
             break;
         case Reader::Scene: {
 #ifdef TESSARY_HAS_SCENE_IMPORT

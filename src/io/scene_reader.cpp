@@ -7,6 +7,7 @@
 #include <assimp/Importer.hpp>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,11 @@ namespace {
 
 constexpr const char* kExtensions[] = {"gltf", "glb", "3mf", "dae", "fbx", "3ds"};
 constexpr const char* kNoSurface = "the scene holds no surface (no faces of three or more corners)";
+
+// Above what the child inherited, for what the importer makes of a file and the files it
+// references. The least budgets measured for honest files stay below half of this per byte
+// (ASCII FBX about 20, Collada 9, glTF and 3DS 5: bench/scene_import_memory_bench).
+constexpr ChildMemory kImporterMemory = {std::uint64_t{256} << 20, 48};
 
 bool fail(MeshReadError* error, const std::string& message) {
     if (error != nullptr) {
@@ -64,7 +70,7 @@ bool isSceneExtension(const std::string& lowerCaseExtension) {
 }
 
 bool importScene(Assimp::Importer& importer, const char* data, std::size_t size, const std::string& name,
-                 IndexedPolygons& out, MeshReadError* error, std::function<bool(std::uint64_t)> admitReference) {
+                 IndexedPolygons& out, MeshReadError* error, AdmitReference admitReference) {
     if (size == 0) {
         return fail(error, "the file is empty: it holds no mesh");
     }
@@ -152,6 +158,17 @@ bool importScene(Assimp::Importer& importer, const char* data, std::size_t size,
         keepCornerColors(out, cornerColors);
     }
     return true;
+}
+
+bool readSceneData(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,
+                   MeshReadError* error, const Progress* progress) {
+    const ChildRead import = [&](IndexedPolygons& polygons, MeshReadError& failure, const AdmitReference& admit) {
+        // Never destroyed: the result is sent and the process ends while the importer still
+        // holds the scene, as its destructor crashes on some files.
+        auto* importer = new Assimp::Importer;
+        return importScene(*importer, data, size, name, polygons, &failure, admit);
+    };
+    return readInChild(import, size, {"scene importer", "scene"}, kImporterMemory, out, error, progress);
 }
 
 bool importSceneInThisProcess(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,

@@ -10,9 +10,9 @@
 // colour set of the others) become face or vertex colours as corner_colors.h says.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
+#include "io/child_reader.h"
 #include "io/indexed_polygons.h"
 #include "io/mesh_file_read.h"
 #include "mesh/progress.h"
@@ -36,14 +36,11 @@ bool isSceneExtension(const std::string& lowerCaseExtension);
 bool readSceneData(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,
                    MeshReadError* error = nullptr, const Progress* progress = nullptr);
 
-// For tests: instead of importing, the child writes its process id to `stallReportFd` and
-// waits to be ended; and limits of a given size in place of those that follow from the file.
-struct SceneImportTrials {
-    int stallReportFd = -1;
-    double timeLimitSeconds = 0;          // 0: the usual limit
-    std::uint64_t memoryBudgetBytes = 0;  // 0: the usual budget
-};
-void setSceneImportTrials(const SceneImportTrials& trials);
+// For tests: the importer's child stalls, or runs under other limits (child_reader.h).
+using SceneImportTrials = ChildReadTrials;
+inline void setSceneImportTrials(const SceneImportTrials& trials) {
+    setChildReadTrials(trials);
+}
 
 // The same import in the calling process, without the limit (the fuzz target, which must see
 // the importer's coverage).

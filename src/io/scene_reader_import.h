@@ -2,10 +2,9 @@
 // The import itself, shared by the child process and the in-process path.
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <string>
 
+#include "io/child_reader.h"
 #include "io/indexed_polygons.h"
 #include "io/mesh_file_read.h"
 
@@ -20,6 +19,6 @@ namespace tessary {
 // without destroying it (its destructor crashes on some files). `admitReference` hears the
 // size of each file the scene references before it is read, and may refuse it.
 bool importScene(Assimp::Importer& importer, const char* data, std::size_t size, const std::string& name,
-                 IndexedPolygons& out, MeshReadError* error, std::function<bool(std::uint64_t)> admitReference);
+                 IndexedPolygons& out, MeshReadError* error, AdmitReference admitReference);
 
 }  // namespace tessary

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "io/child_reader.h"
 #include "io/corner_colors.h"
 #include "io/corner_welder.h"
 #include "io/three_mf_library.h"
@@ -29,6 +34,14 @@ constexpr Affine kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
 
 // Components may nest; a package deeper than this is taken for a loop.
 constexpr int kMaxNesting = 64;
+
+// Each triangle is three corners of one mesh, whose corner indices are ints.
+constexpr std::uint64_t kTriangleLimit = INT_MAX / 3;
+
+// Above what the reading process inherits: the library holds the package, the mesh it makes
+// of the model and our copy. Honest packages of our own export need about 15 bytes per byte
+// of the file (bench/three_mf_read_bench); a model that packs tighter than ours needs more.
+constexpr ChildMemory kLibraryMemory = {std::uint64_t{256} << 20, 64};
 
 // The library (1.8) never frees a small record of each package entry it opens, whatever the
 // read API. Nothing can give those back; under the leak checker they are set aside so that
@@ -162,18 +175,81 @@ private:
                 }
                 place = fromLibrary(t);
             }
-            if (!addObject(object.get(), place, 0)) {
+            std::uint64_t triangles = 0;
+            if (!countTriangles(object.get(), 0, triangles)) {
+                return false;
+            }
+            placed_ = std::min(placed_ + triangles, kTriangleLimit + 1);
+            if (placed_ > kTriangleLimit) {
+                return fail("the 3MF file's build places more than " + std::to_string(kTriangleLimit) +
+                            " triangles, more than Tessary can open (its components multiply)");
+            }
+            if (!addObject(object.get(), place)) {
                 return false;
             }
         }
     }
 
-    bool addObject(Handle object, const Affine& place, int depth) {
+    // The triangles an object places with all its components, counted before any is placed:
+    // a component that contains itself, a nesting past kMaxNesting, or components that hold
+    // each other over and over until the count passes kTriangleLimit are refused here, so
+    // that the placing pass never recurses without end or for ever.
+    bool countTriangles(Handle object, int depth, std::uint64_t& triangles) {
         progress_.checkCancel();
         if (depth > kMaxNesting) {
-            return fail("the 3MF file's components nest deeper than " + std::to_string(kMaxNesting) +
-                        " levels (a component that contains itself?)");
+            return fail("the 3MF file's components nest deeper than " + std::to_string(kMaxNesting) + " levels");
         }
+        DWORD id = 0;
+        int r = NMR::lib3mf_resource_getresourceid(object, &id);
+        if (r != 0) {
+            return failCall("object", object, r);
+        }
+        if (const auto known = counted_.find(id); known != counted_.end()) {
+            triangles = known->second;
+            return true;
+        }
+        if (std::find(path_.begin(), path_.end(), id) != path_.end()) {
+            return fail("the 3MF file's object " + std::to_string(id) + " contains itself through its components");
+        }
+        BOOL isMesh = 0;
+        BOOL isComponents = 0;
+        NMR::lib3mf_object_ismeshobject(object, &isMesh);
+        NMR::lib3mf_object_iscomponentsobject(object, &isComponents);
+        triangles = 0;
+        if (isMesh != 0) {
+            DWORD count = 0;
+            if ((r = NMR::lib3mf_meshobject_gettrianglecount(object, &count)) != 0) {
+                return failCall("mesh object", object, r);
+            }
+            triangles = count;
+        } else if (isComponents != 0) {
+            DWORD count = 0;
+            if ((r = NMR::lib3mf_componentsobject_getcomponentcount(object, &count)) != 0) {
+                return failCall("components", object, r);
+            }
+            path_.push_back(id);
+            for (DWORD i = 0; i < count; ++i) {
+                Owned component;
+                Owned part;
+                std::uint64_t partTriangles = 0;
+                if ((r = NMR::lib3mf_componentsobject_getcomponent(object, i, component.receive())) != 0 ||
+                    (r = NMR::lib3mf_component_getobjectresource(component.get(), part.receive())) != 0) {
+                    return failCall("components", object, r);
+                }
+                if (!countTriangles(part.get(), depth + 1, partTriangles)) {
+                    return false;
+                }
+                triangles = std::min(triangles + partTriangles, kTriangleLimit + 1);
+            }
+            path_.pop_back();
+        }
+        counted_[id] = triangles;
+        return true;
+    }
+
+    // Counted by countTriangles first: the nesting is bounded and holds no loop.
+    bool addObject(Handle object, const Affine& place) {
+        progress_.checkCancel();
         BOOL isMesh = 0;
         BOOL isComponents = 0;
         NMR::lib3mf_object_ismeshobject(object, &isMesh);
@@ -198,7 +274,7 @@ private:
                 (r = NMR::lib3mf_component_gettransform(component.get(), &t)) != 0) {
                 return failCall("components", object, r);
             }
-            if (!addObject(part.get(), compose(fromLibrary(t), place), depth + 1)) {
+            if (!addObject(part.get(), compose(fromLibrary(t), place))) {
                 return false;
             }
         }
@@ -236,6 +312,11 @@ private:
             for (int c = 0; c < 3; ++c) {
                 const double v = p[0] * place[0][c] + p[1] * place[1][c] + p[2] * place[2][c] + place[3][c];
                 placed[3 * i + c] = static_cast<float>(v);
+                // A number of the file that is no number, or a transform that carries a
+                // point past what a float holds.
+                if (!std::isfinite(placed[3 * i + c])) {
+                    return fail("vertex " + std::to_string(i) + " of a 3MF mesh object is placed at no finite point");
+                }
             }
         }
         progress_.beginPhase(0.0, kParseShare, triangleCount);
@@ -331,6 +412,9 @@ private:
     MeshReadError* error_;
     Progress& progress_;
     Handle model_ = nullptr;
+    std::map<DWORD, std::uint64_t> counted_;  // triangles of each object counted so far
+    std::vector<DWORD> path_;                 // the objects whose components are being counted
+    std::uint64_t placed_ = 0;                // triangles the build items counted so far place
 };
 
 }  // namespace
@@ -339,9 +423,18 @@ bool threeMfReadAvailable() {
     return true;
 }
 
+bool readThreeMfInThisProcess(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                              Progress& progress) {
+    return ThreeMfReader(out, error, progress).read(data, size);
+}
+
 bool readThreeMfPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
                          Progress& progress) {
-    return ThreeMfReader(out, error, progress).read(data, size);
+    const ChildRead read = [&](IndexedPolygons& polygons, MeshReadError& failure, const AdmitReference&) {
+        // The parent watches for the cancel and ends this process.
+        return readThreeMfInThisProcess(data, size, polygons, &failure, noProgress());
+    };
+    return readInChild(read, size, {"3MF reader", "3MF package"}, kLibraryMemory, out, error, &progress);
 }
 
 }  // namespace tessary

@@ -23,4 +23,9 @@ bool threeMfReadAvailable();
 bool readThreeMfPolygons(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
                          Progress& progress);
 
+// The same read in the calling process, without the child's limits (the fuzz target and the
+// mutation run, which must see the library's own failures).
+bool readThreeMfInThisProcess(const char* data, std::size_t size, IndexedPolygons& out, MeshReadError* error,
+                              Progress& progress);
+
 }  // namespace tessary

@@ -1,9 +1,6 @@
-// The import in a child process. The importer trusts the counts inside a file: a Collada file
-// of a few hundred bytes can ask it for gigabytes, a broken file can crash it, and nothing in
-// it can be cancelled. So it runs in a child process under a memory and a time limit; only
-// its plain arrays come back through a pipe, checked like any input, and the parent watches
-// for a cancel while it waits.
-#include <assimp/Importer.hpp>
+// The child process of the readers that cannot be trusted with a file (child_reader.h): its
+// limits, the reply it sends through the pipe, and the parent's wait for it.
+#include "io/child_reader.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,16 +23,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "io/scene_reader.h"
-#include "io/scene_reader_import.h"
 #include "mesh/memory_budget.h"
-#include "mesh/progress.h"
 
 namespace tessary {
 
 namespace {
 
-SceneImportTrials g_trials;
+ChildReadTrials g_trials;
 
 bool fail(MeshReadError* error, const std::string& message) {
     if (error != nullptr) {
@@ -81,24 +75,18 @@ std::uint64_t mappedBytes() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Above what the child inherited, for what the importer makes of a file and the files it
-// references. The least budgets measured for honest files stay below half of this per byte
-// (ASCII FBX about 20, Collada 9, glTF and 3DS 5: bench/scene_import_memory_bench).
-constexpr std::uint64_t kBaseBudget = std::uint64_t{256} << 20;
-constexpr std::uint64_t kBudgetPerFileByte = 48;
-
 // Never more than the memory left to the whole program, whatever the file's size.
 struct MemoryLimits {
-    std::uint64_t budget;   // for the scene file itself
+    std::uint64_t budget;   // for the file itself
     std::uint64_t ceiling;  // with every referenced file
 };
 
-MemoryLimits memoryLimits(std::size_t size) {
-    const std::uint64_t headroom = std::max<std::uint64_t>(memoryHeadroomBytes(), kBaseBudget);
+MemoryLimits memoryLimits(std::size_t size, const ChildMemory& memory) {
+    const std::uint64_t headroom = std::max<std::uint64_t>(memoryHeadroomBytes(), memory.baseBytes);
     if (g_trials.memoryBudgetBytes > 0) {
         return {g_trials.memoryBudgetBytes, g_trials.memoryBudgetBytes};
     }
-    const std::uint64_t wanted = kBaseBudget + static_cast<std::uint64_t>(size) * kBudgetPerFileByte;
+    const std::uint64_t wanted = memory.baseBytes + static_cast<std::uint64_t>(size) * memory.bytesPerFileByte;
     return {std::min(wanted, headroom), headroom};
 }
 
@@ -116,8 +104,8 @@ constexpr bool kLimitAddressSpace = false;  // the sanitizer reserves terabytes 
 constexpr bool kLimitAddressSpace = true;
 #endif
 
-[[noreturn]] void runChild(int fd, pid_t parent, const char* data, std::size_t size, const std::string& name,
-                           MemoryLimits limits) {
+[[noreturn]] void runChild(int fd, pid_t parent, const ChildRead& read, const ChildReaderWords& words,
+                           std::uint64_t bytesPerFileByte, MemoryLimits limits) {
     // Ends with the parent, whatever ends it; and the parent may already be gone.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) {
@@ -140,13 +128,13 @@ constexpr bool kLimitAddressSpace = true;
         }
     }
     // A referenced file raises the limit by what its bytes may need, up to the ceiling.
-    const auto admit = [](std::uint64_t bytes) {
+    const AdmitReference admit = [bytesPerFileByte](std::uint64_t bytes) {
         if (!kLimitAddressSpace || g_trials.memoryBudgetBytes > 0) {  // a budget given whole
             return true;
         }
         rlimit r{};
         getrlimit(RLIMIT_AS, &r);
-        const std::uint64_t raise = bytes * kBudgetPerFileByte;
+        const std::uint64_t raise = bytes * bytesPerFileByte;
         if (r.rlim_cur == RLIM_INFINITY) {
             return true;
         }
@@ -160,14 +148,11 @@ constexpr bool kLimitAddressSpace = true;
     MeshReadError error;
     bool ok = false;
     try {
-        // Never destroyed: the result is sent and the process ends while the importer still
-        // holds the scene, as its destructor crashes on some files.
-        auto* importer = new Assimp::Importer;
-        ok = importScene(*importer, data, size, name, polygons, &error, admit);
+        ok = read(polygons, error, admit);
     } catch (const std::bad_alloc&) {
-        error.message = "the scene needs more memory than Tessary allows an imported file";
+        error.message = std::string("the ") + words.thing + " needs more memory than Tessary allows an imported file";
     } catch (...) {
-        error.message = "the scene importer failed on this file";
+        error.message = std::string("the ") + words.reader + " failed on this file";
     }
     const std::uint8_t flag = ok ? 1 : 0;
     bool sent = writeAll(fd, &flag, 1);
@@ -291,30 +276,32 @@ Wait readReply(int fd, std::string& bytes, const Progress* progress, double seco
 
 }  // namespace
 
-void setSceneImportTrials(const SceneImportTrials& trials) {
+void setChildReadTrials(const ChildReadTrials& trials) {
     g_trials = trials;
 }
 
-bool readSceneData(const char* data, std::size_t size, const std::string& name, IndexedPolygons& out,
-                   MeshReadError* error, const Progress* progress) {
+bool readInChild(const ChildRead& read, std::size_t size, const ChildReaderWords& words, const ChildMemory& memory,
+                 IndexedPolygons& out, MeshReadError* error, const Progress* progress) {
     if (progress != nullptr) {
         progress->checkCancel();
     }
-    const MemoryLimits limits = memoryLimits(size);
+    const std::string reader = std::string("the ") + words.reader;
+    const std::string damaged = std::string(": it is damaged or not a ") + words.thing + " it can read";
+    const MemoryLimits limits = memoryLimits(size, memory);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        return fail(error, std::string("cannot start the scene importer: ") + std::strerror(errno));
+        return fail(error, "cannot start " + reader + ": " + std::strerror(errno));
     }
     const pid_t parent = ::getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return fail(error, std::string("cannot start the scene importer: ") + std::strerror(errno));
+        return fail(error, "cannot start " + reader + ": " + std::strerror(errno));
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runChild(fds[1], parent, data, size, name, limits);
+        runChild(fds[1], parent, read, words, memory.bytesPerFileByte, limits);
     }
     ::close(fds[1]);
     std::string bytes;
@@ -328,8 +315,7 @@ bool readSceneData(const char* data, std::size_t size, const std::string& name, 
         }
         char limit[32];
         std::snprintf(limit, sizeof limit, "%.0f", seconds);
-        return fail(error, "the scene importer took longer than " + std::string(limit) +
-                               " s on this file: it is damaged or not a scene it can read");
+        return fail(error, reader + " took longer than " + std::string(limit) + " s on this file" + damaged);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -338,25 +324,25 @@ bool readSceneData(const char* data, std::size_t size, const std::string& name, 
         progress->checkCancel();
     }
     if (WIFSIGNALED(status)) {
-        return fail(error, "the scene importer failed on this file (" + std::string(strsignal(WTERMSIG(status))) +
-                               "): it is damaged or not a scene it can read");
+        return fail(error,
+                    reader + " failed on this file (" + std::string(strsignal(WTERMSIG(status))) + ")" + damaged);
     }
     Reply reply(std::move(bytes));
     std::uint8_t ok = 0;
     if (!reply.flag(ok)) {
-        return fail(error, "the scene importer failed on this file: it is damaged or not a scene it can read");
+        return fail(error, reader + " failed on this file" + damaged);
     }
     if (ok == 0) {
         std::vector<char> text;
         reply.array(text);
-        return fail(error,
-                    text.empty() ? std::string("the scene cannot be read") : std::string(text.begin(), text.end()));
+        return fail(error, text.empty() ? std::string("the ") + words.thing + " cannot be read"
+                                        : std::string(text.begin(), text.end()));
     }
     IndexedPolygons polygons;
     polygons.starts.clear();
     if (!reply.array(polygons.coords) || !reply.array(polygons.counts) || !reply.array(polygons.indices) ||
         !reply.array(polygons.vertexColors) || !reply.array(polygons.faceColors) || !consistent(polygons)) {
-        return fail(error, "the scene importer sent back a broken mesh");
+        return fail(error, reader + " sent back a broken mesh");
     }
     polygons.starts.reserve(polygons.counts.size() + 1);
     polygons.starts.push_back(0);
