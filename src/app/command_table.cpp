@@ -591,7 +591,7 @@ void addToolRows(Rows& rows, const CommandTargets& t) {
     rows.push_back(separator(menu));
     rows.push_back({.id = ID_TOOLS_MEASURE_DISTANCE,
                     .menu = menu,
-                    .text = "Measure &Distance",
+                    .text = "M&easure Distance",
                     .prompt = "Measure the distance between two points picked on the mesh\nMeasure Distance",
                     .keys = {key(Qt::Key_M)},
                     .handler = [&v] { v.OnMeasureDistance(); },
