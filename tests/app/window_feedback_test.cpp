@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include "app/main_frame.h"
@@ -234,6 +235,13 @@ private slots:
         QCOMPARE(action->isEnabled(), prompt.startsWith("Do one"));
         menu->setActiveAction(action);
         QTRY_COMPARE(frame.statusBar()->currentMessage(), prompt);
+        // A prompt longer than the whole status bar is shown whole beside the item, too.
+        if (frame.statusBar()->fontMetrics().horizontalAdvance(prompt) > frame.statusBar()->width()) {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QVERIFY2(QToolTip::text().contains(prompt.toHtmlEscaped()), qPrintable(QToolTip::text()));
+        } else {
+            QVERIFY(!QToolTip::isVisible());
+        }
         menu->hide();
         frame.menuBar()->setActiveAction(nullptr);
         if (!action->isEnabled()) {
