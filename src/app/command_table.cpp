@@ -532,13 +532,13 @@ void addExportRows(Rows& rows, const CommandTargets& t) {
                     .update = meshExport});
     rows.push_back({.id = ID_EXPORT_OBJ,
                     .menu = menu,
-                    .text = "&OBJ...",
+                    .text = "Mesh to &OBJ...",
                     .prompt = "Export current mesh to an OBJ, polygons as they are\nExport OBJ",
                     .handler = [&d] { d.OnExportObj(); },
                     .update = meshExport});
     rows.push_back({.id = ID_EXPORT_3MF,
                     .menu = menu,
-                    .text = "&3MF...",
+                    .text = "Mesh to &3MF...",
                     .prompt = "Export current mesh to a 3MF package, as 3-D printing takes it\nExport 3MF",
                     .handler = [&d] { d.OnExportThreeMf(); },
                     .update = meshExport});
