@@ -16,7 +16,7 @@ void showWholePromptsOf(QMenu* menu, const QStatusBar* bar, std::function<int()>
         const QRect item = menu->actionGeometry(action);
         // Beside the menu, not over the items below; rich text, so that the prompt wraps
         // instead of running off the screen.
-        QToolTip::showText(menu->mapToGlobal(QPoint(menu->width(), item.top())), QStringLiteral("<p>%1</p>").arg(prompt.toHtmlEscaped()),
-                           menu, item);
+        QToolTip::showText(menu->mapToGlobal(QPoint(menu->width(), item.top())),
+                           QStringLiteral("<p>%1</p>").arg(prompt.toHtmlEscaped()), menu, item);
     });
 }

@@ -67,9 +67,8 @@ void fitChooserColumns(QFileDialog& dialog) {
         return;
     }
     dialog.installEventFilter(new FitOnShow(dialog, *tree));
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [&dialog, tree] {
-        QTimer::singleShot(0, tree, [&dialog, tree] { fitColumns(dialog, *tree); });
-    });
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, tree,
+                     [&dialog, tree] { QTimer::singleShot(0, tree, [&dialog, tree] { fitColumns(dialog, *tree); }); });
 }
 
 }  // namespace tessary

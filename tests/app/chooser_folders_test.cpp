@@ -7,8 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QTest>
+#include <QTreeView>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
