@@ -100,7 +100,13 @@ void addEditRows(Rows& rows, const CommandTargets& t) {
                     .keys = {key(Qt::CTRL | Qt::Key_Z), key(Qt::ALT | Qt::Key_Backspace)},
                     .handler = [&m] { m.OnEditUndo(); },
                     .update = [&m](CCmdUI* ui) { m.OnUpdateEditUndo(ui); },
-                    .reason = [&doc] { return undoDisabledReason(doc); }});
+                    // With no memory at all the mesh is not too large: the user turned Undo off.
+                    .reason =
+                        [&doc] {
+                            return doc.history().budget() == 0
+                                       ? std::string("Undo is off: Edit \u203a History Memory... gives it memory again")
+                                       : undoDisabledReason(doc);
+                        }});
     rows.push_back({.id = ID_EDIT_REDO,
                     .menu = edit,
                     .text = "&Redo",

@@ -175,8 +175,8 @@ private slots:
 
         QVERIFY(frame.runCommand(ID_TOOLS_TESSELLATE));
         QVERIFY(!undo->isEnabled());
-        QCOMPARE(undo->statusTip(),
-                 QString("The mesh is too large for the undo history's memory: the last command cannot be undone"));
+        // Undo turned off by the user, not a mesh too large for the memory it was given.
+        QCOMPARE(undo->statusTip(), QString("Undo is off: Edit \u203a History Memory... gives it memory again"));
         writeHistoryMegabytes(app->view().profile(), kHistoryMegabytesUnset);
     }
 };
