@@ -692,18 +692,10 @@ std::vector<CommandRow> commandTable(const CommandTargets& targets) {
 }
 
 const std::vector<unsigned>& toolbarButtons() {
-    static const std::vector<unsigned> buttons = {ID_FILE_NEW,
-                                                  ID_FILE_OPEN,
-                                                  ID_FILE_SAVE,
-                                                  0,
-                                                  ID_EDIT_CUT,
-                                                  ID_EDIT_COPY,
-                                                  ID_EDIT_PASTE,
-                                                  ID_EDIT_UNDO,
-                                                  0,
-                                                  ID_FILE_PRINT,
-                                                  0,
-                                                  ID_APP_ABOUT};
+    static const std::vector<unsigned> buttons = {
+        ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT,   ID_EDIT_COPY,
+        ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_FILE_PRINT, 0,
+        ID_APP_ABOUT};
     return buttons;
 }
 

@@ -82,8 +82,10 @@ private slots:
         QVERIFY(frame.isWindowModified());
         QVERIFY(!frame.runCommand(ID_EDIT_REDO));
 
-        // The toolbar's Undo button is the menu item's.
-        QVERIFY(frame.toolBar()->actions().contains(undo));
+        // The toolbar's Undo and Redo buttons are the menu items', side by side.
+        const QList<QAction*> buttons = frame.toolBar()->actions();
+        QVERIFY(buttons.contains(undo));
+        QCOMPARE(buttons.indexOf(redo), buttons.indexOf(undo) + 1);
     }
 
     void keysUndoAndRedo() {
