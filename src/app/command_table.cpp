@@ -100,7 +100,13 @@ void addEditRows(Rows& rows, const CommandTargets& t) {
                     .keys = {key(Qt::CTRL | Qt::Key_Z), key(Qt::ALT | Qt::Key_Backspace)},
                     .handler = [&m] { m.OnEditUndo(); },
                     .update = [&m](CCmdUI* ui) { m.OnUpdateEditUndo(ui); },
-                    .reason = [&doc] { return undoDisabledReason(doc); }});
+                    // With no memory at all the mesh is not too large: the user turned Undo off.
+                    .reason =
+                        [&doc] {
+                            return doc.history().budget() == 0
+                                       ? std::string("Undo is off: Edit \u203a History Memory... gives it memory again")
+                                       : undoDisabledReason(doc);
+                        }});
     rows.push_back({.id = ID_EDIT_REDO,
                     .menu = edit,
                     .text = "&Redo",
@@ -532,13 +538,13 @@ void addExportRows(Rows& rows, const CommandTargets& t) {
                     .update = meshExport});
     rows.push_back({.id = ID_EXPORT_OBJ,
                     .menu = menu,
-                    .text = "&OBJ...",
+                    .text = "Mesh to &OBJ...",
                     .prompt = "Export current mesh to an OBJ, polygons as they are\nExport OBJ",
                     .handler = [&d] { d.OnExportObj(); },
                     .update = meshExport});
     rows.push_back({.id = ID_EXPORT_3MF,
                     .menu = menu,
-                    .text = "&3MF...",
+                    .text = "Mesh to &3MF...",
                     .prompt = "Export current mesh to a 3MF package, as 3-D printing takes it\nExport 3MF",
                     .handler = [&d] { d.OnExportThreeMf(); },
                     .update = meshExport});
@@ -591,7 +597,7 @@ void addToolRows(Rows& rows, const CommandTargets& t) {
     rows.push_back(separator(menu));
     rows.push_back({.id = ID_TOOLS_MEASURE_DISTANCE,
                     .menu = menu,
-                    .text = "Measure &Distance",
+                    .text = "M&easure Distance",
                     .prompt = "Measure the distance between two points picked on the mesh\nMeasure Distance",
                     .keys = {key(Qt::Key_M)},
                     .handler = [&v] { v.OnMeasureDistance(); },
@@ -686,18 +692,10 @@ std::vector<CommandRow> commandTable(const CommandTargets& targets) {
 }
 
 const std::vector<unsigned>& toolbarButtons() {
-    static const std::vector<unsigned> buttons = {ID_FILE_NEW,
-                                                  ID_FILE_OPEN,
-                                                  ID_FILE_SAVE,
-                                                  0,
-                                                  ID_EDIT_CUT,
-                                                  ID_EDIT_COPY,
-                                                  ID_EDIT_PASTE,
-                                                  ID_EDIT_UNDO,
-                                                  0,
-                                                  ID_FILE_PRINT,
-                                                  0,
-                                                  ID_APP_ABOUT};
+    static const std::vector<unsigned> buttons = {
+        ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT,   ID_EDIT_COPY,
+        ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_FILE_PRINT, 0,
+        ID_APP_ABOUT};
     return buttons;
 }
 

@@ -25,6 +25,7 @@
 #include "app/dialog_commands.h"
 #include "app/mesh_commands.h"
 #include "app/tessary_app.h"
+#include "app/whole_menu_prompt.h"
 #include "app/window_placement.h"
 #include "document/mesh_status_text.h"
 #include "document/tessary_doc.h"
@@ -308,6 +309,7 @@ void CMainFrame::buildMenus() {
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
         menu->setStyle(menuStyle);
         connect(menu, &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
+        showWholePromptsOf(menu, statusBar(), [this] { return statusMessageRoom(false); });
     }
 }
 
@@ -367,18 +369,22 @@ void CMainFrame::fitStatusMessage(const QString& text) {
         m_meshStatus->setVisible(true);
         return;
     }
+    m_meshStatus->setVisible(bar->fontMetrics().horizontalAdvance(text) <= statusMessageRoom(true));
+}
+
+int CMainFrame::statusMessageRoom(bool besideMeshStatus) const {
     // The bar draws its message from a few pixels in up to the first of its panes, which stand
     // at the right with the layout's spacing between them and the size grip after them.
+    const QStatusBar* bar = statusBar();
     const int spacing = std::max(0, bar->layout()->spacing());
-    int used = m_meshStatus->sizeHint().width() + spacing;
+    int used = besideMeshStatus ? m_meshStatus->sizeHint().width() + spacing : 0;
     for (const QLabel* pane : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (pane != m_meshStatus && pane->isVisible()) {
             used += pane->width() + spacing;
         }
     }
     const int grip = bar->isSizeGripEnabled() ? 16 : 0;
-    const int room = bar->width() - used - grip - 8;
-    m_meshStatus->setVisible(bar->fontMetrics().horizontalAdvance(text) <= room);
+    return bar->width() - used - grip - 8;
 }
 
 QString CMainFrame::idleText() const {

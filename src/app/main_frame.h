@@ -95,6 +95,8 @@ private:
     void buildStatusBar();
     // A message too long to stand beside the mesh's counts takes their pane while it shows.
     void fitStatusMessage(const QString& text);
+    // The width a status message has, beside the counts pane or in its place.
+    int statusMessageRoom(bool besideMeshStatus) const;
     // "Ready", or the last command's note while there is one.
     QString idleText() const;
     void updateMeshStatus();

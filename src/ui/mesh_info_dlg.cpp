@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -59,11 +60,21 @@ CMeshInfoDlg::CMeshInfoDlg(QWidget* parent) : QDialog(parent) {
     buttons->setCenterButtons(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
+    // The topology stands beside the rest: one column of all four groups was taller than the
+    // window at its first size, and came up over its menu bar.
+    auto* left = new QVBoxLayout;
+    left->addWidget(counts);
+    left->addWidget(box);
+    left->addWidget(kind);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(topology);
+    right->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(counts);
-    layout->addWidget(box);
-    layout->addWidget(kind);
-    layout->addWidget(topology);
+    layout->addLayout(columns);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

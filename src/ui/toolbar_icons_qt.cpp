@@ -77,6 +77,8 @@ QIcon toolbarIcon(unsigned commandId, QStyle* style) {
             return style->standardIcon(QStyle::SP_DialogSaveButton);
         case ID_EDIT_UNDO:
             return QIcon::fromTheme(QStringLiteral("edit-undo"), style->standardIcon(QStyle::SP_ArrowBack));
+        case ID_EDIT_REDO:
+            return QIcon::fromTheme(QStringLiteral("edit-redo"), style->standardIcon(QStyle::SP_ArrowForward));
         case ID_EDIT_CUT:
             return QIcon::fromTheme(QStringLiteral("edit-cut"), drawnCut());
         case ID_EDIT_COPY:

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include "ui/chooser_columns_qt.h"
 #include "ui/chooser_folders_qt.h"
 #include "ui/file_filter_qt.h"
 #include "ui/ui_services.h"
@@ -108,6 +109,7 @@ bool chooseSaveFile(const std::string& defaultExtension, const std::string& init
     }
     // The name alone: a full path would take the chooser back to the document's folder.
     dialog.selectFile(QFileInfo(QString::fromStdString(initialName)).fileName());
+    fitChooserColumns(dialog);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return false;
@@ -135,11 +137,14 @@ bool chooseOpenFile(const std::string& filter, std::string& path, const std::str
         }
         return *chosen;
     }
-    const QString file = QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"),
-                                                      QFile::decodeName(folder.c_str()), qtFileFilter(filter));
-    if (file.isEmpty()) {
+    QFileDialog dialog(dialogParent(), QStringLiteral("Open"), QFile::decodeName(folder.c_str()), qtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    fitChooserColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
+    const QString file = dialog.selectedFiles().first();
     path = QFile::encodeName(file).toStdString();
     rememberChooserFolder(kind, path);
     return true;

@@ -119,6 +119,12 @@ void CViewingDlg::accept() {
         m_edits[Near]->selectAll();
         return;
     }
+    if (!checkViewAngle(values[Angle])) {
+        QMessageBox::warning(this, QStringLiteral("Tessary"), QString::fromLatin1(kViewAngleText));
+        m_edits[Angle]->setFocus();
+        m_edits[Angle]->selectAll();
+        return;
+    }
     for (int i = 0; i < FieldCount; ++i) {
         *fieldAt(i) = values[i];
     }
@@ -127,6 +133,10 @@ void CViewingDlg::accept() {
 
 bool checkClippingPlanes(double nearPlane, double farPlane) {
     return nearPlane > 0.0 && nearPlane < farPlane;
+}
+
+bool checkViewAngle(double degrees) {
+    return degrees > 0.0 && degrees < 180.0;
 }
 
 ViewingProblem checkViewingParameters(const Vector3& from, const Vector3& at, Vector3& up) {

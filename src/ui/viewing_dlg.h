@@ -44,9 +44,12 @@ inline constexpr const char* kPointsTooCloseText = "The From point and the At po
 inline constexpr const char* kUpAlongSightText = "The Up vector cannot be parallel to the line of sight.";
 inline constexpr const char* kClippingPlanesText =
     "The Near Plane must be in front of the eye (above 0) and nearer than the Far Plane.";
+inline constexpr const char* kViewAngleText = "The View Angle must be more than 0 and less than 180 degrees.";
 
 // Whether the planes leave something to draw: 0 < near < far.
 bool checkClippingPlanes(double nearPlane, double farPlane);
+// Whether the angle makes a projection: 0 < angle < 180 degrees (0 and 180 make none).
+bool checkViewAngle(double degrees);
 
 // Checks eye `from`, target `at` and `up`; on success `up` is normalised (a vector of
 // length 0.0001 or less is left as it is). The message for a problem is viewingProblemText.

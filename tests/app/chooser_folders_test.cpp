@@ -1,14 +1,18 @@
 // Where the file choosers start, from the real window: beside the current document until a
 // folder has been chosen for that kind of file, then in the folder last chosen for it (Open,
 // Save As and each export apart), also in the next run of the program; Save As starts beside
-// the document it saves.
+// the document it saves. The chooser itself shows each file's size, kind and date whole.
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "support/dialog_driver.h"
 #include "support/window_fixtures.h"
 #include "support/window_test_case.h"
 #include "ui/chooser_answers.h"
@@ -77,6 +81,37 @@ private slots:
         QCOMPARE(startFolderOf(again->frame(), ID_EXPORT_PLY), exports);
         QVERIFY(QDir(second).removeRecursively());
         QCOMPARE(startFolderOf(again->frame(), ID_FILE_OPEN), saved);
+    }
+
+    // The columns after the names' fit what the listing shows ("12.70 MiB", "plain text
+    // document", the date with its year), in the Open chooser and in a save chooser.
+    void choosersShowTheColumnsOfTheirListingWhole() {
+        auto app = startApp(fixtures->write("first/a mesh with a long enough name.off", kTriangleCubeOff));
+        QVERIFY(app);
+        for (const unsigned command : {unsigned(ID_FILE_OPEN), unsigned(ID_FILE_SAVE_AS)}) {
+            QStringList cut{QStringLiteral("never listed")};
+            whenModal<QFileDialog>([&cut](QFileDialog* chooser) {
+                auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+                QVERIFY(tree != nullptr);
+                const QAbstractItemView& view = *tree;
+                const auto columnsCut = [&] {
+                    cut.clear();
+                    if (tree->model()->rowCount(tree->rootIndex()) == 0) {
+                        cut << QStringLiteral("no rows");
+                    }
+                    for (int column = 1; column < tree->header()->count(); ++column) {
+                        if (tree->header()->sectionSize(column) < view.sizeHintForColumn(column)) {
+                            cut << tree->model()->headerData(column, Qt::Horizontal).toString();
+                        }
+                    }
+                    return !cut.isEmpty();
+                };
+                QTRY_VERIFY(!columnsCut());
+                chooser->reject();
+            });
+            app->frame().runCommand(command);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        }
     }
 };
 

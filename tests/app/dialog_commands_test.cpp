@@ -269,6 +269,11 @@ private slots:
                                          << "0" << QString(kClippingPlanesText);
         QTest::newRow("far before near") << "farPlane"
                                          << "0.05" << QString(kClippingPlanesText);
+        // Angles that make no projection.
+        QTest::newRow("no view angle") << "viewAngle"
+                                       << "0" << QString(kViewAngleText);
+        QTest::newRow("view angle of 180") << "viewAngle"
+                                           << "180" << QString(kViewAngleText);
     }
 
     void viewingDialogRefusesBadCamerasWithTheirTexts() {

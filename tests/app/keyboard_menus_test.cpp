@@ -3,6 +3,7 @@
 // keyboard again, with the focus back where it was. The keys go through the window system's
 // path (the focus widget, the shortcut map, the open popup), as a user's keys do.
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -26,6 +27,39 @@ namespace {
 
 QMenu* openPopup() {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The letter a menu text underlines, lower-cased; none for a text without one.
+QChar mnemonicOf(const QString& text) {
+    for (qsizetype at = text.indexOf('&'); at >= 0 && at + 1 < text.size(); at = text.indexOf('&', at + 2)) {
+        if (text[at + 1] != '&') {
+            return text[at + 1].toLower();
+        }
+    }
+    return {};
+}
+
+// "Menu: letter shared by A and B" for every pair of items in one menu (the menu bar
+// included) that underline the same letter, so that the letter only moves between them.
+void collectSharedLetters(const QString& where, const QList<QAction*>& actions, QStringList& shared) {
+    QHash<QChar, QString> holder;
+    for (const QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) {
+            continue;
+        }
+        const QString text = action->text().section('\t', 0, 0).remove('&');
+        const QChar letter = mnemonicOf(action->text().section('\t', 0, 0));
+        if (!letter.isNull()) {
+            if (holder.contains(letter)) {
+                shared << QStringLiteral("%1: '%2' in %3 and %4").arg(where, letter, holder[letter], text);
+            } else {
+                holder.insert(letter, text);
+            }
+        }
+        if (action->menu() != nullptr) {
+            collectSharedLetters(where + QStringLiteral(" > ") + text, action->menu()->actions(), shared);
+        }
+    }
 }
 
 // A key as the window system delivers it, to whichever window has the keyboard.
@@ -99,6 +133,17 @@ private slots:
             QTRY_VERIFY(openPopup() == nullptr);
         }
         QCOMPARE(QApplication::focusWidget(), focusBefore);
+    }
+
+    // A letter two items of one menu share only moves between them, so Alt+T, D never opens
+    // Decimate. The one pair left is in the menu texts the program has always had.
+    void eachMenuLetterChoosesOneItem() {
+        auto app = startApp(QString::fromStdString(sharedMeshPath("eight.off")));
+        QVERIFY(app);
+        QStringList shared;
+        collectSharedLetters(QStringLiteral("menu bar"), app->frame().menuBar()->actions(), shared);
+        const QStringList expected{QStringLiteral("menu bar > View > Viewing: 's' in Set... and Save")};
+        QVERIFY2(shared == expected, qPrintable(shared.join(QStringLiteral("; "))));
     }
 };
 

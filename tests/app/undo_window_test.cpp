@@ -82,8 +82,10 @@ private slots:
         QVERIFY(frame.isWindowModified());
         QVERIFY(!frame.runCommand(ID_EDIT_REDO));
 
-        // The toolbar's Undo button is the menu item's.
-        QVERIFY(frame.toolBar()->actions().contains(undo));
+        // The toolbar's Undo and Redo buttons are the menu items', side by side.
+        const QList<QAction*> buttons = frame.toolBar()->actions();
+        QVERIFY(buttons.contains(undo));
+        QCOMPARE(buttons.indexOf(redo), buttons.indexOf(undo) + 1);
     }
 
     void keysUndoAndRedo() {
@@ -175,8 +177,8 @@ private slots:
 
         QVERIFY(frame.runCommand(ID_TOOLS_TESSELLATE));
         QVERIFY(!undo->isEnabled());
-        QCOMPARE(undo->statusTip(),
-                 QString("The mesh is too large for the undo history's memory: the last command cannot be undone"));
+        // Undo turned off by the user, not a mesh too large for the memory it was given.
+        QCOMPARE(undo->statusTip(), QString("Undo is off: Edit \u203a History Memory... gives it memory again"));
         writeHistoryMegabytes(app->view().profile(), kHistoryMegabytesUnset);
     }
 };

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include "app/main_frame.h"
@@ -234,6 +235,13 @@ private slots:
         QCOMPARE(action->isEnabled(), prompt.startsWith("Do one"));
         menu->setActiveAction(action);
         QTRY_COMPARE(frame.statusBar()->currentMessage(), prompt);
+        // A prompt longer than the whole status bar is shown whole beside the item, too.
+        if (frame.statusBar()->fontMetrics().horizontalAdvance(prompt) > frame.statusBar()->width()) {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QVERIFY2(QToolTip::text().contains(prompt.toHtmlEscaped()), qPrintable(QToolTip::text()));
+        } else {
+            QVERIFY(!QToolTip::isVisible());
+        }
         menu->hide();
         frame.menuBar()->setActiveAction(nullptr);
         if (!action->isEnabled()) {
@@ -257,15 +265,26 @@ private slots:
         auto app = startApp(fixtures->write(file + ".off", texts.at(file)));
         QVERIFY(app);
         QStringList values;
-        whenModal<CMeshInfoDlg>([&values](CMeshInfoDlg* d) {
+        QRect dialogArea;
+        whenModal<CMeshInfoDlg>([&values, &dialogArea](CMeshInfoDlg* d) {
             for (const char* name : {"kind", "closed", "regular"}) {
                 auto* label = d->findChild<QLabel*>(QString::fromLatin1(name));
                 values << (label != nullptr ? label->text() : QString("<none>"));
             }
+            dialogArea = d->frameGeometry();
             pressOk(d);
         });
         app->frame().runCommand(ID_VIEW_MESH_INFO);
         QCOMPARE(values, shown);
+        // It fits over the window below its menu bar, the test's small window too (the four groups
+        // in one column were taller than the program's first window).
+        const QSize room = app->frame().size() - QSize(0, app->frame().menuBar()->height());
+        QVERIFY2(dialogArea.width() <= room.width() && dialogArea.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(dialogArea.width())
+                                .arg(dialogArea.height())
+                                .arg(room.width())
+                                .arg(room.height())));
     }
 
     // --- a tool whose result would not fit a file ---

@@ -494,9 +494,9 @@ void WindowTest::menusHaveTheirTextsInOrder() {
     QCOMPARE(menus[3], QString("&4-Split | &9-Split | &Butterfly | &Catmull-Clark | &Doo-Sabin | &Loop | &PN-Split | "
                                "&Quad-Split"));
     QCOMPARE(menus[4], QString("&Image to BMP... | I&mage... | - | Mesh to &ASCII STL.. | Mesh to &Binary STL.. | "
-                               "Mesh to Point &Cloud... | Mesh to &PLY... | &OBJ... | &3MF..."));
+                               "Mesh to Point &Cloud... | Mesh to &PLY... | Mesh to &OBJ... | Mesh to &3MF..."));
     QCOMPARE(menus[5], QString("&Matrix Transform... | &Decimate... | &Perturb... | &Tessellate | &Normalize | - | "
-                               "Measure &Distance\tM | - | "
+                               "M&easure Distance\tM | - | "
                                "&Smooth... | &Repair [&Weld Vertices... | Remove &Unreferenced Vertices | "
                                "Remove &Degenerate Faces | Remove Small &Pieces... | &Orient Faces | &Fill Holes... | "
                                "- | Make &Regular]"));
