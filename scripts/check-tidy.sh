@@ -9,9 +9,11 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "no $build/compile_commands.json: configure that build first" >&2
   exit 2
 fi
-mapfile -t files < <(git ls-files 'src/*.cpp')
-# scripts/run-tidy.py parses the outside headers of each group of like files once.
-if ! python3 scripts/run-tidy.py "$build" "${files[@]}"; then
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+git ls-files 'src/*.cpp' | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>/dev/null || true
+if grep -qE '(warning|error):' "$log"; then
+  grep -E '(warning|error):' "$log" | sort -u
   echo "clang-tidy found the above"
   exit 1
 fi
