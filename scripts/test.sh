@@ -24,8 +24,10 @@ scripts/check-format.sh
 scripts/check-tidy.sh build/release
 
 echo "== Core with AddressSanitizer and UndefinedBehaviorSanitizer"
+# Line tables (-g1) are all the sanitizers' reports need, at a fraction of the build time of
+# full debug information.
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_SANITIZE=ON -DTESSARY_WERROR=ON \
-      -DTESSARY_BUILD_GUI=OFF -DTESSARY_BUILD_BENCH=OFF
+      -DTESSARY_BUILD_GUI=OFF -DTESSARY_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize -j "$jobs" --timeout 900

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,28 +133,37 @@ TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
     // With a history state to put back, and without one (a mesh too large for the budget).
     for (const bool history : {true, false}) {
         for (const Command& c : meshCommands()) {
+            SCOPED_TRACE(c.name + (history ? "" : ", no history"));
+            // The untouched document, opened as the cancelled ones are, and the bytes the
+            // command gives on it: the same for every cancel point.
+            CTessaryDoc untouched;
+            if (!history) {
+                untouched.setHistoryBudget(0);
+            }
+            std::size_t meshes = 0;
+            bool opened = false;
+            while (!opened && meshes < std::size(kMeshes)) {
+                const char* name = kMeshes[meshes++];
+                open(untouched, name);
+                CTessaryDoc probe;
+                open(probe, name);
+                opened = c.run(probe, noProgress());
+            }
+            ASSERT_TRUE(opened) << "no sample mesh takes the command";
+            const std::string before = saved(untouched);
+            const DocumentFacts facts = DocumentFacts::of(untouched);
+            ASSERT_TRUE(c.run(untouched, noProgress()));
+            const std::string after = saved(untouched);
+
             for (const double threshold : kThresholds) {
-                SCOPED_TRACE(c.name + " cancelled at " + std::to_string(threshold) + (history ? "" : ", no history"));
-                CTessaryDoc untouched;
+                SCOPED_TRACE("cancelled at " + std::to_string(threshold));
                 CTessaryDoc doc;
                 if (!history) {
-                    untouched.setHistoryBudget(0);
                     doc.setHistoryBudget(0);
                 }
-                bool opened = false;
-                for (const char* name : kMeshes) {
-                    open(untouched, name);
-                    open(doc, name);
-                    CTessaryDoc probe;
-                    open(probe, name);
-                    if (c.run(probe, noProgress())) {
-                        opened = true;
-                        break;
-                    }
+                for (std::size_t m = 0; m < meshes; ++m) {
+                    open(doc, kMeshes[m]);
                 }
-                ASSERT_TRUE(opened) << "no sample mesh takes the command";
-                const std::string before = saved(untouched);
-                const DocumentFacts facts = DocumentFacts::of(untouched);
 
                 test::RecordedProgress cancel(threshold);
                 EXPECT_FALSE(c.run(doc, cancel));
@@ -169,9 +179,8 @@ TEST_F(CancelTest, ACancelledMeshCommandLeavesTheDocumentAsAnUntouchedOne) {
                 // The next command: the same bytes as on the untouched document.
                 ASSERT_TRUE(c.run(doc, noProgress()));
                 EXPECT_FALSE(doc.lastCommandCancelled());
-                ASSERT_TRUE(c.run(untouched, noProgress()));
                 expectValid(doc);
-                EXPECT_EQ(saved(doc), saved(untouched));
+                EXPECT_EQ(saved(doc), after);
             }
         }
     }
