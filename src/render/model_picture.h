@@ -2,7 +2,8 @@
 // Drawing the model from its arrays (scene/model_arrays.h) with the very state changes of its
 // display list, so the pixels are the same: from buffer objects where the context has them,
 // from client memory otherwise, and from the display list only when asked for. Nothing is
-// compiled: a new mesh costs the arrays' fill on all cores and, with buffers, one upload.
+// compiled: a new mesh costs the arrays' fill on all cores and, with buffers, one upload
+// once its first frame is on the screen.
 // Needs a current GL context.
 
 #include <memory>

@@ -134,22 +134,36 @@ public:
         vertexTotal_ = (flat ? n : 0) + ownVertices_.size();
     }
 
-    // The position of every drawn vertex; `normal(h, f)` too when given, for the faces pass.
+    // The position of every drawn vertex, and with the faces shown (`withFaces`) its normal,
+    // `normal(h, f)`, and the triangles; a face's own vertex is filled in the walk that lays
+    // out its triangles.
     template <typename Normal>
-    void fillSharedVertices(Progress& progress, bool withNormals, Normal normal) const {
+    void fillSharedVertices(Progress& progress, bool withFaces, Normal normal) {
         out_.positions.resize(vertexTotal_ * 3);
-        if (withNormals) {
+        if (withFaces) {
             out_.normals.resize(vertexTotal_ * 3);
         }
         std::size_t first = 0;
         if (sharing_ == Sharing::FaceVertexLast) {
+            if (withFaces) {
+                out_.triangles.resize(faces_.size() * (perFace_ == 4 ? 6 : 3));
+            }
             inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
                 for (std::size_t k = begin; k < end; ++k) {
                     const FaceId f = faces_[k];
-                    const HalfEdgeId h = lastDrawnCorner(f);
-                    put(out_.positions.data() + k * 3, mesh_.position(mesh_.origin(h)));
-                    if (withNormals) {
-                        put(out_.normals.data() + k * 3, normal(h, f));
+                    std::array<HalfEdgeId, 4> corners{};
+                    std::uint32_t i = 0;
+                    forEachDrawnCorner(f, [&](HalfEdgeId h) { corners[i++] = h; });
+                    const HalfEdgeId last = corners[perFace_ - 1];
+                    put(out_.positions.data() + k * 3, mesh_.position(mesh_.origin(last)));
+                    if (withFaces) {
+                        put(out_.normals.data() + k * 3, normal(last, f));
+                        std::array<std::uint32_t, 4> c{};
+                        for (std::uint32_t j = 0; j + 1 < perFace_; ++j) {
+                            c[j] = vertexOf_[mesh_.origin(corners[j]).index()];
+                        }
+                        c[perFace_ - 1] = static_cast<std::uint32_t>(k);
+                        writeTriangles(k, c);
                     }
                 }
             });
@@ -161,7 +175,7 @@ public:
                 for (std::size_t j = begin; j < end; ++j) {
                     const VertexId v = ownVertices_[j];
                     put(out_.positions.data() + (first + j) * 3, mesh_.position(v));
-                    if (withNormals) {
+                    if (withFaces) {
                         // Flat shading never reads a normal here: GL lights the triangle at its last corner.
                         put(out_.normals.data() + (first + j) * 3, mesh_.normal(v));
                     }
@@ -228,28 +242,34 @@ public:
     // The faces pass's triangles: a triangle's own three vertices, and quads as two
     // triangles each, (0 1 3) and (1 2 3), as the driver splits the quads of a list: the last
     // corner stays the one flat shading is lit at, and the diagonal the one smooth shading
-    // interpolates across. Quads drawn from arrays are split the other way.
+    // interpolates across. Quads drawn from arrays are split the other way. With a vertex of
+    // each face's own, the vertices' fill has laid them out already.
     void fillTriangles(Progress& progress) {
-        const std::size_t n = faces_.size();
-        const bool quads = perFace_ == 4;
-        out_.triangles.resize(n * (quads ? 6 : 3));
-        inBlocks(n, progress, [&](std::size_t begin, std::size_t end) {
+        if (sharing_ == Sharing::FaceVertexLast) {
+            return;
+        }
+        out_.triangles.resize(faces_.size() * (perFace_ == 4 ? 6 : 3));
+        inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k) {
                 std::array<std::uint32_t, 4> c{};
                 drawnVertices(k, c);
-                if (quads) {
-                    std::uint32_t* t = out_.triangles.data() + k * 6;
-                    t[0] = c[0];
-                    t[1] = c[1];
-                    t[2] = c[3];
-                    t[3] = c[1];
-                    t[4] = c[2];
-                    t[5] = c[3];
-                } else {
-                    std::copy_n(c.begin(), 3, out_.triangles.data() + k * 3);
-                }
+                writeTriangles(k, c);
             }
         });
+    }
+
+    void writeTriangles(std::size_t k, const std::array<std::uint32_t, 4>& c) {
+        if (perFace_ == 4) {
+            std::uint32_t* t = out_.triangles.data() + k * 6;
+            t[0] = c[0];
+            t[1] = c[1];
+            t[2] = c[3];
+            t[3] = c[1];
+            t[4] = c[2];
+            t[5] = c[3];
+        } else {
+            std::copy_n(c.begin(), 3, out_.triangles.data() + k * 3);
+        }
     }
 
     // The lines of every face's drawn outline, in its own turn: an edge two faces share is
