@@ -271,6 +271,9 @@ void measureShares(CTessaryApp& app, Window& window, const std::string& path, Fi
         f.upload = upload.seconds();
         releaseModelGL(scratch);
     }
+    // A frame first, so that what the window does once a picture is on the screen (its buffers
+    // filled) is not counted in the frame timed.
+    window.paintOnce();
     Stopwatch frame;
     window.paintOnce();
     f.frame = frame.seconds();
