@@ -6,16 +6,27 @@
 // Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench
 // [FACES...] [--stand-in=FACES] [--loop] (1,000,000 and 4,000,000 faces when none are given,
 // each mesh in turn in one window; the stand-in's budget as the window has it unless given;
-// --loop adds a Loop step from the menu beside the same step of the document alone).
+// --loop adds, for meshes of up to 2,000,000 faces, a Loop step from the menu beside the same
+// step of the document alone: a larger one would outgrow the memory of a shared machine).
+//
+// window_bench --open=FILE [--loop] opens FILE as the program does when started with it, and
+// times its first full picture from the start of the process: the kernel's record of when the
+// process began, so loading the program and the toolkit count too. The picture counts once a
+// frame drawn from the new mesh's picture has been put on the screen. The shares are timed
+// after, each alone: the file read again (from the page cache by then), the arrays filled, the
+// buffers filled, a frame. Then the same figures as for a generated mesh.
 #include <GL/gl.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
 #include <QWindow>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -24,6 +35,7 @@
 #include "document/tessary_doc.h"
 #include "render/model_picture.h"
 #include "scene/model.h"
+#include "scene/model_arrays.h"
 #include "subdivision/subdivision_scheme.h"
 #include "ui/command_ids.h"
 #include "viewer/tessary_view.h"
@@ -36,6 +48,30 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 30;
+constexpr long long kLargestLoopFaces = 2000000;
+
+// Seconds since the kernel started this process (to its clock's tick).
+double secondsSinceProcessStart() {
+    std::string line;
+    if (FILE* stat = std::fopen("/proc/self/stat", "r")) {
+        char buffer[1024] = {};
+        line.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, stat));
+        std::fclose(stat);
+    }
+    // The fields after the command's name, which ends at the last ')': the start time is the 20th.
+    std::size_t at = line.rfind(')');
+    if (at == std::string::npos) {
+        return 0.0;
+    }
+    at += 2;
+    for (int field = 3; field < 22 && at != std::string::npos; ++field) {
+        at = line.find(' ', at) + 1;
+    }
+    const double started = std::atof(line.c_str() + at) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+}
 
 struct Figures {
     long long faces = 0;
@@ -51,6 +87,13 @@ struct Figures {
     unsigned long long standInFaces = 0;  // the budget, once the drags have measured it
     double loopWindow = 0;                // a Loop step from the menu until its picture is on screen
     double loopDocument = 0;              // the same step of the document alone, as the command line runs it
+    // Opening a file: from the start of the process, then the shares, each timed alone.
+    double fromStart = 0;
+    double beforeMain = 0;
+    double read = 0;
+    double arrays = 0;
+    double upload = 0;
+    double frame = 0;
 };
 
 class Window {
@@ -110,6 +153,27 @@ public:
         return watch.seconds();
     }
 
+    // Until a frame drawn from the model's current full picture has been put on the screen.
+    double waitForFullPicture(CTessaryDoc& doc) {
+        Stopwatch limit;
+        int seen = swapped_;
+        auto isCurrent = [&] {
+            return doc.m_bHasMesh && !view_.isFrozen() && doc.m_model.listCurrent &&
+                   (doc.m_model.picture || doc.m_model.displayList != 0);
+        };
+        bool current = isCurrent();
+        while (limit.seconds() < 300.0) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (swapped_ != seen && current) {
+                break;
+            }
+            seen = swapped_;
+            // Checked between swaps: the next one shows what is current now.
+            current = isCurrent();
+        }
+        return limit.seconds();
+    }
+
     double waitForStandIn() {
         Stopwatch watch;
         while (!view_.hasStandIn() && watch.seconds() < 60.0) {
@@ -152,22 +216,9 @@ void measureLoop(CTessaryApp& app, Window& window, Figures& f) {
     window.paintOnce();
 }
 
-Figures measure(CTessaryApp& app, Window& window, long long faces, bool loop) {
+void measureMesh(CTessaryApp& app, Window& window, bool loop, Figures& f) {
     CTessaryDoc& doc = app.document();
-    Figures f;
-    {
-        const bench::IndexedMesh torus = bench::makeTorus(faces, true);
-        bench::buildFrom(torus, doc.mesh());
-    }
-    doc.m_model.meshKind = MeshKind::Triangles;
-    doc.m_bHasMesh = true;
-    doc.m_bRegular = true;  // a closed torus, as the document's open would find it
-    doc.m_bClosed = true;
-    doc.m_model.displayFlags = ShowFaces | FlatShading;
-    app.view().OnUpdate();
     f.faces = doc.mesh().faceCount();
-    std::printf("torus: %d faces, %d vertices\n", doc.mesh().faceCount(), doc.mesh().vertexCount());
-
     f.firstPictureList = window.firstPicture(DrawPath::DisplayList);
     f.orbitList = window.orbitAtRest();
     f.firstPicture = window.firstPicture(DrawPath::Automatic);
@@ -182,24 +233,95 @@ Figures measure(CTessaryApp& app, Window& window, long long faces, bool loop) {
     window.release();
     window.setWireframe(false);
     f.standInFaces = app.view().standInFaces();
-    if (loop) {
+    if (loop && f.faces <= kLargestLoopFaces) {
         measureLoop(app, window, f);
     }
+}
+
+Figures measure(CTessaryApp& app, Window& window, long long faces, bool loop) {
+    CTessaryDoc& doc = app.document();
+    Figures f;
+    {
+        const bench::IndexedMesh torus = bench::makeTorus(faces, true);
+        bench::buildFrom(torus, doc.mesh());
+    }
+    doc.m_model.meshKind = MeshKind::Triangles;
+    doc.m_bHasMesh = true;
+    doc.m_bRegular = true;  // a closed torus, as the document's open would find it
+    doc.m_bClosed = true;
+    doc.m_model.displayFlags = ShowFaces | FlatShading;
+    app.view().OnUpdate();
+    std::printf("torus: %d faces, %d vertices\n", doc.mesh().faceCount(), doc.mesh().vertexCount());
+    measureMesh(app, window, loop, f);
     return f;
+}
+
+// The shares of an open's first picture, each timed alone once the window has shown it.
+void measureShares(CTessaryApp& app, Window& window, const std::string& path, Figures& f) {
+    Stopwatch read;
+    const OpenedFile again = CTessaryDoc::readFile(path);
+    f.read = read.seconds();
+    const Model& model = app.document().m_model;
+    Stopwatch arrays;
+    std::shared_ptr<const MeshArrays> built = buildMeshArrays(model.mesh, model.meshKind, model.displayFlags, noProgress());
+    f.arrays = arrays.seconds();
+    if (app.view().makeContextCurrent()) {
+        Model scratch;
+        Stopwatch upload;
+        installPicture(scratch, built, DrawPath::Buffers);
+        glFinish();
+        f.upload = upload.seconds();
+        releaseModelGL(scratch);
+    }
+    // A frame first, so that what the window does once a picture is on the screen (its buffers
+    // filled) is not counted in the frame timed.
+    window.paintOnce();
+    Stopwatch frame;
+    window.paintOnce();
+    f.frame = frame.seconds();
+}
+
+void printTables(const std::vector<Figures>& rows, bool loop) {
+    std::printf(
+        "\n| faces | first picture | the same, display list | orbit at rest | the same, display list "
+        "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
+        "| full picture after release | stand-in budget |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Figures& f : rows) {
+        std::printf(
+            "| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s | %llu |\n",
+            f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitList, f.orbitFullWire, f.orbitStandIn,
+            f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
+    }
+    if (loop) {
+        std::printf(
+            "\n| faces | Loop step, window until its picture | the step of the document alone |\n|---|---|---|\n");
+        for (const Figures& f : rows) {
+            if (f.loopDocument > 0) {
+                std::printf("| %lld | %.2f s | %.2f s |\n", f.faces, f.loopWindow, f.loopDocument);
+            }
+        }
+    }
+    std::printf("peak memory: %.0f MiB\n", bench::peakMemoryMiB());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const double beforeMain = secondsSinceProcessStart();
     QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
     QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     std::vector<long long> sizes;
     long long standInFaces = 0;
     bool loop = false;
+    std::string open;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--loop") {
             loop = true;
+        } else if (arg.rfind("--open=", 0) == 0) {
+            open = arg.substr(7);
         } else if (arg.rfind("--stand-in=", 0) == 0) {
             standInFaces = std::atoll(arg.c_str() + 11);
         } else {
@@ -211,6 +333,31 @@ int main(int argc, char** argv) {
     }
 
     CTessaryApp app;
+    if (!open.empty()) {
+        // As the program starts with a file: the window shown, then the file opened.
+        if (!app.InitInstance({QString::fromStdString(open)})) {
+            return 1;
+        }
+        Window window(app);
+        Figures f;
+        window.waitForFullPicture(app.document());
+        f.fromStart = secondsSinceProcessStart();
+        f.beforeMain = beforeMain;
+        std::printf("%s: %d faces, %d vertices; view %dx%d device pixels\n", open.c_str(),
+                    app.document().mesh().faceCount(), app.document().mesh().vertexCount(), app.view().m_clientWidth,
+                    app.view().m_clientHeight);
+        measureShares(app, window, open, f);
+        measureMesh(app, window, loop, f);
+        std::printf(
+            "\n| faces | first full picture from start | of it before main | read alone | arrays alone "
+            "| buffers alone | a frame |\n|---|---|---|---|---|---|---|\n");
+        std::printf("| %lld | %.2f s | %.2f s | %.2f s | %.2f s | %.2f s | %.2f s |\n", f.faces, f.fromStart,
+                    f.beforeMain, f.read, f.arrays, f.upload, f.frame);
+        sizes.clear();
+        std::vector<Figures> rows{f};
+        printTables(rows, loop);
+        return 0;
+    }
     if (!app.InitInstance({}, false)) {
         return 1;
     }
@@ -238,24 +385,6 @@ int main(int argc, char** argv) {
     for (long long faces : sizes) {
         rows.push_back(measure(app, window, faces, loop));
     }
-    std::printf(
-        "\n| faces | first picture | the same, display list | orbit at rest | the same, display list "
-        "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
-        "| full picture after release | stand-in budget |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const Figures& f : rows) {
-        std::printf(
-            "| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s | %llu |\n",
-            f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitList, f.orbitFullWire, f.orbitStandIn,
-            f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
-    }
-    if (loop) {
-        std::printf(
-            "\n| faces | Loop step, window until its picture | the step of the document alone |\n|---|---|---|\n");
-        for (const Figures& f : rows) {
-            std::printf("| %lld | %.2f s | %.2f s |\n", f.faces, f.loopWindow, f.loopDocument);
-        }
-    }
-    std::printf("peak memory: %.0f MiB\n", bench::peakMemoryMiB());
+    printTables(rows, loop);
     return 0;
 }

@@ -98,7 +98,7 @@ PictureBuffers uploadArrays(const MeshArrays& arrays) {
             upload(gl, GL_ARRAY_BUFFER, arrays.normals),
             upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.edges),
             upload(gl, GL_ARRAY_BUFFER, arrays.points),
-            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.quadTriangles),
+            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.triangles),
             upload(gl, GL_ARRAY_BUFFER, arrays.colors)};
 }
 
@@ -198,15 +198,15 @@ void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
     glVertexPointer(3, GL_FLOAT, 0, positions.pointer());
     switch (arrays.kind) {
         case MeshKind::Triangles:
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.faceCount * 3));
+        case MeshKind::Quads:
+            if (arrays.triangles.empty()) {
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.faceCount * 3));
+            } else {
+                const ArraySource triangles(gl, buffers.triangles, arrays.triangles.data(), GL_ELEMENT_ARRAY_BUFFER);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.triangles.size()), GL_UNSIGNED_INT,
+                               triangles.pointer());
+            }
             break;
-        case MeshKind::Quads: {
-            const ArraySource triangles(gl, buffers.quadTriangles, arrays.quadTriangles.data(),
-                                        GL_ELEMENT_ARRAY_BUFFER);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.quadTriangles.size()), GL_UNSIGNED_INT,
-                           triangles.pointer());
-            break;
-        }
         case MeshKind::Polygons:
             for (std::size_t k = 0; k + 1 < arrays.firstCorner.size(); ++k) {
                 const std::uint32_t first = arrays.firstCorner[k];
@@ -335,16 +335,25 @@ void deleteReleasedBuffers(Model& model) {
     model.releasedBuffers.clear();
 }
 
-void installPicture(Model& model, std::shared_ptr<const MeshArrays> arrays, DrawPath path) {
+void installPicture(Model& model, std::shared_ptr<const MeshArrays> arrays, DrawPath path, Upload upload) {
     deleteReleasedBuffers(model);
     dropPictureBuffers(model, model.picture);
     dropPictureBuffers(model, model.standIn);
     deleteReleasedBuffers(model);
     model.picture.arrays = std::move(arrays);
-    if (resolveDrawPath(path) == DrawPath::Buffers) {
-        model.picture.buffers = uploadArrays(*model.picture.arrays);
-    }
     model.listCurrent = true;
+    if (upload == Upload::Now) {
+        uploadPicture(model, path);
+    }
+}
+
+bool uploadPicture(Model& model, DrawPath path) {
+    if (!model.listCurrent || !model.picture || model.picture.buffers.any() ||
+        resolveDrawPath(path) != DrawPath::Buffers) {
+        return false;
+    }
+    model.picture.buffers = uploadArrays(*model.picture.arrays);
+    return model.picture.buffers.any();
 }
 
 bool installStandIn(Model& model, const std::shared_ptr<const MeshArrays>& source,
@@ -381,7 +390,7 @@ void preparePicture(Model& model, DrawPath path, Progress& progress) {
         glDeleteLists(model.displayList, 1);
         model.displayList = 0;
     }
-    installPicture(model, std::move(arrays), resolved);
+    installPicture(model, std::move(arrays), resolved, Upload::Later);
 }
 
 void drawPicture(const PictureToDraw& picture) {

@@ -2,7 +2,8 @@
 // Drawing the model from its arrays (scene/model_arrays.h) with the very state changes of its
 // display list, so the pixels are the same: from buffer objects where the context has them,
 // from client memory otherwise, and from the display list only when asked for. Nothing is
-// compiled: a new mesh costs the arrays' fill on all cores and, with buffers, one upload.
+// compiled: a new mesh costs the arrays' fill on all cores and, with buffers, one upload
+// once its first frame is on the screen.
 // Needs a current GL context.
 
 #include <memory>
@@ -48,12 +49,21 @@ struct PictureToDraw {
 // The model's current picture for `path` (none when the model's is stale).
 PictureToDraw currentPicture(const Model& model, DrawPath path);
 
+// When a new picture's buffers are filled. Until then it is drawn from client memory, which
+// is as fast for the software renderer; waiting spares the first frame the copy.
+enum class Upload { Now, Later };
+
 // Makes the model's picture current for `path`: the arrays built (told to `progress`, which
-// may cancel: then the model keeps what it had) and uploaded, or the list compiled.
+// may cancel: then the model keeps what it had), or the list compiled. The arrays are
+// uploaded by uploadPicture.
 void preparePicture(Model& model, DrawPath path, Progress& progress);
-// Makes `arrays`, built from the model as it is now, its current picture (uploaded when the
-// path has buffers); the stand-in, if any, is dropped.
-void installPicture(Model& model, std::shared_ptr<const MeshArrays> arrays, DrawPath path);
+// Makes `arrays`, built from the model as it is now, its current picture (uploaded now or
+// later, when the path has buffers); the stand-in, if any, is dropped.
+void installPicture(Model& model, std::shared_ptr<const MeshArrays> arrays, DrawPath path,
+                    Upload upload = Upload::Now);
+// Uploads the current picture when the path has buffers and the picture has none yet;
+// whether it did.
+bool uploadPicture(Model& model, DrawPath path);
 // Makes `standIn` the stand-in of the model's picture when `source` still is that picture;
 // false (and nothing kept) otherwise.
 bool installStandIn(Model& model, const std::shared_ptr<const MeshArrays>& source,

@@ -39,12 +39,12 @@ struct PictureBuffers {
     unsigned normals = 0;
     unsigned edges = 0;
     unsigned points = 0;
-    unsigned quadTriangles = 0;
+    unsigned triangles = 0;
     unsigned colors = 0;
     bool any() const {
-        return positions != 0 || normals != 0 || edges != 0 || points != 0 || quadTriangles != 0 || colors != 0;
+        return positions != 0 || normals != 0 || edges != 0 || points != 0 || triangles != 0 || colors != 0;
     }
-    std::array<unsigned, 6> names() const { return {positions, normals, edges, points, quadTriangles, colors}; }
+    std::array<unsigned, 6> names() const { return {positions, normals, edges, points, triangles, colors}; }
 };
 
 // A picture of the mesh as the GL layer keeps it: the arrays (shared with whoever still

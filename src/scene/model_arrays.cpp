@@ -4,6 +4,8 @@
 #include "scene/model_arrays.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <numeric>
@@ -11,12 +13,12 @@
 #include "mesh/parallel_for.h"
 
 namespace tessary {
-
 namespace {
 
 // Faces per parallel pass between two check points.
 constexpr std::size_t kBlockFaces = std::size_t{1} << 18;
 constexpr std::size_t kRecordsPerThread = 16384;
+constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
 
 void put(float* out, const Vector3& v) {
     out[0] = static_cast<float>(v.x);
@@ -47,6 +49,41 @@ void inBlocks(std::size_t count, Progress& progress, Body body) {
     }
 }
 
+// The parts of a mesh joined from many threads at once: a root always links under the smaller
+// of the two, so every part ends with its smallest face as its root, whatever the order.
+std::uint32_t rootOf(std::vector<std::uint32_t>& parent, std::uint32_t i) {
+    for (;;) {
+        std::atomic_ref<std::uint32_t> link(parent[i]);
+        std::uint32_t up = link.load(std::memory_order_relaxed);
+        if (up == i) {
+            return i;
+        }
+        const std::uint32_t above = std::atomic_ref<std::uint32_t>(parent[up]).load(std::memory_order_relaxed);
+        if (above != up) {
+            // Halving the path: skipping to an ancestor is right whoever moves it meanwhile.
+            link.compare_exchange_weak(up, above, std::memory_order_relaxed);
+        }
+        i = above;
+    }
+}
+
+void unite(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
+    for (;;) {
+        a = rootOf(parent, a);
+        b = rootOf(parent, b);
+        if (a == b) {
+            return;
+        }
+        if (a < b) {
+            std::swap(a, b);
+        }
+        std::uint32_t expected = a;
+        if (std::atomic_ref<std::uint32_t>(parent[a]).compare_exchange_strong(expected, b, std::memory_order_relaxed)) {
+            return;
+        }
+    }
+}
+
 class ArrayBuilder {
 public:
     ArrayBuilder(const Mesh& mesh, MeshKind kind, MeshArrays& out)
@@ -58,6 +95,94 @@ public:
           faces_(inDrawOrder<FaceId>(mesh.faces(), mesh.faceCount())) {}
 
     std::size_t faceCount() const { return faces_.size(); }
+    bool sharesVertices() const { return sharing_ != Sharing::None; }
+
+    // Faces of a fixed number of corners share their vertices, as the shading allows: with
+    // flat shading, face k's own vertex k holds its last corner (the one GL lights the
+    // triangle at) and its normal, and every other corner reads a vertex at the same point,
+    // the first face's in drawing order whose last corner it is, or one of its own after the
+    // faces' when there is none; with smooth shading (or no faces at all), every vertex of
+    // the mesh once, in the points' order.
+    void shareVertices(bool flat, Progress& progress) {
+        if (perFace_ == 0) {
+            return;
+        }
+        sharing_ = flat ? Sharing::FaceVertexLast : Sharing::MeshVertices;
+        vertexOf_.assign(mesh_.vertexRecordCount(), kNoVertex);
+        const std::size_t n = faces_.size();
+        if (flat) {
+            inBlocks(n, progress, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k) {
+                    // The lowest face wins whichever thread gets there first.
+                    std::atomic_ref<std::uint32_t> slot(vertexOf_[lastDrawnVertex(faces_[k]).index()]);
+                    std::uint32_t seen = slot.load(std::memory_order_relaxed);
+                    const auto face = static_cast<std::uint32_t>(k);
+                    while (face < seen && !slot.compare_exchange_weak(seen, face, std::memory_order_relaxed)) {
+                    }
+                }
+            });
+        }
+        // The vertices no face's last corner holds (all of them for smooth shading), after
+        // the faces' own, in the points' order.
+        ownVertices_.clear();
+        for (VertexId v : mesh_.vertices()) {
+            if (vertexOf_[v.index()] == kNoVertex) {
+                vertexOf_[v.index()] = static_cast<std::uint32_t>((flat ? n : 0) + ownVertices_.size());
+                ownVertices_.push_back(v);
+            }
+        }
+        vertexTotal_ = (flat ? n : 0) + ownVertices_.size();
+    }
+
+    // The position of every drawn vertex, and with the faces shown (`withFaces`) its normal,
+    // `normal(h, f)`, and the triangles; a face's own vertex is filled in the walk that lays
+    // out its triangles.
+    template <typename Normal>
+    void fillSharedVertices(Progress& progress, bool withFaces, Normal normal) {
+        out_.positions.resize(vertexTotal_ * 3);
+        if (withFaces) {
+            out_.normals.resize(vertexTotal_ * 3);
+        }
+        std::size_t first = 0;
+        if (sharing_ == Sharing::FaceVertexLast) {
+            if (withFaces) {
+                out_.triangles.resize(faces_.size() * (perFace_ == 4 ? 6 : 3));
+            }
+            inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k) {
+                    const FaceId f = faces_[k];
+                    std::array<HalfEdgeId, 4> corners{};
+                    std::uint32_t i = 0;
+                    forEachDrawnCorner(f, [&](HalfEdgeId h) { corners[i++] = h; });
+                    const HalfEdgeId last = corners[perFace_ - 1];
+                    put(out_.positions.data() + k * 3, mesh_.position(mesh_.origin(last)));
+                    if (withFaces) {
+                        put(out_.normals.data() + k * 3, normal(last, f));
+                        std::array<std::uint32_t, 4> c{};
+                        for (std::uint32_t j = 0; j + 1 < perFace_; ++j) {
+                            c[j] = vertexOf_[mesh_.origin(corners[j]).index()];
+                        }
+                        c[perFace_ - 1] = static_cast<std::uint32_t>(k);
+                        writeTriangles(k, c);
+                    }
+                }
+            });
+            first = faces_.size();
+        }
+        parallelFor(
+            ownVertices_.size(),
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t j = begin; j < end; ++j) {
+                    const VertexId v = ownVertices_[j];
+                    put(out_.positions.data() + (first + j) * 3, mesh_.position(v));
+                    if (withFaces) {
+                        // Flat shading never reads a normal here: GL lights the triangle at its last corner.
+                        put(out_.normals.data() + (first + j) * 3, mesh_.normal(v));
+                    }
+                }
+            },
+            kRecordsPerThread);
+    }
 
     // Where each face's corners start; the fixed kinds need no table.
     void layOutCorners(Progress& progress) {
@@ -114,24 +239,37 @@ public:
         });
     }
 
-    // Quads as two triangles each, (0 1 3) and (1 2 3), as the driver splits the quads of a
-    // list: the last corner stays the one flat shading is lit at, and the diagonal the one
-    // smooth shading interpolates across. Quads drawn from arrays are split the other way.
-    void fillQuadTriangles(Progress& progress) {
-        const std::size_t n = faces_.size();
-        out_.quadTriangles.resize(n * 6);
-        inBlocks(n, progress, [&](std::size_t begin, std::size_t end) {
+    // The faces pass's triangles: a triangle's own three vertices, and quads as two
+    // triangles each, (0 1 3) and (1 2 3), as the driver splits the quads of a list: the last
+    // corner stays the one flat shading is lit at, and the diagonal the one smooth shading
+    // interpolates across. Quads drawn from arrays are split the other way. With a vertex of
+    // each face's own, the vertices' fill has laid them out already.
+    void fillTriangles(Progress& progress) {
+        if (sharing_ == Sharing::FaceVertexLast) {
+            return;
+        }
+        out_.triangles.resize(faces_.size() * (perFace_ == 4 ? 6 : 3));
+        inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k) {
-                const auto c = static_cast<std::uint32_t>(k * 4);
-                std::uint32_t* t = out_.quadTriangles.data() + k * 6;
-                t[0] = c;
-                t[1] = c + 1;
-                t[2] = c + 3;
-                t[3] = c + 1;
-                t[4] = c + 2;
-                t[5] = c + 3;
+                std::array<std::uint32_t, 4> c{};
+                drawnVertices(k, c);
+                writeTriangles(k, c);
             }
         });
+    }
+
+    void writeTriangles(std::size_t k, const std::array<std::uint32_t, 4>& c) {
+        if (perFace_ == 4) {
+            std::uint32_t* t = out_.triangles.data() + k * 6;
+            t[0] = c[0];
+            t[1] = c[1];
+            t[2] = c[3];
+            t[3] = c[1];
+            t[4] = c[2];
+            t[5] = c[3];
+        } else {
+            std::copy_n(c.begin(), 3, out_.triangles.data() + k * 3);
+        }
     }
 
     // The lines of every face's drawn outline, in its own turn: an edge two faces share is
@@ -157,53 +295,64 @@ public:
     }
 
     // Closed and oriented one way: every half-edge has a twin in a face, and the signed volume
-    // of every connected part has the same sign.
+    // of every connected part has the same sign. The faces are walked on all cores; the parts'
+    // volumes are summed in the faces' order, so the answer is the same however they split.
     HiddenSide hiddenSide() const {
-        // A face drawn with fewer corners than it has leaves a hole the inside shows through.
-        if (perFace_ != 0) {
-            for (FaceId f : mesh_.faces()) {
-                if (loopLength(f) > perFace_) {
-                    return HiddenSide::None;
-                }
-            }
+        const std::size_t n = faces_.size();
+        if (n == 0) {
+            return HiddenSide::None;
         }
+        // Face indices run up to the newest face's, which comes first.
+        std::vector<std::uint32_t> parent(std::size_t{faces_.front().index()} + 1);
+        std::iota(parent.begin(), parent.end(), 0U);
+        std::atomic<bool> open{false};
+        parallelFor(
+            n,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end && !open.load(std::memory_order_relaxed); ++k) {
+                    const FaceId f = faces_[k];
+                    // A face drawn with fewer corners than it has leaves a hole the inside shows through.
+                    if (perFace_ != 0 && loopLength(f) > perFace_) {
+                        open.store(true, std::memory_order_relaxed);
+                    }
+                    forEachLoopCorner(f, [&](HalfEdgeId h) {
+                        const HalfEdgeId t = mesh_.twin(h);
+                        if (!t.valid() || !mesh_.next(h).valid() || Mesh::isOutside(mesh_.face(t)) ||
+                            mesh_.twin(t) != h) {
+                            open.store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                        unite(parent, f.index(), mesh_.face(t).index());
+                    });
+                }
+            },
+            kRecordsPerThread);
+        if (open.load()) {
+            return HiddenSide::None;
+        }
+        // Half-edges in no face's loop: a boundary, or an edge of no face.
         for (HalfEdgeId h : mesh_.halfEdges()) {
-            const HalfEdgeId t = mesh_.twin(h);
-            if (!t.valid() || !mesh_.next(h).valid() || Mesh::isOutside(mesh_.face(h)) ||
-                Mesh::isOutside(mesh_.face(t)) || mesh_.twin(t) != h) {
+            if (Mesh::isOutside(mesh_.face(h))) {
                 return HiddenSide::None;
             }
         }
-        // Face indices run up to the newest face's, which the walk meets first.
-        std::size_t slots = 0;
-        for (FaceId f : mesh_.faces()) {
-            slots = std::size_t{f.index()} + 1;
-            break;
-        }
-        std::vector<std::uint32_t> parent(slots);
-        std::iota(parent.begin(), parent.end(), 0U);
-        auto root = [&parent](std::uint32_t i) {
-            while (parent[i] != i) {
-                parent[i] = parent[parent[i]];
-                i = parent[i];
-            }
-            return i;
-        };
-        for (HalfEdgeId h : mesh_.halfEdges()) {
-            const std::uint32_t a = root(mesh_.face(h).index());
-            const std::uint32_t b = root(mesh_.face(mesh_.twin(h)).index());
-            if (a != b) {
-                parent[std::max(a, b)] = std::min(a, b);
-            }
-        }
-        std::vector<double> volume(slots, 0.0);
-        for (FaceId f : mesh_.faces()) {
-            volume[root(f.index())] += signedVolume(f);
+        std::vector<double> faceVolume(n);
+        parallelFor(
+            n,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k) {
+                    faceVolume[k] = signedVolume(faces_[k]);
+                }
+            },
+            kRecordsPerThread);
+        std::vector<double> volume(parent.size(), 0.0);
+        for (std::size_t k = 0; k < n; ++k) {
+            volume[rootOf(parent, faces_[k].index())] += faceVolume[k];
         }
         bool positive = false;
         bool negative = false;
-        for (FaceId f : mesh_.faces()) {
-            const double v = volume[root(f.index())];
+        for (std::size_t k = 0; k < n; ++k) {
+            const double v = volume[rootOf(parent, faces_[k].index())];
             if (v == 0.0) {
                 return HiddenSide::None;
             }
@@ -263,21 +412,49 @@ private:
         return closedLoop && (perFace_ == 0 || length <= perFace_);
     }
 
+    HalfEdgeId lastDrawnCorner(FaceId f) const {
+        HalfEdgeId last = mesh_.halfEdge(f);
+        forEachDrawnCorner(f, [&last](HalfEdgeId h) { last = h; });
+        return last;
+    }
+    VertexId lastDrawnVertex(FaceId f) const { return mesh_.origin(lastDrawnCorner(f)); }
+
     HalfEdgeId lastOfLoop(FaceId f) const {
         HalfEdgeId last = mesh_.halfEdge(f);
         forEachLoopCorner(f, [&last](HalfEdgeId h) { last = h; });
         return last;
     }
 
-    // Writes the face's lines (corner index pairs) to `out` when given; returns how many.
+    // The vertex each of face k's drawn corners is read from (the first perFace_ of `out`).
+    void drawnVertices(std::size_t k, std::array<std::uint32_t, 4>& out) const {
+        const FaceId f = faces_[k];
+        if (sharing_ == Sharing::None) {
+            const auto first = static_cast<std::uint32_t>(firstCornerOf(k));
+            for (std::uint32_t i = 0; i < perFace_; ++i) {
+                out[i] = first + i;
+            }
+            return;
+        }
+        std::uint32_t i = 0;
+        forEachDrawnCorner(f, [&](HalfEdgeId h) { out[i++] = vertexOf_[mesh_.origin(h).index()]; });
+        if (sharing_ == Sharing::FaceVertexLast) {
+            out[perFace_ - 1] = static_cast<std::uint32_t>(k);
+        }
+    }
+
+    // Writes the face's lines (vertex index pairs) to `out` when given; returns how many.
     std::size_t linesOf(std::size_t k, std::uint32_t* out) const {
         const FaceId f = faces_[k];
         const auto first = static_cast<std::uint32_t>(firstCornerOf(k));
+        std::array<std::uint32_t, 4> shared{};
+        if (out != nullptr && sharing_ != Sharing::None) {
+            drawnVertices(k, shared);
+        }
         std::size_t lines = 0;
         auto line = [&](std::uint32_t a, std::uint32_t b) {
             if (out != nullptr) {
-                out[2 * lines] = first + a;
-                out[2 * lines + 1] = first + b;
+                out[2 * lines] = sharing_ != Sharing::None ? shared[a] : first + a;
+                out[2 * lines + 1] = sharing_ != Sharing::None ? shared[b] : first + b;
             }
             ++lines;
         };
@@ -309,11 +486,18 @@ private:
         return sum;
     }
 
+    enum class Sharing { None, FaceVertexLast, MeshVertices };
+
     const Mesh& mesh_;
     std::uint32_t perFace_;
     MeshArrays& out_;
     std::vector<FaceId> faces_;
     std::size_t cornerTotal_ = 0;
+    Sharing sharing_ = Sharing::None;
+    // By vertex index: the drawn vertex a corner at that vertex reads.
+    std::vector<std::uint32_t> vertexOf_;
+    std::vector<VertexId> ownVertices_;
+    std::size_t vertexTotal_ = 0;
 };
 
 void fillPoints(const Mesh& mesh, std::vector<float>& out, Progress& progress) {
@@ -330,7 +514,7 @@ void fillPoints(const Mesh& mesh, std::vector<float>& out, Progress& progress) {
 
 std::size_t MeshArrays::bytes() const {
     return colors.size() + (positions.size() + normals.size() + points.size()) * sizeof(float) +
-           (firstCorner.size() + edges.size() + quadTriangles.size()) * sizeof(std::uint32_t);
+           (firstCorner.size() + edges.size() + triangles.size()) * sizeof(std::uint32_t);
 }
 
 std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kind, std::uint32_t displayFlags,
@@ -369,19 +553,33 @@ std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kin
             hidden = std::async(std::launch::async, [&builder] { return builder.hiddenSide(); });
         }
         beginPass(0, faceRecords);
-        builder.layOutCorners(progress);
-        builder.fillCorners(arrays->positions, progress,
-                            [&mesh](HalfEdgeId h, FaceId) { return mesh.position(mesh.origin(h)); });
+        arrays->colorSource = faces ? colorSourceOf(mesh, displayFlags) : ColorSource::None;
+        // Colours are per corner, which a vertex shared by the faces cannot be.
+        if (arrays->colorSource == ColorSource::None) {
+            builder.shareVertices(faces && flat, progress);
+        }
+        auto faceNormal = [&mesh](HalfEdgeId, FaceId f) { return mesh.normal(f); };
+        auto vertexNormal = [&mesh](HalfEdgeId h, FaceId) { return mesh.normal(mesh.origin(h)); };
+        if (builder.sharesVertices()) {
+            if (flat) {
+                builder.fillSharedVertices(progress, faces, faceNormal);
+            } else {
+                builder.fillSharedVertices(progress, faces, vertexNormal);
+            }
+        } else {
+            builder.layOutCorners(progress);
+            builder.fillCorners(arrays->positions, progress,
+                                [&mesh](HalfEdgeId h, FaceId) { return mesh.position(mesh.origin(h)); });
+        }
         if (faces) {
             beginPass(1, faceRecords);
-            if (flat) {
-                builder.fillCorners(arrays->normals, progress,
-                                    [&mesh](HalfEdgeId, FaceId f) { return mesh.normal(f); });
-            } else {
-                builder.fillCorners(arrays->normals, progress,
-                                    [&mesh](HalfEdgeId h, FaceId) { return mesh.normal(mesh.origin(h)); });
+            if (!builder.sharesVertices()) {
+                if (flat) {
+                    builder.fillCorners(arrays->normals, progress, faceNormal);
+                } else {
+                    builder.fillCorners(arrays->normals, progress, vertexNormal);
+                }
             }
-            arrays->colorSource = colorSourceOf(mesh, displayFlags);
             if (arrays->colorSource == ColorSource::Faces) {
                 builder.fillColors(arrays->colors, progress,
                                    [&mesh](HalfEdgeId, FaceId f) -> const Rgba& { return mesh.color(f); });
@@ -389,8 +587,8 @@ std::shared_ptr<const MeshArrays> buildMeshArrays(const Mesh& mesh, MeshKind kin
                 builder.fillColors(arrays->colors, progress,
                                    [&mesh](HalfEdgeId h, FaceId) -> const Rgba& { return mesh.color(mesh.origin(h)); });
             }
-            if (kind == MeshKind::Quads) {
-                builder.fillQuadTriangles(progress);
+            if (builder.sharesVertices() || kind == MeshKind::Quads) {
+                builder.fillTriangles(progress);
             }
         }
         if (wireframe) {

@@ -1,9 +1,17 @@
 #pragma once
-// The model's picture as plain arrays, the form GL draws from: every corner the faces pass
+// The model's picture as plain arrays, the form GL draws from: the vertices the faces pass
 // draws (position and normal, converted to float as GL converts the doubles it is given),
-// the wireframe as pairs of corners, and the points. Built from the mesh
+// the triangles and the wireframe as indices into them, and the points. Built from the mesh
 // alone, on all cores, and never changed after: a finished picture can be shared by the
 // frame on the GUI thread and by the thread that builds its stand-in.
+//
+// Where the shading allows, faces share their vertices, so that GL lights a vertex once for
+// all the triangles that use it rather than once per corner: every vertex of the mesh once
+// for smooth shading; for flat shading, one vertex per face for the corner GL lights the
+// whole triangle at (its last), carrying the face's normal, which the face's other corners
+// and its neighbours' share wherever they meet at the same point. The values drawn are the
+// very ones drawn corner by corner, so the pixels are too. Faces in colours of their own,
+// and polygons, keep a vertex per corner.
 
 #include <cstdint>
 #include <memory>
@@ -15,27 +23,26 @@
 
 namespace tessary {
 
-// Which side of the faces cannot be seen while the whole mesh lies in front of the camera:
-// a closed mesh hides the inner side of its faces, and which GL side that is follows from its
-// orientation. None for a mesh with a boundary, or with parts oriented both ways.
 struct MeshArrays {
     MeshKind kind{};
-    // The faces pass: 3 floats per corner, in the order the faces are drawn (newest first);
-    // triangles and quads have exactly 3 or 4 corners per face, polygons every corner of
-    // their loop.
+    // 3 floats per vertex. Without sharing, a vertex per corner in the order the faces are
+    // drawn (newest first): triangles and quads exactly 3 or 4 corners per face, polygons
+    // every corner of their loop.
     std::vector<float> positions;
-    // Per corner, as the shading asks: the face's normal (flat) or the vertex's (smooth).
+    // Per vertex, as the shading asks: the face's normal (flat) or the vertex's (smooth).
     // Empty when the faces are not shown.
     std::vector<float> normals;
-    // Per corner of the faces pass, 4 bytes (RGBA) as the mesh holds them: from its face or
+    // Per vertex of the faces pass, 4 bytes (RGBA) as the mesh holds them: from its face or
     // its vertex colours, as colorSource says. Empty when the faces show the materials alone.
     std::vector<std::uint8_t> colors;
     ColorSource colorSource = ColorSource::None;
     // Polygons: where each face's corners start, and the end of the last one after.
     std::vector<std::uint32_t> firstCorner;
-    // Quads with faces shown: the corners of the two triangles of each, as GL splits a quad.
-    std::vector<std::uint32_t> quadTriangles;
-    // The wireframe: two corner indices per line, each line of every face's outline.
+    // With faces shown, three vertices per triangle in drawing order, wherever the faces share
+    // their vertices or are quads (each split in two as GL splits a quad). Empty when
+    // triangles are drawn a vertex per corner, and for polygons.
+    std::vector<std::uint32_t> triangles;
+    // The wireframe: two vertex indices per line, each line of every face's outline.
     std::vector<std::uint32_t> edges;
     // The points pass: 3 floats per vertex, newest first.
     std::vector<float> points;
@@ -45,7 +52,7 @@ struct MeshArrays {
     Vector3 boundsMin;
     Vector3 boundsMax;
 
-    std::size_t cornerCount() const { return positions.size() / 3; }
+    std::size_t vertexCount() const { return positions.size() / 3; }
     std::size_t bytes() const;
 };
 

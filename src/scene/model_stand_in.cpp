@@ -63,18 +63,25 @@ private:
 };
 
 struct Clusters {
-    std::vector<std::uint32_t> cellOfCorner;
-    std::vector<Vector3> positions;  // each cell's mean corner
+    std::vector<std::uint32_t> cellOfVertex;
+    std::vector<Vector3> positions;  // each cell's mean vertex
     std::vector<Triangle> triangles;
 };
 
-Vector3 cornerAt(const std::vector<float>& xyz, std::size_t c) {
+Vector3 vertexAt(const std::vector<float>& xyz, std::size_t c) {
     return {xyz[3 * c], xyz[3 * c + 1], xyz[3 * c + 2]};
 }
 
-// Calls visit(a, b, c) for the corners of each triangle of a fan over every face.
+// Calls visit(a, b, c) for the vertices of each triangle drawn, or of a fan over every face
+// drawn as a polygon or a vertex per corner.
 template <typename Visit>
 void forEachFanTriangle(const MeshArrays& full, Visit visit) {
+    if (!full.triangles.empty()) {
+        for (std::size_t t = 0; t + 2 < full.triangles.size(); t += 3) {
+            visit(full.triangles[t], full.triangles[t + 1], full.triangles[t + 2]);
+        }
+        return;
+    }
     const std::size_t faces = static_cast<std::size_t>(full.faceCount);
     const std::size_t perFace = full.kind == MeshKind::Triangles ? 3 : full.kind == MeshKind::Quads ? 4 : 0;
     for (std::size_t k = 0; k < faces; ++k) {
@@ -88,33 +95,33 @@ void forEachFanTriangle(const MeshArrays& full, Visit visit) {
 
 // False when stopped.
 bool cluster(const MeshArrays& full, double cellSize, const std::atomic<bool>& stop, Clusters& out) {
-    const std::size_t corners = full.cornerCount();
+    const std::size_t vertices = full.vertexCount();
     const Vector3 origin = full.boundsMin;
     const Vector3 extent = full.boundsMax - full.boundsMin;
     auto cellsAlong = [cellSize](double length) { return static_cast<std::uint64_t>(length / cellSize) + 1; };
     const std::uint64_t nx = cellsAlong(extent.x);
     const std::uint64_t ny = cellsAlong(extent.y);
-    std::vector<std::uint64_t> keys(corners);
-    parallelFor(corners, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::uint64_t> keys(vertices);
+    parallelFor(vertices, [&](std::size_t begin, std::size_t end) {
         for (std::size_t c = begin; c < end; ++c) {
-            const Vector3 d = cornerAt(full.positions, c) - origin;
+            const Vector3 d = vertexAt(full.positions, c) - origin;
             auto index = [cellSize](double v) { return static_cast<std::uint64_t>(std::max(0.0, v / cellSize)); };
             keys[c] = index(d.x) + nx * (index(d.y) + ny * index(d.z));
         }
     });
     CellTable table;
-    out.cellOfCorner.resize(corners);
-    for (std::size_t c = 0; c < corners; ++c) {
-        out.cellOfCorner[c] = table.cellOf(keys[c]);
+    out.cellOfVertex.resize(vertices);
+    for (std::size_t c = 0; c < vertices; ++c) {
+        out.cellOfVertex[c] = table.cellOf(keys[c]);
         if ((c & 0xFFFFF) == 0 && stop.load(std::memory_order_relaxed)) {
             return false;
         }
     }
     std::vector<Vector3> sums(table.count());
     std::vector<std::uint32_t> counts(table.count(), 0);
-    for (std::size_t c = 0; c < corners; ++c) {
-        sums[out.cellOfCorner[c]] += cornerAt(full.positions, c);
-        ++counts[out.cellOfCorner[c]];
+    for (std::size_t c = 0; c < vertices; ++c) {
+        sums[out.cellOfVertex[c]] += vertexAt(full.positions, c);
+        ++counts[out.cellOfVertex[c]];
     }
     out.positions.resize(table.count());
     for (std::size_t i = 0; i < sums.size(); ++i) {
@@ -122,11 +129,11 @@ bool cluster(const MeshArrays& full, double cellSize, const std::atomic<bool>& s
     }
     out.triangles.clear();
     forEachFanTriangle(full, [&](std::size_t a, std::size_t b, std::size_t c) {
-        const Triangle t{out.cellOfCorner[a], out.cellOfCorner[b], out.cellOfCorner[c]};
+        const Triangle t{out.cellOfVertex[a], out.cellOfVertex[b], out.cellOfVertex[c]};
         if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
             return;
         }
-        // The same cells in the same turn are one triangle, whichever corner comes first.
+        // The same cells in the same turn are one triangle, whichever vertex comes first.
         const int lowest = t[0] < t[1] ? (t[0] < t[2] ? 0 : 2) : (t[1] < t[2] ? 1 : 2);
         out.triangles.push_back({t[lowest], t[(lowest + 1) % 3], t[(lowest + 2) % 3]});
     });
@@ -149,8 +156,8 @@ std::vector<std::uint32_t> clusterEdges(const MeshArrays& full, const Clusters& 
     std::vector<std::uint64_t> pairs;
     pairs.reserve(full.edges.size() / 4);
     for (std::size_t i = 0; i + 1 < full.edges.size(); i += 2) {
-        std::uint32_t a = clusters.cellOfCorner[full.edges[i]];
-        std::uint32_t b = clusters.cellOfCorner[full.edges[i + 1]];
+        std::uint32_t a = clusters.cellOfVertex[full.edges[i]];
+        std::uint32_t b = clusters.cellOfVertex[full.edges[i + 1]];
         if (a != b) {
             pairs.push_back(std::uint64_t{std::min(a, b)} << 32 | std::max(a, b));
         }
@@ -177,17 +184,17 @@ std::shared_ptr<MeshArrays> picture(const MeshArrays& full, const Clusters& clus
     std::vector<Vector3> cellNormals;
     if (faces && !flat) {
         cellNormals.assign(clusters.positions.size(), Vector3());
-        for (std::size_t c = 0; c < clusters.cellOfCorner.size(); ++c) {
-            cellNormals[clusters.cellOfCorner[c]] += cornerAt(full.normals, c);
+        for (std::size_t c = 0; c < clusters.cellOfVertex.size(); ++c) {
+            cellNormals[clusters.cellOfVertex[c]] += vertexAt(full.normals, c);
         }
     }
-    // A cell takes the mean colour of the corners it gathers, rounded, and the colours blend
+    // A cell takes the mean colour of the vertices it gathers, rounded, and the colours blend
     // across the triangles as vertex colours do.
     std::vector<Rgba> cellColors;
     if (faces && !full.colors.empty()) {
         std::vector<std::array<std::uint64_t, 5>> sums(clusters.positions.size(), {0, 0, 0, 0, 0});
-        for (std::size_t c = 0; c < clusters.cellOfCorner.size(); ++c) {
-            auto& sum = sums[clusters.cellOfCorner[c]];
+        for (std::size_t c = 0; c < clusters.cellOfVertex.size(); ++c) {
+            auto& sum = sums[clusters.cellOfVertex[c]];
             for (std::size_t i = 0; i < 4; ++i) {
                 sum[i] += full.colors[c * 4 + i];
             }
@@ -222,7 +229,7 @@ std::shared_ptr<MeshArrays> picture(const MeshArrays& full, const Clusters& clus
     // Lines join the cells' own positions, kept after the triangles' corners, which the
     // faces pass never reaches.
     if (!full.edges.empty()) {
-        const auto firstPoint = static_cast<std::uint32_t>(out->cornerCount());
+        const auto firstPoint = static_cast<std::uint32_t>(out->vertexCount());
         for (const Vector3& p : clusters.positions) {
             put(out->positions, p);
         }

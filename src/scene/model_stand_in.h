@@ -1,8 +1,8 @@
 #pragma once
 // The picture drawn while the camera moves: the model's arrays simplified by vertex
-// clustering. The bounding box is cut into a grid of cells, every corner goes to its cell's
-// mean position, and a triangle survives when its three corners land in three cells, once
-// per cell triple. Linear in the corners, so a picture of millions of faces is simplified in
+// clustering. The bounding box is cut into a grid of cells, every vertex goes to its cell's
+// mean position, and a triangle survives when its three vertices land in three cells, once
+// per cell triple. Linear in the vertices, so a picture of millions of faces is simplified in
 // well under a second, off the GUI thread; it is only seen in motion, so its coarseness
 // (holes where thin parts collapse, shifted silhouettes) is the price of a fluent drag.
 

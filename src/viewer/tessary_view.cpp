@@ -53,6 +53,8 @@ CTessaryView::CTessaryView(CTessaryDoc& document, ProfileStore& profile, QWidget
     setFormat(surfaceFormat());
     // The GL clear paints every pixel; nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A frame that would only draw the last one again leaves the framebuffer as it is.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
@@ -129,6 +131,7 @@ void CTessaryView::initializeGL() {
     m_shownPicture = {};
     setupStartState(m_light, m_bgColor);
     m_bCameraPending = true;
+    ++m_frameSetting;
 }
 
 void CTessaryView::resizeGL(int w, int h) {
@@ -138,6 +141,7 @@ void CTessaryView::resizeGL(int w, int h) {
     setViewport(m_camera, 0, 0, m_clientWidth, m_clientHeight);
     tessary::applyCamera(m_camera);
     m_bCameraPending = false;
+    ++m_frameSetting;
 }
 
 void CTessaryView::paintGL() {
@@ -169,6 +173,7 @@ void CTessaryView::drawModel() {
 }
 
 void CTessaryView::applyCamera() {
+    ++m_frameSetting;
     if (makeContextCurrent()) {
         tessary::applyCamera(m_camera);
     } else {
@@ -177,6 +182,7 @@ void CTessaryView::applyCamera() {
 }
 
 void CTessaryView::uploadLight() {
+    ++m_frameSetting;
     if (makeContextCurrent()) {
         tessary::uploadLight(m_light, m_camera);
     }
@@ -184,6 +190,7 @@ void CTessaryView::uploadLight() {
 }
 
 void CTessaryView::applyBackgroundColor() {
+    ++m_frameSetting;
     if (makeContextCurrent()) {
         setClearColor(m_bgColor);
     }
@@ -467,7 +474,7 @@ void CTessaryView::compileDisplayListWithProgress() {
     }
     m_bDrawingStep = false;
     if (built && arrays != nullptr && makeContextCurrent()) {
-        installPicture(model, std::move(arrays), path);
+        installPicture(model, std::move(arrays), path, Upload::Later);
     } else if (m_runner->lastRunCancelAsked()) {
         m_bKeepingShownPicture = true;
         m_keptChangeCount = model.changeCount;

@@ -263,6 +263,12 @@ private:
     void standInBuilt(const std::shared_ptr<const MeshArrays>& source, std::shared_ptr<const MeshArrays> standIn);
     // The frame itself, as the view's state says: frozen, kept, moving or at rest.
     void paintPicture();
+    // A picture kept on screen (while a command runs, or in place of a cancelled one), drawn
+    // only when the last frame was not this very picture in the same setting: a frame of
+    // many faces costs as much as the work it would hold up on this thread.
+    void paintStillPicture(const PictureToDraw& picture);
+    // After a full frame: the picture's buffers filled once the frame is on the screen.
+    void uploadPictureWhenIdle();
     void compileListWithProgress(const QString& label);
 
     CTessaryDoc& m_doc;
@@ -286,6 +292,18 @@ private:
     bool m_bKeepingShownPicture = false;
     std::uint64_t m_keptChangeCount = 0;
     bool m_bDrawingStep = false;
+
+    // Counts what changes the frame besides the picture (camera, light, background, size),
+    // and the frame last drawn: its picture and that count, or none when it showed anything
+    // else (marks, the stand-in, a stale model).
+    std::uint64_t m_frameSetting = 0;
+    struct DrawnFrame {
+        const void* arrays = nullptr;
+        unsigned list = 0;
+        std::uint64_t setting = 0;
+        bool valid = false;
+    } m_lastFrame;
+    bool m_bUploadQueued = false;
 
     DrawPath m_drawPath = DrawPath::Automatic;
     std::uint64_t m_standInFaces = kDefaultStandInFaces;

@@ -25,7 +25,7 @@ constexpr std::uint64_t kSmallestStandInFaces = 25000;
 void CTessaryView::paintPicture() {
     Model& model = m_doc.m_model;
     if (m_bFrozen) {
-        drawFrameOfPicture(m_bFrozenHasMesh ? m_frozenPicture : PictureToDraw{});
+        paintStillPicture(m_bFrozenHasMesh ? m_frozenPicture : PictureToDraw{});
         return;
     }
     if (m_bKeepingShownPicture && model.changeCount != m_keptChangeCount) {
@@ -34,7 +34,7 @@ void CTessaryView::paintPicture() {
     // While the new picture is filled on a worker, or after its filling was cancelled, the
     // screen keeps the old one.
     if (m_bDrawingStep || m_bKeepingShownPicture) {
-        drawFrameOfPicture(m_shownPicture);
+        paintStillPicture(m_shownPicture);
         return;
     }
     const bool standInFrame = m_bMoving && model.standIn && model.listCurrent;
@@ -46,9 +46,51 @@ void CTessaryView::paintPicture() {
         measureStandInFrame(static_cast<double>(frame.nsecsElapsed()) / 1e6);
     }
     m_shownPicture = m_doc.m_bHasMesh ? currentPicture(model, m_drawPath) : PictureToDraw{};
+    const InspectionState& marks = m_inspection;
+    const bool marked = m_doc.m_bHasMesh && (marks.pick || marks.measureFrom || marks.measureTo ||
+                                             marks.showBoundaries || marks.showProblems);
+    m_lastFrame = {m_shownPicture.picture.arrays.get(), m_shownPicture.list, m_frameSetting,
+                   !m_bMoving && !marked && model.listCurrent};
     if (!m_bMoving) {
         startStandInBuild();
+        uploadPictureWhenIdle();
     }
+}
+
+void CTessaryView::paintStillPicture(const PictureToDraw& picture) {
+    const DrawnFrame frame{picture.picture.arrays.get(), picture.list, m_frameSetting, true};
+    const bool same = m_lastFrame.valid && m_lastFrame.arrays == frame.arrays && m_lastFrame.list == frame.list &&
+                      m_lastFrame.setting == frame.setting;
+    // The widget keeps what was drawn into its framebuffer (it is told not to discard it).
+    if (same) {
+        return;
+    }
+    drawFrameOfPicture(picture);
+    m_lastFrame = frame;
+}
+
+void CTessaryView::uploadPictureWhenIdle() {
+    const Model& model = m_doc.m_model;
+    if (m_bUploadQueued || !model.picture || model.picture.buffers.any() ||
+        resolveDrawPath(m_drawPath) != DrawPath::Buffers) {
+        return;
+    }
+    m_bUploadQueued = true;
+    // Queued behind the frame's composition, so the picture is on the screen first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bUploadQueued = false;
+            if (m_bFrozen || m_bDrawingStep || !makeContextCurrent()) {
+                return;
+            }
+            Model& current = m_doc.m_model;
+            const bool shown = m_shownPicture.picture.arrays == current.picture.arrays;
+            if (uploadPicture(current, m_drawPath) && shown) {
+                m_shownPicture = currentPicture(current, m_drawPath);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void CTessaryView::setDrawPath(DrawPath path) {

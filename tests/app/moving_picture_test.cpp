@@ -129,8 +129,16 @@ private slots:
         if (command != 0) {
             QVERIFY(app->frame().runCommand(command));
         }
-        const QImage buffers = pictureAlong(*app, DrawPath::Buffers);
+        // The first frame of a picture draws from client memory; its buffers are filled once
+        // that frame is on the screen, and the next frame draws from them.
+        const QImage beforeUpload = pictureAlong(*app, DrawPath::Buffers);
+        const Model& model = app->document().m_model;
+        QVERIFY(!model.picture.buffers.any());
+        QCoreApplication::processEvents();
+        QVERIFY(model.picture.buffers.positions != 0);
+        const QImage buffers = picture(*app);
         QCOMPARE_GT(pixelsUnlike(buffers, buffers.pixel(0, 0)), 500);
+        QCOMPARE(beforeUpload, buffers);
         QCOMPARE(pictureAlong(*app, DrawPath::ClientArrays), buffers);
         QCOMPARE(pictureAlong(*app, DrawPath::DisplayList), buffers);
     }

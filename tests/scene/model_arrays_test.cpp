@@ -1,11 +1,12 @@
 // The picture's arrays and its stand-in, without GL: which side of a closed mesh is hidden,
-// the wireframe's lines, the quads' split, the mesh's own colours, a cancel, and the
-// stand-in's budget and colours.
+// the wireframe's lines, the quads' split, the vertices the faces share, the mesh's own
+// colours, a cancel, and the stand-in's budget and colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "mesh/mesh_builder.h"
@@ -119,28 +120,120 @@ TEST(MeshArrays, HiddenSideOnlyForClosedMeshesOrientedOneWay) {
     }
 }
 
+// The mesh vertex (by its place in `p`) at each end of the wireframe's lines, or at each
+// corner of the faces pass's triangles.
+std::vector<int> vertexNumbers(const MeshArrays& arrays, const std::vector<std::uint32_t>& indices, const Polygons& p) {
+    std::vector<int> out;
+    for (std::uint32_t i : indices) {
+        const float* at = &arrays.positions[std::size_t{i} * 3];
+        int found = -1;
+        for (std::size_t v = 0; v * 3 < p.xyz.size(); ++v) {
+            if (p.xyz[v * 3] == at[0] && p.xyz[v * 3 + 1] == at[1] && p.xyz[v * 3 + 2] == at[2]) {
+                found = static_cast<int>(v);
+            }
+        }
+        out.push_back(found);
+    }
+    return out;
+}
+
 TEST(MeshArrays, WireframeDrawsEveryFaceOutlineAsDrawn) {
     // Two triangles on one edge, and a quad of a triangle mesh, which its drawing closes early.
-    const Mesh pair = build({{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}}});
+    const Polygons pairShape{{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}}};
+    const Mesh pair = build(pairShape);
     const auto lines = arraysOf(pair, MeshKind::Triangles, ShowWireframe);
-    EXPECT_EQ(lines->edges, (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 0, 3, 4, 4, 5, 5, 3}));
+    // Newest face first; the shared edge drawn once by each face, each its own way.
+    EXPECT_EQ(vertexNumbers(*lines, lines->edges, pairShape), (std::vector<int>{0, 2, 2, 3, 3, 0, 0, 1, 1, 2, 2, 0}));
     EXPECT_TRUE(lines->normals.empty());
+    const auto flat = arraysOf(pair, MeshKind::Triangles, ShowWireframe | ShowFaces | FlatShading);
+    EXPECT_EQ(vertexNumbers(*flat, flat->edges, pairShape), vertexNumbers(*lines, lines->edges, pairShape));
 
-    const Mesh quad = build({{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2, 3}}});
-    EXPECT_EQ(arraysOf(quad, MeshKind::Triangles, ShowWireframe)->edges,
-              (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 0}));
-    EXPECT_EQ(arraysOf(quad, MeshKind::Quads, ShowWireframe)->edges,
-              (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 3, 3, 0}));
+    const Polygons quadShape{{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2, 3}}};
+    const Mesh quad = build(quadShape);
+    const auto asTriangle = arraysOf(quad, MeshKind::Triangles, ShowWireframe);
+    EXPECT_EQ(vertexNumbers(*asTriangle, asTriangle->edges, quadShape), (std::vector<int>{0, 1, 1, 2, 2, 0}));
+    const auto asQuad = arraysOf(quad, MeshKind::Quads, ShowWireframe);
+    EXPECT_EQ(vertexNumbers(*asQuad, asQuad->edges, quadShape), (std::vector<int>{0, 1, 1, 2, 2, 3, 3, 0}));
     // A triangle of a quad mesh repeats its first corner; its outline has three lines.
-    const Mesh triangle = build({{0, 0, 0, 1, 0, 0, 1, 1, 0}, {{0, 1, 2}}});
-    const auto padded = arraysOf(triangle, MeshKind::Quads, ShowWireframe | ShowFaces);
-    EXPECT_EQ(padded->edges, (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 0}));
-    EXPECT_EQ(padded->cornerCount(), 4u);
-    EXPECT_EQ(std::vector<float>(padded->positions.begin() + 9, padded->positions.end()),
-              std::vector<float>(padded->positions.begin(), padded->positions.begin() + 3));
-    // Quads are split as a list splits them, keeping the last corner in both halves.
-    EXPECT_EQ(arraysOf(quad, MeshKind::Quads, ShowFaces)->quadTriangles,
-              (std::vector<std::uint32_t>{0, 1, 3, 1, 2, 3}));
+    const Polygons triangleShape{{0, 0, 0, 1, 0, 0, 1, 1, 0}, {{0, 1, 2}}};
+    const Mesh triangle = build(triangleShape);
+    for (std::uint32_t shading : {0u, std::uint32_t{FlatShading}}) {
+        const auto padded = arraysOf(triangle, MeshKind::Quads, ShowWireframe | ShowFaces | shading);
+        EXPECT_EQ(vertexNumbers(*padded, padded->edges, triangleShape), (std::vector<int>{0, 1, 1, 2, 2, 0}));
+        // Quads are split as a list splits them, keeping the last corner in both halves.
+        EXPECT_EQ(vertexNumbers(*padded, padded->triangles, triangleShape), (std::vector<int>{0, 1, 0, 1, 2, 0}));
+    }
+    const auto split = arraysOf(quad, MeshKind::Quads, ShowFaces);
+    EXPECT_EQ(vertexNumbers(*split, split->triangles, quadShape), (std::vector<int>{0, 1, 3, 1, 2, 3}));
+}
+
+// The 3 floats of `values` at each index, in turn: what GL reads corner by corner.
+std::vector<float> gathered(const std::vector<float>& values, const std::vector<std::uint32_t>& indices) {
+    std::vector<float> out;
+    for (std::uint32_t i : indices) {
+        out.insert(out.end(), values.begin() + std::ptrdiff_t{i} * 3, values.begin() + std::ptrdiff_t{i} * 3 + 3);
+    }
+    return out;
+}
+
+// The vertex of every corner of the faces pass in drawing order.
+std::vector<std::uint32_t> drawnCorners(const MeshArrays& arrays) {
+    if (!arrays.triangles.empty()) {
+        return arrays.triangles;
+    }
+    std::vector<std::uint32_t> all(arrays.vertexCount());
+    std::iota(all.begin(), all.end(), 0U);
+    return all;
+}
+
+// Faces sharing their vertices draw what a vertex per corner draws: every corner at the same
+// point, with the same normal wherever GL reads one (every corner when smooth, the last of
+// each triangle when flat), and the same lines, from far fewer vertices.
+TEST(MeshArrays, SharedVerticesDrawWhatAVertexPerCornerDraws) {
+    struct Case {
+        const char* name;
+        Polygons polygons;
+        MeshKind kind;
+        std::uint32_t flags;
+    };
+    Polygons quadsAndTriangle = cube();
+    quadsAndTriangle.xyz.insert(quadsAndTriangle.xyz.end(), {3, 0, 0, 4, 0, 0, 4, 1, 0});
+    quadsAndTriangle.faces.push_back({8, 9, 10});
+    const std::uint32_t wire = ShowWireframe;
+    for (const Case& c : {
+             Case{"triangles flat", torus(12, 8), MeshKind::Triangles, ShowFaces | FlatShading | wire},
+             Case{"triangles smooth", torus(12, 8), MeshKind::Triangles, ShowFaces | wire},
+             Case{"quads flat, a triangle among them", quadsAndTriangle, MeshKind::Quads, ShowFaces | FlatShading | wire},
+             Case{"quads smooth", quadsAndTriangle, MeshKind::Quads, ShowFaces | wire},
+             Case{"quads drawn as triangles", cube(), MeshKind::Triangles, ShowFaces | FlatShading | wire},
+         }) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = build(c.polygons);
+        const auto shared = arraysOf(mesh, c.kind, c.flags);
+        // Colours of its own give every corner a vertex of its own.
+        mesh.setVertexColors(std::vector<Rgba>(mesh.vertexRecordCount(), Rgba{9, 9, 9, 255}));
+        const auto perCorner = arraysOf(mesh, c.kind, c.flags | ShowColors);
+        ASSERT_FALSE(perCorner->colors.empty());
+        ASSERT_FALSE(shared->triangles.empty());
+        const bool flat = (c.flags & FlatShading) != 0;
+        EXPECT_LE(shared->vertexCount(), flat ? shared->faceCount + mesh.vertexCount()
+                                              : static_cast<std::size_t>(mesh.vertexCount()));
+
+        const std::vector<std::uint32_t> corners = drawnCorners(*shared);
+        const std::vector<std::uint32_t> expectedCorners = drawnCorners(*perCorner);
+        ASSERT_EQ(corners.size(), expectedCorners.size());
+        EXPECT_EQ(gathered(shared->positions, corners), gathered(perCorner->positions, expectedCorners));
+        const std::vector<float> normals = gathered(shared->normals, corners);
+        const std::vector<float> expectedNormals = gathered(perCorner->normals, expectedCorners);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            if (!flat || k % 3 == 2) {
+                for (std::size_t i = 0; i < 3; ++i) {
+                    ASSERT_EQ(normals[k * 3 + i], expectedNormals[k * 3 + i]) << k;
+                }
+            }
+        }
+        EXPECT_EQ(gathered(shared->positions, shared->edges), gathered(perCorner->positions, perCorner->edges));
+    }
 }
 
 // A byte for a coordinate or normal component's sign, so that a colour tells where it belongs.
@@ -196,7 +289,7 @@ TEST(MeshArrays, ColoursEveryCornerFromTheFacesOrTheVertices) {
             EXPECT_TRUE(arrays->colors.empty());
             continue;
         }
-        ASSERT_EQ(arrays->colors.size(), arrays->cornerCount() * 4);
+        ASSERT_EQ(arrays->colors.size(), arrays->vertexCount() * 4);
         // Each corner's colour is the one of its own vertex or face, wherever it was drawn.
         const std::vector<float>& source = c.expected == ColorSource::Vertices ? arrays->positions : arrays->normals;
         const std::uint8_t alpha = c.expected == ColorSource::Vertices ? 255 : 128;
@@ -204,7 +297,7 @@ TEST(MeshArrays, ColoursEveryCornerFromTheFacesOrTheVertices) {
         if (c.expected == ColorSource::Faces) {
             ASSERT_TRUE(flatNormals);
         }
-        for (std::size_t k = 0; k < arrays->cornerCount(); ++k) {
+        for (std::size_t k = 0; k < arrays->vertexCount(); ++k) {
             for (std::size_t i = 0; i < 3; ++i) {
                 ASSERT_EQ(arrays->colors[k * 4 + i], signByte(source[k * 3 + i])) << k;
             }
@@ -237,7 +330,7 @@ TEST(StandIn, KeepsToItsBudgetWithTheFullPicturesPasses) {
         EXPECT_EQ(standIn->edges.empty(), (flags & ShowWireframe) == 0);
         EXPECT_EQ(standIn->points.empty(), (flags & ShowPoints) == 0);
         for (std::uint32_t corner : standIn->edges) {
-            ASSERT_LT(corner, standIn->cornerCount());
+            ASSERT_LT(corner, standIn->vertexCount());
         }
         // Every corner is a mean of the mesh's own corners: within the torus' box.
         for (std::size_t i = 0; i < standIn->positions.size(); ++i) {
