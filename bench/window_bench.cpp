@@ -17,6 +17,7 @@
 // buffers filled, a frame. Then the same figures as for a generated mesh.
 #include <GL/gl.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
@@ -26,7 +27,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -263,7 +263,8 @@ void measureShares(CTessaryApp& app, Window& window, const std::string& path, Fi
     f.read = read.seconds();
     const Model& model = app.document().m_model;
     Stopwatch arrays;
-    std::shared_ptr<const MeshArrays> built = buildMeshArrays(model.mesh, model.meshKind, model.displayFlags, noProgress());
+    std::shared_ptr<const MeshArrays> built =
+        buildMeshArrays(model.mesh, model.meshKind, model.displayFlags, noProgress());
     f.arrays = arrays.seconds();
     if (app.view().makeContextCurrent()) {
         Model scratch;

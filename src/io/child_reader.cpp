@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "mesh/memory_budget.h"
+#include "mesh/worker_pool.h"
 
 namespace tessary {
 
@@ -293,6 +294,7 @@ bool readInChild(const ChildRead& read, std::size_t size, const ChildReaderWords
         return fail(error, "cannot start " + reader + ": " + std::strerror(errno));
     }
     const pid_t parent = ::getpid();
+    WorkerPool::instance().settle();
     const pid_t pid = fork();
     if (pid < 0) {
         ::close(fds[0]);

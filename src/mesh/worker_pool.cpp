@@ -42,6 +42,14 @@ std::size_t WorkerPool::workers() {
     return started_;
 }
 
+void WorkerPool::settle() {
+    if (insideChunk()) {
+        return;  // a worker cannot wait for itself to be idle
+    }
+    std::unique_lock<std::mutex> lock(lock_);
+    allIdle_.wait(lock, [this] { return idle_ == started_ && first_ == nullptr; });
+}
+
 void WorkerPool::enqueue(PoolJob& job) {
     job.pool = this;
     job.previous = last_;
@@ -95,7 +103,9 @@ void WorkerPool::startWorkers(std::size_t wanted) {
 void WorkerPool::workerLoop() {
     std::unique_lock<std::mutex> lock(lock_);
     for (;;) {
-        ++idle_;
+        if (++idle_ == started_) {
+            allIdle_.notify_all();
+        }
         workArrived_.wait(lock, [this] { return first_ != nullptr; });
         --idle_;
         PoolJob& job = *first_;

@@ -65,6 +65,11 @@ public:
     // Workers started so far.
     std::size_t workers();
 
+    // Returns once every started worker waits for work with no job queued: a fork then copies
+    // no worker half-way through a step of its own (starting up, or finishing a chunk), whose
+    // locks the child would wait on for ever.
+    void settle();
+
 private:
     explicit WorkerPool(WorkerPool* abandoned);
     static void renewInForkedChild();
@@ -81,6 +86,7 @@ private:
     const std::size_t maxWorkers_;
     std::mutex lock_;
     std::condition_variable workArrived_;
+    std::condition_variable allIdle_;
     PoolJob* first_ = nullptr;  // jobs with chunks left to claim, oldest first
     PoolJob* last_ = nullptr;
     std::size_t started_ = 0;

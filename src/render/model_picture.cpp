@@ -94,12 +94,9 @@ PictureBuffers uploadArrays(const MeshArrays& arrays) {
     if (gl.gen == nullptr) {
         return {};
     }
-    return {upload(gl, GL_ARRAY_BUFFER, arrays.positions),
-            upload(gl, GL_ARRAY_BUFFER, arrays.normals),
-            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.edges),
-            upload(gl, GL_ARRAY_BUFFER, arrays.points),
-            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.triangles),
-            upload(gl, GL_ARRAY_BUFFER, arrays.colors)};
+    return {upload(gl, GL_ARRAY_BUFFER, arrays.positions),         upload(gl, GL_ARRAY_BUFFER, arrays.normals),
+            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.edges),     upload(gl, GL_ARRAY_BUFFER, arrays.points),
+            upload(gl, GL_ELEMENT_ARRAY_BUFFER, arrays.triangles), upload(gl, GL_ARRAY_BUFFER, arrays.colors)};
 }
 
 // Where an array is read from: its buffer (offset 0) when it has one, else client memory.

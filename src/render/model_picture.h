@@ -59,8 +59,7 @@ enum class Upload { Now, Later };
 void preparePicture(Model& model, DrawPath path, Progress& progress);
 // Makes `arrays`, built from the model as it is now, its current picture (uploaded now or
 // later, when the path has buffers); the stand-in, if any, is dropped.
-void installPicture(Model& model, std::shared_ptr<const MeshArrays> arrays, DrawPath path,
-                    Upload upload = Upload::Now);
+void installPicture(Model& model, std::shared_ptr<const MeshArrays> arrays, DrawPath path, Upload upload = Upload::Now);
 // Uploads the current picture when the path has buffers and the picture has none yet;
 // whether it did.
 bool uploadPicture(Model& model, DrawPath path);

@@ -34,8 +34,8 @@
 
 #include "mesh/mesh.h"
 #include "mesh/progress.h"
-#include "subdivision/side_array.h"
 #include "subdivision/rebuild_handles.h"
+#include "subdivision/side_array.h"
 
 namespace tessary {
 
@@ -244,7 +244,7 @@ private:
     RebuildHandles handles_;
     HalfEdgeSide<HalfEdgeId> secondHalf_;
     HalfEdgeSide<HalfEdgeId> middleHalf_;  // edges cut in thirds only
-    HalfEdgeSide<VertexId> edgeVertex_;  // by edge slot
+    HalfEdgeSide<VertexId> edgeVertex_;    // by edge slot
     VertexSide<HalfEdgeId> vertexAnchor_;
 };
 

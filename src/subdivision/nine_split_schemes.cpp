@@ -173,7 +173,6 @@ void Subdivider::rebuildTrianglesIntoNine(bool pn) {
     rebuildFaces([this, pn](FaceId f) { splitTriangleNine(f, pn); });
 }
 
-
 // Corner triangles on the old half-edges, a fan of six around Q on N0..N5:
 //
 //                    V2

@@ -88,7 +88,7 @@ private:
     std::vector<int> fanSize_;  // half-edges leaving it, kept through collapses
     mutable std::vector<std::uint32_t> neighbourMark_;
     mutable std::uint32_t markStamp_ = 0;
-    mutable VertexId markedFor_;  // whose neighbours the current marks are (none after a collapse)
+    mutable VertexId markedFor_;   // whose neighbours the current marks are (none after a collapse)
     mutable int checksAtFan_ = 0;  // link checks at the vertex of fan_ since the last collapse
     // By half-edge: its edge's candidate, doubled, plus one on the candidate's own half-edge,
     // so that the walk around a vertex learns which end comes first without reading the

@@ -64,8 +64,13 @@ TEST(MeshCollapse, CollapsesWhereTheSurfaceStaysAManifoldAndRefusesElsewhere) {
         {"ends share a third neighbour", triangularBipyramid(), 2, 3, false, false, 0},
         {"pole to equator", triangularBipyramid(), 0, 2, false, true, 2},
         {"lone triangle", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}, 0, 1, false, false, 0},
-        {"two faces on the same corners", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}}}, 0, 1, false,
-         false, 0},
+        {"two faces on the same corners",
+         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}}},
+         0,
+         1,
+         false,
+         false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

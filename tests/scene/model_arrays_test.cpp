@@ -203,7 +203,8 @@ TEST(MeshArrays, SharedVerticesDrawWhatAVertexPerCornerDraws) {
     for (const Case& c : {
              Case{"triangles flat", torus(12, 8), MeshKind::Triangles, ShowFaces | FlatShading | wire},
              Case{"triangles smooth", torus(12, 8), MeshKind::Triangles, ShowFaces | wire},
-             Case{"quads flat, a triangle among them", quadsAndTriangle, MeshKind::Quads, ShowFaces | FlatShading | wire},
+             Case{"quads flat, a triangle among them", quadsAndTriangle, MeshKind::Quads,
+                  ShowFaces | FlatShading | wire},
              Case{"quads smooth", quadsAndTriangle, MeshKind::Quads, ShowFaces | wire},
              Case{"quads drawn as triangles", cube(), MeshKind::Triangles, ShowFaces | FlatShading | wire},
          }) {
@@ -216,8 +217,8 @@ TEST(MeshArrays, SharedVerticesDrawWhatAVertexPerCornerDraws) {
         ASSERT_FALSE(perCorner->colors.empty());
         ASSERT_FALSE(shared->triangles.empty());
         const bool flat = (c.flags & FlatShading) != 0;
-        EXPECT_LE(shared->vertexCount(), flat ? shared->faceCount + mesh.vertexCount()
-                                              : static_cast<std::size_t>(mesh.vertexCount()));
+        EXPECT_LE(shared->vertexCount(),
+                  flat ? shared->faceCount + mesh.vertexCount() : static_cast<std::size_t>(mesh.vertexCount()));
 
         const std::vector<std::uint32_t> corners = drawnCorners(*shared);
         const std::vector<std::uint32_t> expectedCorners = drawnCorners(*perCorner);
