@@ -77,11 +77,10 @@ unsigned compileInPasses(const DisplaySettings& settings, ColorSource colors, st
 
     if (points) {
         beginPass(0);
-        // The vertices as unlit points of 2 device pixels in the wireframe colour.
+        // The vertices as unlit points in the wireframe colour, of the size the frame set.
         glPushAttrib(GL_POINT_BIT);
         glDisable(GL_LIGHTING);
         glColor3ubv(settings.wireColor.data());
-        glPointSize(2.0f);
         EmitCounter counter(progress);
         emitPoints(counter);
         glEnable(GL_LIGHTING);

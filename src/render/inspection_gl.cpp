@@ -6,6 +6,7 @@ namespace tessary {
 
 namespace {
 
+// Sizes in device pixels at a device-pixel ratio of 1.
 constexpr float kEdgeMarkWidth = 3.0f;
 constexpr float kVertexMarkSize = 9.0f;
 constexpr float kPickMarkSize = 9.0f;
@@ -24,11 +25,11 @@ void drawEdges(const Mesh& mesh, const std::vector<std::pair<VertexId, VertexId>
     glEnd();
 }
 
-void drawEdgeMarks(const Mesh& mesh, const InspectionState& state, const MeshProblems& problems) {
+void drawEdgeMarks(const Mesh& mesh, const InspectionState& state, const MeshProblems& problems, float ratio) {
     // Pulled a little toward the eye, so that lines on the faces are not lost in them.
     glDepthRange(0.0, 0.9995);
     glDepthFunc(GL_LEQUAL);
-    glLineWidth(kEdgeMarkWidth);
+    glLineWidth(kEdgeMarkWidth * ratio);
     if (state.showBoundaries) {
         glColor3fv(kBoundaryColor);
         drawEdges(mesh, problems.boundaryEdges);
@@ -37,7 +38,7 @@ void drawEdgeMarks(const Mesh& mesh, const InspectionState& state, const MeshPro
         glColor3fv(kProblemColor);
         drawEdges(mesh, problems.nonManifoldEdges);
         drawEdges(mesh, problems.misorientedEdges);
-        glPointSize(kVertexMarkSize);
+        glPointSize(kVertexMarkSize * ratio);
         glBegin(GL_POINTS);
         for (const VertexId v : problems.nonManifoldVertices) {
             vertexAt(mesh.position(v));
@@ -47,17 +48,17 @@ void drawEdgeMarks(const Mesh& mesh, const InspectionState& state, const MeshPro
     glDepthRange(0.0, 1.0);
 }
 
-void drawPickMarks(const InspectionState& state) {
+void drawPickMarks(const InspectionState& state, float ratio) {
     glDisable(GL_DEPTH_TEST);
     if (state.measureFrom && state.measureTo) {
-        glLineWidth(kMeasureLineWidth);
+        glLineWidth(kMeasureLineWidth * ratio);
         glColor3fv(kMeasureColor);
         glBegin(GL_LINES);
         vertexAt(state.measureFrom->point);
         vertexAt(state.measureTo->point);
         glEnd();
     }
-    glPointSize(kPickMarkSize);
+    glPointSize(kPickMarkSize * ratio);
     glColor3fv(kPickColor);
     glBegin(GL_POINTS);
     for (const auto* pick : {&state.pick, &state.measureFrom, &state.measureTo}) {
@@ -70,7 +71,7 @@ void drawPickMarks(const InspectionState& state) {
 
 }  // namespace
 
-void drawInspection(const Mesh& mesh, const InspectionState& state, const MeshProblems* problems) {
+void drawInspection(const Mesh& mesh, const InspectionState& state, const MeshProblems* problems, float pixelRatio) {
     const bool edgeMarks = problems != nullptr && (state.showBoundaries || state.showProblems);
     const bool pickMarks = state.pick || state.measureFrom || state.measureTo;
     if (!edgeMarks && !pickMarks) {
@@ -83,10 +84,10 @@ void drawInspection(const Mesh& mesh, const InspectionState& state, const MeshPr
     glDisable(GL_POINT_SMOOTH);
     glDisable(GL_LINE_SMOOTH);
     if (edgeMarks) {
-        drawEdgeMarks(mesh, state, *problems);
+        drawEdgeMarks(mesh, state, *problems, pixelRatio);
     }
     if (pickMarks) {
-        drawPickMarks(state);
+        drawPickMarks(state, pixelRatio);
     }
     glPopAttrib();
     glFinish();

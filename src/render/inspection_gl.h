@@ -18,7 +18,8 @@ inline constexpr float kMeasureColor[3] = {1.0f, 1.0f, 0.0f};   // yellow
 
 // Edge marks lie on the surface and are hidden behind it like the wireframe; the pick and the
 // measure line are drawn over everything. `problems` may be null when neither display
-// toggle is on.
-void drawInspection(const Mesh& mesh, const InspectionState& state, const MeshProblems* problems);
+// toggle is on. Line widths and mark sizes are scaled by the view's `pixelRatio`.
+void drawInspection(const Mesh& mesh, const InspectionState& state, const MeshProblems* problems,
+                    float pixelRatio = 1.0f);
 
 }  // namespace tessary

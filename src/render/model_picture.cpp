@@ -14,6 +14,7 @@
 #include "render/display_list_passes.h"
 #include "render/display_list_release.h"
 #include "render/material_gl.h"
+#include "render/screen_sizes.h"
 #include "scene/model_arrays.h"
 
 // From the GL library's window-system half (its header would bring the X11 macros along).
@@ -231,11 +232,10 @@ void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const D
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
     if (points) {
-        // The vertices as unlit points of 2 device pixels in the wireframe colour.
+        // The vertices as unlit points in the wireframe colour, of the size the frame set.
         glPushAttrib(GL_POINT_BIT);
         glDisable(GL_LIGHTING);
         glColor3ubv(settings.wireColor.data());
-        glPointSize(2.0f);
         drawPoints(arrays, used, gl);
         glEnable(GL_LIGHTING);
         glPopAttrib();
@@ -390,33 +390,36 @@ void preparePicture(Model& model, DrawPath path, Progress& progress) {
     installPicture(model, std::move(arrays), resolved, Upload::Later);
 }
 
-void drawPicture(const PictureToDraw& picture) {
+void drawPicture(const PictureToDraw& picture, float pixelRatio) {
+    glPushAttrib(GL_LINE_BIT | GL_POINT_BIT);
+    applyModelSizes(pixelRatio);
     if (picture.list != 0) {
         glCallList(picture.list);
-        return;
-    }
-    if (picture.picture) {
+    } else if (picture.picture) {
         drawArrays(*picture.picture.arrays, picture.useBuffers ? picture.picture.buffers : PictureBuffers{},
                    picture.settings, Culling::None);
     }
+    glPopAttrib();
 }
 
 void drawModel(Model& model, const FrameOptions& options) {
     const DrawPath path = resolveDrawPath(options.path);
     preparePicture(model, path, noProgress());
+    glPushAttrib(GL_LINE_BIT | GL_POINT_BIT);
+    applyModelSizes(options.pixelRatio);
     if (path == DrawPath::DisplayList) {
         glCallList(model.displayList);
-        return;
+    } else {
+        const bool standIn = options.moving && model.standIn;
+        const ModelPicture& shown = standIn ? model.standIn : model.picture;
+        // Culling is for motion alone: a closed mesh that passes through itself shows the
+        // inner side of some faces even from outside, and the picture at rest must show them.
+        if (shown) {
+            drawArrays(*shown.arrays, path == DrawPath::Buffers ? shown.buffers : PictureBuffers{},
+                       displaySettingsOf(model), options.moving ? Culling::HiddenSide : Culling::None);
+        }
     }
-    const bool standIn = options.moving && model.standIn;
-    const ModelPicture& shown = standIn ? model.standIn : model.picture;
-    if (!shown) {
-        return;
-    }
-    // Culling is for motion alone: a closed mesh that passes through itself shows the inner
-    // side of some faces even from outside, and the picture at rest must show them.
-    drawArrays(*shown.arrays, path == DrawPath::Buffers ? shown.buffers : PictureBuffers{}, displaySettingsOf(model),
-               options.moving ? Culling::HiddenSide : Culling::None);
+    glPopAttrib();
 }
 
 void releaseModelGL(Model& model) {

@@ -34,6 +34,8 @@ struct FrameOptions {
     // and a closed mesh seen whole from outside skips the faces that turn it their inner side
     // (which, where the mesh passes through itself, may show at rest).
     bool moving = false;
+    // The view's device pixels to a logical one: points and lines are this many times as large.
+    float pixelRatio = 1.0f;
 };
 
 // Everything a frame needs to draw one picture without looking at the model again: what the
@@ -70,8 +72,8 @@ bool installStandIn(Model& model, const std::shared_ptr<const MeshArrays>& sourc
 
 // Draws the model as `options` say, preparing its picture first when stale.
 void drawModel(Model& model, const FrameOptions& options);
-// Draws a picture kept earlier.
-void drawPicture(const PictureToDraw& picture);
+// Draws a picture kept earlier, its points and lines scaled by `pixelRatio`.
+void drawPicture(const PictureToDraw& picture, float pixelRatio = 1.0f);
 
 // Deletes the buffers the model has dropped (in the context that made them).
 void deleteReleasedBuffers(Model& model);

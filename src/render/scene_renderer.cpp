@@ -48,16 +48,18 @@ void drawFrame(Model& model, bool hasMesh, const FrameOptions& options) {
     glFinish();
 }
 
-void drawFrameOfPicture(const PictureToDraw& picture) {
+void drawFrameOfPicture(const PictureToDraw& picture, float pixelRatio) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawPicture(picture);
+    drawPicture(picture, pixelRatio);
     glFinish();
 }
 
-void drawFrameOfList(unsigned list) {
+void drawFrameOfList(unsigned list, float pixelRatio) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (list != 0) {
-        glCallList(list);
+        PictureToDraw picture;
+        picture.list = list;
+        drawPicture(picture, pixelRatio);
     }
     glFinish();
 }

@@ -28,9 +28,9 @@ void drawFrame(Model& model, bool hasMesh, const FrameOptions& options = {});
 
 // The same frame from a list compiled earlier (0 for none), without looking at the model:
 // what the window shows while a command changes the mesh on another thread.
-void drawFrameOfList(unsigned list);
+void drawFrameOfList(unsigned list, float pixelRatio = 1.0f);
 // The same from a picture kept earlier.
-void drawFrameOfPicture(const PictureToDraw& picture);
+void drawFrameOfPicture(const PictureToDraw& picture, float pixelRatio = 1.0f);
 
 // Everything for a context that has seen nothing yet: start state, viewport and camera,
 // optionally the light position (a window uploads it only after a lighting command; until

@@ -249,6 +249,8 @@ private:
     bool onGuiThread() const;
     // The inspection marks over the frame just drawn.
     void drawInspectionMarks();
+    // Points, lines and marks are drawn this many times their size at 1, to look the same.
+    float pixelRatio() const { return static_cast<float>(devicePixelRatioF()); }
     void showInspectionText(const QString& text);
     // Finds the boundaries and problems of the mesh as it stands, behind a bar that can stop it.
     void findProblemsWithProgress();

@@ -193,7 +193,7 @@ void CTessaryView::drawInspectionMarks() {
     if (edgeMarks && !known) {
         QTimer::singleShot(0, this, [this] { findProblemsWithProgress(); });
     }
-    drawInspection(m_doc.mesh(), m_inspection, known ? &meshProblems(m_doc) : nullptr);
+    drawInspection(m_doc.mesh(), m_inspection, known ? &meshProblems(m_doc) : nullptr, pixelRatio());
 }
 
 }  // namespace tessary

@@ -56,13 +56,14 @@ bool CTessaryView::drawPicture(int width, int height, bool transparent, Picture&
             unpackColor(m_bgColor, r, g, b);
             glClearColor(r, g, b, 0.0f);
         }
-        // What the window shows at rest, never the stand-in of a moving camera.
+        // What the window shows at rest, never the stand-in of a moving camera, with its
+        // points and lines at the window's sizes: a picture of the window's size is its image.
         if (m_bFrozen) {
-            drawFrameOfPicture(m_bFrozenHasMesh ? m_frozenPicture : PictureToDraw{});
+            drawFrameOfPicture(m_bFrozenHasMesh ? m_frozenPicture : PictureToDraw{}, pixelRatio());
         } else if (m_bDrawingStep || m_bKeepingShownPicture) {
-            drawFrameOfPicture(m_shownPicture);
+            drawFrameOfPicture(m_shownPicture, pixelRatio());
         } else {
-            drawFrame(m_doc.m_model, m_doc.m_bHasMesh, {m_drawPath, false});
+            drawFrame(m_doc.m_model, m_doc.m_bHasMesh, {m_drawPath, false, pixelRatio()});
             drawInspectionMarks();
         }
         drawn = readBackPicture(width, height, picture);

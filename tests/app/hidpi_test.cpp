@@ -1,6 +1,7 @@
 // The window on a screen of scale 2 (run with QT_SCALE_FACTOR=2, which ctest sets): the picture is drawn over
 // every device pixel of the view, an exported image has the view's device-pixel size, and the
-// mouse turns the camera by the same angle per logical pixel as at scale 1.
+// mouse turns the camera by the same angle per logical pixel as at scale 1; lines and marks
+// are as many times as wide in device pixels as the scale, so they look as they do at 1.
 #include <QApplication>
 #include <QFile>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
+#include "scene/model.h"
 #include "framework/profile.h"
 #include "support/window_fixtures.h"
 #include "support/window_input.h"
@@ -69,6 +71,57 @@ private:
     qreal m_scale = 0;  // 0: the screen's own
 };
 
+// A square in the plane of the screen, its left edge upright.
+constexpr const char* kSquareOff = "OFF\n4 1 0\n-1 -1 0\n1 -1 0\n1 1 0\n-1 1 0\n4 0 1 2 3\n";
+
+bool isWire(QRgb c) {
+    return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+bool isPickMark(QRgb c) {
+    return qRed(c) < 60 && qGreen(c) > 200 && qBlue(c) > 200;
+}
+
+// The wireframe's thickness across the square's left edge, and the width of the pick mark at
+// its centre, in device pixels.
+struct MarkWidths {
+    int wire = 0;
+    int pick = 0;
+};
+
+MarkWidths drawnWidthsAtScale(const QString& squareFile, qreal scale) {
+    CTessaryDoc doc;
+    if (!doc.OnOpenDocument(QFile::encodeName(squareFile).toStdString())) {
+        return {};
+    }
+    doc.m_model.setFlag(ShowWireframe, true);
+    MemoryProfileStore profile;
+    RescaledView view(doc, profile);
+    view.moveToScreenOfScale(scale);
+    view.resize(320, 240);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        return {};
+    }
+    view.OnInitialUpdate();
+    (void)view.grabFramebuffer();
+    click(&view, QPointF(160, 120));
+    const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    MarkWidths widths;
+    const int row = image.height() / 2 + image.height() / 8;  // below the pick mark
+    int x = 0;
+    while (x < image.width() && !isWire(image.pixel(x, row))) {
+        ++x;
+    }
+    for (; x < image.width() && isWire(image.pixel(x, row)); ++x) {
+        ++widths.wire;
+    }
+    for (x = 0; x < image.width(); ++x) {
+        widths.pick += isPickMark(image.pixel(x, image.height() / 2)) ? 1 : 0;
+    }
+    return widths;
+}
+
 }  // namespace
 
 class HiDpiTest : public WindowTestCase {
@@ -81,6 +134,7 @@ private slots:
     void exportedImageHasTheDevicePixelSize();
     void mouseTurnsByLogicalPixels();
     void viewportFollowsANewScaleWithoutAResize();
+    void linesAndMarksScaleWithTheScreen();
 };
 
 void HiDpiTest::runsAtScaleTwo() {
@@ -164,6 +218,18 @@ void HiDpiTest::viewportFollowsANewScaleWithoutAResize() {
     const QPoint offset = cube.center() - image.rect().center();
     QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
              qPrintable(QString("cube centred at %1,%2").arg(cube.center().x()).arg(cube.center().y())));
+}
+
+// A 1-pixel wireframe line and a 9-pixel pick mark at scale 1 are 2 and 18 device pixels wide
+// at scale 2: drawn at their scale-1 sizes they would look half as thick on such a screen.
+void HiDpiTest::linesAndMarksScaleWithTheScreen() {
+    const QString square = fixtures->write("square.off", kSquareOff);
+    const MarkWidths one = drawnWidthsAtScale(square, 1.0);
+    const MarkWidths two = drawnWidthsAtScale(square, 2.0);
+    QCOMPARE(one.wire, 1);
+    QCOMPARE(one.pick, 9);
+    QCOMPARE(two.wire, 2);
+    QCOMPARE(two.pick, 18);
 }
 
 TESSARY_WINDOW_TEST_MAIN(HiDpiTest)
