@@ -139,6 +139,11 @@ public:
     // result has no file behind it to revert to; `name` is its mesh name.
     bool buildFromArrays(const std::vector<double>& xyz, const std::vector<int>& counts,
                          const std::vector<int>& indices, const std::string& name, Progress& progress = noProgress());
+    // The same with colours, each array empty (none of that kind) or one colour per vertex
+    // (per face) in the order given; a count that does not match is refused.
+    bool buildFromArrays(const std::vector<double>& xyz, const std::vector<int>& counts,
+                         const std::vector<int>& indices, std::vector<Rgba> vertexColors, std::vector<Rgba> faceColors,
+                         const std::string& name, Progress& progress = noProgress());
     // OFF when flat shading is on, NOFF (with vertex normals) when smooth.
     bool writeOffFile(const std::string& path, Progress& progress = noProgress());
     // Re-reads the file last opened or saved. A file that can no longer be read leaves the

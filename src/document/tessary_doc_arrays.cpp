@@ -72,12 +72,32 @@ std::string arraysProblem(const std::vector<double>& xyz, const std::vector<int>
     return {};
 }
 
+std::string colorsProblem(const std::vector<Rgba>& colors, std::size_t records, const char* kind, const char* plural) {
+    if (colors.empty() || colors.size() == records) {
+        return {};
+    }
+    return std::to_string(colors.size()) + " " + kind + " colours given for " + std::to_string(records) + " " + plural;
+}
+
 }  // namespace
 
 bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vector<int>& counts,
                                   const std::vector<int>& indices, const std::string& name, Progress& progress) {
+    return buildFromArrays(xyz, counts, indices, {}, {}, name, progress);
+}
+
+bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vector<int>& counts,
+                                  const std::vector<int>& indices, std::vector<Rgba> vertexColors,
+                                  std::vector<Rgba> faceColors, const std::string& name, Progress& progress) {
     m_bLastCommandCancelled = false;
-    if (std::string problem = arraysProblem(xyz, counts, indices); !problem.empty()) {
+    std::string problem = arraysProblem(xyz, counts, indices);
+    if (problem.empty()) {
+        problem = colorsProblem(vertexColors, xyz.size() / 3, "vertex", "vertices");
+    }
+    if (problem.empty()) {
+        problem = colorsProblem(faceColors, counts.size(), "face", "faces");
+    }
+    if (!problem.empty()) {
         m_strReadError = std::move(problem);
         return false;
     }
@@ -105,6 +125,9 @@ bool CTessaryDoc::buildFromArrays(const std::vector<double>& xyz, const std::vec
         for (std::size_t i = 0; i < coords.size() / 3; ++i) {
             read.mesh.position(VertexId(static_cast<std::uint32_t>(i))) = {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
         }
+        // As a reader hands them over: one colour per record, in the order the records came.
+        read.mesh.setVertexColors(std::move(vertexColors));
+        read.mesh.setFaceColors(std::move(faceColors));
         const Progress::Scope geometry(p, 0.9, 1.0);
         refreshGeometry(read.mesh, !hasFlag(read.flags, MeshFlags::BadBoundary), p);
     } catch (const std::bad_alloc&) {

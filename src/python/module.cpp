@@ -17,6 +17,7 @@
 #include "document/mesh_info.h"
 #include "help/program_version.h"
 #include "mesh/mesh_validation.h"
+#include "python/color_arrays.h"
 #include "python/mesh_arrays.h"
 #include "python/script_document.h"
 #include "python/script_errors.h"
@@ -229,9 +230,12 @@ std::unique_ptr<ScriptDocument> openFile(const std::filesystem::path& file, cons
     return d;
 }
 
-std::unique_ptr<ScriptDocument> fromArrays(const py::handle& vertices, const py::handle& faces, const std::string& name,
-                                           const py::object& progress) {
+std::unique_ptr<ScriptDocument> fromArrays(const py::handle& vertices, const py::handle& faces,
+                                           const py::handle& vertexColors, const py::handle& faceColors,
+                                           const std::string& name, const py::object& progress) {
     PlainMesh plain = fromNumpy(vertices, faces);
+    PlainColors colors{colorsFromNumpy(vertexColors, plain.xyz.size() / 3, "vertex_colors", "vertex"),
+                       colorsFromNumpy(faceColors, plain.counts.size(), "face_colors", "face")};
     auto d = std::make_unique<ScriptDocument>();
     struct Built {
         bool ok = false;
@@ -239,7 +243,8 @@ std::unique_ptr<ScriptDocument> fromArrays(const py::handle& vertices, const py:
     };
     const Built b = d->run(progress, [&](CTessaryDoc& doc, Progress& reporter) {
         Built out;
-        out.ok = doc.buildFromArrays(plain.xyz, plain.counts, plain.indices, name, reporter);
+        out.ok = doc.buildFromArrays(plain.xyz, plain.counts, plain.indices, std::move(colors.vertex),
+                                     std::move(colors.face), name, reporter);
         out.error = doc.lastReadError();
         return out;
     });
@@ -336,7 +341,7 @@ PYBIND11_MODULE(tessary, m) {
         "    doc.subdivide('loop'); doc.decimate(5000)\n"
         "    doc.save('out.off')\n\n"
         "Commands: subdivide, decimate, perturb, seed, normalize, transform, tessellate, undo,\n"
-        "redo, save, export, info, arrays; tessary.from_arrays builds a document from numpy\n"
+        "redo, save, export, info, arrays, colors; tessary.from_arrays builds a document from numpy\n"
         "arrays. A command that cannot run raises Refused; a file that makes no mesh ReadError;\n"
         "a failed write WriteError. Separate documents may run in separate threads at once.";
     m.attr("__version__") = programVersion();
@@ -527,7 +532,19 @@ PYBIND11_MODULE(tessary, m) {
             },
             "(vertices, faces): vertices float64 (n, 3); faces int32 (m, k) when every face has k\n"
             "corners, else (offsets, indices) with face j = indices[offsets[j]:offsets[j+1]].\n"
-            "Records come in the order tessary.from_arrays takes them, so they rebuild this mesh.")
+            "Records come in the order tessary.from_arrays takes them, so they rebuild this mesh;\n"
+            "colors() gives their colours.")
+        .def(
+            "colors",
+            [](ScriptDocument& d) {
+                PlainColors colors = d.locked([](CTessaryDoc& doc) { return plainColors(doc.mesh()); });
+                return colorsToNumpy(std::move(colors));
+            },
+            "(vertex_colors, face_colors): uint8 (n, 4) and (m, 4), one RGBA row per vertex and per\n"
+            "face of arrays(), or None where the mesh has no colours of that kind. Passed on to\n"
+            "tessary.from_arrays, they rebuild a coloured mesh:\n\n"
+            "    vc, fc = doc.colors()\n"
+            "    tessary.from_arrays(*doc.arrays(), vertex_colors=vc, face_colors=fc)")
         .def(
             "validate",
             [](ScriptDocument& d) {
@@ -563,10 +580,13 @@ PYBIND11_MODULE(tessary, m) {
           withProgress("Opens a mesh file (OFF, STL, PLY, OBJ, and the scene formats this build reads).\n"
                        "Raises ReadError with the reader's message and line.")
               .c_str());
-    m.def("from_arrays", &fromArrays, "vertices"_a, "faces"_a, py::kw_only(), "name"_a = "mesh",
-          "progress"_a = py::none(),
+    m.def("from_arrays", &fromArrays, "vertices"_a, "faces"_a, py::kw_only(), "vertex_colors"_a = py::none(),
+          "face_colors"_a = py::none(), "name"_a = "mesh", "progress"_a = py::none(),
           withProgress("A document built from numpy arrays in the forms Document.arrays returns, with the\n"
                        "checks a reader makes; coordinates keep full precision. Raises ReadError (line None)\n"
-                       "for arrays that make no mesh.")
+                       "for arrays that make no mesh.\n\n"
+                       "vertex_colors, face_colors: None, or one RGBA row per vertex (face) as Document.colors\n"
+                       "returns them: uint8 (0..255), or floats in 0..1 rounded to the nearest step as a PLY\n"
+                       "file's are. Raises ValueError for another shape or dtype, or floats outside 0..1.")
               .c_str());
 }

@@ -86,6 +86,36 @@ TEST(ArraysDocument, RefusesWhatAReaderRefusesAndKeepsTheMesh) {
     }
 }
 
+TEST(ArraysDocument, ColoursGoOnTheirRecordsAndShow) {
+    const std::vector<Rgba> vertexColors = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 9}, {1, 2, 3, 4}, {5, 6, 7, 8}};
+    const std::vector<Rgba> faceColors = {{9, 9, 9, 255}, {8, 8, 8, 255}, {7, 7, 7, 255}, {6, 6, 6, 255}, {5, 5, 5, 0}};
+    CTessaryDoc doc;
+    ASSERT_TRUE(doc.buildFromArrays(kPyramid, kPyramidCounts, kPyramidIndices, vertexColors, faceColors, "pyramid"));
+    EXPECT_MESH_VALID(doc.mesh());
+    EXPECT_EQ(doc.mesh().vertexColors(), vertexColors);
+    EXPECT_EQ(doc.mesh().faceColors(), faceColors);
+    EXPECT_TRUE(doc.m_model.hasFlag(ShowColors));
+}
+
+TEST(ArraysDocument, RefusesColoursThatAreNotOnePerRecord) {
+    const struct {
+        std::vector<Rgba> vertex, face;
+        const char* words;
+    } cases[] = {
+        {std::vector<Rgba>(4), {}, "4 vertex colours given for 5 vertices"},
+        {{}, std::vector<Rgba>(6), "6 face colours given for 5 faces"},
+    };
+    for (const auto& c : cases) {
+        CTessaryDoc doc;
+        ASSERT_TRUE(doc.buildFromArrays(kPyramid, kPyramidCounts, kPyramidIndices, "pyramid"));
+        EXPECT_FALSE(doc.buildFromArrays(kPyramid, kPyramidCounts, kPyramidIndices, c.vertex, c.face, "other"));
+        EXPECT_EQ(doc.lastReadError(), c.words);
+        EXPECT_EQ(doc.m_strMeshName, "pyramid");
+        EXPECT_FALSE(doc.mesh().hasVertexColors() || doc.mesh().hasFaceColors());
+    }
+}
+
 TEST(ArraysDocument, ACancelledBuildKeepsTheMesh) {
     CTessaryDoc doc;
     ASSERT_TRUE(doc.buildFromArrays(kPyramid, kPyramidCounts, kPyramidIndices, "pyramid"));
