@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mesh/builder_links.h"
 #include "mesh/light_parallel_for.h"
 #include "mesh/parallel_for.h"
 #include "mesh/twin_pairing_parallel.h"
@@ -21,74 +22,6 @@ std::uint32_t previousCorner(const CornerTable& table, std::size_t e) {
     const std::int64_t n = table.faceStart[j + 1] - first;
     const std::int64_t k = static_cast<std::int64_t>(e) - first;
     return static_cast<std::uint32_t>(first + (k + n - 1) % n);
-}
-
-// Every boundary half-edge links to the boundary half-edge that starts where it ends, found
-// by turning around that vertex; the turn is bounded by the half-edges leaving the vertex.
-// Each turn reads only twins and faces, so the boundary half-edges are linked on all cores.
-// False when some boundary half-edge finds none.
-bool linkBoundaries(Mesh& mesh, const CornerTable& table, const std::vector<std::uint32_t>& outgoing) {
-    const std::size_t corners = table.faceOf.size();  // filled for this
-    const auto halfEdges = static_cast<std::size_t>(mesh.halfEdgeCount());
-    std::atomic<bool> ok{true};
-    lightParallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
-        bool linkedAll = true;
-        for (std::size_t i = corners + begin; i < corners + end; ++i) {
-            const HalfEdgeId e(static_cast<std::uint32_t>(i));
-            const HalfEdgeId t = mesh.twin(e);
-            const std::uint32_t bound = outgoing[mesh.origin(t).index()] + 1;
-            HalfEdgeId c = t;
-            bool linked = false;
-            for (std::uint32_t step = 0; step < bound; ++step) {
-                c = mesh.twin(HalfEdgeId(previousCorner(table, c.index())));
-                if (Mesh::isOutside(mesh.face(c))) {
-                    mesh.setNext(e, c);
-                    linked = true;
-                    break;
-                }
-                if (c == t) {
-                    break;
-                }
-            }
-            linkedAll = linkedAll && linked;
-        }
-        if (!linkedAll) {
-            ok.store(false, std::memory_order_relaxed);
-        }
-    });
-    return ok.load();
-}
-
-// Every half-edge leaving a vertex must lie on the one orbit h -> h.twin.next from its
-// half-edge; otherwise the vertex joins two or more separate fans.
-bool vertexIsManifold(const Mesh& mesh, VertexId v, std::uint32_t expected) {
-    const HalfEdgeId start = mesh.halfEdge(v);
-    if (!start.valid()) {
-        return true;
-    }
-    std::uint32_t steps = 0;
-    HalfEdgeId h = start;
-    do {
-        const HalfEdgeId t = mesh.twin(h);
-        if (!t.valid() || !mesh.next(t).valid() || steps >= expected) {
-            return false;
-        }
-        h = mesh.next(t);
-        ++steps;
-    } while (h != start);
-    return steps == expected;
-}
-
-bool verticesAreManifold(const Mesh& mesh, const std::vector<std::uint32_t>& outgoing) {
-    std::atomic<bool> manifold{true};
-    lightParallelFor(outgoing.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end && manifold.load(std::memory_order_relaxed); ++i) {
-            if (!vertexIsManifold(mesh, VertexId(static_cast<std::uint32_t>(i)), outgoing[i])) {
-                manifold.store(false, std::memory_order_relaxed);
-            }
-        }
-    });
-    return manifold.load();
 }
 
 void increment(std::vector<std::uint32_t>& counts, std::size_t i) {
@@ -219,11 +152,13 @@ bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, 
     } else if (table.faceOf.size() != corners) {
         fillFaceOf(table);
     }
-    if (twins.open && faceCount != 0 && !linkBoundaries(mesh, table, outgoing)) {
+    if (twins.open && faceCount != 0 &&
+        !linkBoundaries(mesh, table.faceOf.size(), outgoing.data(),
+                        [&table](std::uint32_t e) { return previousCorner(table, e); })) {
         flags |= MeshFlags::BadBoundary;
     }
     if (!hasFlag(flags, MeshFlags::BadBoundary) &&
-        (plan.irregular || twins.duplicateEdge || !verticesAreManifold(mesh, outgoing))) {
+        (plan.irregular || twins.duplicateEdge || !verticesAreManifold(mesh, outgoing.data(), outgoing.size()))) {
         flags |= MeshFlags::BadBoundary;
     }
     progress.endPhase();

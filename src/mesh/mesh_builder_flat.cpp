@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "mesh/builder_links.h"
 #include "mesh/light_parallel_for.h"
 #include "mesh/mesh_builder.h"
 #include "mesh/parallel_for.h"
@@ -214,68 +215,6 @@ std::uint32_t previousCorner(const Mesh& mesh, std::uint32_t e, std::uint32_t co
     return first + (e - first + (end - first) - 1) % (end - first);
 }
 
-// As in the general builder: each boundary half-edge links to the one starting where it ends.
-bool linkBoundaries(Mesh& mesh, std::size_t corners, const std::uint32_t* outgoing) {
-    const auto halfEdges = static_cast<std::size_t>(mesh.halfEdgeCount());
-    std::atomic<bool> ok{true};
-    lightParallelFor(halfEdges - corners, [&](std::size_t begin, std::size_t end) {
-        bool linkedAll = true;
-        for (std::size_t i = corners + begin; i < corners + end; ++i) {
-            const HalfEdgeId e(static_cast<std::uint32_t>(i));
-            const HalfEdgeId t = mesh.twin(e);
-            const std::uint32_t bound = outgoing[mesh.origin(t).index()] + 1;
-            HalfEdgeId c = t;
-            bool linked = false;
-            for (std::uint32_t step = 0; step < bound; ++step) {
-                c = mesh.twin(HalfEdgeId(previousCorner(mesh, c.index(), static_cast<std::uint32_t>(corners))));
-                if (Mesh::isOutside(mesh.face(c))) {
-                    mesh.setNext(e, c);
-                    linked = true;
-                    break;
-                }
-                if (c == t) {
-                    break;
-                }
-            }
-            linkedAll = linkedAll && linked;
-        }
-        if (!linkedAll) {
-            ok.store(false, std::memory_order_relaxed);
-        }
-    });
-    return ok.load();
-}
-
-bool vertexIsManifold(const Mesh& mesh, VertexId v, std::uint32_t expected) {
-    const HalfEdgeId start = mesh.halfEdge(v);
-    if (!start.valid()) {
-        return true;
-    }
-    std::uint32_t steps = 0;
-    HalfEdgeId h = start;
-    do {
-        const HalfEdgeId t = mesh.twin(h);
-        if (!t.valid() || !mesh.next(t).valid() || steps >= expected) {
-            return false;
-        }
-        h = mesh.next(t);
-        ++steps;
-    } while (h != start);
-    return steps == expected;
-}
-
-bool verticesAreManifold(const Mesh& mesh, const std::uint32_t* outgoing, std::size_t vertexCount) {
-    std::atomic<bool> manifold{true};
-    lightParallelFor(vertexCount, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end && manifold.load(std::memory_order_relaxed); ++i) {
-            if (!vertexIsManifold(mesh, VertexId(static_cast<std::uint32_t>(i)), outgoing[i])) {
-                manifold.store(false, std::memory_order_relaxed);
-            }
-        }
-    });
-    return manifold.load();
-}
-
 void releaseAll(CornerLists& in) {
     in.coords.release();
     in.faceStart.release();
@@ -406,7 +345,10 @@ bool build(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& progress) {
     if (faceCount == 0 || !pairing.open) {
         flags |= MeshFlags::Closed;
     }
-    if (pairing.open && faceCount != 0 && !linkBoundaries(mesh, corners, pairing.outgoing.data())) {
+    if (pairing.open && faceCount != 0 &&
+        !linkBoundaries(mesh, corners, pairing.outgoing.data(), [&mesh, corners](std::uint32_t e) {
+            return previousCorner(mesh, e, static_cast<std::uint32_t>(corners));
+        })) {
         flags |= MeshFlags::BadBoundary;
     }
     if (!hasFlag(flags, MeshFlags::BadBoundary) &&

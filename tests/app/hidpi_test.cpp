@@ -9,8 +9,8 @@
 
 #include "app/main_frame.h"
 #include "document/tessary_doc.h"
-#include "scene/model.h"
 #include "framework/profile.h"
+#include "scene/model.h"
 #include "support/window_fixtures.h"
 #include "support/window_input.h"
 #include "support/window_test_case.h"

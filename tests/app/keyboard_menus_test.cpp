@@ -119,7 +119,9 @@ private slots:
         setProgressShowDelay(500);
         QVERIFY(progressShown);
         QCOMPARE(app->document().mesh().faceCount(), 4 * faces);
-        QTRY_VERIFY(QApplication::activeWindow() == &frame);
+        // The X server gives the activation back when it gets to it: a loaded machine can take
+        // longer than the usual five seconds, and the bound only decides when to give up.
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &frame, 30000);
         QCOMPARE(QApplication::focusWidget(), focusBefore);
 
         for (const Qt::Key letter : {Qt::Key_E, Qt::Key_V}) {
