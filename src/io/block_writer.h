@@ -16,29 +16,39 @@
 
 namespace tessary {
 
+inline constexpr std::size_t kRecordsPerPiece = 16384;
+inline constexpr std::size_t kPiecesPerBlock = 64;
+
+// Formats text records [block, blockEnd) into pieces[0..] of kRecordsPerPiece records each,
+// on all cores; returns how many pieces it filled. Stops early when a cancel is asked for.
+template <typename Line>
+std::size_t formatRecordPieces(std::vector<std::string>& pieces, std::size_t block, std::size_t blockEnd,
+                               const Progress& progress, Line& line) {
+    const std::size_t pieceCount = (blockEnd - block + kRecordsPerPiece - 1) / kRecordsPerPiece;
+    parallelFor(
+        pieceCount,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t p = begin; p < end && !progress.cancelRequested(); ++p) {
+                std::string& text = pieces[p];
+                text.clear();
+                const std::size_t first = block + p * kRecordsPerPiece;
+                const std::size_t last = std::min(blockEnd, first + kRecordsPerPiece);
+                for (std::size_t i = first; i < last; ++i) {
+                    line(i, text);
+                }
+            }
+        },
+        1);
+    return pieceCount;
+}
+
 // Text records [0, count): line(i, out) appends record i to out.
 template <typename Line>
 void writeRecordBlocks(OutputFile& file, std::size_t count, Progress& progress, Line line) {
-    constexpr std::size_t kRecordsPerPiece = 16384;
-    constexpr std::size_t kPiecesPerBlock = 64;
     std::vector<std::string> pieces(kPiecesPerBlock);
     for (std::size_t block = 0; block < count; block += kRecordsPerPiece * kPiecesPerBlock) {
         const std::size_t blockEnd = std::min(count, block + kRecordsPerPiece * kPiecesPerBlock);
-        const std::size_t pieceCount = (blockEnd - block + kRecordsPerPiece - 1) / kRecordsPerPiece;
-        parallelFor(
-            pieceCount,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t p = begin; p < end && !progress.cancelRequested(); ++p) {
-                    std::string& text = pieces[p];
-                    text.clear();
-                    const std::size_t first = block + p * kRecordsPerPiece;
-                    const std::size_t last = std::min(blockEnd, first + kRecordsPerPiece);
-                    for (std::size_t i = first; i < last; ++i) {
-                        line(i, text);
-                    }
-                }
-            },
-            1);
+        const std::size_t pieceCount = formatRecordPieces(pieces, block, blockEnd, progress, line);
         progress.checkCancel();
         for (std::size_t p = 0; p < pieceCount; ++p) {
             file.text() += pieces[p];

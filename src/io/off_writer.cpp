@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/block_writer.h"
 #include "io/number_text.h"
 #include "io/output_file.h"
 #include "io/record_text.h"
@@ -33,24 +34,10 @@ public:
     void format(std::size_t count, Line line) {
         for (std::size_t block = 0; block < count; block += kRecordsPerPiece * kPiecesPerBlock) {
             const std::size_t blockEnd = std::min(count, block + kRecordsPerPiece * kPiecesPerBlock);
-            const std::size_t pieceCount = (blockEnd - block + kRecordsPerPiece - 1) / kRecordsPerPiece;
-            std::vector<std::string>& pieces = sets_[current_];
+            std::size_t pieceCount = 0;
             {
                 const auto writing = startBeside([this] { writeWaiting(); });
-                parallelFor(
-                    pieceCount,
-                    [&](std::size_t begin, std::size_t end) {
-                        for (std::size_t p = begin; p < end && !progress_.cancelRequested(); ++p) {
-                            std::string& text = pieces[p];
-                            text.clear();
-                            const std::size_t first = block + p * kRecordsPerPiece;
-                            const std::size_t last = std::min(blockEnd, first + kRecordsPerPiece);
-                            for (std::size_t i = first; i < last; ++i) {
-                                line(i, text);
-                            }
-                        }
-                    },
-                    1);
+                pieceCount = formatRecordPieces(sets_[current_], block, blockEnd, progress_, line);
             }
             rethrowWriteFailure();
             progress_.checkCancel();
@@ -67,9 +54,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kRecordsPerPiece = 16384;
-    static constexpr std::size_t kPiecesPerBlock = 64;
-
     // The block formatted before the current one; runs beside the formatting, and must not
     // throw there.
     void writeWaiting() noexcept {
