@@ -6,6 +6,8 @@
 #include <memory>
 #include <system_error>
 
+#include "io/mesh_file_format.h"
+
 namespace tessary {
 
 namespace {
@@ -41,9 +43,18 @@ StartupRead::~StartupRead() {
 
 std::unique_ptr<StartupRead> StartupRead::fromCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-') {
-            return std::make_unique<StartupRead>(QFile::decodeName(argv[i]));
+        if (argv[i][0] == '-') {
+            continue;
         }
+        // 3MF and scene files are read by a forked child; a fork while the toolkit is still
+        // starting (loading its plugins, connecting to the display) could leave the child a
+        // lock held by a thread it does not have. Those files are smaller anyway: they wait
+        // for the window.
+        const auto format = meshFileFormatFromName(argv[i]);
+        if (format == MeshFileFormat::ThreeMf || format == MeshFileFormat::Scene) {
+            return nullptr;
+        }
+        return std::make_unique<StartupRead>(QFile::decodeName(argv[i]));
     }
     return nullptr;
 }

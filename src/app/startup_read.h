@@ -28,7 +28,8 @@ public:
     StartupRead& operator=(const StartupRead&) = delete;
 
     // The file a program started as `argv` names: its first argument that is no option.
-    // Null when there is none. The toolkit may yet claim that argument as an option's value;
+    // Null when there is none, or when it is a file read in a child process (3MF, scenes),
+    // which waits for the window. The toolkit may yet claim that argument as an option's value;
     // the open then finds another path and reads afresh.
     static std::unique_ptr<StartupRead> fromCommandLine(int argc, char** argv);
 

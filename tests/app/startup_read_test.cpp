@@ -67,6 +67,8 @@ private slots:
     void opensAsTheWindowItselfWould_data();
     void opensAsTheWindowItselfWould();
     void startupReadOfAnotherFileIsNotUsed();
+    void commandLineNamesTheFileToReadFirst_data();
+    void commandLineNamesTheFileToReadFirst();
 };
 
 void StartupReadTest::opensAsTheWindowItselfWould_data() {
@@ -117,6 +119,35 @@ void StartupReadTest::startupReadOfAnotherFileIsNotUsed() {
     QVERIFY2(seen.message.isEmpty(), qPrintable(seen.message));
     QCOMPARE(seen.title, QString("tri.off"));
     QCOMPARE(seen.faces, 1);
+}
+
+void StartupReadTest::commandLineNamesTheFileToReadFirst_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("read");  // empty: nothing read before the window
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("options only") << QStringList({"-reverse"}) << QString();
+    QTest::newRow("after an option") << QStringList({"-reverse", "cube.off"}) << QString("cube.off");
+    QTest::newRow("the first of two") << QStringList({"a.ply", "b.off"}) << QString("a.ply");
+    // Read by a child process, which must not be forked while the toolkit starts.
+    QTest::newRow("3MF") << QStringList({"part.3mf"}) << QString();
+}
+
+void StartupReadTest::commandLineNamesTheFileToReadFirst() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, read);
+    std::vector<std::string> words{"tessary"};
+    for (const QString& argument : arguments) {
+        words.push_back(argument.startsWith('-') ? argument.toStdString() : fixtures->path(argument).toStdString());
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    const auto startup = StartupRead::fromCommandLine(static_cast<int>(argv.size()), argv.data());
+    QCOMPARE(startup == nullptr, read.isEmpty());
+    if (startup) {
+        QCOMPARE(startup->absolutePath(), fixtures->path(read));
+    }
 }
 
 TESSARY_WINDOW_TEST_MAIN(StartupReadTest)
