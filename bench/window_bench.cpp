@@ -26,10 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/startup_read.h"
 #include "app/tessary_app.h"
 #include "bench_support.h"
 #include "document/tessary_doc.h"
@@ -310,6 +312,13 @@ void printTables(const std::vector<Figures>& rows, bool loop) {
 
 int main(int argc, char** argv) {
     const double beforeMain = secondsSinceProcessStart();
+    // As the program does: the file starts reading before the toolkit starts.
+    std::unique_ptr<StartupRead> startupRead;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--open=", 0) == 0) {
+            startupRead = std::make_unique<StartupRead>(QString::fromLocal8Bit(argv[i] + 7));
+        }
+    }
     QSurfaceFormat::setDefaultFormat(CTessaryView::surfaceFormat());
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -336,6 +345,7 @@ int main(int argc, char** argv) {
     CTessaryApp app;
     if (!open.empty()) {
         // As the program starts with a file: the window shown, then the file opened.
+        app.setStartupRead(std::move(startupRead));
         if (!app.InitInstance({QString::fromStdString(open)})) {
             return 1;
         }

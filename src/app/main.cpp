@@ -4,8 +4,11 @@
 #include <QSurfaceFormat>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string_view>
+#include <utility>
 
+#include "app/startup_read.h"
 #include "app/tessary_app.h"
 #include "help/program_help.h"
 #include "help/program_version.h"
@@ -26,6 +29,9 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // The file starts reading now, beside the toolkit's start and the window's making; the
+    // readers keep to the C locale whatever the toolkit sets.
+    auto startupRead = tessary::StartupRead::fromCommandLine(argc, argv);
     QSurfaceFormat::setDefaultFormat(tessary::CTessaryView::surfaceFormat());
     QApplication application(argc, argv);
     // Qt adopts the user's locale; numbers in files and on the command line never do.
@@ -41,6 +47,7 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     tessary::CTessaryApp app;
+    app.setStartupRead(std::move(startupRead));
     if (!app.InitInstance(arguments)) {
         return 1;
     }

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "app/main_frame.h"
+#include "app/startup_read.h"
 #include "document/tessary_doc.h"
 #include "ui/about_dlg.h"
 #include "ui/command_ids.h"
@@ -55,6 +56,7 @@ std::string offPathBeside(const std::string& path) {
 CTessaryApp::CTessaryApp() = default;
 
 CTessaryApp::~CTessaryApp() {
+    m_startupRead.reset();
     // The frame (and its view's GL context) goes before the document whose lists it holds.
     m_frame.reset();
     m_doc.reset();
@@ -82,7 +84,13 @@ bool CTessaryApp::InitInstance(const QStringList& arguments, bool show) {
     if (!arguments.isEmpty()) {
         OpenDocumentFile(arguments.first());
     }
+    // Read for another argument than the one opened: stopped and let go.
+    m_startupRead.reset();
     return true;
+}
+
+void CTessaryApp::setStartupRead(std::unique_ptr<StartupRead> read) {
+    m_startupRead = std::move(read);
 }
 
 void CTessaryApp::documentShown() {
@@ -153,8 +161,13 @@ CTessaryApp::OpenResult CTessaryApp::openFile(const QString& path) {
     // document go, the window keeps showing what it showed.
     OpenedFile opened;
     const QString label = QStringLiteral("Open %1\u2026").arg(QFileInfo(absolute).fileName());
+    // The command line's file may have been reading since the process started.
+    std::unique_ptr<StartupRead> early;
+    if (m_startupRead && m_startupRead->absolutePath() == absolute) {
+        early = std::move(m_startupRead);
+    }
     const bool read = view().runLong(QStringLiteral("Open"), label, [&](Progress& progress) {
-        opened = CTessaryDoc::readFile(localPath(absolute), progress);
+        opened = early ? early->take(progress) : CTessaryDoc::readFile(localPath(absolute), progress);
         return opened.read;
     });
     if (!read) {

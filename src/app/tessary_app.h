@@ -18,6 +18,7 @@ namespace tessary {
 class CMainFrame;
 class CTessaryDoc;
 class CTessaryView;
+class StartupRead;
 
 class CTessaryApp {
 public:
@@ -32,6 +33,9 @@ public:
     // stays. Returns true.
     // With show false the window stays hidden (tests show it themselves).
     bool InitInstance(const QStringList& arguments, bool show = true);
+    // Before InitInstance: the command line's file, already being read; when it is the file
+    // InitInstance opens, the open takes its result instead of reading the file again.
+    void setStartupRead(std::unique_ptr<StartupRead> read);
 
     CTessaryDoc& document() { return *m_doc; }
     // The user's settings (over QSettings once InitInstance has run).
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<CTessaryDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     QStringList m_recentFiles;
+    std::unique_ptr<StartupRead> m_startupRead;
 };
 
 }  // namespace tessary
