@@ -1,15 +1,57 @@
 #pragma once
-// The last steps both mesh builders share, once the twins are paired: linking the boundary
-// half-edges into their loops, and checking that every vertex has one fan.
+// The last steps both mesh builders share, once the twins are paired: giving the corners
+// without a twin their boundary half-edges, linking those into their loops, and checking
+// that every vertex has one fan.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "mesh/light_parallel_for.h"
 #include "mesh/mesh.h"
+#include "mesh/parallel_for.h"
+#include "mesh/progress.h"
 
 namespace tessary {
+
+// Corners come in blocks of this many; a block's boundary half-edges follow those of the
+// blocks before it, so every core numbers its own.
+inline constexpr std::size_t kBuilderCornersPerBlock = 65536;
+
+// Corner e gets its twin(e), or, where that is none, a new boundary half-edge from its end
+// back to its start: block k's are numbered from corners + boundaryBefore[k] in corner
+// order. Each adds one to outgoing[] of the vertex it leaves. Stops early on a cancel.
+template <typename TwinOf>
+void addBoundaryHalfEdges(Mesh& mesh, std::size_t corners, const std::vector<std::uint32_t>& boundaryBefore,
+                          std::uint32_t* outgoing, const Progress& progress, TwinOf twinOf) {
+    const std::size_t blocks = boundaryBefore.size() - 1;
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end && !progress.cancelRequested(); ++k) {
+                auto b = static_cast<std::uint32_t>(corners + boundaryBefore[k]);
+                const std::size_t last = std::min(corners, (k + 1) * kBuilderCornersPerBlock);
+                for (std::size_t e = k * kBuilderCornersPerBlock; e < last; ++e) {
+                    const std::optional<std::uint32_t> t = twinOf(e);
+                    const HalfEdgeId h(static_cast<std::uint32_t>(e));
+                    if (!t) {
+                        const VertexId to = mesh.origin(mesh.next(h));
+                        const HalfEdgeId outside(b++);
+                        mesh.setOrigin(outside, to);
+                        mesh.setFace(outside, Mesh::kOutside);
+                        mesh.linkTwins(h, outside);
+                        std::atomic_ref<std::uint32_t>(outgoing[to.index()]).fetch_add(1, std::memory_order_relaxed);
+                    } else {
+                        mesh.setTwin(h, HalfEdgeId(*t));
+                    }
+                }
+            }
+        },
+        1);
+}
 
 // Every boundary half-edge (those from `corners` on) links to the boundary half-edge that
 // starts where it ends, found by turning around that vertex; the turn is bounded by the

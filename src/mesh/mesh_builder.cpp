@@ -24,10 +24,6 @@ std::uint32_t previousCorner(const CornerTable& table, std::size_t e) {
     return static_cast<std::uint32_t>(first + (k + n - 1) % n);
 }
 
-void increment(std::vector<std::uint32_t>& counts, std::size_t i) {
-    std::atomic_ref<std::uint32_t>(counts[i]).fetch_add(1, std::memory_order_relaxed);
-}
-
 }  // namespace
 
 bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, const int* counts,
@@ -65,7 +61,7 @@ bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, 
 
     // Boundary half-edges come after the corners, in corner order: each block of corners
     // numbers its own from where the blocks before it end.
-    constexpr std::size_t kCornersPerBlock = 65536;
+    constexpr std::size_t kCornersPerBlock = kBuilderCornersPerBlock;
     const std::size_t blocks = (corners + kCornersPerBlock - 1) / kCornersPerBlock;
     std::vector<std::uint32_t> boundaryBefore(blocks + 1, 0);
     parallelFor(
@@ -120,29 +116,14 @@ bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, 
     // Half-edges leaving each vertex: its corners, and the boundary half-edges added below.
     std::vector<std::uint32_t> outgoing = std::move(fans.corners);
 
-    parallelFor(
-        blocks,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end && !progress.cancelRequested(); ++k) {
-                auto b = static_cast<std::uint32_t>(corners + boundaryBefore[k]);
-                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
-                for (std::size_t e = k * kCornersPerBlock; e < last; ++e) {
-                    const std::int64_t t = twins.twin[e];
-                    const HalfEdgeId h(static_cast<std::uint32_t>(e));
-                    if (t == kBoundaryTwin) {
-                        const VertexId to = mesh.origin(mesh.next(h));
-                        const HalfEdgeId outside(b++);
-                        mesh.setOrigin(outside, to);
-                        mesh.setFace(outside, Mesh::kOutside);
-                        mesh.linkTwins(h, outside);
-                        increment(outgoing, to.index());
-                    } else {
-                        mesh.setTwin(h, HalfEdgeId(static_cast<std::uint32_t>(t)));
-                    }
-                }
-            }
-        },
-        1);
+    addBoundaryHalfEdges(mesh, corners, boundaryBefore, outgoing.data(), progress,
+                         [&twins](std::size_t e) -> std::optional<std::uint32_t> {
+                             const std::int64_t t = twins.twin[e];
+                             if (t == kBoundaryTwin) {
+                                 return std::nullopt;
+                             }
+                             return static_cast<std::uint32_t>(t);
+                         });
     progress.advance(3);
 
     progress.endPhase();

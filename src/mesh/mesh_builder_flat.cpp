@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kNoTwin = UINT32_MAX;
 // Out-degrees up to this are scanned; the general builder takes over above it.
 constexpr std::uint32_t kMaxScan = 64;
-constexpr std::size_t kCornersPerBlock = 65536;
+constexpr std::size_t kCornersPerBlock = kBuilderCornersPerBlock;
 
 struct Faces {
     const std::uint32_t* start;
@@ -286,29 +286,14 @@ bool build(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& progress) {
     });
     progress.checkCancel();
     in.corners.release();
-    parallelFor(
-        blocks,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end && !progress.cancelRequested(); ++k) {
-                auto b = static_cast<std::uint32_t>(corners + boundaryBefore[k]);
-                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
-                for (std::size_t e = k * kCornersPerBlock; e < last; ++e) {
-                    const std::uint32_t t = pairing.twin[e];
-                    const HalfEdgeId h(static_cast<std::uint32_t>(e));
-                    if (t == kNoTwin) {
-                        const VertexId to = mesh.origin(mesh.next(h));
-                        const HalfEdgeId outside(b++);
-                        mesh.setOrigin(outside, to);
-                        mesh.setFace(outside, Mesh::kOutside);
-                        mesh.linkTwins(h, outside);
-                        increment(pairing.outgoing.data(), to.index());
-                    } else {
-                        mesh.setTwin(h, HalfEdgeId(t));
-                    }
-                }
-            }
-        },
-        1);
+    addBoundaryHalfEdges(mesh, corners, boundaryBefore, pairing.outgoing.data(), progress,
+                         [&pairing](std::size_t e) -> std::optional<std::uint32_t> {
+                             const std::uint32_t t = pairing.twin[e];
+                             if (t == kNoTwin) {
+                                 return std::nullopt;
+                             }
+                             return t;
+                         });
     progress.checkCancel();
     pairing.twin.release();
     in.faceStart.release();  // the half-edges' faces say where each face's run begins
