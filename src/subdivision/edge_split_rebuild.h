@@ -39,6 +39,20 @@
 
 namespace tessary {
 
+// The corners of a triangle, for the layouts that cut triangles (only the face's first three
+// half-edges are read).
+struct TriangleCorners {
+    template <typename Fn>
+    static void forEachCorner(const Mesh& m, FaceId f, Fn fn) {
+        const HalfEdgeId h0 = m.halfEdge(f);
+        const HalfEdgeId h1 = m.next(h0);
+        fn(0, h0);
+        fn(1, h1);
+        fn(2, m.next(h1));
+    }
+    static std::uint32_t cornerCount(const Mesh&, FaceId) { return 3; }
+};
+
 class EdgeSplitRebuild {
 public:
     // What the face of an old half-edge does with its edge.

@@ -44,7 +44,7 @@ Vector3 centrePoint(const Mesh& m, const VertexId v[3], const Vector3 p[6], bool
 // spokes N0..N5, each corner triangle's two new ones, each fan triangle's two, then two per
 // boundary edge. Of edge k, the middle piece P2k -> P2k+1 is the fan triangle 2k's first
 // new half-edge, the last piece P2k+1 -> Vk+1 the second new one of corner triangle k+1.
-class TriangleIntoNine {
+class TriangleIntoNine : public TriangleCorners {
 public:
     static constexpr std::size_t kMinBlock = 256;
     static constexpr std::size_t kBlocks = 32;
@@ -54,15 +54,6 @@ public:
 
     explicit TriangleIntoNine(bool pn) : pn_(pn) {}
 
-    template <typename Fn>
-    static void forEachCorner(const Mesh& m, FaceId f, Fn fn) {
-        const HalfEdgeId h0 = m.halfEdge(f);
-        const HalfEdgeId h1 = m.next(h0);
-        fn(0, h0);
-        fn(1, h1);
-        fn(2, m.next(h1));
-    }
-    static std::uint32_t cornerCount(const Mesh&, FaceId) { return 3; }
     static std::array<std::uint32_t, 3> made(std::uint32_t, std::uint32_t splits, std::uint32_t boundary) {
         return {2 * splits + 1, kBlock + 2 * boundary, 9};
     }

@@ -22,7 +22,7 @@ VertexId beyond(const Mesh& m, HalfEdgeId h) {
 // How the rebuild on all cores cuts a triangle (only its first three half-edges are read).
 // Offsets in a face's block of half-edges: K, then each corner triangle's two new ones, then
 // the middle triangle's, then a boundary half-edge per boundary edge.
-class TriangleIntoFour {
+class TriangleIntoFour : public TriangleCorners {
 public:
     static constexpr std::size_t kMinBlock = 256;
     static constexpr std::size_t kBlocks = 32;
@@ -33,15 +33,6 @@ public:
     // `edgePoints` by edge slot; null for the edges' midpoints.
     explicit TriangleIntoFour(const HalfEdgeSide<Vector3>* edgePoints) : edgePoints_(edgePoints) {}
 
-    template <typename Fn>
-    static void forEachCorner(const Mesh& m, FaceId f, Fn fn) {
-        const HalfEdgeId h0 = m.halfEdge(f);
-        const HalfEdgeId h1 = m.next(h0);
-        fn(0, h0);
-        fn(1, h1);
-        fn(2, m.next(h1));
-    }
-    static std::uint32_t cornerCount(const Mesh&, FaceId) { return 3; }
     static std::array<std::uint32_t, 3> made(std::uint32_t, std::uint32_t splits, std::uint32_t boundary) {
         return {splits, kBlock + boundary, 4};
     }
