@@ -4,7 +4,7 @@
 // per second an orbit gets at rest, in full, and dragged, from the stand-in; then how long the
 // stand-in takes to build and the full picture to come back after the button's release.
 // Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench
-// [FACES...] [--stand-in=FACES] [--loop] (1,000,000 and 4,000,000 faces when none are given,
+// [FACES...] [--stand-in=FACES] [--loop] [--cull-every-draw] (1,000,000 and 4,000,000 faces when none are given,
 // each mesh in turn in one window; the stand-in's budget as the window has it unless given;
 // --loop adds, for meshes of up to 2,000,000 faces, a Loop step from the menu beside the same
 // step of the document alone: a larger one would outgrow the memory of a shared machine).
@@ -52,6 +52,10 @@ constexpr int kHeight = 600;
 constexpr int kFrames = 30;
 constexpr long long kLargestLoopFaces = 2000000;
 
+// What the frames at rest leave out: --cull-every-draw tests every draw for the triangles that
+// cover no pixel centre, whatever its size, to find where the test starts to pay.
+SmallTriangles smallTriangles = SmallTriangles::LeftOutOfLargeDraws;
+
 // Seconds since the kernel started this process (to its clock's tick).
 double secondsSinceProcessStart() {
     std::string line;
@@ -81,6 +85,7 @@ struct Figures {
     double firstPictureList = 0;  // the display list compiled, and its first frame
     double orbitList = 0;         // at rest, from the display list
     double orbitFull = 0;
+    double orbitEveryTriangle = 0;  // at rest, the triangles that cover no pixel centre drawn too
     double orbitFullWire = 0;
     double orbitStandIn = 0;
     double orbitStandInWire = 0;
@@ -226,6 +231,9 @@ void measureMesh(CTessaryApp& app, Window& window, bool loop, Figures& f) {
     f.firstPicture = window.firstPicture(DrawPath::Automatic);
     f.standInBuilt = window.waitForStandIn();
     f.orbitFull = window.orbitAtRest();
+    app.view().setSmallTriangles(SmallTriangles::Drawn);
+    f.orbitEveryTriangle = window.orbitAtRest();
+    app.view().setSmallTriangles(smallTriangles);
     f.orbitStandIn = window.orbitDragged();
     f.backAfterRelease = window.release();
     window.setWireframe(true);
@@ -286,14 +294,15 @@ void measureShares(CTessaryApp& app, Window& window, const std::string& path, Fi
 
 void printTables(const std::vector<Figures>& rows, bool loop) {
     std::printf(
-        "\n| faces | first picture | the same, display list | orbit at rest | the same, display list "
+        "\n| faces | first picture | the same, display list | orbit at rest | every triangle drawn | the same, display list "
         "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
         "| full picture after release | stand-in budget |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Figures& f : rows) {
         std::printf(
-            "| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s | %llu |\n",
-            f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitList, f.orbitFullWire, f.orbitStandIn,
+            "| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s "
+            "| %llu |\n",
+            f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitEveryTriangle, f.orbitList, f.orbitFullWire, f.orbitStandIn,
             f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
     }
     if (loop) {
@@ -332,6 +341,8 @@ int main(int argc, char** argv) {
             loop = true;
         } else if (arg.rfind("--open=", 0) == 0) {
             open = arg.substr(7);
+        } else if (arg == "--cull-every-draw") {
+            smallTriangles = SmallTriangles::LeftOut;
         } else if (arg.rfind("--stand-in=", 0) == 0) {
             standInFaces = std::atoll(arg.c_str() + 11);
         } else {
@@ -382,6 +393,7 @@ int main(int argc, char** argv) {
     if (standInFaces > 0) {
         app.view().setStandInFaces(static_cast<std::uint64_t>(standInFaces));
     }
+    app.view().setSmallTriangles(smallTriangles);
     Window window(app);
     window.paintOnce();
     if (app.view().makeContextCurrent()) {

@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 #include "render/display_list_passes.h"
 #include "render/display_list_release.h"
+#include "render/gl_context_features.h"
 #include "render/material_gl.h"
+#include "render/pixel_centre_cull.h"
 #include "render/screen_sizes.h"
 #include "scene/model_arrays.h"
 
@@ -32,38 +33,11 @@ struct BufferFunctions {
     PFNGLDELETEBUFFERSPROC remove = nullptr;
 };
 
-bool versionAtLeast(int major, int minor) {
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version == nullptr) {
-        return false;
-    }
-    char* end = nullptr;
-    const long has = std::strtol(version, &end, 10);
-    const long hasMinor = (end != nullptr && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
-    return has > major || (has == major && hasMinor >= minor);
-}
-
-bool hasExtension(const char* name) {
-    const auto* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (all == nullptr) {
-        return false;
-    }
-    const std::size_t length = std::strlen(name);
-    for (const char* at = std::strstr(all, name); at != nullptr; at = std::strstr(at + length, name)) {
-        const bool starts = at == all || at[-1] == ' ';
-        const bool ends = at[length] == ' ' || at[length] == '\0';
-        if (starts && ends) {
-            return true;
-        }
-    }
-    return false;
-}
-
 BufferFunctions bufferFunctions() {
-    if (versionAtLeast(1, 5)) {
+    if (glVersionAtLeast(1, 5)) {
         return {glGenBuffers, glBindBuffer, glBufferData, glDeleteBuffers};
     }
-    if (hasExtension("GL_ARB_vertex_buffer_object")) {
+    if (glHasExtension("GL_ARB_vertex_buffer_object")) {
         // Older contexts name them by the extension, and only the context's library has them.
         auto entry = [](const char* name) { return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)); };
         BufferFunctions arb{reinterpret_cast<PFNGLGENBUFFERSPROC>(entry("glGenBuffersARB")),
@@ -159,6 +133,39 @@ bool wholeBoxInView(const MeshArrays& arrays) {
 
 enum class Culling { None, HiddenSide };
 
+// The triangles of the last faces pass that may cover a pixel centre, kept while the same
+// picture is drawn through the same matrices and viewport (a repaint, a picture grabbed).
+struct CoveringTriangles {
+    std::weak_ptr<const MeshArrays> arrays;
+    WindowMapping mapping;
+    std::vector<std::uint32_t> kept;
+};
+
+// The triangles of `source` to draw, or null where all of them are drawn.
+const std::vector<std::uint32_t>* coveringTriangles(const std::shared_ptr<const MeshArrays>& source,
+                                                    SmallTriangles smallTriangles) {
+    const MeshArrays& arrays = *source;
+    const std::size_t count = arrays.triangles.empty() ? arrays.faceCount : arrays.triangles.size() / 3;
+    if (smallTriangles == SmallTriangles::Drawn ||
+        (smallTriangles == SmallTriangles::LeftOutOfLargeDraws && count < kSmallestCulledDraw)) {
+        return nullptr;
+    }
+    WindowMapping mapping;
+    if (!pixelCentreRuleHolds(mapping)) {
+        return nullptr;
+    }
+    thread_local CoveringTriangles last;
+    if (last.arrays.lock() != source || !(last.mapping == mapping)) {
+        last.arrays.reset();
+        keepTrianglesCoveringPixelCentres(arrays.positions.data(), arrays.vertexCount(),
+                                          arrays.triangles.empty() ? nullptr : arrays.triangles.data(), count,
+                                          mapping, last.kept);
+        last.arrays = source;
+        last.mapping = mapping;
+    }
+    return &last.kept;
+}
+
 void drawPoints(const MeshArrays& arrays, const PictureBuffers& buffers, const BufferFunctions* gl) {
     const ArraySource points(gl, buffers.points, arrays.points.data(), GL_ARRAY_BUFFER);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -179,7 +186,9 @@ void drawEdges(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const BufferFunctions* gl) {
+void drawFaces(const std::shared_ptr<const MeshArrays>& source, const PictureBuffers& buffers,
+               const BufferFunctions* gl, SmallTriangles smallTriangles) {
+    const MeshArrays& arrays = *source;
     if (arrays.normals.empty() || arrays.faceCount == 0) {
         return;
     }
@@ -197,7 +206,10 @@ void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
     switch (arrays.kind) {
         case MeshKind::Triangles:
         case MeshKind::Quads:
-            if (arrays.triangles.empty()) {
+            if (const std::vector<std::uint32_t>* kept = coveringTriangles(source, smallTriangles)) {
+                // From client memory: the list changes with every turn of the camera.
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kept->size()), GL_UNSIGNED_INT, kept->data());
+            } else if (arrays.triangles.empty()) {
                 glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.faceCount * 3));
             } else {
                 const ArraySource triangles(gl, buffers.triangles, arrays.triangles.data(), GL_ELEMENT_ARRAY_BUFFER);
@@ -220,8 +232,9 @@ void drawFaces(const MeshArrays& arrays, const PictureBuffers& buffers, const Bu
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
-void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const DisplaySettings& settings,
-                Culling culling) {
+void drawArrays(const std::shared_ptr<const MeshArrays>& source, const PictureBuffers& buffers,
+                const DisplaySettings& settings, Culling culling, SmallTriangles smallTriangles) {
+    const MeshArrays& arrays = *source;
     const BufferFunctions functions = buffers.any() ? bufferFunctions() : BufferFunctions{};
     const BufferFunctions* gl = functions.bind != nullptr ? &functions : nullptr;
     const PictureBuffers used = gl != nullptr ? buffers : PictureBuffers{};
@@ -264,7 +277,7 @@ void drawArrays(const MeshArrays& arrays, const PictureBuffers& buffers, const D
             glCullFace(arrays.hiddenSide == HiddenSide::Back ? GL_BACK : GL_FRONT);
             glEnable(GL_CULL_FACE);
         }
-        drawFaces(arrays, used, gl);
+        drawFaces(source, used, gl, smallTriangles);
         if (offset) {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
@@ -390,14 +403,14 @@ void preparePicture(Model& model, DrawPath path, Progress& progress) {
     installPicture(model, std::move(arrays), resolved, Upload::Later);
 }
 
-void drawPicture(const PictureToDraw& picture, float pixelRatio) {
+void drawPicture(const PictureToDraw& picture, float pixelRatio, SmallTriangles smallTriangles) {
     glPushAttrib(GL_LINE_BIT | GL_POINT_BIT);
     applyModelSizes(pixelRatio);
     if (picture.list != 0) {
         glCallList(picture.list);
     } else if (picture.picture) {
-        drawArrays(*picture.picture.arrays, picture.useBuffers ? picture.picture.buffers : PictureBuffers{},
-                   picture.settings, Culling::None);
+        drawArrays(picture.picture.arrays, picture.useBuffers ? picture.picture.buffers : PictureBuffers{},
+                   picture.settings, Culling::None, smallTriangles);
     }
     glPopAttrib();
 }
@@ -415,8 +428,9 @@ void drawModel(Model& model, const FrameOptions& options) {
         // Culling is for motion alone: a closed mesh that passes through itself shows the
         // inner side of some faces even from outside, and the picture at rest must show them.
         if (shown) {
-            drawArrays(*shown.arrays, path == DrawPath::Buffers ? shown.buffers : PictureBuffers{},
-                       displaySettingsOf(model), options.moving ? Culling::HiddenSide : Culling::None);
+            drawArrays(shown.arrays, path == DrawPath::Buffers ? shown.buffers : PictureBuffers{},
+                       displaySettingsOf(model), options.moving ? Culling::HiddenSide : Culling::None,
+                       options.smallTriangles);
         }
     }
     glPopAttrib();

@@ -27,6 +27,14 @@ bool contextHasBuffers();
 // ClientArrays where there are none.
 DrawPath resolveDrawPath(DrawPath path);
 
+// Whether the faces pass leaves out the triangles too small to cover a pixel centre, which
+// draw nothing (render/pixel_centre_cull.h): the picture is the same either way.
+enum class SmallTriangles {
+    LeftOutOfLargeDraws,  // where the draw has enough triangles for the test to pay
+    LeftOut,              // whatever their number
+    Drawn,
+};
+
 // What a frame draws of the model.
 struct FrameOptions {
     DrawPath path = DrawPath::Automatic;
@@ -36,6 +44,7 @@ struct FrameOptions {
     bool moving = false;
     // The view's device pixels to a logical one: points and lines are this many times as large.
     float pixelRatio = 1.0f;
+    SmallTriangles smallTriangles = SmallTriangles::LeftOutOfLargeDraws;
 };
 
 // Everything a frame needs to draw one picture without looking at the model again: what the
@@ -73,7 +82,8 @@ bool installStandIn(Model& model, const std::shared_ptr<const MeshArrays>& sourc
 // Draws the model as `options` say, preparing its picture first when stale.
 void drawModel(Model& model, const FrameOptions& options);
 // Draws a picture kept earlier, its points and lines scaled by `pixelRatio`.
-void drawPicture(const PictureToDraw& picture, float pixelRatio = 1.0f);
+void drawPicture(const PictureToDraw& picture, float pixelRatio = 1.0f,
+                 SmallTriangles smallTriangles = SmallTriangles::LeftOutOfLargeDraws);
 
 // Deletes the buffers the model has dropped (in the context that made them).
 void deleteReleasedBuffers(Model& model);

@@ -48,9 +48,9 @@ void drawFrame(Model& model, bool hasMesh, const FrameOptions& options) {
     glFinish();
 }
 
-void drawFrameOfPicture(const PictureToDraw& picture, float pixelRatio) {
+void drawFrameOfPicture(const PictureToDraw& picture, float pixelRatio, SmallTriangles smallTriangles) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawPicture(picture, pixelRatio);
+    drawPicture(picture, pixelRatio, smallTriangles);
     glFinish();
 }
 

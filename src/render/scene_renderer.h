@@ -30,7 +30,8 @@ void drawFrame(Model& model, bool hasMesh, const FrameOptions& options = {});
 // what the window shows while a command changes the mesh on another thread.
 void drawFrameOfList(unsigned list, float pixelRatio = 1.0f);
 // The same from a picture kept earlier.
-void drawFrameOfPicture(const PictureToDraw& picture, float pixelRatio = 1.0f);
+void drawFrameOfPicture(const PictureToDraw& picture, float pixelRatio = 1.0f,
+                        SmallTriangles smallTriangles = SmallTriangles::LeftOutOfLargeDraws);
 
 // Everything for a context that has seen nothing yet: start state, viewport and camera,
 // optionally the light position (a window uploads it only after a lighting command; until

@@ -168,7 +168,7 @@ void CTessaryView::paintGL() {
 
 void CTessaryView::drawModel() {
     if (m_doc.m_bHasMesh) {
-        tessary::drawModel(m_doc.m_model, {m_drawPath, false, pixelRatio()});
+        tessary::drawModel(m_doc.m_model, {m_drawPath, false, pixelRatio(), m_smallTriangles});
     }
 }
 

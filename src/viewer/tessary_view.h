@@ -211,6 +211,9 @@ public:
     // How the model is drawn; Automatic unless a test or a setting asks for another path.
     void setDrawPath(DrawPath path);
     DrawPath drawPath() const { return m_drawPath; }
+    // Whether the faces pass leaves out the triangles that cover no pixel centre; the picture
+    // is the same either way, so only a benchmark or a test asks for another than the default.
+    void setSmallTriangles(SmallTriangles smallTriangles) { m_smallTriangles = smallTriangles; }
     // Above this many faces a stand-in is built after the first picture and drawn while the
     // camera moves; the budget shrinks by itself while the stand-in's frames are slow.
     void setStandInFaces(std::uint64_t faces) { m_standInFaces = faces; }
@@ -308,6 +311,7 @@ private:
     bool m_bUploadQueued = false;
 
     DrawPath m_drawPath = DrawPath::Automatic;
+    SmallTriangles m_smallTriangles = SmallTriangles::LeftOutOfLargeDraws;
     std::uint64_t m_standInFaces = kDefaultStandInFaces;
     int m_slowStandInFrames = 0;
     bool m_bMoving = false;

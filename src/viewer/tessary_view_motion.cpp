@@ -40,7 +40,7 @@ void CTessaryView::paintPicture() {
     const bool standInFrame = m_bMoving && model.standIn && model.listCurrent;
     QElapsedTimer frame;
     frame.start();
-    drawFrame(model, m_doc.m_bHasMesh, {m_drawPath, m_bMoving, pixelRatio()});
+    drawFrame(model, m_doc.m_bHasMesh, {m_drawPath, m_bMoving, pixelRatio(), m_smallTriangles});
     drawInspectionMarks();
     if (standInFrame) {
         measureStandInFrame(static_cast<double>(frame.nsecsElapsed()) / 1e6);
@@ -65,7 +65,7 @@ void CTessaryView::paintStillPicture(const PictureToDraw& picture) {
     if (same) {
         return;
     }
-    drawFrameOfPicture(picture, pixelRatio());
+    drawFrameOfPicture(picture, pixelRatio(), m_smallTriangles);
     m_lastFrame = frame;
 }
 

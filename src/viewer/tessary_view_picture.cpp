@@ -59,11 +59,11 @@ bool CTessaryView::drawPicture(int width, int height, bool transparent, Picture&
         // What the window shows at rest, never the stand-in of a moving camera, with its
         // points and lines at the window's sizes: a picture of the window's size is its image.
         if (m_bFrozen) {
-            drawFrameOfPicture(m_bFrozenHasMesh ? m_frozenPicture : PictureToDraw{}, pixelRatio());
+            drawFrameOfPicture(m_bFrozenHasMesh ? m_frozenPicture : PictureToDraw{}, pixelRatio(), m_smallTriangles);
         } else if (m_bDrawingStep || m_bKeepingShownPicture) {
-            drawFrameOfPicture(m_shownPicture, pixelRatio());
+            drawFrameOfPicture(m_shownPicture, pixelRatio(), m_smallTriangles);
         } else {
-            drawFrame(m_doc.m_model, m_doc.m_bHasMesh, {m_drawPath, false, pixelRatio()});
+            drawFrame(m_doc.m_model, m_doc.m_bHasMesh, {m_drawPath, false, pixelRatio(), m_smallTriangles});
             drawInspectionMarks();
         }
         drawn = readBackPicture(width, height, picture);
