@@ -52,7 +52,7 @@ BufferFunctions bufferFunctions() {
 }
 
 template <typename T>
-unsigned upload(const BufferFunctions& gl, GLenum target, const std::vector<T>& values) {
+unsigned upload(const BufferFunctions& gl, GLenum target, const DrawArray<T>& values) {
     if (values.empty()) {
         return 0;
     }

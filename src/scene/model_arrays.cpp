@@ -203,7 +203,7 @@ public:
 
     // Which corner of a face's drawn loop each half-edge starts; `value(h, f)` per corner.
     template <typename Value>
-    void fillCorners(std::vector<float>& out, Progress& progress, Value value) const {
+    void fillCorners(DrawArray<float>& out, Progress& progress, Value value) const {
         out.resize(cornerTotal_ * 3);
         float* base = out.data();
         inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
@@ -220,7 +220,7 @@ public:
 
     // The colour of every drawn corner, 4 bytes each: `value(h, f)` per corner.
     template <typename Value>
-    void fillColors(std::vector<std::uint8_t>& out, Progress& progress, Value value) const {
+    void fillColors(DrawArray<std::uint8_t>& out, Progress& progress, Value value) const {
         out.resize(cornerTotal_ * 4);
         std::uint8_t* base = out.data();
         inBlocks(faces_.size(), progress, [&](std::size_t begin, std::size_t end) {
@@ -500,7 +500,7 @@ private:
     std::size_t vertexTotal_ = 0;
 };
 
-void fillPoints(const Mesh& mesh, std::vector<float>& out, Progress& progress) {
+void fillPoints(const Mesh& mesh, DrawArray<float>& out, Progress& progress) {
     const std::vector<VertexId> vertices = inDrawOrder<VertexId>(mesh.vertices(), mesh.vertexCount());
     out.resize(vertices.size() * 3);
     inBlocks(vertices.size(), progress, [&](std::size_t begin, std::size_t end) {

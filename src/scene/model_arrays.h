@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -23,29 +24,56 @@
 
 namespace tessary {
 
+// Makes the elements a resize adds without setting them. The big arrays are filled on all
+// cores right after they are sized, and those threads then touch their pages first: zeroing
+// them before, on one thread, would cost about as long again as the whole fill.
+template <typename T>
+struct FilledLater : std::allocator<T> {
+    using value_type = T;
+    FilledLater() = default;
+    template <typename U>
+    FilledLater(const FilledLater<U>&) noexcept {}
+    template <typename U>
+    struct rebind {
+        using other = FilledLater<U>;
+    };
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// An array of the picture: a resize leaves the new elements for the caller to fill.
+template <typename T>
+using DrawArray = std::vector<T, FilledLater<T>>;
+
 struct MeshArrays {
     MeshKind kind{};
     // 3 floats per vertex. Without sharing, a vertex per corner in the order the faces are
     // drawn (newest first): triangles and quads exactly 3 or 4 corners per face, polygons
     // every corner of their loop.
-    std::vector<float> positions;
+    DrawArray<float> positions;
     // Per vertex, as the shading asks: the face's normal (flat) or the vertex's (smooth).
     // Empty when the faces are not shown.
-    std::vector<float> normals;
+    DrawArray<float> normals;
     // Per vertex of the faces pass, 4 bytes (RGBA) as the mesh holds them: from its face or
     // its vertex colours, as colorSource says. Empty when the faces show the materials alone.
-    std::vector<std::uint8_t> colors;
+    DrawArray<std::uint8_t> colors;
     ColorSource colorSource = ColorSource::None;
     // Polygons: where each face's corners start, and the end of the last one after.
-    std::vector<std::uint32_t> firstCorner;
+    DrawArray<std::uint32_t> firstCorner;
     // With faces shown, three vertices per triangle in drawing order, wherever the faces share
     // their vertices or are quads (each split in two as GL splits a quad). Empty when
     // triangles are drawn a vertex per corner, and for polygons.
-    std::vector<std::uint32_t> triangles;
+    DrawArray<std::uint32_t> triangles;
     // The wireframe: two vertex indices per line, each line of every face's outline.
-    std::vector<std::uint32_t> edges;
+    DrawArray<std::uint32_t> edges;
     // The points pass: 3 floats per vertex, newest first.
-    std::vector<float> points;
+    DrawArray<float> points;
 
     std::uint64_t faceCount = 0;
     HiddenSide hiddenSide = HiddenSide::None;

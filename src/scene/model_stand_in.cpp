@@ -68,7 +68,7 @@ struct Clusters {
     std::vector<Triangle> triangles;
 };
 
-Vector3 vertexAt(const std::vector<float>& xyz, std::size_t c) {
+Vector3 vertexAt(const DrawArray<float>& xyz, std::size_t c) {
     return {xyz[3 * c], xyz[3 * c + 1], xyz[3 * c + 2]};
 }
 
@@ -145,14 +145,14 @@ bool cluster(const MeshArrays& full, double cellSize, const std::atomic<bool>& s
     return true;
 }
 
-void put(std::vector<float>& out, const Vector3& v) {
+void put(DrawArray<float>& out, const Vector3& v) {
     out.push_back(static_cast<float>(v.x));
     out.push_back(static_cast<float>(v.y));
     out.push_back(static_cast<float>(v.z));
 }
 
 // The stand-in's lines: each pair of cells that an edge of the full picture joins, once.
-std::vector<std::uint32_t> clusterEdges(const MeshArrays& full, const Clusters& clusters, std::uint32_t firstPoint) {
+DrawArray<std::uint32_t> clusterEdges(const MeshArrays& full, const Clusters& clusters, std::uint32_t firstPoint) {
     std::vector<std::uint64_t> pairs;
     pairs.reserve(full.edges.size() / 4);
     for (std::size_t i = 0; i + 1 < full.edges.size(); i += 2) {
@@ -164,7 +164,7 @@ std::vector<std::uint32_t> clusterEdges(const MeshArrays& full, const Clusters& 
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    std::vector<std::uint32_t> lines;
+    DrawArray<std::uint32_t> lines;
     lines.reserve(pairs.size() * 2);
     for (std::uint64_t p : pairs) {
         lines.push_back(firstPoint + static_cast<std::uint32_t>(p >> 32));

@@ -271,9 +271,18 @@ void SmallTrianglesTest::denseMeshesLookTheSame() {
 
     const Drawn every = draw(picture, SmallTriangles::Drawn, static_cast<float>(ratio));
     const Drawn culled = draw(picture, SmallTriangles::LeftOut, static_cast<float>(ratio));
+    // The triangles left are read from client memory beside vertices in buffer objects too.
+    Model model;
+    installPicture(model, picture.picture.arrays, DrawPath::Buffers);
+    picture.picture.buffers = model.picture.buffers;
+    QVERIFY(picture.picture.buffers.positions != 0);
+    picture.useBuffers = true;
+    const Drawn culledFromBuffers = draw(picture, SmallTriangles::LeftOut, static_cast<float>(ratio));
+    releaseModelGL(model);
     QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
     QVERIFY(countDrawn(every.colours) > width * height / 20);
     QCOMPARE(countDiffering(every, culled), 0);
+    QCOMPARE(countDiffering(every, culledFromBuffers), 0);
 
     WindowMapping mapping;
     QVERIFY(pixelCentreRuleHolds(mapping));

@@ -122,7 +122,7 @@ TEST(MeshArrays, HiddenSideOnlyForClosedMeshesOrientedOneWay) {
 
 // The mesh vertex (by its place in `p`) at each end of the wireframe's lines, or at each
 // corner of the faces pass's triangles.
-std::vector<int> vertexNumbers(const MeshArrays& arrays, const std::vector<std::uint32_t>& indices, const Polygons& p) {
+std::vector<int> vertexNumbers(const MeshArrays& arrays, const DrawArray<std::uint32_t>& indices, const Polygons& p) {
     std::vector<int> out;
     for (std::uint32_t i : indices) {
         const float* at = &arrays.positions[std::size_t{i} * 3];
@@ -168,7 +168,8 @@ TEST(MeshArrays, WireframeDrawsEveryFaceOutlineAsDrawn) {
 }
 
 // The 3 floats of `values` at each index, in turn: what GL reads corner by corner.
-std::vector<float> gathered(const std::vector<float>& values, const std::vector<std::uint32_t>& indices) {
+template <typename Indices>
+std::vector<float> gathered(const DrawArray<float>& values, const Indices& indices) {
     std::vector<float> out;
     for (std::uint32_t i : indices) {
         out.insert(out.end(), values.begin() + std::ptrdiff_t{i} * 3, values.begin() + std::ptrdiff_t{i} * 3 + 3);
@@ -179,7 +180,7 @@ std::vector<float> gathered(const std::vector<float>& values, const std::vector<
 // The vertex of every corner of the faces pass in drawing order.
 std::vector<std::uint32_t> drawnCorners(const MeshArrays& arrays) {
     if (!arrays.triangles.empty()) {
-        return arrays.triangles;
+        return {arrays.triangles.begin(), arrays.triangles.end()};
     }
     std::vector<std::uint32_t> all(arrays.vertexCount());
     std::iota(all.begin(), all.end(), 0U);
@@ -292,7 +293,7 @@ TEST(MeshArrays, ColoursEveryCornerFromTheFacesOrTheVertices) {
         }
         ASSERT_EQ(arrays->colors.size(), arrays->vertexCount() * 4);
         // Each corner's colour is the one of its own vertex or face, wherever it was drawn.
-        const std::vector<float>& source = c.expected == ColorSource::Vertices ? arrays->positions : arrays->normals;
+        const DrawArray<float>& source = c.expected == ColorSource::Vertices ? arrays->positions : arrays->normals;
         const std::uint8_t alpha = c.expected == ColorSource::Vertices ? 255 : 128;
         const bool flatNormals = (c.flags & FlatShading) != 0;
         if (c.expected == ColorSource::Faces) {
