@@ -51,7 +51,7 @@ void inBlocks(std::size_t count, Progress& progress, Body body) {
 
 // The parts of a mesh joined from many threads at once: a root always links under the smaller
 // of the two, so every part ends with its smallest face as its root, whatever the order.
-std::uint32_t rootOf(std::vector<std::uint32_t>& parent, std::uint32_t i) {
+std::uint32_t rootOf(DrawArray<std::uint32_t>& parent, std::uint32_t i) {
     for (;;) {
         std::atomic_ref<std::uint32_t> link(parent[i]);
         std::uint32_t up = link.load(std::memory_order_relaxed);
@@ -67,7 +67,7 @@ std::uint32_t rootOf(std::vector<std::uint32_t>& parent, std::uint32_t i) {
     }
 }
 
-void unite(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
+void unite(DrawArray<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
     for (;;) {
         a = rootOf(parent, a);
         b = rootOf(parent, b);
@@ -294,6 +294,29 @@ public:
         });
     }
 
+    // Whether a half-edge lies in no face's loop: a boundary, or an edge of no face. Records
+    // run up to the newest half-edge's, which comes first.
+    bool hasHalfEdgeOfNoFace() const {
+        const auto all = mesh_.halfEdges();
+        if (!(all.begin() != all.end())) {
+            return false;
+        }
+        const std::size_t records = std::size_t{(*all.begin()).index()} + 1;
+        std::atomic<bool> found{false};
+        parallelFor(
+            records,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end && !found.load(std::memory_order_relaxed); ++i) {
+                    const HalfEdgeId h(static_cast<std::uint32_t>(i));
+                    if (!mesh_.isRemoved(h) && Mesh::isOutside(mesh_.face(h))) {
+                        found.store(true, std::memory_order_relaxed);
+                    }
+                }
+            },
+            kRecordsPerThread * 4);
+        return found.load();
+    }
+
     // Closed and oriented one way: every half-edge has a twin in a face, and the signed volume
     // of every connected part has the same sign. The faces are walked on all cores; the parts'
     // volumes are summed in the faces' order, so the answer is the same however they split.
@@ -303,8 +326,14 @@ public:
             return HiddenSide::None;
         }
         // Face indices run up to the newest face's, which comes first.
-        std::vector<std::uint32_t> parent(std::size_t{faces_.front().index()} + 1);
-        std::iota(parent.begin(), parent.end(), 0U);
+        DrawArray<std::uint32_t> parent(std::size_t{faces_.front().index()} + 1);
+        parallelFor(
+            parent.size(),
+            [&](std::size_t begin, std::size_t end) {
+                std::iota(parent.begin() + static_cast<std::ptrdiff_t>(begin),
+                          parent.begin() + static_cast<std::ptrdiff_t>(end), static_cast<std::uint32_t>(begin));
+            },
+            kRecordsPerThread);
         std::atomic<bool> open{false};
         parallelFor(
             n,
@@ -327,38 +356,60 @@ public:
                 }
             },
             kRecordsPerThread);
-        if (open.load()) {
+        if (open.load() || hasHalfEdgeOfNoFace()) {
             return HiddenSide::None;
         }
-        // Half-edges in no face's loop: a boundary, or an edge of no face.
-        for (HalfEdgeId h : mesh_.halfEdges()) {
-            if (Mesh::isOutside(mesh_.face(h))) {
-                return HiddenSide::None;
-            }
-        }
-        std::vector<double> faceVolume(n);
+        // Each face's part, found on all cores; then the volumes summed in the faces' order.
+        // A part's volume is kept at its root face, the only entry of it ever read, which its
+        // own face sets to zero first.
+        DrawArray<std::uint32_t> partOf(n);
+        DrawArray<double> faceVolume(n);
+        DrawArray<double> volume(parent.size());
         parallelFor(
             n,
             [&](std::size_t begin, std::size_t end) {
                 for (std::size_t k = begin; k < end; ++k) {
+                    partOf[k] = rootOf(parent, faces_[k].index());
                     faceVolume[k] = signedVolume(faces_[k]);
+                    if (partOf[k] == faces_[k].index()) {
+                        volume[partOf[k]] = 0.0;
+                    }
                 }
             },
             kRecordsPerThread);
-        std::vector<double> volume(parent.size(), 0.0);
         for (std::size_t k = 0; k < n; ++k) {
-            volume[rootOf(parent, faces_[k].index())] += faceVolume[k];
+            volume[partOf[k]] += faceVolume[k];
         }
-        bool positive = false;
-        bool negative = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            const double v = volume[rootOf(parent, faces_[k].index())];
-            if (v == 0.0) {
-                return HiddenSide::None;
-            }
-            positive = positive || v > 0.0;
-            negative = negative || v < 0.0;
+        std::atomic<bool> flat{false};
+        std::atomic<bool> anyPositive{false};
+        std::atomic<bool> anyNegative{false};
+        parallelFor(
+            n,
+            [&](std::size_t begin, std::size_t end) {
+                bool positive = false;
+                bool negative = false;
+                for (std::size_t k = begin; k < end; ++k) {
+                    const double v = volume[partOf[k]];
+                    if (v == 0.0) {
+                        flat.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    positive = positive || v > 0.0;
+                    negative = negative || v < 0.0;
+                }
+                if (positive) {
+                    anyPositive.store(true, std::memory_order_relaxed);
+                }
+                if (negative) {
+                    anyNegative.store(true, std::memory_order_relaxed);
+                }
+            },
+            kRecordsPerThread);
+        if (flat.load()) {
+            return HiddenSide::None;
         }
+        const bool positive = anyPositive.load();
+        const bool negative = anyNegative.load();
         if (positive == negative) {
             return HiddenSide::None;
         }
