@@ -95,6 +95,24 @@ private slots:
         QCOMPARE_LT(doc.mesh().normal(f).length(), 0.0001);  // drawing normalised nothing in the mesh
     }
 
+    // The window's own framebuffer draws the million faces without those too small to cover a
+    // pixel centre, and the picture is the one of every face, flat and smooth.
+    void theSmallestTrianglesLeftOutChangeNoPixel() {
+        auto app = startApp(spherePath);
+        QVERIFY(app);
+        for (const int command : {0, int(ID_VIEW_SMOOTH)}) {
+            if (command != 0) {
+                QVERIFY(app->frame().runCommand(command));
+            }
+            app->view().setSmallTriangles(SmallTriangles::Drawn);
+            const QImage every = picture(*app);
+            app->view().setSmallTriangles(SmallTriangles::LeftOutOfLargeDraws);
+            const QImage leftOut = picture(*app);
+            QVERIFY(pixelsUnlike(every, kBackground, 0) > 10000);
+            QCOMPARE(leftOut, every);
+        }
+    }
+
     // The command-line picture goes through the same open rule and start state.
     void commandLinePictureOfTheDenseMeshIsLit() {
         ScratchDir dir;
