@@ -54,11 +54,18 @@ class WindowTransform {
 public:
     explicit WindowTransform(const WindowMapping& mapping)
         : m_(product(mapping.projection, mapping.modelView, false)),
-          sizes_(product(mapping.projection, mapping.modelView, true)),
           halfWidth_(mapping.viewport[2] * 0.5),
           halfHeight_(mapping.viewport[3] * 0.5),
           centreX_(mapping.viewport[0] + halfWidth_),
-          centreY_(mapping.viewport[1] + halfHeight_) {}
+          centreY_(mapping.viewport[1] + halfHeight_) {
+        // The size of a clip coordinate's terms is at most its row of sizes applied to the
+        // largest of the vertex's three coordinates: one product a row, not three.
+        const std::array<double, 16> sizes = product(mapping.projection, mapping.modelView, true);
+        for (int r = 0; r < 4; ++r) {
+            rowSize_[r] = sizes[r] + sizes[4 + r] + sizes[8 + r];
+            rowOffset_[r] = sizes[12 + r];
+        }
+    }
 
     // The vertex in window coordinates, or NaN where the rasterizer's may differ by more than
     // the margin allows or where clipping changes the triangle.
@@ -66,26 +73,25 @@ public:
         const double x = p[0];
         const double y = p[1];
         const double z = p[2];
-        const double cx = m_[0] * x + m_[4] * y + m_[8] * z + m_[12];
-        const double cy = m_[1] * x + m_[5] * y + m_[9] * z + m_[13];
         const double cz = m_[2] * x + m_[6] * y + m_[10] * z + m_[14];
         const double cw = m_[3] * x + m_[7] * y + m_[11] * z + m_[15];
         // Written so that NaN fails too.
         if (!(cw > 0.0) || !(cz >= -cw) || !(cz <= cw)) {
             return {kDoubtful, kDoubtful};
         }
-        const double nx = cx / cw;
-        const double ny = cy / cw;
-        const double ax = std::abs(x);
-        const double ay = std::abs(y);
-        const double az = std::abs(z);
-        const double sx = sizes_[0] * ax + sizes_[4] * ay + sizes_[8] * az + sizes_[12];
-        const double sy = sizes_[1] * ax + sizes_[5] * ay + sizes_[9] * az + sizes_[13];
-        const double sw = sizes_[3] * ax + sizes_[7] * ay + sizes_[11] * az + sizes_[15];
+        const double cx = m_[0] * x + m_[4] * y + m_[8] * z + m_[12];
+        const double cy = m_[1] * x + m_[5] * y + m_[9] * z + m_[13];
+        const double inverse = 1.0 / cw;
+        const double nx = cx * inverse;
+        const double ny = cy * inverse;
         const double wx = centreX_ + nx * halfWidth_;
         const double wy = centreY_ + ny * halfHeight_;
-        const double errorX = kFloatRounding * ((sx + std::abs(nx) * sw) / cw * halfWidth_ + std::abs(wx));
-        const double errorY = kFloatRounding * ((sy + std::abs(ny) * sw) / cw * halfHeight_ + std::abs(wy));
+        const double largest = std::max(std::max(std::abs(x), std::abs(y)), std::abs(z));
+        const double sw = rowSize_[3] * largest + rowOffset_[3];
+        const double sx = rowSize_[0] * largest + rowOffset_[0];
+        const double sy = rowSize_[1] * largest + rowOffset_[1];
+        const double errorX = kFloatRounding * ((sx + std::abs(nx) * sw) * inverse * halfWidth_ + std::abs(wx));
+        const double errorY = kFloatRounding * ((sy + std::abs(ny) * sw) * inverse * halfHeight_ + std::abs(wy));
         if (!(errorX <= kLargestPositionError) || !(errorY <= kLargestPositionError) ||
             !(std::abs(wx) <= kLargestWindowCoordinate) || !(std::abs(wy) <= kLargestWindowCoordinate)) {
             return {kDoubtful, kDoubtful};
@@ -95,22 +101,30 @@ public:
 
 private:
     std::array<double, 16> m_;
-    std::array<double, 16> sizes_;
+    std::array<double, 4> rowSize_{};
+    std::array<double, 4> rowOffset_{};
     double halfWidth_;
     double halfHeight_;
     double centreX_;
     double centreY_;
 };
 
+// The largest whole number not above x, for |x| well inside the range of int: without the
+// rounding instructions of newer processors, std::floor is a call to the library.
+int floorOf(double x) {
+    const int truncated = static_cast<int>(x);
+    return x < truncated ? truncated - 1 : truncated;
+}
+
 // The first and last k of the centres k + 0.5 in [lo, hi].
 struct CentreRange {
-    double first;
-    double last;
-    int count() const { return last >= first ? static_cast<int>(last - first) + 1 : 0; }
+    int first;
+    int last;
+    int count() const { return last >= first ? last - first + 1 : 0; }
 };
 
 CentreRange centresBetween(double lo, double hi) {
-    return {std::ceil(lo - 0.5), std::floor(hi - 0.5)};
+    return {-floorOf(0.5 - lo), floorOf(hi - 0.5)};
 }
 
 // Whether the triangle may make a fragment: it has a pixel centre within the margin of it.
@@ -151,8 +165,8 @@ bool mayCoverACentre(WindowPoint a, WindowPoint b, WindowPoint c) {
         return Edge{px, py, dx, dy, -m * std::sqrt(dx * dx + dy * dy)};
     };
     const Edge edges[3] = {edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)};
-    for (double row = rows.first; row <= rows.last; row += 1.0) {
-        for (double column = columns.first; column <= columns.last; column += 1.0) {
+    for (int row = rows.first; row <= rows.last; ++row) {
+        for (int column = columns.first; column <= columns.last; ++column) {
             const double x = column + 0.5;
             const double y = row + 0.5;
             bool inside = true;
@@ -213,7 +227,9 @@ void keepTrianglesCoveringPixelCentres(const float* positions, std::size_t verte
                     const std::uint32_t j = triangles != nullptr ? triangles[3 * t + 1] : i + 1;
                     const std::uint32_t k = triangles != nullptr ? triangles[3 * t + 2] : i + 2;
                     if (mayCoverACentre(window[i], window[j], window[k])) {
-                        out.insert(out.end(), {i, j, k});
+                        out.push_back(i);
+                        out.push_back(j);
+                        out.push_back(k);
                     }
                 }
             }
