@@ -1,13 +1,16 @@
 // Window figures for big meshes, in the real window (the toolkit's composition included):
 // how long the first picture of a new mesh takes (the Drawing step as the window runs it, and
 // the display list compiled vertex by vertex, as the window drew before), and how many frames
-// per second an orbit gets at rest, in full, and dragged, from the stand-in; then how long the
-// stand-in takes to build and the full picture to come back after the button's release.
+// per second an orbit gets at rest, in full (beside the same with every triangle drawn, those
+// that cover no pixel centre too), and dragged, from the stand-in; then how long the stand-in
+// takes to build and the full picture to come back after the button's release.
 // Run it on an X server, e.g. tests/support/run_under_xvfb.sh build/release/bench/window_bench
-// [FACES...] [--stand-in=FACES] [--loop] [--cull-every-draw] (1,000,000 and 4,000,000 faces when none are given,
-// each mesh in turn in one window; the stand-in's budget as the window has it unless given;
-// --loop adds, for meshes of up to 2,000,000 faces, a Loop step from the menu beside the same
-// step of the document alone: a larger one would outgrow the memory of a shared machine).
+// [FACES...] [--stand-in=FACES] [--loop] [--cull-every-draw] (1,000,000 and 4,000,000 faces
+// when none are given, each mesh in turn in one window; the stand-in's budget as the window
+// has it unless given; --loop adds, for meshes of up to 2,000,000 faces, a Loop step from the
+// menu beside the same step of the document alone: a larger one would outgrow the memory of a
+// shared machine; --cull-every-draw leaves the triangles that cover no pixel centre out of
+// every draw, however few it has, to find the size from which that pays).
 //
 // window_bench --open=FILE [--loop] opens FILE as the program does when started with it, and
 // times its first full picture from the start of the process: the kernel's record of when the

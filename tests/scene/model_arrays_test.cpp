@@ -93,6 +93,11 @@ Polygons torus(int rings, int sides) {
     return p;
 }
 
+Polygons withoutLastFace(Polygons p) {
+    p.faces.pop_back();
+    return p;
+}
+
 std::shared_ptr<const MeshArrays> arraysOf(const Mesh& mesh, MeshKind kind, std::uint32_t flags) {
     return buildMeshArrays(mesh, kind, flags, noProgress());
 }
@@ -113,6 +118,11 @@ TEST(MeshArrays, HiddenSideOnlyForClosedMeshesOrientedOneWay) {
         // Drawn with three corners, every quad leaves a hole.
         {"quads drawn as triangles", cube(), MeshKind::Triangles, HiddenSide::None},
         {"cube as polygons", cube(), MeshKind::Polygons, HiddenSide::Back},
+        // Large enough that every walk is split among the cores.
+        {"large torus", torus(300, 200), MeshKind::Triangles, HiddenSide::Back},
+        {"large torus and an inward cube", merged(torus(300, 200), cube(3, true)), MeshKind::Quads, HiddenSide::None},
+        {"large torus and an outward cube", merged(torus(300, 200), cube(3)), MeshKind::Quads, HiddenSide::Back},
+        {"large torus with a hole", withoutLastFace(torus(300, 200)), MeshKind::Triangles, HiddenSide::None},
     };
     for (const Case& c : cases) {
         const Mesh mesh = build(c.polygons);
