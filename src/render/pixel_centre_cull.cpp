@@ -27,6 +27,9 @@ constexpr double kLargestWindowCoordinate = 16384.0;
 // Boxes with more candidate centres than this are kept without looking at the centres: a
 // triangle that large almost always covers one.
 constexpr int kMostCentresTried = 4;
+// Products of window coordinates below kLargestWindowCoordinate are exact in a double; their
+// difference rounds by less than 2^-53 of (2 x 16384)^2, about 1e-7.
+constexpr double kSmallestTrustedArea = 1e-6;
 
 constexpr float kDoubtful = std::numeric_limits<float>::quiet_NaN();
 
@@ -151,9 +154,11 @@ bool mayCoverACentre(WindowPoint a, WindowPoint b, WindowPoint c) {
     // Each edge pushed out by the margin: the triangle grown so contains every point within
     // the margin of it, whichever way the rasterizer's rounding turns it.
     const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+    // Twice the area, exact but for the last subtraction's rounding, which stays far below
+    // this bound: beneath it the triangle is a line or a point, of no side that can be told.
     const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-    if (area == 0.0) {
-        return true;  // a line or a point: its side is not known
+    if (!(std::abs(area) > kSmallestTrustedArea)) {
+        return true;
     }
     const double side = area > 0.0 ? 1.0 : -1.0;
     struct Edge {
