@@ -5,7 +5,11 @@
 // torus. The time covers the decimation and
 // the geometry refresh after it (the mesh is built first); the peak is the process's resident
 // peak during that time. Each row runs in a child process of its own.
-// Usage: decimation_kernels_bench [--nine-split FILE.off] [--crawl FILE.off] [faces ...]
+// With --heap-floor each row also records every call the run made to its queue and replays
+// them alone on a fresh queue: the time the exact order costs by itself, which no work around
+// the heap can go below (the recording takes 16 bytes per call, gigabytes on the crawl rows,
+// and its time counts in the row's own).
+// Usage: decimation_kernels_bench [--heap-floor] [--nine-split FILE.off] [--crawl FILE.off] [faces ...]
 //        (faces 100000 1000000 4000000 by default)
 
 #include <algorithm>
@@ -128,6 +132,35 @@ std::string phaseTimes(const PhaseClock& p) {
     return out;
 }
 
+// Seconds the recorded calls take on a fresh queue, and a digest of what it removed and kept,
+// which must be the same on every replay.
+double replaySeconds(const QueueRecording& recording, std::uint64_t& digest) {
+    CandidateQueue queue;
+    queue.assign(recording.startKeys);
+    digest = 14695981039346656037ULL;
+    Stopwatch clock;
+    for (const QueueRecording::Entry& e : recording.calls) {
+        switch (e.call) {
+            case QueueRecording::Call::SetKey:
+                queue.setKey(e.item, e.key);
+                break;
+            case QueueRecording::Call::RemoveTop:
+                digest = (digest ^ static_cast<std::uint64_t>(queue.top())) * 1099511628211ULL;
+                queue.removeTop();
+                break;
+            case QueueRecording::Call::Repair:
+                queue.repair();
+                break;
+            case QueueRecording::Call::Heapify:
+                queue.heapify();
+                break;
+        }
+    }
+    return clock.seconds();
+}
+
+bool g_heapFloor = false;
+
 // A generated mesh is made in the row's own process, so that no other row's input counts in
 // its peak.
 struct Case {
@@ -156,10 +189,22 @@ void row(const Case& c) {
     resetPeakMemory();
     Stopwatch clock;
     Decimator d(mesh);
+    QueueRecording recording;
+    if (g_heapFloor) {
+        d.recordQueueInto(&recording);
+    }
     PhaseClock phaseClock;
     d.run(target, phaseClock);
-    const std::string phases = phaseTimes(phaseClock);
+    std::string phases = phaseTimes(phaseClock);
     const double seconds = clock.seconds();
+    if (g_heapFloor) {
+        std::uint64_t digest = 0;
+        const double alone = replaySeconds(recording, digest);
+        char cell[160];
+        std::snprintf(cell, sizeof cell, ", heap alone %.3f (%zu calls, removed %016llx)", alone,
+                      recording.calls.size(), static_cast<unsigned long long>(digest));
+        phases += cell;
+    }
     const double perRemoved = seconds * 1e9 / std::max(1, start - mesh.faceCount());
     std::printf("| %-16s | %9d | %8d | %8d | %8.3f | %8.0f | %8.0f | %8d | %8lld |\n", c.name, start, target,
                 mesh.faceCount(), seconds, perRemoved, peakMemoryMiB(), d.stats().largestFan,
@@ -174,7 +219,9 @@ int main(int argc, char** argv) {
     std::vector<Case> cases;
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--nine-split") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--heap-floor") == 0) {
+            g_heapFloor = true;
+        } else if (std::strcmp(argv[i], "--nine-split") == 0 && i + 1 < argc) {
             Mesh mesh;
             MeshFlags flags;
             MeshFileKind kind;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tessary needs to build and test, skipping those already present.
 # Safe to run again: it only calls apt-get when something is missing.
+# With --peers it also installs the mesh libraries the peer benchmark compares against
+# (left out of the test setup: CGAL alone brings in Boost).
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,13 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed
   librsvg2-bin desktop-file-utils appstream shared-mime-info libxml2-utils groff-base dpkg-dev
 )
+
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(libopenmesh-dev libcgal-dev libmeshoptimizer-dev)
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--peers]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,10 @@
 namespace tessary {
 
 void CandidateQueue::assign(const std::vector<double>& keys) {
+    if (recording_ != nullptr) {
+        recording_->startKeys = keys;
+        recording_->calls.clear();
+    }
     size_ = static_cast<int>(keys.size());
     // Four spare slots: three to reach the wanted offset from any 16-byte boundary, and slot
     // size_, which a sift reads as the missing right child of the last slot. A sift walks
@@ -53,6 +57,7 @@ void CandidateQueue::forgetPending() {
 }
 
 void CandidateQueue::setKey(int item, double key) {
+    record(QueueRecording::Call::SetKey, item, key);
     const int slot = slotOf(item);
     if (slot < 0) {
         return;
@@ -76,6 +81,7 @@ void CandidateQueue::setKey(int item, double key) {
 }
 
 void CandidateQueue::removeTop() {
+    record(QueueRecording::Call::RemoveTop);
     const int last = size_ - 1;
     slotOfItem_[static_cast<std::size_t>(top())] = -1;
     if (last > 0) {
@@ -136,6 +142,7 @@ bool CandidateQueue::siftDownMoved(int i) {
 }
 
 void CandidateQueue::heapify() {
+    record(QueueRecording::Call::Heapify);
     forgetPending();
     for (int i = size_ / 2; i >= 0; --i) {
         siftDownMoved(i);
@@ -145,6 +152,7 @@ void CandidateQueue::heapify() {
 // As IndexedHeap::repair(): the changed slots and their parents, deepest first, each sift that
 // moves something adding its parent.
 void CandidateQueue::repair() {
+    record(QueueRecording::Call::Repair);
     for (int depth = deepestPending_; depth >= 0; --depth) {
         std::vector<int>& slots = pendingByDepth_[static_cast<std::size_t>(depth)];
         for (int slot : slots) {

@@ -12,6 +12,19 @@
 
 namespace tessary {
 
+// Every call a queue was given, in order, with the keys it started from: replayed on a
+// fresh queue it repeats the run's heap work alone, without the mesh work around it.
+struct QueueRecording {
+    enum class Call : std::uint8_t { SetKey, RemoveTop, Repair, Heapify };
+    struct Entry {
+        double key;
+        std::int32_t item;
+        Call call;
+    };
+    std::vector<double> startKeys;
+    std::vector<Entry> calls;
+};
+
 class CandidateQueue {
 public:
     CandidateQueue() = default;
@@ -58,6 +71,9 @@ public:
     // Restores the order after setKey() and removeTop(), at the changed slots only.
     void repair();
 
+    // From the next assign() on, every call is also written to `recording` (null: none).
+    void recordInto(QueueRecording* recording) { recording_ = recording; }
+
 private:
     struct Slot {
         double key;
@@ -79,6 +95,13 @@ private:
     std::vector<std::vector<int>> pendingByDepth_;
     int deepestPending_ = -1;
     std::vector<std::uint8_t> isPending_;
+    QueueRecording* recording_ = nullptr;
+
+    void record(QueueRecording::Call call, int item = 0, double key = 0.0) {
+        if (recording_ != nullptr) {
+            recording_->calls.push_back({key, item, call});
+        }
+    }
 };
 
 }  // namespace tessary

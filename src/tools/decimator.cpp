@@ -138,6 +138,7 @@ void Decimator::buildCandidates() {
     for (std::size_t c = 0; c < edges; ++c) {
         costs[c] = placement_[c].cost;
     }
+    queue_.recordInto(queueRecording_);
     queue_.assign(costs);
     outgoing_.reset(m.vertexRecordCount(), halfEdges);
     queue_.heapify();

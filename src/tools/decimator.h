@@ -49,6 +49,9 @@ public:
 
     const DecimationStats& stats() const { return stats_; }
 
+    // The next run also writes every call of its queue to `recording` (null: none).
+    void recordQueueInto(QueueRecording* recording) { queueRecording_ = recording; }
+
 private:
     static constexpr std::uint32_t kDead = 0xffffffffU;
 
@@ -83,6 +86,7 @@ private:
     int faces_ = 0;
     DecimationStats stats_;
     CandidateQueue queue_;
+    QueueRecording* queueRecording_ = nullptr;
     // By vertex.
     std::vector<Quadric> quadrics_;
     std::vector<int> fanSize_;  // half-edges leaving it, kept through collapses
