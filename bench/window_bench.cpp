@@ -297,7 +297,8 @@ void measureShares(CTessaryApp& app, Window& window, const std::string& path, Fi
 
 void printTables(const std::vector<Figures>& rows, bool loop) {
     std::printf(
-        "\n| faces | first picture | the same, display list | orbit at rest | every triangle drawn | the same, display list "
+        "\n| faces | first picture | the same, display list | orbit at rest | every triangle drawn | the same, display "
+        "list "
         "| at rest + wireframe | drag, stand-in | drag, stand-in + wireframe | stand-in built "
         "| full picture after release | stand-in budget |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
@@ -305,8 +306,8 @@ void printTables(const std::vector<Figures>& rows, bool loop) {
         std::printf(
             "| %lld | %.2f s | %.2f s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.1f /s | %.2f s | %.2f s "
             "| %llu |\n",
-            f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitEveryTriangle, f.orbitList, f.orbitFullWire, f.orbitStandIn,
-            f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
+            f.faces, f.firstPicture, f.firstPictureList, f.orbitFull, f.orbitEveryTriangle, f.orbitList,
+            f.orbitFullWire, f.orbitStandIn, f.orbitStandInWire, f.standInBuilt, f.backAfterRelease, f.standInFaces);
     }
     if (loop) {
         std::printf(

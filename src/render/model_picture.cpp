@@ -158,8 +158,8 @@ const std::vector<std::uint32_t>* coveringTriangles(const std::shared_ptr<const 
     if (last.arrays.lock() != source || !(last.mapping == mapping)) {
         last.arrays.reset();
         keepTrianglesCoveringPixelCentres(arrays.positions.data(), arrays.vertexCount(),
-                                          arrays.triangles.empty() ? nullptr : arrays.triangles.data(), count,
-                                          mapping, last.kept);
+                                          arrays.triangles.empty() ? nullptr : arrays.triangles.data(), count, mapping,
+                                          last.kept);
         last.arrays = source;
         last.mapping = mapping;
     }

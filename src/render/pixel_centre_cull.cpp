@@ -201,9 +201,9 @@ constexpr std::size_t kTrianglesPerChunk = 32768;
 
 }  // namespace
 
-void keepTrianglesCoveringPixelCentres(const float* positions, std::size_t vertexCount,
-                                       const std::uint32_t* triangles, std::size_t triangleCount,
-                                       const WindowMapping& mapping, std::vector<std::uint32_t>& kept) {
+void keepTrianglesCoveringPixelCentres(const float* positions, std::size_t vertexCount, const std::uint32_t* triangles,
+                                       std::size_t triangleCount, const WindowMapping& mapping,
+                                       std::vector<std::uint32_t>& kept) {
     kept.clear();
     Scratch& s = scratch();
     const WindowTransform transform(mapping);

@@ -41,9 +41,9 @@ inline constexpr std::size_t kSmallestCulledDraw = 200000;
 // holds three indices a triangle, or is null for triangles of consecutive vertices (0 1 2,
 // 3 4 5, ...), as a draw of plain arrays takes them. Every index must be below
 // `vertexCount`. Runs on all cores; `kept` is cleared first.
-void keepTrianglesCoveringPixelCentres(const float* positions, std::size_t vertexCount,
-                                       const std::uint32_t* triangles, std::size_t triangleCount,
-                                       const WindowMapping& mapping, std::vector<std::uint32_t>& kept);
+void keepTrianglesCoveringPixelCentres(const float* positions, std::size_t vertexCount, const std::uint32_t* triangles,
+                                       std::size_t triangleCount, const WindowMapping& mapping,
+                                       std::vector<std::uint32_t>& kept);
 
 // Needs a current GL context. The current matrices and viewport, and whether the filled
 // triangles drawn now make fragments at pixel centres alone (no multisampling, no polygon

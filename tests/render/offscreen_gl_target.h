@@ -44,7 +44,8 @@ public:
     QImage picture() const { return target_->toImage().convertToFormat(QImage::Format_RGB32); }
     // Every pixel's depth, row by row from the bottom.
     std::vector<GLuint> depths() const {
-        std::vector<GLuint> out(static_cast<std::size_t>(target_->width()) * static_cast<std::size_t>(target_->height()));
+        std::vector<GLuint> out(static_cast<std::size_t>(target_->width()) *
+                                static_cast<std::size_t>(target_->height()));
         glReadPixels(0, 0, target_->width(), target_->height(), GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, out.data());
         return out;
     }

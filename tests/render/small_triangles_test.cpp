@@ -223,18 +223,18 @@ void SmallTrianglesTest::denseMeshesLookTheSame_data() {
     QTest::newRow("torus far, smooth") << int(DenseTorus) << int(Far) << smooth << false << 61 << 97 << 1 << 0.8;
     QTest::newRow("torus near, flat") << int(DenseTorus) << int(Near) << flat << false << 97 << 61 << 1 << 0.6;
     QTest::newRow("torus near, smooth") << int(DenseTorus) << int(Near) << smooth << false << 64 << 64 << 1 << 0.6;
-    QTest::newRow("quad torus far, smooth") << int(DenseQuadTorus) << int(Far) << smooth << false << 97 << 61 << 1
-                                            << 0.85;
-    QTest::newRow("torus cut by the near plane") << int(DenseTorus) << int(CutByNearPlane) << smooth << false << 97
-                                                 << 61 << 1 << 0.4;
-    QTest::newRow("inside an open tube, flat") << int(OpenTube) << int(FromInside) << flat << false << 97 << 61 << 1
-                                               << 0.5;
-    QTest::newRow("inside an open tube, smooth") << int(OpenTube) << int(FromInside) << smooth << false << 33 << 129
-                                                 << 1 << 0.3;
-    QTest::newRow("face colours, a vertex per corner") << int(DenseTorus) << int(Far) << flat << true << 97 << 61 << 1
-                                                       << 0.85;
-    QTest::newRow("ratio 2, under lines and points") << int(DenseTorus) << int(Far) << (flat | lines) << false << 97
-                                                     << 61 << 2 << 0.7;
+    QTest::newRow("quad torus far, smooth")
+        << int(DenseQuadTorus) << int(Far) << smooth << false << 97 << 61 << 1 << 0.85;
+    QTest::newRow("torus cut by the near plane")
+        << int(DenseTorus) << int(CutByNearPlane) << smooth << false << 97 << 61 << 1 << 0.4;
+    QTest::newRow("inside an open tube, flat")
+        << int(OpenTube) << int(FromInside) << flat << false << 97 << 61 << 1 << 0.5;
+    QTest::newRow("inside an open tube, smooth")
+        << int(OpenTube) << int(FromInside) << smooth << false << 33 << 129 << 1 << 0.3;
+    QTest::newRow("face colours, a vertex per corner")
+        << int(DenseTorus) << int(Far) << flat << true << 97 << 61 << 1 << 0.85;
+    QTest::newRow("ratio 2, under lines and points")
+        << int(DenseTorus) << int(Far) << (flat | lines) << false << 97 << 61 << 2 << 0.7;
     QTest::newRow("ratio 2, smooth") << int(OpenTube) << int(FromInside) << smooth << false << 61 << 33 << 2 << 0.5;
 }
 
@@ -299,16 +299,16 @@ void SmallTrianglesTest::denseMeshesLookTheSame() {
 // Window coordinates straight from the model's: one unit a pixel, the origin at the lower left.
 void SmallTrianglesTest::trianglesOnThePixelGrid_data() {
     QTest::addColumn<WindowTriangles>("triangles");
-    QTest::addColumn<int>("pixels");     // what the draw of every triangle covers
-    QTest::addColumn<bool>("leftOut");  // whether the test must leave every triangle out
+    QTest::addColumn<int>("pixels");             // what the draw of every triangle covers
+    QTest::addColumn<bool>("leftOut");           // whether the test must leave every triangle out
     constexpr float below = 7.5f - 1.0f / 1024;  // snapped by the rasterizer onto the row's centres
     const auto rectangle = [](float x0, float y0, float x1, float y1) {
         return WindowTriangles{{x0, y0, x1, y0, x1, y1}, {x0, y0, x1, y1, x0, y1}};
     };
-    QTest::newRow("a speck around one centre") << WindowTriangles{{10.4f, 10.4f, 10.62f, 10.45f, 10.5f, 10.63f}} << 1
-                                               << false;
-    QTest::newRow("a speck between centres") << WindowTriangles{{10.6f, 10.6f, 10.9f, 10.6f, 10.7f, 10.9f}} << 0
-                                             << true;
+    QTest::newRow("a speck around one centre")
+        << WindowTriangles{{10.4f, 10.4f, 10.62f, 10.45f, 10.5f, 10.63f}} << 1 << false;
+    QTest::newRow("a speck between centres")
+        << WindowTriangles{{10.6f, 10.6f, 10.9f, 10.6f, 10.7f, 10.9f}} << 0 << true;
     QTest::newRow("a sliver along a row") << rectangle(4.2f, 7.49f, 20.8f, 7.51f) << 17 << false;
     QTest::newRow("a sliver along a column") << rectangle(7.49f, 4.2f, 7.51f, 20.8f) << 17 << false;
     // Snapped onto the centres, an edge covers them or not by the rasterizer's tie rule: here
