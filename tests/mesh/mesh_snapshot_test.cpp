@@ -58,11 +58,49 @@ MeshFlags bowTie(Mesh& mesh) {
     return test::buildMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}});
 }
 
+// Large enough for the packing passes to split among the cores, with normals of many
+// directions; the wing is a triangle that meets the grid at one corner only, so that corner
+// has two fans (bad boundary) and its normal must be summed as the faces come.
+void bumpyGrid(int n, bool wing, std::vector<Vector3>& positions, std::vector<std::vector<int>>& faces) {
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            positions.emplace_back(i, j, 0.1 * ((7 * i + 3 * j) % 5));
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const int a = i * (n + 1) + j;
+            faces.push_back({a, a + n + 1, a + 1});
+            faces.push_back({a + 1, a + n + 1, a + n + 2});
+        }
+    }
+    if (wing) {
+        positions.emplace_back(-1.0, -0.5, 0.0);
+        positions.emplace_back(-0.5, -1.0, 0.3);
+        const int last = static_cast<int>(positions.size());
+        faces.push_back({0, last - 2, last - 1});
+    }
+}
+MeshFlags largeGrid(Mesh& mesh) {
+    std::vector<Vector3> positions;
+    std::vector<std::vector<int>> faces;
+    bumpyGrid(160, false, positions, faces);
+    return test::buildMesh(mesh, positions, faces);
+}
+MeshFlags largeGridWithAWing(Mesh& mesh) {
+    std::vector<Vector3> positions;
+    std::vector<std::vector<int>> faces;
+    bumpyGrid(160, true, positions, faces);
+    return test::buildMesh(mesh, positions, faces);
+}
+
 const Sample kSamples[] = {
     {"tetrahedron", test::buildTetrahedron},
     {"cube of quads", test::buildUnitCube},
     {"grid with a boundary", grid},
     {"bow tie (bad boundary)", bowTie},
+    {"large bumpy grid", largeGrid},
+    {"large bumpy grid with a wing at a corner (bad boundary)", largeGridWithAWing},
 };
 
 // The sample fresh from the builder, its normals still zero: built again from its own
