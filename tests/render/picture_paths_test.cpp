@@ -17,51 +17,20 @@
 #include "render/model_display_list.h"
 #include "render/model_picture.h"
 #include "render/scene_renderer.h"
+#include "render_test_shapes.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/model_arrays.h"
 
 using namespace tessary;
+using tessary::test::build;
+using tessary::test::Polygons;
+using tessary::test::torus;
 
 namespace {
 
 constexpr int kSize = 128;
 constexpr PackedColor kBackground = 0xC0C0C0;
-
-struct Polygons {
-    std::vector<float> xyz;
-    std::vector<std::vector<int>> faces;
-};
-
-// A torus of rings x sides quads (each split in two triangles when asked), wrapped both ways,
-// its tube a little uneven so that neighbouring normals differ.
-Polygons torus(int rings, int sides, bool triangles) {
-    Polygons p;
-    const double pi = std::acos(-1.0);
-    for (int i = 0; i < rings; ++i) {
-        for (int j = 0; j < sides; ++j) {
-            const double u = 2 * pi * i / rings;
-            const double v = 2 * pi * j / sides;
-            const double r = 0.35 + 0.04 * std::sin(3 * u + 2 * v);
-            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::cos(u)));
-            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::sin(u)));
-            p.xyz.push_back(static_cast<float>(r * std::sin(v)));
-        }
-    }
-    auto at = [&](int i, int j) { return (i % rings) * sides + (j % sides); };
-    for (int i = 0; i < rings; ++i) {
-        for (int j = 0; j < sides; ++j) {
-            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            if (triangles) {
-                p.faces.push_back({a, b, c});
-                p.faces.push_back({a, c, d});
-            } else {
-                p.faces.push_back({a, b, c, d});
-            }
-        }
-    }
-    return p;
-}
 
 // An open, wavy sheet of quads with boundaries all round; its last row's quads are split
 // into a triangle pair and one corner is a pentagon, so fixed-corner kinds meet every size.
@@ -119,21 +88,6 @@ Polygons prism() {
         p.faces.push_back({i, j, 5 + j, 5 + i});
     }
     return p;
-}
-
-// The mesh of the polygons, with its derived geometry.
-void build(const Polygons& p, Mesh& built) {
-    std::vector<int> counts;
-    std::vector<const int*> corners;
-    for (const auto& f : p.faces) {
-        counts.push_back(static_cast<int>(f.size()));
-        corners.push_back(f.data());
-    }
-    const int vertices = static_cast<int>(p.xyz.size() / 3);
-    const int faces = static_cast<int>(p.faces.size());
-    MeshFlags flags = MeshFlags::None;
-    QVERIFY(buildMeshFromPolygons(vertices, p.xyz.data(), faces, counts.data(), corners.data(), 3, built, flags));
-    built.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }
 
 // Colours of their own for the mesh's records (0: none, 1: faces, 2: vertices, 3: both),

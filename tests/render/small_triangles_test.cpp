@@ -18,50 +18,19 @@
 #include "render/model_picture.h"
 #include "render/pixel_centre_cull.h"
 #include "render/scene_renderer.h"
+#include "render_test_shapes.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/model_arrays.h"
 
 using namespace tessary;
+using tessary::test::build;
+using tessary::test::Polygons;
+using tessary::test::torus;
 
 namespace {
 
 constexpr PackedColor kBackground = 0xC0C0C0;
-
-struct Polygons {
-    std::vector<float> xyz;
-    std::vector<std::vector<int>> faces;
-};
-
-// A closed torus around the z axis (radii 0.8 and about 0.35), rings x sides quads, each in
-// two triangles when asked; its tube a little uneven so that neighbouring normals differ.
-Polygons torus(int rings, int sides, bool triangles) {
-    Polygons p;
-    const double pi = std::acos(-1.0);
-    for (int i = 0; i < rings; ++i) {
-        for (int j = 0; j < sides; ++j) {
-            const double u = 2 * pi * i / rings;
-            const double v = 2 * pi * j / sides;
-            const double r = 0.35 + 0.04 * std::sin(3 * u + 2 * v);
-            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::cos(u)));
-            p.xyz.push_back(static_cast<float>((0.8 + r * std::cos(v)) * std::sin(u)));
-            p.xyz.push_back(static_cast<float>(r * std::sin(v)));
-        }
-    }
-    auto at = [&](int i, int j) { return (i % rings) * sides + (j % sides); };
-    for (int i = 0; i < rings; ++i) {
-        for (int j = 0; j < sides; ++j) {
-            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            if (triangles) {
-                p.faces.push_back({a, b, c});
-                p.faces.push_back({a, c, d});
-            } else {
-                p.faces.push_back({a, b, c, d});
-            }
-        }
-    }
-    return p;
-}
 
 // An open tube of radius 1 along z from 0 to 6, wavy along its length: seen from inside, far
 // down it its triangles are specks, near the eye they are large.
@@ -88,19 +57,6 @@ Polygons tube() {
         }
     }
     return p;
-}
-
-void build(const Polygons& p, Mesh& built) {
-    std::vector<int> counts;
-    std::vector<const int*> corners;
-    for (const auto& f : p.faces) {
-        counts.push_back(static_cast<int>(f.size()));
-        corners.push_back(f.data());
-    }
-    MeshFlags flags = MeshFlags::None;
-    QVERIFY(buildMeshFromPolygons(static_cast<int>(p.xyz.size() / 3), p.xyz.data(), static_cast<int>(p.faces.size()),
-                                  counts.data(), corners.data(), 3, built, flags));
-    built.updateGeometry(!hasFlag(flags, MeshFlags::BadBoundary));
 }
 
 void paintFaces(Mesh& mesh) {
