@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/three_mf_package.h"
 #include "io/three_mf_reader.h"
 #include "io/zip_package.h"
 #include "mesh/progress.h"
@@ -94,19 +95,7 @@ std::string modelOf(const std::string& zip) {
 
 std::string packageAround(const std::string& model) {
     ZipPackage package;
-    package.begin("[Content_Types].xml");
-    package.add(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
-        "</Types>\n");
-    package.begin("_rels/.rels");
-    package.add(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
-        "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>\n");
+    beginThreeMfPackage(package);
     package.begin("3D/3dmodel.model");
     package.add(model);
     std::string bytes;
@@ -215,19 +204,7 @@ std::map<std::string, std::string> hostilePackages() {
                    "\"/></components></object></resources><build><item objectid=\"2\"/></build></model>\n";
         };
         ZipPackage package;
-        package.begin("[Content_Types].xml");
-        package.add(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-            "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
-            "</Types>\n");
-        package.begin("_rels/.rels");
-        package.add(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
-            "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>\n");
+        beginThreeMfPackage(package);
         package.begin("3D/_rels/3dmodel.model.rels");
         package.add(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -8,25 +8,12 @@
 
 #include "io/number_text.h"
 #include "io/output_file.h"
+#include "io/three_mf_package.h"
 #include "io/zip_package.h"
 
 namespace tessary {
 
 namespace {
-
-constexpr std::string_view kContentTypes =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-    "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
-    "</Types>\n";
-
-constexpr std::string_view kRelationships =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
-    "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>"
-    "</Relationships>\n";
 
 // Text is deflated in pieces about this large.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
@@ -122,10 +109,7 @@ bool writePackage(const std::string& path, const Mesh& mesh, const std::string& 
     const auto vertexCount = static_cast<std::size_t>(mesh.vertexCount());
     const auto faceCount = static_cast<std::size_t>(mesh.faceCount());
     ZipPackage package;
-    package.begin("[Content_Types].xml");
-    package.add(kContentTypes);
-    package.begin("_rels/.rels");
-    package.add(kRelationships);
+    beginThreeMfPackage(package);
     package.begin("3D/3dmodel.model");
 
     const bool written = colorOutput == ColorOutput::Written;

@@ -11,6 +11,7 @@
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 #include "io/mesh_reader.h"
+#include "io/three_mf_package.h"
 #include "io/three_mf_writer.h"
 #include "io/zip_package.h"
 #include "mesh/mesh.h"
@@ -427,19 +428,7 @@ TEST(ThreeMf, ColourGroupsReadAsFaceOrVertexColoursAndSurviveAnExport) {
 // makes (an object colour for triangles of no colour of their own).
 std::string packageAround(const std::string& model) {
     ZipPackage package;
-    package.begin("[Content_Types].xml");
-    package.add(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
-        "</Types>\n");
-    package.begin("_rels/.rels");
-    package.add(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
-        "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>\n");
+    beginThreeMfPackage(package);
     package.begin("3D/3dmodel.model");
     package.add(model);
     std::string bytes;
