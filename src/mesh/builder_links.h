@@ -21,6 +21,28 @@ namespace tessary {
 // blocks before it, so every core numbers its own.
 inline constexpr std::size_t kBuilderCornersPerBlock = 65536;
 
+// Per block of corners, how many corners without a twin come before it (one more entry, the
+// whole count, at the end), counted on all cores: where each block's boundary half-edges
+// start. countWithoutTwin(first, last) counts those among corners [first, last).
+template <typename CountWithoutTwin>
+std::vector<std::uint32_t> boundaryCornersBeforeBlocks(std::size_t corners, CountWithoutTwin countWithoutTwin) {
+    const std::size_t blocks = (corners + kBuilderCornersPerBlock - 1) / kBuilderCornersPerBlock;
+    std::vector<std::uint32_t> before(blocks + 1, 0);
+    parallelFor(
+        blocks,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::size_t last = std::min(corners, (k + 1) * kBuilderCornersPerBlock);
+                before[k + 1] = static_cast<std::uint32_t>(countWithoutTwin(k * kBuilderCornersPerBlock, last));
+            }
+        },
+        1);
+    for (std::size_t k = 0; k < blocks; ++k) {
+        before[k + 1] += before[k];
+    }
+    return before;
+}
+
 // Corner e gets its twin(e), or, where that is none, a new boundary half-edge from its end
 // back to its start: block k's are numbered from corners + boundaryBefore[k] in corner
 // order. Each adds one to outgoing[] of the vertex it leaves. Stops early on a cancel.

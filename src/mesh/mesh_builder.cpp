@@ -61,24 +61,12 @@ bool buildMeshFromPolygons(int vertexCount, const float* coords, int faceCount, 
 
     // Boundary half-edges come after the corners, in corner order: each block of corners
     // numbers its own from where the blocks before it end.
-    constexpr std::size_t kCornersPerBlock = kBuilderCornersPerBlock;
-    const std::size_t blocks = (corners + kCornersPerBlock - 1) / kCornersPerBlock;
-    std::vector<std::uint32_t> boundaryBefore(blocks + 1, 0);
-    parallelFor(
-        blocks,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
-                boundaryBefore[k + 1] = static_cast<std::uint32_t>(
-                    std::count(twins.twin.begin() + static_cast<std::ptrdiff_t>(k * kCornersPerBlock),
-                               twins.twin.begin() + static_cast<std::ptrdiff_t>(last), kBoundaryTwin));
-            }
-        },
-        1);
-    for (std::size_t k = 0; k < blocks; ++k) {
-        boundaryBefore[k + 1] += boundaryBefore[k];
-    }
-    const std::size_t boundary = boundaryBefore[blocks];
+    const std::vector<std::uint32_t> boundaryBefore =
+        boundaryCornersBeforeBlocks(corners, [&](std::size_t first, std::size_t last) {
+            return std::count(twins.twin.begin() + static_cast<std::ptrdiff_t>(first),
+                              twins.twin.begin() + static_cast<std::ptrdiff_t>(last), kBoundaryTwin);
+        });
+    const std::size_t boundary = boundaryBefore.back();
 
     mesh.clear();
     mesh.resizeRecords(vertices, corners + boundary, faces);

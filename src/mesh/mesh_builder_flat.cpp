@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint32_t kNoTwin = UINT32_MAX;
 // Out-degrees up to this are scanned; the general builder takes over above it.
 constexpr std::uint32_t kMaxScan = 64;
-constexpr std::size_t kCornersPerBlock = kBuilderCornersPerBlock;
 
 struct Faces {
     const std::uint32_t* start;
@@ -248,22 +247,11 @@ bool build(CornerLists& in, Mesh& mesh, MeshFlags& flags, Progress& progress) {
     progress.endPhase();
     progress.beginPhase(0.5, 0.75, 4);
 
-    const std::size_t blocks = (corners + kCornersPerBlock - 1) / kCornersPerBlock;
-    std::vector<std::uint32_t> boundaryBefore(blocks + 1, 0);
-    parallelFor(
-        blocks,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::size_t last = std::min(corners, (k + 1) * kCornersPerBlock);
-                boundaryBefore[k + 1] = static_cast<std::uint32_t>(
-                    std::count(pairing.twin.data() + k * kCornersPerBlock, pairing.twin.data() + last, kNoTwin));
-            }
-        },
-        1);
-    for (std::size_t k = 0; k < blocks; ++k) {
-        boundaryBefore[k + 1] += boundaryBefore[k];
-    }
-    const std::size_t halfEdges = corners + boundaryBefore[blocks];
+    const std::vector<std::uint32_t> boundaryBefore =
+        boundaryCornersBeforeBlocks(corners, [&](std::size_t first, std::size_t last) {
+            return std::count(pairing.twin.data() + first, pairing.twin.data() + last, kNoTwin);
+        });
+    const std::size_t halfEdges = corners + boundaryBefore.back();
 
     // The half-edges first, while the corners and twins they are made from are held; then
     // the vertices and the faces, once those are freed.
