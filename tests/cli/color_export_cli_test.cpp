@@ -11,50 +11,20 @@
 #include "io/mesh_reader.h"
 #include "io/three_mf_writer.h"
 #include "process_runner.h"
+#include "support/placed_colors.h"
 #include "support/test_support.h"
 
 namespace tessary::test {
 namespace {
-
-using Point = std::array<float, 3>;
-
-// The colours of a mesh by where they are, so that files which number their records
-// differently compare: a vertex by its position, a face by its sorted corners.
-struct PlacedColors {
-    std::vector<std::pair<Point, Rgba>> vertices;
-    std::vector<std::pair<std::vector<Point>, Rgba>> faces;
-};
 
 PlacedColors colorsOfFile(const std::string& path) {
     Mesh mesh;
     MeshFlags flags{};
     MeshFileKind kind;
     MeshReadError error;
-    PlacedColors c;
     EXPECT_TRUE(readMeshFile(path, mesh, flags, kind, &error)) << path << ": " << error.message;
     EXPECT_MESH_VALID(mesh);
-    const auto point = [&](VertexId v) {
-        float p[3];
-        mesh.position(v).toFloats(p);
-        return Point{p[0], p[1], p[2]};
-    };
-    for (int i = 0; i < mesh.vertexCount() && mesh.hasVertexColors(); ++i) {
-        const VertexId v(static_cast<std::uint32_t>(i));
-        c.vertices.emplace_back(point(v), mesh.color(v));
-    }
-    for (int i = 0; i < mesh.faceCount() && mesh.hasFaceColors(); ++i) {
-        const FaceId f(static_cast<std::uint32_t>(i));
-        std::vector<Point> corners;
-        for (HalfEdgeId h : mesh.faceLoop(f)) {
-            corners.push_back(point(mesh.origin(h)));
-        }
-        std::sort(corners.begin(), corners.end());
-        c.faces.emplace_back(std::move(corners), mesh.color(f));
-    }
-    const auto byPlace = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::sort(c.vertices.begin(), c.vertices.end(), byPlace);
-    std::sort(c.faces.begin(), c.faces.end(), byPlace);
-    return c;
+    return placedColors(mesh);
 }
 
 // A 3MF package of a tetrahedron with a colour a vertex, transparent black among them.

@@ -15,6 +15,7 @@
 #include "io/three_mf_writer.h"
 #include "io/zip_package.h"
 #include "mesh/mesh.h"
+#include "support/placed_colors.h"
 #include "support/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -334,43 +335,17 @@ std::string objectName(const std::string& path) {
     return name;
 }
 
-// The object carries the mesh's name, whatever bytes that holds: markup is escaped, UTF-8
-// kept, and what XML cannot hold (control characters, bytes of another encoding) replaced.
-// The colours a mesh read from a package holds, by where they are: a vertex colour by its
-// position, a face colour by its sorted corners.
-struct ColorsRead {
-    std::vector<std::pair<Point, Rgba>> vertices;
-    std::vector<std::pair<std::vector<Point>, Rgba>> faces;
-};
+// The colours of a mesh read from a package, by where they are.
+using ColorsRead = PlacedColors;
 
 ColorsRead colorsOf(const std::string& bytes) {
     Mesh mesh;
     MeshFlags flags{};
     MeshFileKind kind;
     MeshReadError error;
-    ColorsRead r;
     EXPECT_TRUE(readMeshData(bytes.data(), bytes.size(), "part.3mf", mesh, flags, kind, &error)) << error.message;
     EXPECT_MESH_VALID(mesh);
-    const auto point = [&](VertexId v) {
-        float p[3];
-        mesh.position(v).toFloats(p);
-        return Point{p[0], p[1], p[2]};
-    };
-    for (int i = 0; i < mesh.vertexCount() && mesh.hasVertexColors(); ++i) {
-        const VertexId v(static_cast<std::uint32_t>(i));
-        r.vertices.emplace_back(point(v), mesh.color(v));
-    }
-    for (int i = 0; i < mesh.faceCount() && mesh.hasFaceColors(); ++i) {
-        const FaceId f(static_cast<std::uint32_t>(i));
-        std::vector<Point> corners;
-        for (HalfEdgeId h : mesh.faceLoop(f)) {
-            corners.push_back(point(mesh.origin(h)));
-        }
-        r.faces.emplace_back(sorted(corners), mesh.color(f));
-    }
-    std::sort(r.vertices.begin(), r.vertices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::sort(r.faces.begin(), r.faces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return r;
+    return placedColors(mesh);
 }
 
 // The mesh read from `bytes`, exported and read again.
@@ -502,6 +477,8 @@ TEST(ThreeMf, AnExportWithoutColoursHasNoColourGroup) {
     EXPECT_TRUE(back.faces.empty() && back.vertices.empty());
 }
 
+// The object carries the mesh's name, whatever bytes that holds: markup is escaped, UTF-8
+// kept, and what XML cannot hold (control characters, bytes of another encoding) replaced.
 TEST(ThreeMf, ExportNamesTheObjectAfterTheMesh) {
     ScratchDir dir;
     Mesh tetrahedron;
