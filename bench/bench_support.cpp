@@ -1,5 +1,8 @@
 #include "bench_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,6 +92,39 @@ double currentMemoryMiB() {
 void resetPeakMemory() {
     std::ofstream out("/proc/self/clear_refs");
     out << "5";
+}
+
+std::uint64_t numberPrintedByFreshSelf(const std::string& option, const std::string& argument) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return 0;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        const char* args[] = {"/proc/self/exe", option.c_str(), argument.c_str(), nullptr};
+        execv(args[0], const_cast<char* const*>(args));
+        _exit(127);
+    }
+    close(out[1]);
+    unsigned long long number = 0;
+    FILE* printed = fdopen(out[0], "r");
+    if (printed == nullptr || std::fscanf(printed, "%llu", &number) != 1) {
+        number = 0;
+    }
+    if (printed != nullptr) {
+        std::fclose(printed);
+    } else {
+        close(out[0]);
+    }
+    if (child > 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return number;
 }
 
 }  // namespace tessary::bench

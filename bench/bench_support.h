@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
+
+// This program started again as `PROGRAM option argument`, in a fresh process whose heap
+// holds nothing of the runs before, and the number it prints; 0 when it prints none.
+std::uint64_t numberPrintedByFreshSelf(const std::string& option, const std::string& argument);
 
 // Runs one benchmark row in a child process, so each row starts from a fresh heap and its
 // peak memory is its own; the row's output is flushed before the child ends.

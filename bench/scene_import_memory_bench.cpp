@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "io/input_file.h"
 #include "io/scene_reader.h"
 
@@ -104,20 +105,6 @@ std::uint64_t leastBudget(const std::string& path) {
     return high;
 }
 
-std::uint64_t leastBudgetInFreshProcess(const std::string& path) {
-    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --least-budget " + path;
-    FILE* pipe = popen(command.c_str(), "r");
-    unsigned long long budget = 0;
-    if (pipe == nullptr) {
-        return 0;
-    }
-    if (std::fscanf(pipe, "%llu", &budget) != 1) {
-        budget = 0;
-    }
-    pclose(pipe);
-    return budget;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,7 +149,7 @@ int main(int argc, char** argv) {
             if (f.extra != nullptr) {
                 bytes += fileBytes(std::string(folder) + "/grid." + f.extra);
             }
-            const std::uint64_t high = leastBudgetInFreshProcess(path);
+            const std::uint64_t high = tessary::bench::numberPrintedByFreshSelf("--least-budget", path);
             if (high == 0) {
                 std::printf("%-8s %10u %12llu   (not imported at all)\n", f.extension, faces,
                             static_cast<unsigned long long>(own));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "io/child_reader.h"
 #include "io/input_file.h"
 #include "io/three_mf_reader.h"
@@ -68,19 +69,6 @@ std::uint64_t leastBudget(const std::string& path) {
     return high;
 }
 
-std::uint64_t leastBudgetInFreshProcess(const std::string& path) {
-    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --least-budget " + path;
-    FILE* pipe = popen(command.c_str(), "r");
-    unsigned long long budget = 0;
-    if (pipe == nullptr || std::fscanf(pipe, "%llu", &budget) != 1) {
-        budget = 0;
-    }
-    if (pipe != nullptr) {
-        pclose(pipe);
-    }
-    return budget;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +97,7 @@ int main(int argc, char** argv) {
         std::size_t faces = 0;
         const double inProcess = medianSeconds(tessary::readThreeMfInThisProcess, input, runs, faces);
         const double child = medianSeconds(tessary::readThreeMfPolygons, input, runs, faces);
-        const std::uint64_t budget = leastBudgetInFreshProcess(argv[i]);
+        const std::uint64_t budget = tessary::bench::numberPrintedByFreshSelf("--least-budget", argv[i]);
         std::string name = argv[i];
         name = name.substr(name.find_last_of('/') + 1);
         std::printf("%-28s %10zu %12zu %10.3f s %10.3f s %+7.1f%% %11.1f MiB %10.1f\n", name.c_str(), faces,
